@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ToviKit/Model/RawValue.h"
+
+#include <QString>
+
+namespace tovi {
+
+// The still-image output formats, in the order of every format picker. The
+// preference "imageFormat" stores the raw value; jpeg's extension is "jpg".
+enum class ImageFormat { png, jpeg, heic, pdf };
+
+template <>
+struct RawValues<ImageFormat> {
+  static constexpr std::array<std::pair<ImageFormat, std::string_view>, 4> table{{
+      {ImageFormat::png, "png"},
+      {ImageFormat::jpeg, "jpeg"},
+      {ImageFormat::heic, "heic"},
+      {ImageFormat::pdf, "pdf"},
+  }};
+};
+
+QString fileExtension(ImageFormat format);
+QString displayName(ImageFormat format);
+// The MIME type of the format's files.
+QString mimeType(ImageFormat format);
+
+}  // namespace tovi

@@ -1,0 +1,82 @@
+#include "Support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace tovi::test {
+
+namespace {
+
+std::unique_ptr<QTemporaryDir>& root() {
+  static std::unique_ptr<QTemporaryDir> dir;
+  return dir;
+}
+
+void setEnv(const char* name, const QString& value) {
+  ::setenv(name, value.toLocal8Bit().constData(), 1);
+}
+
+bool makePrivateDir(const QString& path) {
+  return QDir().mkpath(path) &&
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+bool prepareEnvironment(bool x11, QString* error) {
+  root() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pictavo-test-XXXXXX"));
+  if (!root()->isValid()) {
+    *error = QStringLiteral("cannot make a temporary folder: ") + root()->errorString();
+    return false;
+  }
+  const QString base = root()->path();
+  const struct {
+    const char* variable;
+    const char* folder;
+  } folders[] = {{"HOME", "home"},           {"XDG_CONFIG_HOME", "home/.config"},
+                 {"XDG_DATA_HOME", "home/.local/share"}, {"XDG_CACHE_HOME", "home/.cache"},
+                 {"XDG_RUNTIME_DIR", "runtime"}};
+  for (const auto& f : folders) {
+    const QString path = base + QLatin1Char('/') + QLatin1String(f.folder);
+    if (!makePrivateDir(path)) {
+      *error = QStringLiteral("cannot make ") + path;
+      return false;
+    }
+    setEnv(f.variable, path);
+  }
+
+  setEnv("TZ", QStringLiteral("UTC"));
+  ::tzset();
+  setEnv("LANG", QStringLiteral("C.UTF-8"));
+  setEnv("LC_ALL", QStringLiteral("C.UTF-8"));
+  setEnv("FONTCONFIG_FILE", QStringLiteral(PICTAVO_FONTCONFIG_FILE));
+  setEnv("QT_MEDIA_BACKEND", QStringLiteral("ffmpeg"));
+  ::unsetenv("QT_SCALE_FACTOR");
+
+  if (!x11) {
+    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    ::unsetenv("DISPLAY");
+    return true;
+  }
+  QFile file(QStringLiteral(PICTAVO_TEST_DISPLAY_FILE));
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("no shared X server: ") + file.fileName() + QStringLiteral(" is missing");
+    return false;
+  }
+  setEnv("DISPLAY", QString::fromLatin1(file.readAll()).trimmed());
+  setEnv("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+  return true;
+}
+
+void cleanUpEnvironment() { root().reset(); }
+
+QString homeDir() { return qEnvironmentVariable("HOME"); }
+
+QString fixturesDir() { return QStringLiteral(PICTAVO_SOURCE_DIR "/Tests/fixtures"); }
+
+}  // namespace tovi::test

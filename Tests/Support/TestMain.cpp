@@ -1,0 +1,37 @@
+// The main of every test executable: a pinned environment, then one QApplication
+// for the whole process (offscreen, or on the shared Xvfb for the X11 tests).
+#include "Support/TestEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+// Read by the sanitizer runtimes before main; environment variables still override.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const bool listing = ::testing::GTEST_FLAG(list_tests);
+  const bool x11 = qEnvironmentVariableIsSet("PICTAVO_TEST_X11");
+
+  QString error;
+  if (!tovi::test::prepareEnvironment(x11 && !listing, &error)) {
+    std::fprintf(stderr, "test environment: %s\n", qPrintable(error));
+    return 1;
+  }
+  int result = 0;
+  {
+    std::unique_ptr<QApplication> app;
+    if (!listing) app = std::make_unique<QApplication>(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  tovi::test::cleanUpEnvironment();
+  return result;
+}

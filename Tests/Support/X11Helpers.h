@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Small X11 helpers for tests that run on the shared Xvfb.
+namespace tovi::test {
+
+// The client windows the window manager lists in _NET_CLIENT_LIST on the root window.
+std::vector<std::uint32_t> managedClientWindows();
+
+// Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+}  // namespace tovi::test

@@ -1,0 +1,33 @@
+# Every third-party library Pictavo uses, found once here; targets link what they need.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Multimedia Concurrent)
+find_package(QCoro6 REQUIRED COMPONENTS Core)
+find_package(SQLite3 REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZXing REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
+  xcb xcb-shm xcb-randr xcb-keysyms xcb-xtest xcb-xfixes xcb-composite xcb-xinput
+  xcb-xkb xcb-ewmh xcb-icccm xcb-image)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavcodec libavformat libavfilter libswscale libavutil libswresample)
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+
+find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)
+find_library(PHONENUMBER_LIBRARY phonenumber REQUIRED)
+add_library(phonenumber::phonenumber UNKNOWN IMPORTED)
+set_target_properties(phonenumber::phonenumber PROPERTIES
+  IMPORTED_LOCATION ${PHONENUMBER_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${PHONENUMBER_INCLUDE_DIR})
+
+if(PICTAVO_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(PICTAVO_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

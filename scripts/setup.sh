@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs every system package Pictavo needs to build, run and test, and the
+# handwriting font. Idempotent: when everything is present it prints nothing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config ccache git
+  # Qt 6
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins
+  qcoro-qt6-dev libgl-dev
+  # X11
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev
+  libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-xinput-dev
+  libxcb-xkb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-image0-dev
+  # media and data
+  libsqlite3-dev libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev
+  libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr-eng libzxing-dev
+  libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libplist-dev libpulse-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer
+  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils
+  # fonts and font fetch
+  fonts-inter fonts-dejavu-core fontconfig
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "setup: missing packages (run as root): ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  if ! apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/pictavo-apt.log 2>&1; then
+    tail -n 30 /tmp/pictavo-apt.log >&2
+    echo "setup: apt-get could not install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# Handwriting font (OFL), from the npm registry, into the application's resources.
+# npm comes with Node.js; Debian's own npm package conflicts with a newer Node.js.
+if ! command -v npm >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends npm >/tmp/pictavo-apt.log 2>&1 ||
+    { tail -n 30 /tmp/pictavo-apt.log >&2; echo "setup: apt-get could not install npm" >&2; exit 1; }
+fi
+here=$(cd "$(dirname "$0")/.." && pwd)
+fontdir="$here/Resources/Fonts"
+if [[ ! -f "$fontdir/Caveat-Regular.ttf" ]]; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  if ! (cd "$tmp" && npm pack --silent @expo-google-fonts/caveat >/dev/null 2>&1); then
+    echo "setup: could not fetch the handwriting font from the npm registry" >&2
+    exit 1
+  fi
+  tar -xzf "$tmp"/*.tgz -C "$tmp"
+  mkdir -p "$fontdir"
+  found=0
+  while IFS= read -r f; do
+    name=$(basename "$f")
+    case "$name" in
+      Caveat_400Regular.ttf) cp "$f" "$fontdir/Caveat-Regular.ttf"; found=1 ;;
+      Caveat_700Bold.ttf) cp "$f" "$fontdir/Caveat-Bold.ttf" ;;
+    esac
+  done < <(find "$tmp/package" -name '*.ttf')
+  if [[ $found -ne 1 ]]; then
+    echo "setup: the handwriting font package has no Caveat_400Regular.ttf" >&2
+    exit 1
+  fi
+fi

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds (with sanitizers) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+# Share compiled objects between clones in different folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j"$(nproc)"
