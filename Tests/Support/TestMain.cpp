@@ -1,9 +1,17 @@
-// The main of every test executable: a pinned environment, then one QApplication
-// for the whole process (offscreen, or on the shared Xvfb for the X11 tests).
+// The main of every test executable: a pinned environment, then one application object
+// for the whole process (QApplication for application tests, QGuiApplication for
+// library tests), offscreen or on the shared Xvfb for the X11 tests.
 #include "Support/TestEnvironment.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#ifdef PICTAVO_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -28,8 +36,8 @@ int main(int argc, char** argv) {
   }
   int result = 0;
   {
-    std::unique_ptr<QApplication> app;
-    if (!listing) app = std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<TestApplication> app;
+    if (!listing) app = std::make_unique<TestApplication>(argc, argv);
     result = RUN_ALL_TESTS();
   }
   tovi::test::cleanUpEnvironment();
