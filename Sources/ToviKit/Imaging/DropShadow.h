@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ToviKit/Model/Point.h"
+#include "ToviKit/Model/RGBA.h"
+
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+namespace tovi {
+
+// A soft drop shadow under whatever a drawing puts down, the way marks and framed
+// captures cast them. `blur` and `offset` are device pixels (y downward) and ignore the
+// painter's transform.
+struct DropShadow {
+  RGBA color;
+  double blur = 0;
+  Point offset;
+
+  friend bool operator==(const DropShadow&, const DropShadow&) = default;
+
+  // Runs `draw` into a transparency layer covering `bounds` (in the painter's
+  // coordinates), then composites the layer's blurred, tinted silhouette at the offset
+  // and the layer itself over it. The painter's clip and transform apply to both.
+  void paint(QPainter& painter, const QRectF& bounds, const std::function<void(QPainter&)>& draw) const;
+};
+
+}  // namespace tovi

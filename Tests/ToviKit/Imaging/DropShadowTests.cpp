@@ -1,0 +1,57 @@
+#include "ToviKit/Imaging/DropShadow.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using tovi::DropShadow;
+using tovi::RGBA;
+
+namespace {
+
+QImage transparent(int w, int h) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+}  // namespace
+
+TEST(DropShadow, ShadowLiesAtTheOffsetUnderTheDrawing) {
+  QImage canvas = transparent(100, 100);
+  {
+    QPainter painter(&canvas);
+    const DropShadow shadow{RGBA(0, 0, 0, 1), 0, {10, 20}};
+    shadow.paint(painter, QRectF(20, 20, 30, 30), [](QPainter& p) { p.fillRect(20, 20, 30, 30, Qt::red); });
+  }
+  EXPECT_EQ(canvas.pixel(25, 25), qRgb(255, 0, 0));  // the drawing itself, on top
+  EXPECT_EQ(canvas.pixel(55, 65), qRgb(0, 0, 0));    // the shadow, right and down
+  EXPECT_EQ(qAlpha(canvas.pixel(25, 15)), 0);        // nothing above
+}
+
+TEST(DropShadow, BlurSpreadsAndFadesTheShadow) {
+  QImage canvas = transparent(120, 120);
+  {
+    QPainter painter(&canvas);
+    const DropShadow shadow{RGBA(0, 0, 0, 0.5), 12, {0, 0}};
+    shadow.paint(painter, QRectF(40, 40, 40, 40), [](QPainter& p) { p.fillRect(40, 40, 40, 40, Qt::white); });
+  }
+  const int near = qAlpha(canvas.pixel(60, 37));
+  const int far = qAlpha(canvas.pixel(60, 28));
+  EXPECT_GT(near, far);
+  EXPECT_GT(far, 0);
+  EXPECT_LT(near, 128);  // never darker than the shadow colour's alpha
+  EXPECT_EQ(canvas.pixel(60, 60), qRgb(255, 255, 255));
+}
+
+TEST(DropShadow, OffsetAndBlurAreDevicePixels) {
+  QImage canvas = transparent(200, 200);
+  {
+    QPainter painter(&canvas);
+    painter.scale(4, 4);
+    const DropShadow shadow{RGBA(0, 0, 0, 1), 0, {0, 8}};
+    shadow.paint(painter, QRectF(10, 10, 10, 10), [](QPainter& p) { p.fillRect(QRectF(10, 10, 10, 10), Qt::red); });
+  }
+  // The drawing covers device 40...80; the shadow reaches 8 device pixels below it, not 32.
+  EXPECT_EQ(canvas.pixel(60, 85), qRgb(0, 0, 0));
+  EXPECT_EQ(qAlpha(canvas.pixel(60, 90)), 0);
+}
