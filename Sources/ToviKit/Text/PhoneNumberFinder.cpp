@@ -69,9 +69,8 @@ PhoneNumberFinder::PhoneNumberFinder(const QString& region) : m_region(region.to
 
 QString PhoneNumberFinder::systemRegion() {
   const QLocale locale = QLocale::system();
-  const QString code = locale.territory() == QLocale::AnyTerritory
-                           ? QString()
-                           : QLocale::territoryToCode(locale.territory());
+  const QString code =
+      locale.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(locale.territory());
   return code.isEmpty() ? QStringLiteral("US") : code;
 }
 

@@ -19,7 +19,7 @@ namespace {
 // needs (with ASCII-only \b it never matches).
 QRegularExpression compile(const char16_t* pattern) {
   QRegularExpression re(QString::fromUtf16(pattern), QRegularExpression::UseUnicodePropertiesOption);
-  re.optimize();  // compiled here, once, so that shared use from many threads only reads it
+  re.optimize();  // compile now, once, rather than on first use
   return re;
 }
 
@@ -87,7 +87,10 @@ std::vector<Range> secretRanges(const QString& text) {
 std::vector<Range> phoneRanges(const QString& text, const PhoneNumberFinder& phones) {
   const Patterns& p = patterns();
   std::vector<Range> found;
-  for (const Range& range : phones.find(text)) {
+  // The phone matcher is by far the slowest step; a line with fewer digits than a detector
+  // hit needs cannot give one.
+  const std::vector<Range> detected = digits(text).size() >= 10 ? phones.find(text) : std::vector<Range>();
+  for (const Range& range : detected) {
     const QString number = textOf(text, range);
     const size_t count = digits(number).size();
     if (count >= 10 && count <= 15 && !p.dateShape.match(number).hasMatch()) found.push_back(range);
@@ -167,12 +170,18 @@ std::optional<int> readInteger(QStringView piece) {
 QString label(Kind kind) {
   const auto tr = [](const char* text) { return QCoreApplication::translate("SensitiveDetector", text); };
   switch (kind) {
-    case Kind::email: return tr("E-mail");
-    case Kind::phone: return tr("Phone number");
-    case Kind::card: return tr("Card number");
-    case Kind::iban: return tr("IBAN");
-    case Kind::secret: return tr("Key or password");
-    case Kind::ipAddress: return tr("IP address");
+    case Kind::email:
+      return tr("E-mail");
+    case Kind::phone:
+      return tr("Phone number");
+    case Kind::card:
+      return tr("Card number");
+    case Kind::iban:
+      return tr("IBAN");
+    case Kind::secret:
+      return tr("Key or password");
+    case Kind::ipAddress:
+      return tr("IP address");
   }
   return {};
 }

@@ -1,7 +1,7 @@
 #include "ToviKit/Text/PhoneNumberFinder.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 using tovi::PhoneNumberFinder;
 using namespace Qt::StringLiterals;
@@ -11,7 +11,8 @@ namespace {
 // The texts of the numbers found, through their UTF-16 ranges.
 QStringList numbers(const QString& region, const QString& text) {
   QStringList found;
-  for (const auto& range : PhoneNumberFinder(region).find(text)) found.append(text.mid(range.start, range.length()));
+  for (const auto& range : PhoneNumberFinder(region).find(text))
+    found.append(text.mid(range.start, range.length()));
   return found;
 }
 
@@ -33,9 +34,9 @@ TEST(PhoneNumberFinder, RangesCountUtf16UnitsNotBytes) {
     qsizetype start;
   };
   const std::vector<Case> cases{
-      {u"Ünïcödé: "_s, 9},                  // two-byte characters
+      {u"Ünïcödé: "_s, 9},                   // two-byte characters
       {u"電話 "_s, 3},                       // three-byte characters
-      {u"📞 "_s, 3},                         // a surrogate pair, four bytes
+      {u"📞 "_s, 3},                          // a surrogate pair, four bytes
       {QString(QChar(0xD83D)) + u" "_s, 2},  // a lone surrogate
   };
   for (const Case& c : cases) {

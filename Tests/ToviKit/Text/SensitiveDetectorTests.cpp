@@ -46,8 +46,8 @@ void expectAll(const std::vector<Case>& cases) {
 
 TEST(SensitiveDetector, KindsRawValuesAndLabels) {
   const std::vector<std::pair<QString, QString>> expected{
-      {u"email"_s, u"E-mail"_s},   {u"phone"_s, u"Phone number"_s},   {u"card"_s, u"Card number"_s},
-      {u"iban"_s, u"IBAN"_s},      {u"secret"_s, u"Key or password"_s}, {u"ipAddress"_s, u"IP address"_s}};
+      {u"email"_s, u"E-mail"_s}, {u"phone"_s, u"Phone number"_s},     {u"card"_s, u"Card number"_s},
+      {u"iban"_s, u"IBAN"_s},    {u"secret"_s, u"Key or password"_s}, {u"ipAddress"_s, u"IP address"_s}};
   const std::vector<Kind> kinds = tovi::allCases<Kind>();
   ASSERT_EQ(kinds.size(), expected.size());
   for (size_t i = 0; i < kinds.size(); ++i) {
@@ -60,10 +60,9 @@ TEST(SensitiveDetector, KindsRawValuesAndLabels) {
 TEST(SensitiveDetector, RangesAreUtf16OffsetsSortedByStart) {
   const QString text = u"📞 Ünïcödé (415) 555-0132 · jane@example.com · 10.0.0.1"_s;
   const std::vector<SD::Match> matches = SD::matches(text, tovi::PhoneNumberFinder(u"US"_s));
-  const std::vector<SD::Match> expected{
-      {Kind::phone, {11, 25}, u"(415) 555-0132"_s},
-      {Kind::email, {28, 44}, u"jane@example.com"_s},
-      {Kind::ipAddress, {47, 55}, u"10.0.0.1"_s}};
+  const std::vector<SD::Match> expected{{Kind::phone, {11, 25}, u"(415) 555-0132"_s},
+                                        {Kind::email, {28, 44}, u"jane@example.com"_s},
+                                        {Kind::ipAddress, {47, 55}, u"10.0.0.1"_s}};
   EXPECT_EQ(matches, expected);
   EXPECT_TRUE(SD::matches(QString(), tovi::PhoneNumberFinder(u"US"_s)).empty());
 }
@@ -74,16 +73,20 @@ TEST(SensitiveDetector, EdgeCases) {
       {"keyword value", u"password: hunter22"_s, {{Kind::secret, u"hunter22"_s}}},
       {"three-character value", u"password: abc"_s, {}},
       {"keyword in capitals with =", u"PASSWORD=hunter22"_s, {{Kind::secret, u"hunter22"_s}}},
-      {"keyword in mixed case with : and space", u"Api_Key: s3cr3t-v4lue"_s,
+      {"keyword in mixed case with : and space",
+       u"Api_Key: s3cr3t-v4lue"_s,
        {{Kind::secret, u"s3cr3t-v4lue"_s}}},
       {"value is an e-mail", u"pass: jane@example.com"_s, {{Kind::email, u"jane@example.com"_s}}},
-      {"value runs on past the e-mail", u"pass: jane@example.com;"_s,
+      {"value runs on past the e-mail",
+       u"pass: jane@example.com;"_s,
        {{Kind::secret, u"jane@example.com;"_s}}},
       {"generic: 28 characters, one case", u"id a1b2c3d4e5f6g7h8i9j0k1l2m3n4 end"_s, {}},
-      {"generic: both cases, varied", u"id a1B2c3D4e5F6g7H8i9J0k1L2m3N4 end"_s,
+      {"generic: both cases, varied",
+       u"id a1B2c3D4e5F6g7H8i9J0k1L2m3N4 end"_s,
        {{Kind::secret, u"a1B2c3D4e5F6g7H8i9J0k1L2m3N4"_s}}},
       {"generic: no digit", u"id aBcDeFgHiJkLmNoPqRsTuVwXyZaBcDqQ end"_s, {}},
-      {"IBAN in groups", u"IBAN DE89 3704 0044 0532 0130 00"_s,
+      {"IBAN in groups",
+       u"IBAN DE89 3704 0044 0532 0130 00"_s,
        {{Kind::iban, u"DE89 3704 0044 0532 0130 00"_s}}},
       {"IBAN with a wrong check digit", u"IBAN DE88 3704 0044 0532 0130 00"_s, {}},
       {"IBAN in lower case", u"iban de89 3704 0044 0532 0130 00"_s, {}},
@@ -98,10 +101,12 @@ TEST(SensitiveDetector, EdgeCases) {
       {"IPv4 256.1.1.1", u"host 256.1.1.1"_s, {}},
       {"IPv4 with a fifth part", u"oid 10.1.2.3.4"_s, {}},
       {"detector hit of a date shape", u"Meeting 2024.05.06 12:30"_s, {}},
-      {"international, brackets and hyphen", u"Ring +44 (20) 7946-0958 today"_s,
+      {"international, brackets and hyphen",
+       u"Ring +44 (20) 7946-0958 today"_s,
        {{Kind::phone, u"+44 (20) 7946-0958"_s}}},
       {"international, too few digits", u"Code +1 (234) 5 x"_s, {}},
-      {"result in text order", u"Call (415) 555-0132 or jane@example.com from 10.0.0.1"_s,
+      {"result in text order",
+       u"Call (415) 555-0132 or jane@example.com from 10.0.0.1"_s,
        {{Kind::phone, u"(415) 555-0132"_s},
         {Kind::email, u"jane@example.com"_s},
         {Kind::ipAddress, u"10.0.0.1"_s}}},
@@ -142,10 +147,12 @@ TEST(SensitiveDetector, FixedTokenFormatsNeedNoEntropy) {
 TEST(SensitiveDetector, CardAgainstPhone) {
   expectAll({
       // Found by the phone detector (a US international call) with the card's own range.
-      {"equal ranges: card wins", u"Dial 011 44 20 7946 0953 now"_s,
+      {"equal ranges: card wins",
+       u"Dial 011 44 20 7946 0953 now"_s,
        {{Kind::card, u"011 44 20 7946 0953"_s}}},
       // The international pattern takes the "+" as well: the card inside gives way.
-      {"longer phone replaces card", u"Dial +49 30 1234 5678 6 now"_s,
+      {"longer phone replaces card",
+       u"Dial +49 30 1234 5678 6 now"_s,
        {{Kind::phone, u"+49 30 1234 5678 6"_s}}},
   });
 }
@@ -159,13 +166,16 @@ TEST(SensitiveDetector, TrailingGroupsDoNotHideIbanOrCard) {
       {"IBAN then BIC", iban + u" BIC COBADEFFXXX"_s, {{Kind::iban, iban}}},
       {"IBAN then currency", iban + u" EUR"_s, {{Kind::iban, iban}}},
       {"IBAN then digits", iban + u" 12"_s, {{Kind::iban, iban}}},
-      {"unspaced IBAN then BIC", u"DE89370400440532013000 BIC"_s,
+      {"unspaced IBAN then BIC",
+       u"DE89370400440532013000 BIC"_s,
        {{Kind::iban, u"DE89370400440532013000"_s}}},
       {"wrong IBAN then BIC", u"DE88 3704 0044 0532 0130 00 BIC"_s, {}},
-      {"valid whole IBAN kept whole", u"GB82 WEST 1234 5698 7654 32"_s,
+      {"valid whole IBAN kept whole",
+       u"GB82 WEST 1234 5698 7654 32"_s,
        {{Kind::iban, u"GB82 WEST 1234 5698 7654 32"_s}}},
       {"card then expiry", card + u" 12/25"_s, {{Kind::card, card}}},
-      {"hyphenated card then expiry", u"4111-1111-1111-1111 12/25"_s,
+      {"hyphenated card then expiry",
+       u"4111-1111-1111-1111 12/25"_s,
        {{Kind::card, u"4111-1111-1111-1111"_s}}},
       {"unspaced card then expiry", u"4111111111111111 12/25"_s, {{Kind::card, u"4111111111111111"_s}}},
       {"card then security code", card + u" 123"_s, {{Kind::card, card}}},
@@ -196,28 +206,28 @@ TEST(SensitiveDetector, IbanCheck) {
       {u"DE88370400440532013000"_s, false},
       {u"DE89\t3704004405320130 00"_s, false},  // only U+0020 is removed
       {u"DE89-3704-0044-0532-0130-00"_s, false},
-      {u"NO9386011117947"_s, true},               // 15 characters, the shortest
-      {u"NO938601111794"_s, false},               // 14
+      {u"NO9386011117947"_s, true},  // 15 characters, the shortest
+      {u"NO938601111794"_s, false},  // 14
       {u"MT84MALT011000012345MTLCAST001S"_s, true},
       {u"DE89370400440532013000000000000000000"_s, false},  // over 34
       {u""_s, false},
   };
-  for (const auto& [candidate, valid] : cases) EXPECT_EQ(SD::isValidIBAN(candidate), valid) << candidate.toStdString();
+  for (const auto& [candidate, valid] : cases)
+    EXPECT_EQ(SD::isValidIBAN(candidate), valid) << candidate.toStdString();
 }
 
 TEST(SensitiveDetector, LuhnCheckAndDigits) {
   const std::vector<std::pair<QString, bool>> cases{
-      {u"4111111111111111"_s, true},
-      {u"4111111111111112"_s, false},
-      {u"4222222222222"_s, true},          // 13 digits
-      {u"411111111111"_s, false},          // 12 digits
-      {u"6011000990139424"_s, true},
-      {u"4111111111111111110"_s, true},    // 19 digits
-      {u"41111111111111111115"_s, false},  // 20 digits, though the sum fits
-      {u"0000000000000000"_s, false},      // one repeated digit, though the sum is 0
+      {u"4111111111111111"_s, true},      {u"4111111111111112"_s, false},
+      {u"4222222222222"_s, true},                                            // 13 digits
+      {u"411111111111"_s, false},                                            // 12 digits
+      {u"6011000990139424"_s, true},      {u"4111111111111111110"_s, true},  // 19 digits
+      {u"41111111111111111115"_s, false},                                    // 20 digits, though the sum fits
+      {u"0000000000000000"_s, false},  // one repeated digit, though the sum is 0
       {u"5555555555555555"_s, false},
   };
-  for (const auto& [number, valid] : cases) EXPECT_EQ(SD::luhnValid(SD::digits(number)), valid) << number.toStdString();
+  for (const auto& [number, valid] : cases)
+    EXPECT_EQ(SD::luhnValid(SD::digits(number)), valid) << number.toStdString();
 
   EXPECT_EQ(SD::digits(u"+1 (41) 5-0"_s), (std::vector<int>{1, 4, 1, 5, 0}));
   EXPECT_EQ(SD::digits(u"٣٤ ４"_s), (std::vector<int>{3, 4, 4}));  // Arabic-Indic and full-width
@@ -237,15 +247,16 @@ TEST(SensitiveDetector, IPv4Check) {
 
 TEST(SensitiveDetector, LooksRandom) {
   const std::vector<std::pair<QString, bool>> cases{
-      {u"a1B2c3D4e5F6g7H8i9J0k1L2m3N4"_s, true},          // both cases: any length
-      {u"a1b2c3d4e5f6g7h8i9j0k1l2m3n4"_s, false},         // one case, 28 characters
-      {u"a1b2c3d4e5f6g7h8i9j0k1l2m3n4o5p6"_s, true},      // one case, 32 characters
+      {u"a1B2c3D4e5F6g7H8i9J0k1L2m3N4"_s, true},      // both cases: any length
+      {u"a1b2c3d4e5f6g7h8i9j0k1l2m3n4"_s, false},     // one case, 28 characters
+      {u"a1b2c3d4e5f6g7h8i9j0k1l2m3n4o5p6"_s, true},  // one case, 32 characters
       {u"A1B2C3D4E5F6G7H8I9J0K1L2M3N4O5P6"_s, true},
-      {u"aBcDeFgHiJkLmNoPqRsTuVwXyZaBcDqQ"_s, false},     // no digit
-      {u"12345678901234567890123456789012"_s, false},     // no letter
-      {u"aA1aA1aA1aA1aA1aA1aA1aA1aA1aA1aA"_s, false},     // too little variety
-      {u"aB1cD2eF3gH4iJaB1cD2eF3gH4iJ"_s, true},          // 14 characters twice: 3.807 bits
-      {u"aB1cD2eF3gH4iaaB1cD2eF3gH4ia"_s, false},         // 13 of them: 3.66 bits
+      {u"aBcDeFgHiJkLmNoPqRsTuVwXyZaBcDqQ"_s, false},  // no digit
+      {u"12345678901234567890123456789012"_s, false},  // no letter
+      {u"aA1aA1aA1aA1aA1aA1aA1aA1aA1aA1aA"_s, false},  // too little variety
+      {u"aB1cD2eF3gH4iJaB1cD2eF3gH4iJ"_s, true},       // 14 characters twice: 3.807 bits
+      {u"aB1cD2eF3gH4iaaB1cD2eF3gH4ia"_s, false},      // 13 of them: 3.66 bits
   };
-  for (const auto& [candidate, random] : cases) EXPECT_EQ(SD::looksRandom(candidate), random) << candidate.toStdString();
+  for (const auto& [candidate, random] : cases)
+    EXPECT_EQ(SD::looksRandom(candidate), random) << candidate.toStdString();
 }
