@@ -2,7 +2,6 @@
 
 #include "ToviKit/Model/RawValue.h"
 
-#include <QHashFunctions>
 #include <QString>
 
 #include <vector>
