@@ -6,6 +6,8 @@
 
 namespace tovi::Brand {
 
+namespace {
+
 void draw(QPainter& painter, bool recording) {
   IconPainter p(painter);
   // The frame is inset 2.0 horizontally and 2.5 vertically; the drawing is symmetric
@@ -19,6 +21,8 @@ void draw(QPainter& painter, bool recording) {
   const qreal diameter = recording ? 6.8 : 4.2;
   p.fill(IconPainter::ellipse({9 - diameter / 2, 9 - diameter / 2, diameter, diameter}));
 }
+
+}  // namespace
 
 QIcon menuBarImage(bool recording) {
   const auto drawing = [recording](QPainter& painter) { draw(painter, recording); };

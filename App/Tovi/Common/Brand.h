@@ -2,8 +2,6 @@
 
 #include <QIcon>
 
-class QPainter;
-
 namespace tovi {
 
 // The application's menu bar (tray) icon: a capture frame of four corner brackets
@@ -14,9 +12,6 @@ namespace Brand {
 // a template icon (only its alpha counts; tinted like the glyphs). Recording: not a
 // template; the brackets and a larger dot in the system red, the rest transparent.
 QIcon menuBarImage(bool recording);
-
-// Draws the icon in black into an 18 x 18 point box (origin top left).
-void draw(QPainter& painter, bool recording);
 
 }  // namespace Brand
 

@@ -24,7 +24,10 @@ QIcon DrawnIconEngine::icon(IconDrawing drawing, qreal size, QString name,
 
 QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale,
                                const QColor& colour) {
-  const int pixels = std::max(0, int(std::ceil(size * scale - 1e-6)));
+  const qreal extent = size * scale;
+  // Also refuses NaN; beyond the limit no icon is meant and the allocation would fail.
+  if (!(extent >= 0.5 && extent <= maxPixels)) return {};
+  const int pixels = int(std::ceil(extent - 1e-6));
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.fill(Qt::transparent);

@@ -30,8 +30,12 @@ class DrawnIconEngine final : public QIconEngine {
   static QIcon icon(IconDrawing drawing, qreal size, QString name,
                     std::optional<QColor> colour = std::nullopt);
 
+  // Icons are never drawn larger than this many pixels a side.
+  static constexpr int maxPixels = 8192;
+
   // The drawing as a size x size point image at `scale` device pixels per point,
   // ARGB32 premultiplied with that device pixel ratio, every drawn pixel in `colour`.
+  // A null image when that is under half a pixel, over maxPixels, or not a number.
   static QImage render(const IconDrawing& drawing, qreal size, qreal scale,
                        const QColor& colour);
 

@@ -4,12 +4,15 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovi {
 
 GlyphView::GlyphView(Glyph glyph, qreal size, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), size_(size) {
+    : QWidget(parent),
+      glyph_(glyph),
+      size_(std::isfinite(size) ? std::clamp<qreal>(size, 0, DrawnIconEngine::maxPixels) : 0) {
   setFixedSize(sizeHint());
 }
 

@@ -15,6 +15,7 @@ class GlyphView : public QWidget {
   Q_OBJECT
 
  public:
+  // `size` in points; one that is not a number counts as 0.
   GlyphView(Glyph glyph, qreal size, QWidget* parent = nullptr);
 
   Glyph glyph() const { return glyph_; }

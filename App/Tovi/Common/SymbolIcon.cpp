@@ -77,7 +77,7 @@ const QPainterPath& slash() {
 
 // The slashed form of a symbol: the slash with a clear margin cut round it.
 void slashed(IconPainter& p) {
-  p.eraseStroke(slash(), 4);
+  p.eraseStroke(slash(), 3.6);
   p.stroke(slash(), 1.6);
 }
 
@@ -356,12 +356,12 @@ const std::vector<Entry>& table() {
          }},
         {"eye.slash.fill",
          [](IconPainter& p) {
-           QPainterPath eye({1.5, 9});
-           eye.quadTo(9, 1, 16.5, 9);
-           eye.quadTo(9, 17, 1.5, 9);
+           QPainterPath eye({1, 9});
+           eye.cubicTo(5, 2.4, 13, 2.4, 17, 9);
+           eye.cubicTo(13, 15.6, 5, 15.6, 1, 9);
            p.fill(eye);
-           p.erase(circle(9, 9, 3.4));
-           p.fill(circle(9, 9, 1.9));
+           p.erase(circle(9, 9, 2.9));
+           p.fill(circle(9, 9, 1.7));
            slashed(p);
          }},
         {"eyedropper",

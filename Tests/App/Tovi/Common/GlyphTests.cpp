@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tovi;
 using tovi::test::alphaAt;
 using tovi::test::coveredPixels;
@@ -211,4 +213,21 @@ TEST(GlyphImages, PixmapsForOddSizesAreCentredSquares) {
   const QImage alone = GlyphImages::render(Glyph::more, 24, 1, DrawnIconEngine::templateColour(QIcon::Normal));
   EXPECT_EQ(canvas.copy(8, 0, 24, 24), alone);
   EXPECT_EQ(coveredPixels(canvas.copy(0, 0, 8, 24)), 0);
+}
+
+TEST(GlyphImages, SizesThatMakeNoPictureGiveANullImage) {
+  const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+  const qreal infinity = std::numeric_limits<qreal>::infinity();
+  for (qreal size : {0.0, -18.0, 0.2, nan, infinity, 1e12}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(GlyphImages::render(Glyph::pen, size, 1).isNull());
+  }
+  for (qreal scale : {0.0, -1.0, nan, infinity, 1e12}) {
+    SCOPED_TRACE(scale);
+    EXPECT_TRUE(GlyphImages::render(Glyph::pen, 18, scale).isNull());
+  }
+  EXPECT_EQ(GlyphImages::render(Glyph::pen, 0.5, 1).size(), QSize(1, 1));
+  EXPECT_EQ(GlyphImages::render(Glyph::pen, 13.5, 1).size(), QSize(14, 14));
+  EXPECT_TRUE(GlyphImages::image(Glyph::pen, 18).pixmap(QSize(0, 0)).isNull());
+  EXPECT_TRUE(GlyphImages::image(Glyph::pen, 18).pixmap(QSize(100000, 100000)).isNull());
 }

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tovi;
 
 namespace {
@@ -48,4 +50,12 @@ TEST(GlyphView, FractionalSizesRoundTheFrameUp) {
   GlyphView view(Glyph::pin, 15.5);
   EXPECT_EQ(view.size(), QSize(16, 16));
   EXPECT_EQ(view.glyphSize(), 15.5);
+}
+
+TEST(GlyphView, SizesThatAreNotANumberCountAsNothing) {
+  GlyphView nan(Glyph::pin, std::numeric_limits<qreal>::quiet_NaN());
+  EXPECT_EQ(nan.size(), QSize(0, 0));
+  GlyphView negative(Glyph::pin, -4);
+  EXPECT_EQ(negative.size(), QSize(0, 0));
+  EXPECT_TRUE(negative.grab().isNull());
 }

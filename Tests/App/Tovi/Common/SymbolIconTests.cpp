@@ -74,7 +74,8 @@ TEST(SymbolIcon, CutOutsAreClearAndTintKeepsOnlyTheColour) {
   EXPECT_EQ(test::alphaAt(check, 7.9, 11.9), 0);
   EXPECT_EQ(QColor::fromRgba(check.pixel(6, 18)).rgb(), QColor(52, 199, 89).rgb());
   // The slash of a slashed symbol keeps a clear margin on both sides.
-  const QImage mic = SymbolIcon::render(u"mic.slash.fill", 36, 1);
+  const QImage mic = SymbolIcon::render(u"mic.slash.fill", 72, 1);
   EXPECT_EQ(test::alphaAt(mic, 9, 8.75), 255);     // on the slash
-  EXPECT_EQ(test::alphaAt(mic, 7.9, 9.9), 0);      // beside it, inside the capsule
+  EXPECT_EQ(test::alphaAt(mic, 8.06, 9.64), 0);    // 1.3 units beside it, inside the capsule
+  EXPECT_EQ(test::alphaAt(mic, 7, 10), 255);       // the capsule further off
 }
