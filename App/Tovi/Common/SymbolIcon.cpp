@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 using P = IconPainter;
 
-constexpr qreal degrees = M_PI / 180;
+constexpr qreal degrees = std::numbers::pi / 180;
 
 QPainterPath circle(qreal cx, qreal cy, qreal r) { return P::ellipse({cx - r, cy - r, 2 * r, 2 * r}); }
 

@@ -17,7 +17,7 @@ namespace {
 // Kept next to the test executables as icon-sheet.png.
 class Sheet {
  public:
-  static constexpr int columns = 5, cellWidth = 232, cellHeight = 52, margin = 16;
+  static constexpr int columns = 5, cellWidth = 272, cellHeight = 52, margin = 16;
 
   void heading(const QString& text) {
     if (column_ != 0) ++row_;
