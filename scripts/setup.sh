@@ -56,7 +56,18 @@ if ! command -v npm >/dev/null; then
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 fontdir="$here/Resources/Fonts"
-if [[ ! -f "$fontdir/Caveat-Regular.ttf" ]]; then
+# npm file name -> installed name (the face's PostScript name), and the font's licence.
+declare -A fontfiles=(
+  [Caveat_400Regular.ttf]=Caveat-Regular.ttf
+  [Caveat_600SemiBold.ttf]=Caveat-SemiBold.ttf
+  [Caveat_700Bold.ttf]=Caveat-Bold.ttf
+  [LICENSE_FONT]=Caveat-OFL.txt
+)
+missing_fonts=0
+for name in "${fontfiles[@]}"; do
+  [[ -f "$fontdir/$name" ]] || missing_fonts=1
+done
+if ((missing_fonts)); then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   if ! (cd "$tmp" && npm pack --silent @expo-google-fonts/caveat >/dev/null 2>&1); then
@@ -65,16 +76,13 @@ if [[ ! -f "$fontdir/Caveat-Regular.ttf" ]]; then
   fi
   tar -xzf "$tmp"/*.tgz -C "$tmp"
   mkdir -p "$fontdir"
-  found=0
-  while IFS= read -r f; do
-    name=$(basename "$f")
-    case "$name" in
-      Caveat_400Regular.ttf) cp "$f" "$fontdir/Caveat-Regular.ttf"; found=1 ;;
-      Caveat_700Bold.ttf) cp "$f" "$fontdir/Caveat-Bold.ttf" ;;
-    esac
-  done < <(find "$tmp/package" -name '*.ttf')
-  if [[ $found -ne 1 ]]; then
-    echo "setup: the handwriting font package has no Caveat_400Regular.ttf" >&2
-    exit 1
-  fi
+  for source in "${!fontfiles[@]}"; do
+    f=$(find "$tmp/package" -name "$source" -type f | head -n 1)
+    if [[ -z "$f" ]]; then
+      echo "setup: the handwriting font package has no $source" >&2
+      exit 1
+    fi
+    cp "$f" "$fontdir/${fontfiles[$source]}.part"
+    mv "$fontdir/${fontfiles[$source]}.part" "$fontdir/${fontfiles[$source]}"
+  done
 fi
