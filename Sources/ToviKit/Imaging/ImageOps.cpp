@@ -34,9 +34,13 @@ std::optional<QRect> pixelRegion(const QImage& image, const Rect& rect) {
   return QRect(int(r.minX()), int(r.minY()), int(r.width()), int(r.height()));
 }
 
-QImage newPaintImage(int width, int height) {
-  QImage image(width, height, kPaintFormat);
-  if (!image.isNull()) image.setColorSpace(sRGB());
+// An empty image to filter `source` into: same size and device pixel ratio, so that it
+// can stand in for the source wherever that is drawn.
+QImage filterTarget(const QImage& source) {
+  QImage image(source.size(), kPaintFormat);
+  if (image.isNull()) return image;
+  image.setColorSpace(sRGB());
+  image.setDevicePixelRatio(source.devicePixelRatio());
   return image;
 }
 
@@ -214,7 +218,7 @@ std::optional<QImage> blurred(const QImage& image, double radius) {
   if (!(radius >= 0 && radius <= kMaxBlurRadius)) return std::nullopt;
   const QImage source = inSRGB(image, kPaintFormat);
   if (source.isNull()) return std::nullopt;
-  QImage out = newPaintImage(source.width(), source.height());
+  QImage out = filterTarget(source);
   if (out.isNull()) return std::nullopt;
 
   const std::array<int, 3> radii = boxRadiiForGaussian(radius);
@@ -258,22 +262,25 @@ std::optional<QImage> pixelated(const QImage& image, double blockSize) {
   if (!(std::isfinite(blockSize) && blockSize > 0)) return std::nullopt;
   const QImage source = inSRGB(image, kPaintFormat);
   if (source.isNull()) return std::nullopt;
-  QImage out = newPaintImage(source.width(), source.height());
+  QImage out = filterTarget(source);
   if (out.isNull()) return std::nullopt;
 
   const int width = source.width();
   const int height = source.height();
+  // Blocks under a pixel change nothing and blocks twice the image's size cover it with
+  // one sample: clamping to those sizes changes no result and keeps block indices small.
+  const double size = std::clamp(blockSize, 1.0, 2.0 * std::max(width, height));
   // The sample of a block is the pixel under its centre, clamped to the image: blocks
   // cut by the right or top edge still take a colour from the image.
-  const auto sampleAt = [blockSize](int block, int last) {
-    return std::clamp(int(std::floor((block + 0.5) * blockSize)), 0, last);
+  const auto sampleAt = [size](int block, int last) {
+    return std::clamp(int(std::floor((block + 0.5) * size)), 0, last);
   };
   std::vector<int> sampleX(static_cast<std::size_t>(width));
   for (int x = 0; x < width; ++x)
-    sampleX[std::size_t(x)] = sampleAt(int(std::floor((x + 0.5) / blockSize)), width - 1);
+    sampleX[std::size_t(x)] = sampleAt(int(std::floor((x + 0.5) / size)), width - 1);
 
   // Block rows are counted upward from the bottom edge, so a partial block lies at the top.
-  const auto blockRow = [&](int y) { return int(std::floor((height - y - 0.5) / blockSize)); };
+  const auto blockRow = [&](int y) { return int(std::floor((height - y - 0.5) / size)); };
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     const int block = blockRow(y);
@@ -292,7 +299,7 @@ std::optional<RGBA> averageColor(const QImage& image, const Rect& rect) {
   const std::optional<QImage> region = crop(image, rect);
   if (!region) return std::nullopt;
   const std::optional<Bitmap> bitmap = Bitmap::fromImage(*region);
-  if (!bitmap || bitmap->width == 0 || bitmap->height == 0) return std::nullopt;
+  if (!bitmap) return std::nullopt;
   double red = 0, green = 0, blue = 0;
   for (int y = 0; y < bitmap->height; ++y)
     for (int x = 0; x < bitmap->width; ++x) {

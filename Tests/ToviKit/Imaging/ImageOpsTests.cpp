@@ -216,13 +216,18 @@ TEST(ImageOps, BlurredUniformImageStaysUniformToTheEdges) {
     }
 }
 
-TEST(ImageOps, BlurredScreenPixelsStayOpaque) {
+TEST(ImageOps, BlurredAndPixelatedScreenGrabsStayOpaqueAndKeepTheirScale) {
   QImage grab(20, 20, QImage::Format_RGB32);
   grab.fill(0x00405060u);  // X servers leave the top byte zero
-  const std::optional<QImage> blurred = ImageOps::blurred(grab, 3);
-  ASSERT_TRUE(blurred);
-  EXPECT_EQ(qAlpha(blurred->pixel(0, 0)), 255);
-  EXPECT_EQ(qAlpha(blurred->pixel(19, 19)), 255);
+  grab.setDevicePixelRatio(2);
+  for (const std::optional<QImage>& filtered : {ImageOps::blurred(grab, 3), ImageOps::pixelated(grab, 3)}) {
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(filtered->colorSpace(), ImageOps::sRGB());
+    EXPECT_EQ(filtered->devicePixelRatio(), 2);
+    EXPECT_EQ(filtered->pixel(0, 0), 0xff405060u);
+    EXPECT_EQ(filtered->pixel(19, 19), 0xff405060u);
+  }
 }
 
 TEST(ImageOps, BlurredAndPixelatedFailClosed) {
@@ -255,6 +260,16 @@ TEST(ImageOps, PixelatedBlocksAreUniformAndTakeAColourFromUnderThemselves) {
         ASSERT_EQ(colours.try_emplace(block, p).first->second, p) << x << "," << y;
       }
   }
+}
+
+TEST(ImageOps, PixelatedExtremeBlocksActLikeOnePixelOrOneBlock) {
+  QImage image = coordinateImage(30, 20);
+  image.setColorSpace(ImageOps::sRGB());
+  EXPECT_EQ(*ImageOps::pixelated(image, 1e-300), image);
+  // One block: its centre lies beyond the top-right corner, the nearest pixel.
+  QImage corner = uniformImage(30, 20, qRgb(29, 0, 0));
+  corner.setColorSpace(ImageOps::sRGB());
+  EXPECT_EQ(*ImageOps::pixelated(image, 1e300), corner);
 }
 
 TEST(ImageOps, PixelatedGridIsAnchoredAtTheBottomLeftCorner) {
