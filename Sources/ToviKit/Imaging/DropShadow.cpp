@@ -16,7 +16,7 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
   const int margin = int(std::ceil(3 * sigma)) + 1;
   const QRect device =
       transform.mapRect(bounds).toAlignedRect().adjusted(-margin, -margin, margin, margin);
-  const auto layer = ImageOps::makeContext(device.width(), device.height());
+  auto layer = ImageOps::makeContext(device.width(), device.height());
   if (!layer) {
     draw(painter);
     return;

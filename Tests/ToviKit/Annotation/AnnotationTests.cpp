@@ -1,6 +1,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Imaging/TextLayout.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 

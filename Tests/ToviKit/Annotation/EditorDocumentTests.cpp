@@ -1,6 +1,7 @@
 #include "ToviKit/Annotation/EditorDocument.h"
 #include "ToviKit/Annotation/UndoStack.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 using tovi::Annotation;

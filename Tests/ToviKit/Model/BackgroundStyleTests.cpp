@@ -1,5 +1,6 @@
 #include "ToviKit/Model/BackgroundStyle.h"
 
+#include <QColorSpace>
 #include <QJsonDocument>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ TEST(BackgroundStyle, PresetsAndAspects) {
             (std::vector<RGBA>{RGBA(0x5B5BF0, 1), RGBA(0xB45BE6, 1), RGBA(0xF07C9A, 1)}));
   EXPECT_TRUE(BackgroundStyle::colors(Preset::none).empty());
   for (Preset p : tovi::allCases<Preset>()) {
-    if (p != Preset::none) EXPECT_EQ(BackgroundStyle::colors(p).size(), p == Preset::dusk ? 3u : 2u);
+    if (p == Preset::none) continue;
+    EXPECT_EQ(BackgroundStyle::colors(p).size(), p == Preset::dusk ? 3u : 2u);
   }
   EXPECT_EQ(tovi::rawValue(Aspect::automatic), QStringLiteral("auto"));
   EXPECT_EQ(BackgroundStyle::ratio(Aspect::portrait), 0.5625);
@@ -120,6 +122,7 @@ TEST(BackgroundStyle, NoneLeavesTransparentMarginsAndRoundsCornersByScale) {
 
 TEST(BackgroundStyle, PaddingZeroAutoGivesTheImage) {
   QImage image = solid(64, 48, Qt::transparent);
+  image.setColorSpace(QColorSpace::SRgb);
   QPainter(&image).fillRect(8, 8, 30, 20, Qt::green);
   const auto framed = style(0, Aspect::automatic, Preset::none).compose(image, 1);
   ASSERT_TRUE(framed);
