@@ -1,4 +1,4 @@
-#include "PlistPrinter.h"
+#include "Support/PlistPrinter.h"
 
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"

@@ -1,4 +1,4 @@
-#include "PlistPrinter.h"
+#include "Support/PlistPrinter.h"
 
 namespace tovi {
 

@@ -1,4 +1,4 @@
-#include "ToviKit/Hotkeys/BinaryPropertyList.h"
+#include "ToviKit/PropertyList/BinaryPropertyList.h"
 
 #include <bit>
 #include <cmath>

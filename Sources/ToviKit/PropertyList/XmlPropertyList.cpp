@@ -1,4 +1,4 @@
-#include "ToviKit/Hotkeys/XmlPropertyList.h"
+#include "ToviKit/PropertyList/XmlPropertyList.h"
 
 #include <QXmlStreamReader>
 

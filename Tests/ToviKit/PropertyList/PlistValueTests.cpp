@@ -1,6 +1,6 @@
-#include "PlistPrinter.h"
+#include "Support/PlistPrinter.h"
 
-#include "ToviKit/Hotkeys/PlistValue.h"
+#include "ToviKit/PropertyList/PlistValue.h"
 #include "Support/TestEnvironment.h"
 
 #include <QFile>

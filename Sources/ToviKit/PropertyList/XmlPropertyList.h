@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToviKit/Hotkeys/PlistValue.h"
+#include "ToviKit/PropertyList/PlistValue.h"
 
 #include <QByteArrayView>
 

@@ -1,7 +1,7 @@
-#include "ToviKit/Hotkeys/PlistValue.h"
+#include "ToviKit/PropertyList/PlistValue.h"
 
-#include "ToviKit/Hotkeys/BinaryPropertyList.h"
-#include "ToviKit/Hotkeys/XmlPropertyList.h"
+#include "ToviKit/PropertyList/BinaryPropertyList.h"
+#include "ToviKit/PropertyList/XmlPropertyList.h"
 
 namespace tovi {
 
