@@ -283,6 +283,22 @@ TEST(TextRecognizerRecognize, TheFutureCarriesTheResultFromAWorker) {
   EXPECT_EQ(failed.error(), RecognitionError::invalidImage);
 }
 
+TEST(TextRecognizerRecognize, ConcurrentReadingsAreIndependent) {
+  const QStringList texts{"First worker line", "Second worker line", "Third worker line"};
+  std::vector<QFuture<RecognitionOutcome<Result>>> futures;
+  for (const QString& text : texts) {
+    const QImage image = test::textImage({360, 70}, {{text, {20, 20}}});
+    futures.push_back(TextRecognizer::recognize(image, false, {}, true));
+    // The same pixels without dictionaries take an engine of their own.
+    futures.push_back(TextRecognizer::recognize(image, true, {}, false));
+  }
+  for (std::size_t i = 0; i < futures.size(); ++i) {
+    const auto outcome = futures[i].result();
+    ASSERT_TRUE(outcome) << i;
+    EXPECT_EQ(outcome->text(), texts[qsizetype(i / 2)]) << i;
+  }
+}
+
 QCoro::Task<QString> textOf(QImage image) {
   const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
   co_return outcome ? outcome->text() : QStringLiteral("<error>");
