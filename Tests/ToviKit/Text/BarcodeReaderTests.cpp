@@ -20,21 +20,12 @@ QImage whiteGrey(QSize size) {
 
 QImage greyOf(const QImage& image) { return image.convertToFormat(QImage::Format_Grayscale8); }
 
-// A linear barcode from ZXing's writer, as a grey image.
-QImage linearCode(ZXing::BarcodeFormat format, const std::string& contents, QSize size) {
-  const ZXing::BitMatrix matrix =
-      ZXing::MultiFormatWriter(format).setMargin(20).encode(contents, size.width(), size.height());
-  QImage code(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
-  for (int y = 0; y < matrix.height(); ++y) {
-    for (int x = 0; x < matrix.width(); ++x) code.scanLine(y)[x] = matrix.get(x, y) ? 0 : 255;
-  }
-  return code;
-}
-
 TEST(BarcodeReader, ReadsQrCodesAndLinearCodes) {
   QImage image = whiteGrey({700, 260}).convertToFormat(QImage::Format_RGB32);
   test::drawQrCode(image, QStringLiteral("Grüße aus Köln"), {10, 10}, 200);
-  QPainter(&image).drawImage(QPoint(260, 60), linearCode(ZXing::BarcodeFormat::Code128, "TOVI-128", {400, 120}));
+  const auto code128 =
+      ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(20).encode(std::string("TOVI-128"), 400, 120);
+  QPainter(&image).drawImage(QPoint(260, 60), test::matrixImage(code128));
   const auto codes = BarcodeReader::read(greyOf(image));
   ASSERT_TRUE(codes);
   EXPECT_EQ(QSet<QString>(codes->begin(), codes->end()),
@@ -55,11 +46,7 @@ TEST(BarcodeReader, SkipsBinaryPayloads) {
                                       .setEncoding(ZXing::CharacterSet::BINARY)
                                       .setMargin(4)
                                       .encode(std::wstring(L"\x01\x02\x03\xff\x80\x7f"), 200, 200);
-  QImage image = whiteGrey({200, 200});
-  for (int y = 0; y < matrix.height(); ++y) {
-    for (int x = 0; x < matrix.width(); ++x) image.scanLine(y)[x] = matrix.get(x, y) ? 0 : 255;
-  }
-  const auto codes = BarcodeReader::read(image);
+  const auto codes = BarcodeReader::read(test::matrixImage(matrix));
   ASSERT_TRUE(codes);
   EXPECT_TRUE(codes->isEmpty()) << codes->join(',').toStdString();
 }

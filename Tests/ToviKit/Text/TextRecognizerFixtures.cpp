@@ -27,16 +27,20 @@ QImage textImage(QSize size, const std::vector<DrawnText>& texts, int pixelSize,
   return image;
 }
 
+QImage matrixImage(const ZXing::BitMatrix& matrix) {
+  QImage image(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
+  for (int y = 0; y < matrix.height(); ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < matrix.width(); ++x) row[x] = matrix.get(x, y) ? 0 : 255;
+  }
+  return image;
+}
+
 void drawQrCode(QImage& image, const QString& payload, QPoint at, int side) {
   const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
                                       .setMargin(4)
                                       .encode(payload.toStdString(), side, side);
-  QImage code(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
-  for (int y = 0; y < matrix.height(); ++y) {
-    uchar* row = code.scanLine(y);
-    for (int x = 0; x < matrix.width(); ++x) row[x] = matrix.get(x, y) ? 0 : 255;
-  }
-  QPainter(&image).drawImage(at, code);
+  QPainter(&image).drawImage(at, matrixImage(matrix));
 }
 
 }  // namespace tovi::test

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace ZXing {
+class BitMatrix;
+}
+
 // Images for the recognition tests, drawn in the test so that nothing depends on
 // stored pictures: text in the pinned sans-serif face, and barcodes from ZXing's writer.
 namespace tovi::test {
@@ -21,6 +25,9 @@ struct DrawnText {
 // given) receives the tight pixel bounds of each drawn text.
 QImage textImage(QSize size, const std::vector<DrawnText>& texts, int pixelSize = 22,
                  std::vector<QRect>* boxes = nullptr);
+
+// A grey image of a barcode's modules: black where set, white elsewhere.
+QImage matrixImage(const ZXing::BitMatrix& matrix);
 
 // A QR code of `payload`, `side` pixels square with its quiet zone, drawn onto
 // `image` at `at`.
