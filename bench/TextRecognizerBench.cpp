@@ -3,6 +3,7 @@
 // the same pixels again takes.
 #include "ToviKit/Text/TextRecognizer.h"
 
+#include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPainter>
@@ -10,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -18,12 +18,13 @@ using tovi::TextRecognizer::recognizeSynchronously;
 
 // A screen full of text: a sidebar of names, a main column of long lines, a status bar.
 QImage denseScreen() {
-  static const QStringList words = QStringLiteral(
-      "capture window screen region select export format quality folder history text "
-      "record audio pixel scale border shadow title smart pen arrow ellipse counter "
-      "blur pixelate magnifier spotlight crop background preset ocean meadow sunrise "
-      "graphite paper undo redo copy share save pin thumbnail toast delay timer")
-                                       .split(QLatin1Char(' '));
+  static const QStringList words =
+      QStringLiteral(
+          "capture window screen region select export format quality folder history text "
+          "record audio pixel scale border shadow title smart pen arrow ellipse counter "
+          "blur pixelate magnifier spotlight crop background preset ocean meadow sunrise "
+          "graphite paper undo redo copy share save pin thumbnail toast delay timer")
+          .split(QLatin1Char(' '));
   QRandomGenerator random(42);
   const auto sentence = [&](int count) {
     QStringList picked;
@@ -107,8 +108,10 @@ void BM_Recognize(benchmark::State& state) {
     image.setPixel(0, 0, qRgb(round % 256, 0, 0));
     ++round;
     const auto outcome = recognizeSynchronously(image, false, {}, true);
-    if (!outcome) state.SkipWithError("recognition failed");
-    else lines = outcome->lines.size();
+    if (!outcome)
+      state.SkipWithError("recognition failed");
+    else
+      lines = outcome->lines.size();
   }
   const double seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
   state.counters["lines"] = double(lines);

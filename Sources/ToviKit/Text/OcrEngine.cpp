@@ -52,8 +52,8 @@ RecognitionOutcome<tesseract::TessBaseAPI*> startEngine(const Settings& settings
   auto api = std::make_unique<tesseract::TessBaseAPI>();
   // Languages after the first whose data is missing are dropped silently: fine for
   // the default set, an error when the caller named them.
-  if (api->Init(nullptr, languages.join(QLatin1Char('+')).toUtf8().constData(),
-                tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
+  if (api->Init(nullptr, languages.join(QLatin1Char('+')).toUtf8().constData(), tesseract::OEM_LSTM_ONLY,
+                nullptr, 0, &names, &values, false) != 0) {
     return RecognitionError::languageDataMissing;
   }
   if (!settings.languages.isEmpty()) {
@@ -171,13 +171,12 @@ QString languageCode(const QLocale& locale) {
       return {};
     case QLocale::Chinese:
       return locale.script() == QLocale::TraditionalHanScript ? QStringLiteral("chi_tra")
-                                                             : QStringLiteral("chi_sim");
+                                                              : QStringLiteral("chi_sim");
     case QLocale::NorwegianBokmal:
     case QLocale::NorwegianNynorsk:
       return QStringLiteral("nor");
     case QLocale::Serbian:
-      return locale.script() == QLocale::LatinScript ? QStringLiteral("srp_latn")
-                                                     : QStringLiteral("srp");
+      return locale.script() == QLocale::LatinScript ? QStringLiteral("srp_latn") : QStringLiteral("srp");
     default:
       // Tesseract's data files are named by the terminological ISO 639-2 codes.
       return QLocale::languageToCode(locale.language(), QLocale::ISO639Part2T);

@@ -28,9 +28,7 @@ class RecognitionOutcome {
   explicit operator bool() const { return hasValue(); }
   // Only when hasValue().
   const T& value() const { return std::get<T>(state_); }
-  T& value() { return std::get<T>(state_); }
   const T* operator->() const { return &value(); }
-  const T& operator*() const { return value(); }
   // Only when !hasValue().
   RecognitionError error() const { return std::get<RecognitionError>(state_); }
 

@@ -31,8 +31,8 @@ class ReadingCache {
  public:
   std::optional<Reading> find(const QByteArray& key) {
     const QMutexLocker lock(&mutex_);
-    const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const Entry& e) { return e.key == key; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
     if (it == entries_.end()) return std::nullopt;
     return it->reading;
   }
@@ -110,8 +110,8 @@ QString Result::text() const {
   return joined.isEmpty() ? codes.join(QLatin1Char('\n')) : joined;
 }
 
-QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast,
-                                              const QList<QLocale>& languages, bool includeCodes) {
+QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast, const QList<QLocale>& languages,
+                                              bool includeCodes) {
   // QThreadPool takes copyable work; a promise is move-only.
   auto promise = std::make_shared<QPromise<RecognitionOutcome<Result>>>();
   QFuture<RecognitionOutcome<Result>> future = promise->future();
@@ -124,8 +124,7 @@ QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast,
 }
 
 RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast,
-                                                  const QList<QLocale>& languages,
-                                                  bool includeCodes) {
+                                                  const QList<QLocale>& languages, bool includeCodes) {
   if (image.isNull()) return RecognitionError::invalidImage;
   OcrEngine::Settings settings;
   settings.languageCorrection = !fast;

@@ -48,14 +48,13 @@ struct Result {
 // otherwise every listed language must be installed, the first preferred. The
 // barcodes are read after the text, when `includeCodes` is true. Reading the same
 // pixels again with the same settings reuses the earlier result.
-QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast,
-                                              const QList<QLocale>& languages, bool includeCodes);
+QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast, const QList<QLocale>& languages,
+                                              bool includeCodes);
 
 // The same work on the calling thread, which it blocks for as long as it takes
 // (seconds on a large image): for callers already on a worker.
 RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast,
-                                                  const QList<QLocale>& languages,
-                                                  bool includeCodes);
+                                                  const QList<QLocale>& languages, bool includeCodes);
 
 // The lines sorted by the vertical middles of their boxes, grouped into rows
 // against each row's first line (a line joins when its middle is less than half the

@@ -2,12 +2,12 @@
 
 #include "TextRecognizerFixtures.h"
 
-#include <QPainter>
-#include <QSet>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <gtest/gtest.h>
+#include <QPainter>
+#include <QSet>
 
 namespace tovi {
 namespace {
@@ -23,8 +23,9 @@ QImage greyOf(const QImage& image) { return image.convertToFormat(QImage::Format
 TEST(BarcodeReader, ReadsQrCodesAndLinearCodes) {
   QImage image = whiteGrey({700, 260}).convertToFormat(QImage::Format_RGB32);
   test::drawQrCode(image, QStringLiteral("Grüße aus Köln"), {10, 10}, 200);
-  const auto code128 =
-      ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(20).encode(std::string("TOVI-128"), 400, 120);
+  const auto code128 = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128)
+                           .setMargin(20)
+                           .encode(std::string("TOVI-128"), 400, 120);
   QPainter(&image).drawImage(QPoint(260, 60), test::matrixImage(code128));
   const auto codes = BarcodeReader::read(greyOf(image));
   ASSERT_TRUE(codes);

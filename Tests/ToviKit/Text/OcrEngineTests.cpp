@@ -40,9 +40,9 @@ TEST(OcrEngine, BoundingBoxOfARangeJoinsTheSymbolsItTouches) {
     std::optional<Rect> expected;
   };
   const std::vector<Case> cases{
-      {0, 1, Rect(0, 2, 10, 16)},   {0, 2, Rect(0, 0, 20, 18)}, {1, 3, Rect(10, 0, 30, 18)},
-      {3, 2, Rect(30, 2, 20, 16)},  {0, 5, Rect(0, 0, 50, 18)}, {2, 1, std::nullopt},
-      {2, 0, std::nullopt},         {5, 3, std::nullopt},
+      {0, 1, Rect(0, 2, 10, 16)},  {0, 2, Rect(0, 0, 20, 18)}, {1, 3, Rect(10, 0, 30, 18)},
+      {3, 2, Rect(30, 2, 20, 16)}, {0, 5, Rect(0, 0, 50, 18)}, {2, 1, std::nullopt},
+      {2, 0, std::nullopt},        {5, 3, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(line.boundingBox(c.start, c.length), c.expected) << c.start << "+" << c.length;

@@ -9,8 +9,7 @@
 
 namespace tovi::test {
 
-QImage textImage(QSize size, const std::vector<DrawnText>& texts, int pixelSize,
-                 std::vector<QRect>* boxes) {
+QImage textImage(QSize size, const std::vector<DrawnText>& texts, int pixelSize, std::vector<QRect>* boxes) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter painter(&image);

@@ -2,18 +2,18 @@
 
 #include "TextRecognizerFixtures.h"
 
+#include <gtest/gtest.h>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace tovi {
 namespace {
 
+using test::DrawnText;
 using TextRecognizer::Line;
 using TextRecognizer::Result;
-using test::DrawnText;
 
 Line line(const char* text, double x, double y, double width, double height) {
   return {QString::fromUtf8(text), Rect(x, y, width, height)};
@@ -132,8 +132,7 @@ TEST(TextRecognizerRecognize, ReadsLinesInOrderWithTheirBoxes) {
   const auto outcome = TextRecognizer::recognizeSynchronously(image, false, {}, true);
   ASSERT_TRUE(outcome);
   ASSERT_EQ(textsOf(outcome->lines),
-            (QStringList{"The quick brown fox jumps", "over the lazy dog again",
-                         "Seven silver swans swim"}));
+            (QStringList{"The quick brown fox jumps", "over the lazy dog again", "Seven silver swans swim"}));
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     expectBoxNear(outcome->lines[i].box, boxes[i], drawn[i].text);
   }
@@ -144,13 +143,12 @@ TEST(TextRecognizerRecognize, ReadsLinesInOrderWithTheirBoxes) {
 TEST(TextRecognizerRecognize, PutsColumnsBackIntoRows) {
   // Two columns: the reading order is row by row, whether the engine reads a column
   // at a time or whole rows.
-  const QImage image = test::textImage({640, 140},
-                                       {{"Name", {20, 20}},
-                                        {"Jane Doe", {380, 20}},
-                                        {"Street", {20, 60}},
-                                        {"Elm Road", {380, 60}},
-                                        {"Town", {20, 100}},
-                                        {"Riverside", {380, 100}}});
+  const QImage image = test::textImage({640, 140}, {{"Name", {20, 20}},
+                                                    {"Jane Doe", {380, 20}},
+                                                    {"Street", {20, 60}},
+                                                    {"Elm Road", {380, 60}},
+                                                    {"Town", {20, 100}},
+                                                    {"Riverside", {380, 100}}});
   const auto outcome = TextRecognizer::recognizeSynchronously(image, false, {}, false);
   ASSERT_TRUE(outcome);
   // However the engine cuts a row into lines, they follow each other left to right.
@@ -239,7 +237,9 @@ TEST(TextRecognizerRecognize, BadInputGivesAnErrorOrNothing) {
       {"wider than the engine takes", tooWide, {}, RecognitionError::imageTooLarge},
       {"as wide as the engine takes", widest, {}, std::nullopt},
       {"a language without data", text, {QLocale(QLocale::Welsh)}, RecognitionError::languageDataMissing},
-      {"one of two languages without data", text, {QLocale(QLocale::English), QLocale(QLocale::Welsh)},
+      {"one of two languages without data",
+       text,
+       {QLocale(QLocale::English), QLocale(QLocale::Welsh)},
        RecognitionError::languageDataMissing},
       {"a locale without a language", text, {QLocale::c()}, RecognitionError::languageDataMissing},
   };
