@@ -6,6 +6,7 @@ find_package(PNG REQUIRED)
 find_package(ZXing REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-randr xcb-keysyms xcb-xtest xcb-xfixes xcb-composite xcb-xinput

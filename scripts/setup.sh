@@ -15,7 +15,7 @@ PACKAGES=(
   libxcb-xkb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-image0-dev
   # media and data
   libsqlite3-dev libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev
-  libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr-eng libzxing-dev
+  libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
   libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libplist-dev libpulse-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer
