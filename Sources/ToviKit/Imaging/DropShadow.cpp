@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovi {
@@ -16,33 +17,38 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
   const int margin = int(std::ceil(3 * sigma)) + 1;
   const QRect device =
       transform.mapRect(bounds).toAlignedRect().adjusted(-margin, -margin, margin, margin);
-  auto layer = ImageOps::makeContext(device.width(), device.height());
-  if (!layer) {
-    draw(painter);
-    return;
-  }
-  {
-    QPainter layerPainter(&*layer);
-    layerPainter.setRenderHints(painter.renderHints());
-    layerPainter.setTransform(transform * QTransform::fromTranslate(-device.x(), -device.y()));
-    draw(layerPainter);
-  }
+  // A shadow has no detail finer than its blur: wide ones are computed on a smaller
+  // silhouette (a quarter sigma per pixel) and stretched back when drawn.
+  const double step = std::clamp(std::floor(sigma / 4), 1.0, 8.0);
 
-  // The silhouette: the shadow colour wherever the layer is opaque.
-  QImage silhouette(layer->size(), QImage::Format_ARGB32_Premultiplied);
-  silhouette.fill(color.qColor());
-  {
-    QPainter tint(&silhouette);
-    tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    tint.drawImage(0, 0, *layer);
+  auto silhouette = ImageOps::makeContext(int(std::ceil(device.width() / step)),
+                                          int(std::ceil(device.height() / step)));
+  if (silhouette) {
+    {
+      QPainter layer(&*silhouette);
+      layer.setRenderHints(painter.renderHints());
+      layer.setTransform(transform * QTransform::fromTranslate(-device.x(), -device.y()) *
+                         QTransform::fromScale(1 / step, 1 / step));
+      draw(layer);
+      // Keep the drawing's coverage, in the shadow's colour.
+      layer.resetTransform();
+      layer.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      layer.fillRect(silhouette->rect(), color.qColor());
+    }
+    const auto shadow = sigma > 0 ? ImageOps::blurred(*silhouette, sigma / step) : silhouette;
+    if (shadow) {
+      painter.save();
+      painter.resetTransform();
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(QRectF(device.x() + offset.x, device.y() + offset.y, shadow->width() * step,
+                               shadow->height() * step),
+                        *shadow);
+      painter.restore();
+    }
   }
-  const auto shadow = sigma > 0 ? ImageOps::blurred(silhouette, sigma) : std::optional<QImage>(silhouette);
-
-  painter.save();
-  painter.resetTransform();
-  if (shadow) painter.drawImage(QPointF(device.x() + offset.x, device.y() + offset.y), *shadow);
-  painter.drawImage(device.topLeft(), *layer);
-  painter.restore();
+  // Source-over is associative, so drawing straight onto the painter composites the
+  // same as a separate layer would.
+  draw(painter);
 }
 
 }  // namespace tovi

@@ -21,9 +21,9 @@ struct DropShadow {
 
   friend bool operator==(const DropShadow&, const DropShadow&) = default;
 
-  // Runs `draw` into a transparency layer covering `bounds` (in the painter's
-  // coordinates), then composites the layer's blurred, tinted silhouette at the offset
-  // and the layer itself over it. The painter's clip and transform apply to both.
+  // Paints the blurred, tinted silhouette of what `draw` puts down inside `bounds` (in
+  // the painter's coordinates) at the offset, then runs `draw` over it. The painter's
+  // clip and transform apply to both; `draw` runs twice.
   void paint(QPainter& painter, const QRectF& bounds, const std::function<void(QPainter&)>& draw) const;
 };
 
