@@ -38,8 +38,8 @@ std::unique_ptr<CountdownView> makePanel(CountdownModel* model) {
   view->setMask(QRegion(square.toFillPolygon().toPolygon()));
 
   const QScreen* screen = DisplayGeometry::screenUnderMouse();
-  const QRect frame = screen ? screen->geometry() : QRect();
-  const QPoint centre = frame.isNull() ? QPoint() : frame.topLeft() + QPoint(frame.width() / 2, frame.height() / 2);
+  const QRect frame = screen ? screen->geometry() : QRect();  // no screen: the zero rectangle
+  const QPoint centre = frame.topLeft() + QPoint(frame.width() / 2, frame.height() / 2);
   view->move(centre - QPoint(CountdownView::side / 2, CountdownView::side / 2));
   return view;
 }

@@ -39,8 +39,8 @@ std::vector<Display> displays() {
 }
 
 Display display(const QScreen* screen) {
-  return {displayID(screen), screen->name(), Rect::fromQRectF(QRectF(screen->geometry())),
-          pixelFrame(screen), screen->devicePixelRatio()};
+  return {displayID(screen), screen->name(), Rect::fromQRectF(QRectF(screen->geometry())), pixelFrame(screen),
+          screen->devicePixelRatio()};
 }
 
 QScreen* screenAt(Point points) {

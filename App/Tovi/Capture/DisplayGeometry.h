@@ -16,7 +16,7 @@ namespace tovi::DisplayGeometry {
 
 // The application's displays, the primary first, then the others in Qt's order.
 std::vector<Display> displays();
-// One screen as a display.
+// One (non-null) screen as a display.
 Display display(const QScreen* screen);
 
 // The first display, in the order of displays(), whose frame holds the point (points,

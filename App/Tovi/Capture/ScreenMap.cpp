@@ -45,9 +45,7 @@ const Display* ScreenMap::display(std::uint32_t id) const {
   return nullptr;
 }
 
-double ScreenMap::primaryHeight() const {
-  return displays_.empty() ? 0 : displays_.front().frame.height();
-}
+double ScreenMap::primaryHeight() const { return displays_.empty() ? 0 : displays_.front().frame.height(); }
 
 Point ScreenMap::toPixels(const Display& display, Point points) {
   return display.pixelFrame.origin + (points - display.frame.origin) * display.scale;

@@ -5,7 +5,6 @@
 
 #include <coroutine>
 #include <memory>
-#include <optional>
 
 namespace tovi::Async {
 
@@ -78,11 +77,11 @@ QCoro::Task<bool> sleepUntil(TimePoint deadline, std::stop_token stop) {
   Clock::current().callAt(deadline, [sleeper] { sleeper->finish(true); });
   // request_stop() may run on any thread: the sleep always ends on the GUI thread, on the
   // next turn of its event loop.
-  std::optional<std::stop_callback<std::function<void()>>> onStop;
-  onStop.emplace(stop, std::function<void()>([sleeper] {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [sleeper] { sleeper->finish(false); },
-                              Qt::QueuedConnection);
-  }));
+  const auto wakeOnStop = [sleeper] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [sleeper] { sleeper->finish(false); }, Qt::QueuedConnection);
+  };
+  const std::stop_callback<std::function<void()>> onStop(stop, wakeOnStop);
   // A named awaiter: GCC 12 mishandles temporaries inside co_await expressions.
   SleepAwaiter awaiter{sleeper};
   const bool reached = co_await awaiter;

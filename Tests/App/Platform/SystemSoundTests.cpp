@@ -21,7 +21,8 @@ TEST(SystemSound, FindsOnlySoundsItHas) {
 
 TEST(SystemSound, PlaysExistingSoundsThroughThePlayerInPlace) {
   std::vector<QString> heard;
-  const SystemSound::Player before = SystemSound::setPlayer([&](const QString& name) { heard.push_back(name); });
+  const SystemSound::Player before =
+      SystemSound::setPlayer([&](const QString& name) { heard.push_back(name); });
   EXPECT_FALSE(before);
   SystemSound::play(QStringLiteral("Tink"));
   SystemSound::play(QStringLiteral("Missing"));

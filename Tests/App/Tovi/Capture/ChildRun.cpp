@@ -24,8 +24,9 @@ void runInChild(const QStringList& arguments, const QStringList& environment) {
     env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+  const QString filter =
+      QStringLiteral("--gtest_filter=%1.%2")
+          .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
   child.start(QCoreApplication::applicationFilePath(), QStringList{filter} + arguments);
   const bool finished = child.waitForFinished(120000);
   const QString output = QString::fromLocal8Bit(child.readAll());

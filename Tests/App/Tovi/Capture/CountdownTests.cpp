@@ -38,7 +38,8 @@ class HeardSounds {
 void shown(std::vector<int>& log) {
   if (CountdownView* panel = Countdown::panel()) {
     log.push_back(panel->model()->value());
-    QObject::connect(panel->model(), &CountdownModel::valueChanged, panel, [&log](int v) { log.push_back(v); });
+    QObject::connect(panel->model(), &CountdownModel::valueChanged, panel,
+                     [&log](int v) { log.push_back(v); });
   }
 }
 
@@ -56,7 +57,8 @@ TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturnsAfterTheTail) {
   shown(values);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->size(), QSize(150, 150));
-  EXPECT_EQ(panel->geometry().center() + QPoint(1, 1), centreOf(QGuiApplication::primaryScreen()->geometry()));
+  EXPECT_EQ(panel->geometry().center() + QPoint(1, 1),
+            centreOf(QGuiApplication::primaryScreen()->geometry()));
   EXPECT_TRUE(panel->windowFlags().testFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                                              Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint));
   EXPECT_EQ(sounds.names, std::vector<QString>{"Tink"});
@@ -158,7 +160,8 @@ TEST(Countdown, RunsOnTheSteadyClock) {
 
 TEST(Countdown, AppearsOnTheDisplayUnderThePointer) {
   if (!test::inChild())
-    return test::runInChild({QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("two-displays"))}, {});
+    return test::runInChild(
+        {QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("two-displays"))}, {});
   Async::ManualClock clock;
   HeardSounds sounds;
   for (const QPoint pointer : {QPoint(1500, 700), QPoint(10, 10), QPoint(1500, 850)}) {
@@ -180,15 +183,16 @@ TEST(Countdown, DrawsWhiteDigitsOnARoundedTranslucentSquare) {
   auto task = Countdown::run(3);
   ASSERT_NE(Countdown::panel(), nullptr);
   const QImage image = Countdown::panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-panel.png"));
+  const QString path =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-panel.png"));
   ASSERT_TRUE(image.save(path)) << path.toStdString();
   clock.advance(4s);
   ASSERT_TRUE(task.isReady());
 
   ASSERT_EQ(image.size(), QSize(150, 150) * image.devicePixelRatio());
-  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);    // outside the rounded corner
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // outside the rounded corner
   EXPECT_EQ(qAlpha(image.pixel(149, 149)), 0);
-  const QRgb plain = image.pixel(10, 75);     // the square's own colour
+  const QRgb plain = image.pixel(10, 75);  // the square's own colour
   EXPECT_NEAR(qAlpha(plain), 158, 2);
   EXPECT_EQ(qRed(plain), 0);
   int white = 0;

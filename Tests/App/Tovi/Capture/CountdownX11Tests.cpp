@@ -47,7 +47,8 @@ void click(QPoint at) {
 }
 
 bool overrideRedirect(xcb_window_t window) {
-  auto* reply = xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
+  auto* reply =
+      xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
   const bool result = reply && reply->override_redirect;
   std::free(reply);
   return result;
@@ -89,7 +90,8 @@ TEST(CountdownOnX11, FloatsAboveOtherWindowsUntrackedAndLetsClicksThrough) {
   const QRect frame = panel->geometry();
   QImage shot;
   ASSERT_TRUE(test::waitUntil([&] {
-    shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x() - 10, frame.y() - 10, 170, 170).toImage();
+    shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x() - 10, frame.y() - 10, 170, 170).toImage();
     return qBlue(shot.pixel(20, 85)) < 100;
   })) << "the panel never showed on the screen";
   shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-on-screen.png")));

@@ -53,9 +53,8 @@ TEST(DisplayGeometryTwoDisplays, FindsTheScreenOnEachSideOfTheSeam) {
     Point point;
     const char* screen;  // null: no screen holds it
   } cases[] = {
-      {{0, 0}, "Left"},          {{1439.5, 899}, "Left"},  {{1440, 0}, "Right"},
-      {{2719.9, 799.9}, "Right"}, {{1500, 800}, nullptr},  {{2720, 10}, nullptr},
-      {{-1, 10}, nullptr},        {{1000, 900}, nullptr},
+      {{0, 0}, "Left"},       {{1439.5, 899}, "Left"}, {{1440, 0}, "Right"}, {{2719.9, 799.9}, "Right"},
+      {{1500, 800}, nullptr}, {{2720, 10}, nullptr},   {{-1, 10}, nullptr},  {{1000, 900}, nullptr},
   };
   for (const auto& c : cases) {
     QScreen* screen = DisplayGeometry::screenAt(c.point);
@@ -86,7 +85,7 @@ TEST(DisplayGeometryTwoDisplays, ConvertsPointsAndPixelsPerDisplay) {
     Point points;
     Point pixels;
   } cases[] = {
-      {{0, 0}, {0, 0}},         {{1439, 899}, {1439, 899}}, {{1440, 0}, {1440, 0}},
+      {{0, 0}, {0, 0}},          {{1439, 899}, {1439, 899}},      {{1440, 0}, {1440, 0}},
       {{1540, 50}, {1640, 100}}, {{2719.5, 799.5}, {3999, 1599}},
   };
   for (const auto& c : cases) {
@@ -107,11 +106,10 @@ TEST(DisplayGeometry, FlipsRectanglesBetweenTopLeftAndBottomLeftSpaces) {
     double primaryHeight;
     Rect bottomLeft;
   } cases[] = {
-      {{100, 50, 200, 100}, 900, {100, 750, 200, 100}},
-      {{0, 0, 1440, 900}, 900, {0, 0, 1440, 900}},
-      {{1440, 0, 1280, 800}, 900, {1440, 100, 1280, 800}},   // a shorter display beside the primary
-      {{-300, 950, 50, 40}, 900, {-300, -90, 50, 40}},        // below the primary
-      {{100, 50, 200, 100}, 0, {100, -150, 200, 100}},        // no displays: height 0
+      {{100, 50, 200, 100}, 900, {100, 750, 200, 100}},    {{0, 0, 1440, 900}, 900, {0, 0, 1440, 900}},
+      {{1440, 0, 1280, 800}, 900, {1440, 100, 1280, 800}},  // a shorter display beside the primary
+      {{-300, 950, 50, 40}, 900, {-300, -90, 50, 40}},      // below the primary
+      {{100, 50, 200, 100}, 0, {100, -150, 200, 100}},      // no displays: height 0
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DisplayGeometry::appKitRect(c.topLeft, c.primaryHeight), c.bottomLeft);

@@ -30,7 +30,8 @@ void warpPointer(Point pixels) {
 }
 
 Point pointerPixels() {
-  auto* reply = xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), rootScreen()->root), nullptr);
+  auto* reply =
+      xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), rootScreen()->root), nullptr);
   const Point p{double(reply->root_x), double(reply->root_y)};
   std::free(reply);
   return p;

@@ -19,11 +19,11 @@ TEST(ScreenMap, ConvertsPointsInGapsByTheNearestDisplay) {
     Point points;
     Point pixels;
   } cases[] = {
-      {{720, 450}, {1440, 900}},    // inside A
-      {{2000, 100}, {4000, 200}},   // in the gap, nearer A: A's mapping carries on
-      {{2800, 100}, {2800, 100}},   // in the gap, nearer B
-      {{3000, 1200}, {3000, 1200}}, // below B
-      {{-10, -10}, {-20, -20}},     // above and left of A
+      {{720, 450}, {1440, 900}},     // inside A
+      {{2000, 100}, {4000, 200}},    // in the gap, nearer A: A's mapping carries on
+      {{2800, 100}, {2800, 100}},    // in the gap, nearer B
+      {{3000, 1200}, {3000, 1200}},  // below B
+      {{-10, -10}, {-20, -20}},      // above and left of A
   };
   for (const auto& c : cases) EXPECT_EQ(map.toPixels(c.points), c.pixels) << c.points.x << "," << c.points.y;
 
