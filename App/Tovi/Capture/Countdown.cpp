@@ -1,0 +1,72 @@
+#include "Tovi/Capture/Countdown.h"
+
+#include "Platform/SystemSound.h"
+#include "Tovi/Capture/CountdownModel.h"
+#include "Tovi/Capture/CountdownView.h"
+#include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Common/Async.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+
+#include <chrono>
+#include <memory>
+
+namespace tovi::Countdown {
+
+namespace {
+
+QPointer<CountdownView>& current() {
+  static QPointer<CountdownView> view;
+  return view;
+}
+
+// A floating panel above every window on every workspace: override-redirect on X11, so
+// no window manager tracks, decorates or focuses it; clicks pass through to what lies below.
+std::unique_ptr<CountdownView> makePanel(CountdownModel* model) {
+  auto view = std::make_unique<CountdownView>(model);
+  model->setParent(view.get());
+  view->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+  view->setAttribute(Qt::WA_ShowWithoutActivating);
+  // Without a compositor translucent pixels show black: cut the corners off the window.
+  QPainterPath square;
+  square.addRoundedRect(QRectF(view->rect()), CountdownView::cornerRadius, CountdownView::cornerRadius);
+  view->setMask(QRegion(square.toFillPolygon().toPolygon()));
+
+  const QScreen* screen = DisplayGeometry::screenUnderMouse();
+  const QRect frame = screen ? screen->geometry() : QRect();  // no screen: the zero rectangle
+  const QPoint centre = frame.topLeft() + QPoint(frame.width() / 2, frame.height() / 2);
+  view->move(centre - QPoint(CountdownView::side / 2, CountdownView::side / 2));
+  return view;
+}
+
+}  // namespace
+
+QCoro::Task<> run(int seconds, std::stop_token stop) {
+  using std::chrono::milliseconds;
+  if (seconds < 1) co_return;
+
+  std::unique_ptr<CountdownView> panel = makePanel(new CountdownModel(seconds));
+  panel->show();
+  current() = panel.get();
+
+  for (int n = seconds;; --n) {
+    panel->model()->setValue(n);
+    SystemSound::play(QStringLiteral("Tink"));
+    co_await Async::sleep(milliseconds(1000), stop);
+    if (n < 2) break;
+  }
+
+  panel->hide();
+  if (current() == panel.get()) current() = nullptr;
+  panel.reset();
+  co_await Async::sleep(milliseconds(60), stop);
+}
+
+CountdownView* panel() { return current(); }
+
+}  // namespace tovi::Countdown

@@ -1,0 +1,111 @@
+// The countdown panel on a real X server with a window manager: on top, untracked and
+// transparent to clicks.
+#include "Tovi/Capture/Countdown.h"
+
+#include "Platform/SystemSound.h"
+#include "Tovi/Capture/CountdownView.h"
+#include "Tovi/Common/Async.h"
+
+#include "Support/X11Helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tovi {
+namespace {
+
+using namespace std::chrono_literals;
+
+xcb_connection_t* connection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
+
+void click(QPoint at) {
+  xcb_connection_t* c = connection();
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), std::int16_t(at.x()),
+                      std::int16_t(at.y()), 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+}
+
+bool overrideRedirect(xcb_window_t window) {
+  auto* reply =
+      xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
+  const bool result = reply && reply->override_redirect;
+  std::free(reply);
+  return result;
+}
+
+// A window that fills the screen below the panel and counts the clicks it gets.
+class ClickTarget : public QWidget {
+ public:
+  ClickTarget() {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    setStyleSheet(QStringLiteral("background: rgb(40, 160, 220)"));
+  }
+  int presses = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST(CountdownOnX11, FloatsAboveOtherWindowsUntrackedAndLetsClicksThrough) {
+  SystemSound::setPlayer([](const QString&) {});
+  ClickTarget target;
+  target.show();
+  ASSERT_TRUE(test::waitUntil([&] { return target.windowHandle()->isExposed(); }));
+
+  Async::ManualClock clock;
+  auto task = Countdown::run(2);
+  CountdownView* panel = Countdown::panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+  QCoreApplication::processEvents();
+  const auto id = xcb_window_t(panel->winId());
+  EXPECT_TRUE(overrideRedirect(id));
+  const auto managed = test::managedClientWindows();
+  EXPECT_EQ(std::find(managed.begin(), managed.end(), id), managed.end());
+
+  // On the screen: the dark square over the blue window, the corners cut off (no black
+  // corners without a compositor).
+  const QRect frame = panel->geometry();
+  QImage shot;
+  ASSERT_TRUE(test::waitUntil([&] {
+    shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x() - 10, frame.y() - 10, 170, 170).toImage();
+    return qBlue(shot.pixel(20, 85)) < 100;
+  })) << "the panel never showed on the screen";
+  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-on-screen.png")));
+  EXPECT_EQ(shot.pixel(11, 11), qRgb(40, 160, 220));
+  EXPECT_EQ(shot.pixel(5, 85), qRgb(40, 160, 220));
+
+  click(frame.center());
+  EXPECT_TRUE(test::waitUntil([&] { return target.presses == 1; }));
+
+  clock.advance(3s);
+  EXPECT_TRUE(task.isReady());
+  EXPECT_EQ(Countdown::panel(), nullptr);
+  SystemSound::setPlayer({});
+}
+
+}  // namespace
+}  // namespace tovi
