@@ -90,7 +90,7 @@ std::optional<DefaultsStore::FileStamp> DefaultsStore::stampOf(const QString& pa
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
   return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                   qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+                   qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), S_ISREG(info.st_mode)};
 }
 
 DefaultsStore::DefaultsStore(QString name, QString path) : name_(std::move(name)), path_(std::move(path)) {}
@@ -132,8 +132,9 @@ void DefaultsStore::refresh() const {
   values_.clear();
 
   QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) {
-    qWarning().noquote() << logPrefix << "cannot read" << path_ << "-" << file.errorString();
+  if (!stamp->regularFile || !file.open(QIODevice::ReadOnly)) {
+    qWarning().noquote() << logPrefix << "cannot read" << path_ << "-"
+                         << (stamp->regularFile ? file.errorString() : QStringLiteral("not a file"));
     writable_ = false;
     return;
   }

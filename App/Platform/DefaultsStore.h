@@ -73,6 +73,7 @@ class DefaultsStore {
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
+    bool regularFile = false;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
   };
 
