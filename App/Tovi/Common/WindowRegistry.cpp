@@ -22,6 +22,11 @@ class CloseWatcher : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close) {
+      // Closing a hidden window hides nothing more: it is gone already.
+      if (static_cast<QWidget*>(watched)->isHidden()) {
+        untrack(static_cast<const QWidget*>(watched));
+        return false;
+      }
       closing_ = watched;
       // A refused close leaves no hide behind it; forget it once this turn is over.
       QTimer::singleShot(0, this, [this] { closing_ = nullptr; });
