@@ -151,8 +151,9 @@ void DefaultsStore::setAside() const {
   for (int attempt = 1; attempt <= 1000; ++attempt) {
     const QString aside = path_ + QStringLiteral(".corrupt") +
                           (attempt == 1 ? QString() : QLatin1Char('-') + QString::number(attempt));
-    // QFile::rename never replaces an existing file, so earlier set-aside files survive.
-    if (QFile::exists(aside) || !QFile::rename(path_, aside)) continue;
+    // Earlier set-aside files survive (QFile::rename never replaces one either).
+    if (QFile::exists(aside)) continue;
+    if (!QFile::rename(path_, aside)) break;
     qWarning().noquote() << logPrefix << path_ << "is no property-list dictionary; set aside as" << aside;
     stamp_.reset();
     writable_ = true;
