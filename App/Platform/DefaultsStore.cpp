@@ -89,7 +89,7 @@ bool validSuiteName(const QString& name) {
 std::optional<DefaultsStore::FileStamp> DefaultsStore::stampOf(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-  return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+  return FileStamp{quint64(info.st_dev),        quint64(info.st_ino),         qint64(info.st_size),
                    qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), S_ISREG(info.st_mode)};
 }
 

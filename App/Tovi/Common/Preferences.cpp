@@ -208,7 +208,9 @@ void Preferences::setSaveFolderChosen(std::optional<QString> value) {
 void Preferences::setFileNameTemplate(QString value) {
   assign(Setting::fileNameTemplate, &Values::fileNameTemplate, std::move(value));
 }
-void Preferences::setImageFormat(ImageFormat value) { assign(Setting::imageFormat, &Values::imageFormat, value); }
+void Preferences::setImageFormat(ImageFormat value) {
+  assign(Setting::imageFormat, &Values::imageFormat, value);
+}
 void Preferences::setDownscaleRetina(bool value) {
   assign(Setting::downscaleRetina, &Values::downscaleRetina, value);
 }
@@ -228,7 +230,9 @@ void Preferences::setWindowBackgroundPreset(BackgroundStyle::Preset value) {
 }
 void Preferences::setAutoRedact(bool value) { assign(Setting::autoRedact, &Values::autoRedact, value); }
 void Preferences::setPlaySound(bool value) { assign(Setting::playSound, &Values::playSound, value); }
-void Preferences::setShowMagnifier(bool value) { assign(Setting::showMagnifier, &Values::showMagnifier, value); }
+void Preferences::setShowMagnifier(bool value) {
+  assign(Setting::showMagnifier, &Values::showMagnifier, value);
+}
 void Preferences::setQuickAccessOnRight(bool value) {
   assign(Setting::quickAccessOnRight, &Values::quickAccessOnRight, value);
 }

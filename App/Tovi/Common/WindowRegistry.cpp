@@ -101,9 +101,8 @@ void present(QWidget* window) {
 }
 
 void update() {
-  policy() = !windows().empty() || Preferences::shared().showInDock()
-                 ? ActivationPolicy::regular
-                 : ActivationPolicy::accessory;
+  policy() = !windows().empty() || Preferences::shared().showInDock() ? ActivationPolicy::regular
+                                                                      : ActivationPolicy::accessory;
 }
 
 ActivationPolicy activationPolicy() { return policy(); }

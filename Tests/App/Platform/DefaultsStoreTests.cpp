@@ -26,7 +26,9 @@ class DefaultsStoreTest : public ::testing::Test {
   void TearDown() override { qunsetenv(DefaultsStore::directoryVariable); }
 
   QString dir() const { return folder_.path() + QStringLiteral("/defaults"); }
-  QString pathOf(const QString& suite) const { return dir() + QLatin1Char('/') + suite + QStringLiteral(".plist"); }
+  QString pathOf(const QString& suite) const {
+    return dir() + QLatin1Char('/') + suite + QStringLiteral(".plist");
+  }
 
   static QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -44,7 +46,9 @@ class DefaultsStoreTest : public ::testing::Test {
     const auto* dictionary = root ? root->get<PlistValue::Dictionary>() : nullptr;
     return dictionary ? *dictionary : PlistValue::Dictionary{};
   }
-  QStringList filesInFolder() const { return QDir(dir()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+  QStringList filesInFolder() const {
+    return QDir(dir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
 
   QTemporaryDir folder_;
 };
@@ -170,8 +174,9 @@ TEST_F(DefaultsStoreTest, DefaultFolderFollowsXdgConfigHome) {
 }
 
 TEST_F(DefaultsStoreTest, RefusesNamesThatAreNoFileNames) {
-  for (const QString& name : {QString(), QStringLiteral(".hidden"), QStringLiteral(".."),
-                              QStringLiteral("a/b"), QStringLiteral("/etc/passwd"), QString::fromUtf8("a\0b", 3)}) {
+  for (const QString& name :
+       {QString(), QStringLiteral(".hidden"), QStringLiteral(".."), QStringLiteral("a/b"),
+        QStringLiteral("/etc/passwd"), QString::fromUtf8("a\0b", 3)}) {
     EXPECT_EQ(DefaultsStore::suite(name), nullptr) << name.toStdString();
   }
   EXPECT_NE(DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.defaults-1B4E28BA")), nullptr);

@@ -23,8 +23,9 @@ using Setting = Preferences::Setting;
 class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-") +
-                                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    store_ = DefaultsStore::suite(
+        QStringLiteral("org.pictavo.Pictavo.test-") +
+        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_TRUE(store_);
     ASSERT_TRUE(store_->removeDomain());
   }
@@ -186,7 +187,8 @@ TEST_F(PreferencesTest, LenientFlagAndCounter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored));
-    EXPECT_EQ(readWith(Preferences::key(Setting::onboardingDone), c.stored)->onboardingDone(), c.onboardingDone);
+    EXPECT_EQ(readWith(Preferences::key(Setting::onboardingDone), c.stored)->onboardingDone(),
+              c.onboardingDone);
     EXPECT_EQ(readWith(Preferences::key(Setting::fileCounter), c.stored)->fileCounter(), c.fileCounter);
   }
 }
@@ -219,12 +221,14 @@ TEST_F(PreferencesTest, NumbersTakeOnlyTheirKind) {
 }
 
 TEST_F(PreferencesTest, TextsTakeOnlyTexts) {
-  EXPECT_EQ(readWith(QStringLiteral("fileNameTemplate"), "{date}")->fileNameTemplate(), QStringLiteral("{date}"));
+  EXPECT_EQ(readWith(QStringLiteral("fileNameTemplate"), "{date}")->fileNameTemplate(),
+            QStringLiteral("{date}"));
   EXPECT_EQ(readWith(QStringLiteral("fileNameTemplate"), QByteArray("{date}"))->fileNameTemplate(),
             FileNamer::defaultTemplate());
   EXPECT_EQ(readWith(QStringLiteral("saveFolder"), "~/Shots")->saveFolderChosen(), QStringLiteral("~/Shots"));
   EXPECT_EQ(readWith(QStringLiteral("saveFolder"), 1)->saveFolderChosen(), std::nullopt);
-  EXPECT_EQ(readWith(QStringLiteral("recordMicrophoneID"), "mic-1")->recordMicrophoneID(), QStringLiteral("mic-1"));
+  EXPECT_EQ(readWith(QStringLiteral("recordMicrophoneID"), "mic-1")->recordMicrophoneID(),
+            QStringLiteral("mic-1"));
 }
 
 TEST_F(PreferencesTest, EnumerationsMatchRawValuesExactly) {
@@ -239,7 +243,10 @@ TEST_F(PreferencesTest, EnumerationsMatchRawValuesExactly) {
   const struct {
     const char* text;
     VideoFormat format;
-  } videos[] = {{"gif", VideoFormat::gif}, {"GIF", VideoFormat::mp4}, {"mp4", VideoFormat::mp4}, {"webm", VideoFormat::mp4}};
+  } videos[] = {{"gif", VideoFormat::gif},
+                {"GIF", VideoFormat::mp4},
+                {"mp4", VideoFormat::mp4},
+                {"webm", VideoFormat::mp4}};
   for (const auto& c : videos) {
     EXPECT_EQ(readWith(QStringLiteral("recordFormat"), c.text)->recordFormat(), c.format) << c.text;
   }
@@ -247,7 +254,8 @@ TEST_F(PreferencesTest, EnumerationsMatchRawValuesExactly) {
   const struct {
     const char* text;
     Preset preset;
-  } presets[] = {{"ocean", Preset::ocean}, {"none", Preset::none}, {"Ocean", Preset::dusk}, {"sunset", Preset::dusk}};
+  } presets[] = {
+      {"ocean", Preset::ocean}, {"none", Preset::none}, {"Ocean", Preset::dusk}, {"sunset", Preset::dusk}};
   for (const auto& c : presets) {
     EXPECT_EQ(readWith(QStringLiteral("windowBackgroundPreset"), c.text)->windowBackgroundPreset(), c.preset)
         << c.text;
@@ -267,8 +275,9 @@ TEST_F(PreferencesTest, TextStyleReadsOnlyWholeJsonData) {
 
   QJsonObject missingKey = custom.toJson();
   missingKey.remove(QStringLiteral("alignment"));
-  for (const PlistValue& unusable : {PlistValue(QJsonDocument(missingKey).toJson()), PlistValue(QByteArray("{")),
-                                     PlistValue(QByteArray("[]")), PlistValue(QString::fromUtf8(json))}) {
+  for (const PlistValue& unusable :
+       {PlistValue(QJsonDocument(missingKey).toJson()), PlistValue(QByteArray("{")),
+        PlistValue(QByteArray("[]")), PlistValue(QString::fromUtf8(json))}) {
     EXPECT_EQ(readWith(key, unusable)->textStyle(), TextStyle{}) << ::testing::PrintToString(unusable);
   }
 
@@ -285,7 +294,8 @@ TEST_F(PreferencesTest, HotkeyOverridesDecodeAsAWhole) {
     const char* json;
     Preferences::HotkeyOverrides expected;
   } cases[] = {
-      {R"({"captureArea":null,"noSuchCommand":{"keyCode":1,"modifiers":256}})", {{H::captureArea, std::nullopt}}},
+      {R"({"captureArea":null,"noSuchCommand":{"keyCode":1,"modifiers":256}})",
+       {{H::captureArea, std::nullopt}}},
       {R"({"openHistory":{"keyCode":4,"modifiers":4352},"recordGIF":null})",
        {{H::openHistory, KeyCombo{4, 4352}}, {H::recordGIF, std::nullopt}}},
       {R"({})", {}},
@@ -307,7 +317,8 @@ TEST_F(PreferencesTest, HotkeyOverridesDecodeAsAWhole) {
 
   // Without overrides every command falls back to its scheme's combination.
   const auto p = readWith(QStringLiteral("hotkeys"), QByteArray("not json"));
-  for (const HotkeyAction action : allCases<HotkeyAction>()) EXPECT_EQ(p->combo(action), standardCombo(action));
+  for (const HotkeyAction action : allCases<HotkeyAction>())
+    EXPECT_EQ(p->combo(action), standardCombo(action));
 }
 
 TEST_F(PreferencesTest, HotkeyOverridesAreWrittenAsJsonData) {
@@ -315,7 +326,8 @@ TEST_F(PreferencesTest, HotkeyOverridesAreWrittenAsJsonData) {
                                                {HotkeyAction::openHistory, KeyCombo{4, 4352}}};
   fresh()->setHotkeyOverrides(overrides);
   EXPECT_EQ(storedJson(Setting::hotkeyOverrides),
-            QJsonDocument::fromJson(R"({"captureArea":null,"openHistory":{"keyCode":4,"modifiers":4352}})").object());
+            QJsonDocument::fromJson(R"({"captureArea":null,"openHistory":{"keyCode":4,"modifiers":4352}})")
+                .object());
   EXPECT_EQ(fresh()->hotkeyOverrides(), overrides);
 }
 
@@ -436,7 +448,8 @@ TEST_F(PreferencesTest, SetComboStoresOnlyDeparturesFromTheScheme) {
     Preferences p(store_);
     p.setUseStandardKeysStored(true);
     p.setCombo(std::nullopt, H::captureScreenToClipboard);
-    EXPECT_EQ(p.hotkeyOverrides(), (Preferences::HotkeyOverrides{{H::captureScreenToClipboard, std::nullopt}}));
+    EXPECT_EQ(p.hotkeyOverrides(),
+              (Preferences::HotkeyOverrides{{H::captureScreenToClipboard, std::nullopt}}));
     EXPECT_EQ(p.combo(H::captureScreenToClipboard), std::nullopt);
     EXPECT_EQ(fresh()->combo(H::captureScreenToClipboard), std::nullopt);
   }

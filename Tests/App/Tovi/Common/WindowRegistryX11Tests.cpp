@@ -24,7 +24,7 @@ bool managed(std::uint32_t window) {
 TEST(WindowRegistryX11, PresentedWindowTakesTheFocusFromAnotherProgram) {
   // The other program: a window of its own connection, focused.
   const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr),
-                                                                          &xcb_disconnect);
+                                                                           &xcb_disconnect);
   ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other.get())).data;
   const xcb_window_t foreign = xcb_generate_id(other.get());
