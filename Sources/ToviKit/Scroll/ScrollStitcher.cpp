@@ -1,6 +1,7 @@
 #include "ToviKit/Scroll/ScrollStitcher.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace tovi {
@@ -94,12 +95,22 @@ std::vector<std::uint64_t> ScrollStitcher::rowHashes(const ImageOps::Bitmap& bit
   const int w = bitmap.width;
   const int margin = std::min(w >= 480 ? w / 40 : 12, w / 4);
   const size_t bytes = 4 * size_t(std::max(w - margin, 0));
-  std::vector<std::uint64_t> hashes(size_t(std::max(bitmap.height, 0)));
-  for (size_t y = 0; y < hashes.size(); ++y) {
-    const std::uint8_t* row = bitmap.pixels.data() + y * size_t(bitmap.bytesPerRow);
-    std::uint64_t hash = kFnvOffsetBasis;
-    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ row[i]) * kFnvPrime;
-    hashes[y] = hash;
+  const size_t height = size_t(std::max(bitmap.height, 0));
+  std::vector<std::uint64_t> hashes(height);
+  // Each hash is a chain of dependent multiplications; hashing several rows side by
+  // side keeps the processor busy while each chain waits.
+  constexpr size_t kLanes = 8;
+  for (size_t y = 0; y < height; y += kLanes) {
+    std::array<const std::uint8_t*, kLanes> rows{};
+    std::array<std::uint64_t, kLanes> lane{};
+    for (size_t k = 0; k < kLanes; ++k) {
+      // Past the last row a lane repeats the group's first row and is dropped.
+      rows[k] = bitmap.pixels.data() + (y + k < height ? y + k : y) * size_t(bitmap.bytesPerRow);
+      lane[k] = kFnvOffsetBasis;
+    }
+    for (size_t i = 0; i < bytes; ++i)
+      for (size_t k = 0; k < kLanes; ++k) lane[k] = (lane[k] ^ rows[k][i]) * kFnvPrime;
+    for (size_t k = 0; k < kLanes && y + k < height; ++k) hashes[y + k] = lane[k];
   }
   return hashes;
 }

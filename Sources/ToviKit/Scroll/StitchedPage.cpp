@@ -20,7 +20,15 @@ StitchedPage::StitchedPage(int width, int maxRows)
 
 void StitchedPage::append(const std::uint8_t* bytes, int rows) {
   latest_.reset();
-  pending_.insert(pending_.end(), bytes, bytes + qsizetype(rows) * bytesPerRow_);
+  const size_t size = size_t(rows) * size_t(bytesPerRow_);
+  // Straight into the freshest canvas while no image shares it; else kept for later.
+  Canvas* canvas = pending_.empty() ? writableCanvas(height_ + rows, true) : nullptr;
+  if (canvas) {
+    std::memcpy(rowsOf(*canvas, height_), bytes, size);
+    assembled_ = canvas->rows = height_ + rows;
+  } else {
+    pending_.insert(pending_.end(), bytes, bytes + size);
+  }
   height_ += rows;
 }
 
@@ -39,18 +47,16 @@ void StitchedPage::truncate(int rows) {
 std::optional<QImage> StitchedPage::image(const std::uint8_t* footer, int footerRows) {
   if (latest_) return latest_;
   const int total = height_ + footerRows;
-  // The canvas holding rows [0, assembled_); looked up before a new canvas may be added.
-  const auto freshest = std::find_if(canvases_.begin(), canvases_.end(),
-                                     [&](const Canvas& c) { return c.rows == assembled_; }) -
-                        canvases_.begin();
-  Canvas* target = writableCanvas(total);
+  const Canvas* freshest = freshestCanvas();
+  const qsizetype source = freshest ? freshest - canvases_.data() : -1;
+  Canvas* target = writableCanvas(total, false);
   if (!target) return std::nullopt;
   // Bring the canvas up to date: what it lacks of the assembled rows (read from the
   // freshest canvas, which images may share: reading leaves them as they are), then
   // the pending rows.
-  if (target->rows < assembled_) {
-    const QImage& source = canvases_[size_t(freshest)].image;
-    std::memcpy(rowsOf(*target, target->rows), source.constBits() + qsizetype(target->rows) * bytesPerRow_,
+  if (target->rows < assembled_ && source >= 0) {
+    const QImage& from = canvases_[size_t(source)].image;
+    std::memcpy(rowsOf(*target, target->rows), from.constBits() + qsizetype(target->rows) * bytesPerRow_,
                 size_t(assembled_ - target->rows) * size_t(bytesPerRow_));
   }
   if (!pending_.empty()) std::memcpy(rowsOf(*target, assembled_), pending_.data(), pending_.size());
@@ -62,10 +68,20 @@ std::optional<QImage> StitchedPage::image(const std::uint8_t* footer, int footer
   return latest_;
 }
 
-StitchedPage::Canvas* StitchedPage::writableCanvas(int rows) {
-  auto free = std::find_if(canvases_.begin(), canvases_.end(),
-                           [](const Canvas& c) { return c.image.isNull() || c.image.isDetached(); });
-  Canvas* canvas = free != canvases_.end() ? &*free : &canvases_.emplace_back();
+StitchedPage::Canvas* StitchedPage::freshestCanvas() {
+  const auto found = std::find_if(canvases_.begin(), canvases_.end(),
+                                  [&](const Canvas& c) { return c.rows == assembled_; });
+  return found == canvases_.end() ? nullptr : &*found;
+}
+
+StitchedPage::Canvas* StitchedPage::writableCanvas(int rows, bool freshestOnly) {
+  const auto isFree = [](const Canvas& c) { return c.image.isNull() || c.image.isDetached(); };
+  Canvas* canvas = freshestCanvas();
+  if (!canvas || !isFree(*canvas)) {
+    if (canvas && freshestOnly) return nullptr;
+    const auto free = std::find_if(canvases_.begin(), canvases_.end(), isFree);
+    canvas = free != canvases_.end() ? &*free : &canvases_.emplace_back();
+  }
   if (canvas->image.height() >= rows) return canvas;
   const qsizetype wanted = std::max(2 * qsizetype(canvas->image.height()), kReserveBytes / bytesPerRow_);
   const int capacity = std::max(rows, int(std::min<qsizetype>(maxRows_, wanted)));

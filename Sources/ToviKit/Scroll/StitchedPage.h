@@ -39,9 +39,12 @@ class StitchedPage {
     int rows = 0;  // leading page rows it holds
   };
 
-  // A canvas no handed-out image shares, with room for `rows` rows; null when none can
-  // be allocated.
-  Canvas* writableCanvas(int rows);
+  // The canvas holding the assembled rows; null before there is one.
+  Canvas* freshestCanvas();
+  // A canvas no handed-out image shares, grown to hold `rows` rows: the freshest one
+  // when it is free, else (unless freshestOnly) another, made when none is free. Null
+  // when it cannot be had.
+  Canvas* writableCanvas(int rows, bool freshestOnly);
   std::uint8_t* rowsOf(Canvas& canvas, int row);
 
   int width_;
