@@ -50,7 +50,8 @@ double millisecondsOf(const std::function<void()>& work) {
 }
 
 double mean(const std::vector<double>& values, size_t from, size_t count) {
-  return std::accumulate(values.begin() + long(from), values.begin() + long(from + count), 0.0) / double(count);
+  return std::accumulate(values.begin() + long(from), values.begin() + long(from + count), 0.0) /
+         double(count);
 }
 
 // One capture per iteration. With `preview`, result() is read after every frame, as the

@@ -48,11 +48,10 @@ ScrollStitcher::Outcome ScrollStitcher::add(const QImage& frame) {
   if (contentHeight_ + footer_ >= maxHeight_) return Outcome::full();
 
   const std::optional<int> shift = bestShift(previousHashes_, hashes);
-  if (!shift) {
-    if (hashes == previousHashes_ || similarity(previousHashes_, hashes) > kUnchangedSimilarity)
-      return Outcome::unchanged();
-    return Outcome::tooFast();
-  }
+  // Without a shift, a frame mostly in place (an identical one among them) did not move.
+  if (!shift)
+    return similarity(previousHashes_, hashes) > kUnchangedSimilarity ? Outcome::unchanged()
+                                                                      : Outcome::tooFast();
   if (!frozenEdges_) settleEdges(hashes);
   if (*shift >= height_ - header_ - footer_) return Outcome::tooFast();
 
@@ -87,7 +86,8 @@ void ScrollStitcher::settleEdges(const std::vector<std::uint64_t>& hashes) {
 
 std::optional<QImage> ScrollStitcher::result() const {
   if (!page_ || width_ < 1) return std::nullopt;
-  const std::uint8_t* footer = lastFrame_->pixels.data() + qsizetype(height_ - footer_) * lastFrame_->bytesPerRow;
+  const std::uint8_t* footer =
+      lastFrame_->pixels.data() + qsizetype(height_ - footer_) * lastFrame_->bytesPerRow;
   return page_->image(footer, footer_);
 }
 

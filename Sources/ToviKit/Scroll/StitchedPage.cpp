@@ -69,8 +69,8 @@ std::optional<QImage> StitchedPage::image(const std::uint8_t* footer, int footer
 }
 
 StitchedPage::Canvas* StitchedPage::freshestCanvas() {
-  const auto found = std::find_if(canvases_.begin(), canvases_.end(),
-                                  [&](const Canvas& c) { return c.rows == assembled_; });
+  const auto found =
+      std::find_if(canvases_.begin(), canvases_.end(), [&](const Canvas& c) { return c.rows == assembled_; });
   return found == canvases_.end() ? nullptr : &*found;
 }
 

@@ -11,11 +11,21 @@ namespace tovi {
 void PrintTo(const ScrollStitcher::Outcome& outcome, std::ostream* os) {
   using Kind = ScrollStitcher::Outcome::Kind;
   switch (outcome.kind) {
-    case Kind::appended: *os << "appended(rows: " << outcome.rows << ')'; return;
-    case Kind::started: *os << "started"; return;
-    case Kind::unchanged: *os << "unchanged"; return;
-    case Kind::tooFast: *os << "tooFast"; return;
-    case Kind::full: *os << "full"; return;
+    case Kind::appended:
+      *os << "appended(rows: " << outcome.rows << ')';
+      return;
+    case Kind::started:
+      *os << "started";
+      return;
+    case Kind::unchanged:
+      *os << "unchanged";
+      return;
+    case Kind::tooFast:
+      *os << "tooFast";
+      return;
+    case Kind::full:
+      *os << "full";
+      return;
   }
 }
 }  // namespace tovi
@@ -100,8 +110,9 @@ QImage textPage(int width, int height) {
   painter.setFont(font);
   painter.setPen(Qt::black);
   for (int line = 0; line * 18 < height; ++line)
-    painter.drawText(QPoint(6, line * 18 + 13),
-                     QStringLiteral("%1. The stitched page keeps every line, item %2").arg(line).arg(line * 7919 % 1000));
+    painter.drawText(
+        QPoint(6, line * 18 + 13),
+        QStringLiteral("%1. The stitched page keeps every line, item %2").arg(line).arg(line * 7919 % 1000));
   return image;
 }
 

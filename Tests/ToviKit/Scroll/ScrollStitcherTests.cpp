@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         SecondFrameCase{"FooterAtMostAThirdOfTheView", kRows,
                         join({idRange(5, 55), fresh(5), idRange(60, 40)}), Outcome::appended(5), 0, 33},
         SecondFrameCase{"BarsAtBothEnds", kRows,
-                        join({idRange(0, 10), idRange(15, 75), fresh(5), idRange(90, 10)}), Outcome::appended(5),
-                        10, 10},
+                        join({idRange(0, 10), idRange(15, 75), fresh(5), idRange(90, 10)}),
+                        Outcome::appended(5), 10, 10},
         // Rows 90..93 reappear at the top: a shift of 90, and the footer leaves a
         // scrolling region of exactly 90 rows.
         SecondFrameCase{"ShiftFillsTheScrollingRegion", kRows,
@@ -200,7 +200,8 @@ TEST_P(Rebuild, PageIsExact) {
 }
 
 ScrollScene noiseScene(int width, int frameHeight, int header, int footer) {
-  return {noiseImage(width, 4000, 7), noiseImage(width, header, 8), noiseImage(width, footer, 9), frameHeight};
+  return {noiseImage(width, 4000, 7), noiseImage(width, header, 8), noiseImage(width, footer, 9),
+          frameHeight};
 }
 
 QImage bar(int width, int height, QColor colour) {
@@ -252,12 +253,16 @@ TEST_P(Limit, PageStopsAtTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     ScrollStitcherTest, Limit,
-    testing::Values(LimitCase{"LastBandShortened", 130, 0,
-                              {Outcome::appended(20), Outcome::appended(10), Outcome::full()}, 30},
-                    LimitCase{"LastBandShortenedAboveFooter", 130, 10,
-                              {Outcome::appended(20), Outcome::appended(10), Outcome::full()}, 30},
-                    LimitCase{"ExactlyAtLimit", 120, 0, {Outcome::appended(20), Outcome::full()}, 20},
-                    LimitCase{"FirstFrameTallerThanLimit", 50, 0, {Outcome::full(), Outcome::full()}, 0}),
+    testing::Values(
+        LimitCase{
+            "LastBandShortened", 130, 0, {Outcome::appended(20), Outcome::appended(10), Outcome::full()}, 30},
+        LimitCase{"LastBandShortenedAboveFooter",
+                  130,
+                  10,
+                  {Outcome::appended(20), Outcome::appended(10), Outcome::full()},
+                  30},
+        LimitCase{"ExactlyAtLimit", 120, 0, {Outcome::appended(20), Outcome::full()}, 20},
+        LimitCase{"FirstFrameTallerThanLimit", 50, 0, {Outcome::full(), Outcome::full()}, 0}),
     [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 TEST(ScrollStitcherTest, RowHashIsFnv1a64OfTheRowBytes) {
@@ -270,7 +275,7 @@ TEST(ScrollStitcherTest, RowHashIsFnv1a64OfTheRowBytes) {
 // The rightmost `margin` columns never count: changing them alone leaves every row hash
 // and the page as they were; the column just left of them counts.
 TEST(ScrollStitcherTest, RightMarginIsIgnored) {
-  const std::vector<std::pair<int, int>> widthAndMargin = {{3, 0},    {20, 5},   {40, 10}, {400, 12},
+  const std::vector<std::pair<int, int>> widthAndMargin = {{3, 0},    {20, 5},   {40, 10},  {400, 12},
                                                            {479, 12}, {480, 12}, {800, 20}, {2000, 50}};
   for (const auto& [width, margin] : widthAndMargin) {
     SCOPED_TRACE(width);
