@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <numeric>
@@ -54,29 +55,36 @@ double mean(const std::vector<double>& values, size_t from, size_t count) {
          double(count);
 }
 
-// One capture per iteration. With `preview`, result() is read after every frame, as the
-// capture controller does, and counts as part of the append.
-void stitchCapture(benchmark::State& state, bool preview) {
+// The whole capture, appends timed one by one. With `preview`, result() is read after
+// every frame, as the capture controller does, and counts as part of the append.
+double capture(benchmark::State& state, bool preview, std::vector<double>& appendMs, double& resultMs) {
   const std::vector<QImage>& list = frames();
+  tovi::ScrollStitcher stitcher(kLimit);
+  double total = millisecondsOf([&] { stitcher.add(list[0]); });
+  for (int i = 1; i < kFrames; ++i) {
+    const double ms = millisecondsOf([&] {
+      if (stitcher.add(list[size_t(i)]).kind != tovi::ScrollStitcher::Outcome::Kind::appended)
+        state.SkipWithError("a frame was not appended");
+      if (preview) benchmark::DoNotOptimize(stitcher.result());
+    });
+    appendMs[size_t(i - 1)] += ms;
+    total += ms;
+  }
+  const double last = millisecondsOf([&] { benchmark::DoNotOptimize(stitcher.result()); });
+  resultMs += last;
+  if (stitcher.resultHeight() != kHeight + (kFrames - 1) * kStep) state.SkipWithError("wrong page height");
+  return total + last;
+}
+
+// One capture per iteration, after one untimed capture: the first in a process also
+// pays for the heap's first growth, which would hide how the cost follows the page.
+void stitchCapture(benchmark::State& state, bool preview) {
   std::vector<double> appendMs(size_t(kFrames - 1), 0);
   double resultMs = 0;
-  for (auto _ : state) {
-    tovi::ScrollStitcher stitcher(kLimit);
-    double total = millisecondsOf([&] { stitcher.add(list[0]); });
-    for (int i = 1; i < kFrames; ++i) {
-      const double ms = millisecondsOf([&] {
-        if (stitcher.add(list[size_t(i)]).kind != tovi::ScrollStitcher::Outcome::Kind::appended)
-          state.SkipWithError("a frame was not appended");
-        if (preview) benchmark::DoNotOptimize(stitcher.result());
-      });
-      appendMs[size_t(i - 1)] += ms;
-      total += ms;
-    }
-    const double last = millisecondsOf([&] { benchmark::DoNotOptimize(stitcher.result()); });
-    resultMs += last;
-    if (stitcher.resultHeight() != kHeight + (kFrames - 1) * kStep) state.SkipWithError("wrong page height");
-    state.SetIterationTime((total + last) / 1000);
-  }
+  capture(state, preview, appendMs, resultMs);
+  std::fill(appendMs.begin(), appendMs.end(), 0);
+  resultMs = 0;
+  for (auto _ : state) state.SetIterationTime(capture(state, preview, appendMs, resultMs) / 1000);
   const double n = double(state.iterations());
   for (double& ms : appendMs) ms /= n;
   state.counters["first10_append_ms"] = mean(appendMs, 0, 10);
