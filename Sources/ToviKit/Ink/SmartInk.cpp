@@ -32,7 +32,10 @@ Rect boundingBox(const std::vector<Point>& points) {
 
 // In the order top-left, top-right, bottom-right, bottom-left.
 std::array<Point, 4> corners(const Rect& box) {
-  return {{{box.minX(), box.minY()}, {box.maxX(), box.minY()}, {box.maxX(), box.maxY()}, {box.minX(), box.maxY()}}};
+  return {{{box.minX(), box.minY()},
+           {box.maxX(), box.minY()},
+           {box.maxX(), box.maxY()},
+           {box.minX(), box.maxY()}}};
 }
 
 bool anyCloserThan(const std::vector<Point>& points, Point target, double distance) {
@@ -43,10 +46,10 @@ bool anyCloserThan(const std::vector<Point>& points, Point target, double distan
 // or as fractions.
 struct Thresholds {
   double lineStraightness;
-  double lineDeviation;      // pixels, times scale
+  double lineDeviation;       // pixels, times scale
   double lineDeviationRatio;  // of the chord
-  double lineMinimumChord;   // pixels, times scale
-  double closingGapRatio;    // of the length
+  double lineMinimumChord;    // pixels, times scale
+  double closingGapRatio;     // of the length
   double rightAngleTolerance;
   double edgeRectangleSpread;
   double ellipseMeanError;
@@ -54,11 +57,13 @@ struct Thresholds {
   double arrowMinimumShaft;  // pixels, times scale
 };
 
-constexpr Thresholds strict{0.93, 4, 0.045, 60, 0.12, 0.38, 0.22, 0.09, 0.3, 50};
+constexpr Thresholds strictThresholds{0.93, 4, 0.045, 60, 0.12, 0.38, 0.22, 0.09, 0.3, 50};
 constexpr Thresholds relaxedThresholds{0.88, 6, 0.1, 0, 0.2, 0.5, 0.3, 0.14, 0.45, 24};
 
-std::optional<Shape> recognizeClosed(std::vector<Point> p, const std::vector<Point>& a, const std::vector<Point>& b,
-                                     const Rect& box, double length, const Thresholds& k, double s) {
+// `p` is the stroke's polygon, `a` and `b` its heavily and lightly smoothed points.
+std::optional<Shape> recognizeClosed(std::vector<Point> p, const std::vector<Point>& a,
+                                     const std::vector<Point>& b, const Rect& box, double length,
+                                     const Thresholds& k, double s) {
   const std::array<Point, 4> boxCorners = corners(box);
 
   // A closing vertex on top of the opening one is the same corner.
@@ -86,12 +91,13 @@ std::optional<Shape> recognizeClosed(std::vector<Point> p, const std::vector<Poi
   const double m = std::min(box.width(), box.height());
   double spread = 0;
   for (const Point& q : b) {
-    const double e = std::min({std::abs(q.x - box.minX()), std::abs(q.x - box.maxX()), std::abs(q.y - box.minY()),
-                               std::abs(q.y - box.maxY())});
+    const double e = std::min({std::abs(q.x - box.minX()), std::abs(q.x - box.maxX()),
+                               std::abs(q.y - box.minY()), std::abs(q.y - box.maxY())});
     spread = std::max(spread, e / std::max(m, 1.0));
   }
-  const bool allReached = std::all_of(boxCorners.begin(), boxCorners.end(),
-                                      [&](Point c) { return anyCloserThan(b, c, std::max(5 * s, 0.15 * m)); });
+  const bool allReached = std::all_of(boxCorners.begin(), boxCorners.end(), [&](Point c) {
+    return anyCloserThan(b, c, std::max(5 * s, 0.15 * m));
+  });
   if (allReached && spread < k.edgeRectangleSpread) return Rectangle{box};
 
   const Point centre = box.center();
@@ -102,13 +108,14 @@ std::optional<Shape> recognizeClosed(std::vector<Point> p, const std::vector<Poi
     sum += r;
     largest = std::max(largest, r);
   }
-  const auto nearCorners =
-      std::count_if(boxCorners.begin(), boxCorners.end(), [&](Point c) { return anyCloserThan(b, c, 0.15 * m); });
+  const auto nearCorners = std::count_if(boxCorners.begin(), boxCorners.end(),
+                                         [&](Point c) { return anyCloserThan(b, c, 0.15 * m); });
   if (nearCorners < 2 && sum / double(a.size()) < k.ellipseMeanError && largest < k.ellipseLargestError)
     return Ellipse{box};
   return std::nullopt;
 }
 
+// `p` is the stroke's polygon, `a` its heavily smoothed points.
 std::optional<Shape> recognizeOpen(const std::vector<Point>& p, const std::vector<Point>& a, double length,
                                    const Thresholds& k, double s) {
   const std::vector<Point> q = simplify(a, 0.08 * length);
@@ -132,8 +139,10 @@ std::optional<Shape> recognizeOpen(const std::vector<Point>& p, const std::vecto
     return std::nullopt;
   }
   const auto head = p.begin() + 2;
-  const bool headNearTip = std::all_of(head, p.end(), [&](Point v) { return v.distance(tip) < 0.45 * shaft; });
-  const bool headHasBarb = std::any_of(head, p.end(), [&](Point v) { return v.distance(tip) > 0.08 * shaft; });
+  const bool headNearTip =
+      std::all_of(head, p.end(), [&](Point v) { return v.distance(tip) < 0.45 * shaft; });
+  const bool headHasBarb =
+      std::any_of(head, p.end(), [&](Point v) { return v.distance(tip) > 0.08 * shaft; });
   if (headNearTip && headHasBarb && shaft > 0.45 * length && shaft > minimumShaft) return Arrow{tail, tip};
   return std::nullopt;
 }
@@ -262,7 +271,7 @@ std::vector<Point> refit(const std::vector<Point>& points, double scale) {
 
 std::optional<Shape> recognize(const std::vector<Point>& points, bool relaxed, double scale) {
   const double s = scale;
-  const Thresholds& k = relaxed ? relaxedThresholds : strict;
+  const Thresholds& k = relaxed ? relaxedThresholds : strictThresholds;
   if (points.size() < 4) return std::nullopt;
 
   const std::vector<Point> r = resample(points, 1.5 * s);
@@ -277,11 +286,13 @@ std::optional<Shape> recognize(const std::vector<Point>& points, bool relaxed, d
   double deviation = 0;
   for (const Point& q : a) deviation = std::max(deviation, q.distanceToSegment(first, last));
   if (chord / length > k.lineStraightness &&
-      deviation < std::max(k.lineDeviation * s, k.lineDeviationRatio * chord) && chord > k.lineMinimumChord * s)
+      deviation < std::max(k.lineDeviation * s, k.lineDeviationRatio * chord) &&
+      chord > k.lineMinimumChord * s)
     return Line{first, last};
 
   const std::vector<Point> p = simplify(b, std::max(4 * s, 0.035 * length));
-  if (chord < std::max(14 * s, k.closingGapRatio * length)) return recognizeClosed(p, a, b, box, length, k, s);
+  if (chord < std::max(14 * s, k.closingGapRatio * length))
+    return recognizeClosed(p, a, b, box, length, k, s);
   return recognizeOpen(p, a, length, k, s);
 }
 
@@ -334,9 +345,13 @@ void drawTapered(const std::vector<Point>& points, double width, const RGBA& col
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor qColor = color.qColor();
   painter.setBrush(qColor);
-  if (points.size() == 1) {
+  // Qt strokes nothing for a zero-length line, where a round cap is a dot of the line's width.
+  const auto dot = [&](Point centre, double diameter) {
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(points.front().toQPointF(), width / 2, width / 2);
+    painter.drawEllipse(centre.toQPointF(), diameter / 2, diameter / 2);
+  };
+  if (points.size() == 1) {
+    dot(points.front(), width);
   } else {
     QPen pen(qColor, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const double total = length(points);
@@ -348,7 +363,12 @@ void drawTapered(const std::vector<Point>& points, double width, const RGBA& col
       const double f = taper <= 0 ? 1 : std::min({middle / taper, (total - middle) / taper, 1.0});
       walked += d;
       // Both ends narrow to 45 % of the width along a smoothstep over the taper length.
-      pen.setWidthF(std::max(width * (0.45 + 0.55 * f * f * (3 - 2 * f)), 0.5));
+      const double segmentWidth = std::max(width * (0.45 + 0.55 * f * f * (3 - 2 * f)), 0.5);
+      if (d == 0) {
+        dot(points[i], segmentWidth);
+        continue;
+      }
+      pen.setWidthF(segmentWidth);
       painter.setPen(pen);
       painter.drawLine(QLineF(points[i].toQPointF(), points[i + 1].toQPointF()));
     }

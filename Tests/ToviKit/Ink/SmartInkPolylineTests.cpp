@@ -70,8 +70,11 @@ TEST(SmartInkPolyline, ResampleWalksThePolylineAtEvenSpacing) {
 TEST(SmartInkPolyline, SmoothAveragesInnerPointsAndKeepsTheEnds) {
   // One spike, radius 1: weights e^-2, 1, e^-2, read from the input only.
   const Points spike = SmartInk::smooth({{0, 0}, {1, 0}, {2, 9}, {3, 0}, {4, 0}}, 1);
-  expectNear(spike, {{0, 0}, {1, 9 * 0.10650697891920076}, {2, 9 * 0.7869860421615985},
-                     {3, 9 * 0.10650697891920076}, {4, 0}});
+  expectNear(spike, {{0, 0},
+                     {1, 9 * 0.10650697891920076},
+                     {2, 9 * 0.7869860421615985},
+                     {3, 9 * 0.10650697891920076},
+                     {4, 0}});
 
   // Near the ends the window shrinks on both sides, so evenly spaced points on a curve
   // of constant slope stay where they are instead of being pulled inwards.

@@ -63,7 +63,8 @@ std::vector<Point> traced(const std::vector<Point>& vertices, double step) {
 std::vector<Point> wobbled(std::vector<Point> points, double amplitude) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double k = double(i);
-    points[i] = points[i] + Point{std::sin(k * 0.9) + 0.5 * std::sin(k * 0.23), std::cos(k * 1.7) + 0.5 * std::cos(k * 0.31)} *
+    points[i] = points[i] + Point{std::sin(k * 0.9) + 0.5 * std::sin(k * 0.23),
+                                  std::cos(k * 1.7) + 0.5 * std::cos(k * 0.31)} *
                                 (amplitude / 1.5);
   }
   return points;
@@ -95,8 +96,10 @@ std::vector<Point> oval(Point centre, double rx, double ry, double fromDegrees, 
 
 Rect lightlySmoothedBox(const std::vector<Point>& points, double scale) {
   const std::vector<Point> b = SmartInk::smooth(SmartInk::resample(points, 1.5 * scale), 2);
-  const auto [minX, maxX] = std::minmax_element(b.begin(), b.end(), [](Point p, Point q) { return p.x < q.x; });
-  const auto [minY, maxY] = std::minmax_element(b.begin(), b.end(), [](Point p, Point q) { return p.y < q.y; });
+  const auto [minX, maxX] =
+      std::minmax_element(b.begin(), b.end(), [](Point p, Point q) { return p.x < q.x; });
+  const auto [minY, maxY] =
+      std::minmax_element(b.begin(), b.end(), [](Point p, Point q) { return p.y < q.y; });
   return Rect::fromCorners({minX->x, minY->y}, {maxX->x, maxY->y});
 }
 
