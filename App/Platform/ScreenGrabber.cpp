@@ -9,6 +9,7 @@
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <unistd.h>
 
@@ -80,14 +81,22 @@ Rect ScreenGrabber::pixelRect(const Display& display, const Rect& rect) {
           double(size.height())};
 }
 
-QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::optional<Rect> rect, Options) {
+QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::optional<Rect> rect,
+                                                          Options options) {
   const Rect points = rect.value_or(Rect(0, 0, display.frame.width(), display.frame.height()));
   const Rect pixels = pixelRect(display, points).intersected(display.pixelFrame);
   if (pixels.isEmpty())
     co_return CaptureError::failed(QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
   const FloatingPanels::Hidden hidden = FloatingPanels::hideOver(pixels);
   if (!hidden.empty()) co_await Async::sleep(panelRepaintWait);
-  co_return x11_.grab(pixels);
+  CaptureResult<QImage> image = x11_.grab(pixels);
+  if (image && options.showsCursor) {
+    if (const auto cursor = x11_.cursor()) {
+      QPainter painter(&image.value());
+      painter.drawImage((cursor->position - pixels.origin).toQPointF(), cursor->image);
+    }
+  }
+  co_return image;
 }
 
 QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(ShareableWindow window, bool shadow) {

@@ -48,7 +48,7 @@ class ScreenGrabber {
   struct Options {
     bool hideDesktopIcons = false;
     bool hideNotifications = false;
-    // Not drawn by this grabber; callers of stills pass false.
+    // Draws the pointer into display and area stills.
     bool showsCursor = false;
 
     friend bool operator==(const Options&, const Options&) = default;

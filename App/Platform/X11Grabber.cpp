@@ -7,6 +7,7 @@
 
 #include <xcb/composite.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -214,6 +215,21 @@ CaptureResult<QImage> X11Grabber::grabThroughGetImage(std::uint32_t drawable, co
     return CaptureError::failed(tr("The screen's pixel format is not supported."));
   uchar* data = xcb_get_image_data(reply.get());
   return QImage(data, width, height, width * 4, *format, [](void* r) { std::free(r); }, reply.release());
+}
+
+std::optional<X11Grabber::Cursor> X11Grabber::cursor() const {
+  if (checkConnection()) return std::nullopt;
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+  if (!extension || !extension->present) return std::nullopt;
+  const X11::Reply<xcb_xfixes_query_version_reply_t> version(
+      xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
+  const X11::Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+      xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+  if (!version || !reply || reply->width == 0 || reply->height == 0) return std::nullopt;
+  // Premultiplied ARGB, one 32-bit value a pixel in the machine's order.
+  const QImage image(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())),
+                     reply->width, reply->height, reply->width * 4, QImage::Format_ARGB32_Premultiplied);
+  return Cursor{image.copy(), Point{double(reply->x - reply->xhot), double(reply->y - reply->yhot)}};
 }
 
 bool X11Grabber::compositorRunning() const {

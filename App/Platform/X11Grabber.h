@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Tovi/Capture/CaptureError.h"
+#include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
 
 #include <QImage>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -38,6 +40,14 @@ class X11Grabber {
   // The part of `pixels` (root pixels, whole numbers) that lies on the root window.
   // `automatic` uses shared memory when the server offers it and plain GetImage otherwise.
   CaptureResult<QImage> grab(const Rect& pixels, Method method = Method::automatic);
+
+  // The pointer's picture and where its top-left corner is (root pixels); none when the
+  // server cannot tell (no XFixes extension).
+  struct Cursor {
+    QImage image;
+    Point position;
+  };
+  std::optional<Cursor> cursor() const;
 
   // True when a compositing manager runs: windows are then kept off-screen all the time
   // and their contents are always complete.

@@ -116,6 +116,23 @@ TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {
   }
 }
 
+TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
+  test::RawClient client;
+  const xcb_window_t plain = client.show({1000, 600, 200, 200}, 0xff8000, "Plain", true);
+  xcb_warp_pointer(client.connection(), XCB_NONE, client.root(), 0, 0, 0, 0, 1100, 700);
+  xcb_flush(client.connection());
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({1010, 610}) == orange; }));
+
+  const Rect area(1050, 650, 100, 100);
+  EXPECT_TRUE(uniform(grab(area), {0, 0, 100, 100}, orange));
+  const auto withPointer = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), area, {false, false, true}));
+  ASSERT_TRUE(withPointer.ok());
+  EXPECT_EQ(withPointer->size(), QSize(100, 100));
+  EXPECT_FALSE(uniform(withPointer.value(), {35, 35, 30, 30}, orange));  // drawn around the pointer
+  EXPECT_TRUE(uniform(withPointer.value(), {0, 0, 100, 20}, orange));    // and nowhere else
+  client.destroy(plain);
+}
+
 struct HideCounter : QObject {
   int count = 0;
   bool eventFilter(QObject*, QEvent* event) override {

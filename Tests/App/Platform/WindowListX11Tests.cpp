@@ -28,10 +28,15 @@ std::vector<std::uint32_t> stacking() {
   return test::RawClient::property(c, X11::defaultScreen(c)->root, "_NET_CLIENT_LIST_STACKING");
 }
 
+// Listed, framed and on the screen.
 bool managed(std::uint32_t window) {
+  xcb_connection_t* c = qtConnection();
   const auto list = stacking();
+  const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
   return std::find(list.begin(), list.end(), window) != list.end() &&
-         test::RawClient::property(qtConnection(), window, "_NET_FRAME_EXTENTS").size() == 4;
+         test::RawClient::property(c, window, "_NET_FRAME_EXTENTS").size() == 4 && attributes &&
+         attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::vector<std::uint32_t> ids(const std::vector<WindowList::Entry>& entries, const std::vector<std::uint32_t>& among) {
