@@ -109,7 +109,8 @@ class ScreenGrabber {
   static ContentFilter filterExcludingOwnApp(const Display& display, const ShareableContent& content,
                                              bool hideNotifications, const Identity& self = Identity::current());
 
-  // A still of `rect` (points from the display's top-left corner) through the filter.
+  // A still of `rect` (points from the display's top-left corner) through the filter. Of
+  // the applications it leaves out, only our floating panels can be hidden here.
   virtual QCoro::Task<CaptureResult<QImage>> capture(ContentFilter filter, Rect rect);
 
   // The pixel size of `points` at `scale`: each side rounded half away from zero, at least 1.

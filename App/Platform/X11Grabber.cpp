@@ -137,13 +137,21 @@ X11Grabber::X11Grabber(xcb_connection_t* connection) : connection_(connection) {
     shm_ = std::make_shared<SharedMemory>(connection_);
 }
 
-X11Grabber::~X11Grabber() {
-  if (shm_) shm_->close();
-}
+X11Grabber::~X11Grabber() { disconnect(); }
 
 X11Grabber& X11Grabber::application() {
   static X11Grabber grabber(X11::applicationConnection());
+  // Post routines run while the application object goes, before Qt disconnects.
+  [[maybe_unused]] static const bool watched = [] {
+    qAddPostRoutine([] { grabber.disconnect(); });
+    return true;
+  }();
   return grabber;
+}
+
+void X11Grabber::disconnect() {
+  if (shm_) shm_->close();
+  connection_ = nullptr;
 }
 
 Rect X11Grabber::rootFrame() const {

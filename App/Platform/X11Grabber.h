@@ -31,7 +31,8 @@ class X11Grabber {
   X11Grabber(const X11Grabber&) = delete;
   X11Grabber& operator=(const X11Grabber&) = delete;
 
-  // The grabber of the application's own X connection (fails every grab off X11).
+  // The grabber of the application's own X connection (fails every grab off X11). It lets
+  // go of the connection before the application object closes it.
   static X11Grabber& application();
 
   // The root window's rectangle in pixels; null without a connection.
@@ -75,6 +76,8 @@ class X11Grabber {
  private:
   struct SharedMemory;
 
+  // Gives back what the server holds for us and fails every later grab.
+  void disconnect();
   std::optional<CaptureError> checkConnection() const;
   CaptureResult<QImage> grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method);
   CaptureResult<QImage> grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels);
