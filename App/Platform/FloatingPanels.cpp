@@ -1,5 +1,6 @@
 #include "Platform/FloatingPanels.h"
 
+#include "Platform/X11.h"
 #include "Tovi/Capture/ScreenMap.h"
 
 #include <algorithm>
@@ -12,6 +13,19 @@ std::vector<QPointer<QWidget>>& registered() {
   static std::vector<QPointer<QWidget>> panels;
   std::erase_if(panels, [](const QPointer<QWidget>& p) { return p.isNull(); });
   return panels;
+}
+
+// Panels are unmapped and mapped again behind Qt's back: Qt keeps them visible in its own
+// state meanwhile, so an owner that hides a panel during the grab is not overruled after it.
+void setMapped(const QWidget& panel, bool mapped) {
+  xcb_connection_t* c = X11::applicationConnection();
+  if (!c) return;
+  const auto window = xcb_window_t(panel.winId());
+  if (mapped)
+    xcb_map_window(c, window);
+  else
+    xcb_unmap_window(c, window);
+  xcb_flush(c);
 }
 
 }  // namespace
@@ -29,7 +43,7 @@ FloatingPanels::Hidden FloatingPanels::hideOver(const Rect& pixels) {
   for (const QPointer<QWidget>& panel : registered()) {
     if (!panel->isVisible()) continue;
     if (!map.toPixels(Rect::fromQRectF(QRectF(panel->frameGeometry()))).intersects(pixels)) continue;
-    panel->hide();
+    setMapped(*panel, false);
     hidden.push_back(panel);
   }
   return Hidden(std::move(hidden));
@@ -37,7 +51,7 @@ FloatingPanels::Hidden FloatingPanels::hideOver(const Rect& pixels) {
 
 FloatingPanels::Hidden::~Hidden() {
   for (const QPointer<QWidget>& panel : panels_)
-    if (panel) panel->show();
+    if (panel && panel->isVisible()) setMapped(*panel, true);
 }
 
 }  // namespace tovi

@@ -19,7 +19,8 @@ class FloatingPanels {
   static void add(QWidget* panel);
   static void remove(QWidget* panel);
 
-  // Panels hidden for a grab; shown again when this goes (those still alive).
+  // Panels hidden for a grab; shown again when this goes, unless they were hidden or
+  // destroyed meanwhile.
   class Hidden {
    public:
     Hidden() = default;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QEvent>
 #include <QWindow>
 #include <QPalette>
 #include <QWidget>
@@ -133,13 +132,12 @@ TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
   client.destroy(plain);
 }
 
-struct HideCounter : QObject {
-  int count = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Hide) ++count;
-    return false;
-  }
-};
+bool mapped(const QWidget& widget) {
+  xcb_connection_t* c = X11::applicationConnection();
+  const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(widget.winId())), nullptr));
+  return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+}
 
 TEST(ScreenGrabberOnX11, LeavesOurFloatingPanelsOut) {
   test::RawClient client;
@@ -158,18 +156,31 @@ TEST(ScreenGrabberOnX11, LeavesOurFloatingPanelsOut) {
   EXPECT_TRUE(test::waitUntil([] { return rootPixel({700, 400}) == blue; }));
 
   // Only panels over the grabbed area are hidden; a destroyed panel is forgotten.
-  HideCounter hides;
-  toast->installEventFilter(&hides);
-  grab({0, 0, 300, 300});
-  EXPECT_EQ(hides.count, 0);
-  grab({790, 420, 20, 20});
-  EXPECT_EQ(hides.count, 1);
-  EXPECT_TRUE(toast->isVisible());
+  EXPECT_TRUE(FloatingPanels::hideOver({0, 0, 300, 300}).empty());
+  {
+    const FloatingPanels::Hidden hidden = FloatingPanels::hideOver({790, 420, 20, 20});
+    EXPECT_FALSE(hidden.empty());
+    EXPECT_FALSE(mapped(*toast));
+    EXPECT_TRUE(toast->isVisible());
+  }
+  EXPECT_TRUE(mapped(*toast));
   auto gone = panel({0, 0, 50, 50}, QColor(blue));
   FloatingPanels::add(gone.get());
   gone->show();
-  gone.reset();
+  {
+    const FloatingPanels::Hidden hidden = FloatingPanels::hideOver({0, 0, 300, 300});
+    gone.reset();
+  }
   EXPECT_EQ(grab({0, 0, 300, 300}).size(), QSize(300, 300));
+
+  // A panel its owner hides while a grab runs stays hidden afterwards.
+  {
+    const FloatingPanels::Hidden hidden = FloatingPanels::hideOver({600, 300, 300, 200});
+    toast->hide();
+  }
+  EXPECT_FALSE(mapped(*toast));
+  EXPECT_FALSE(toast->isVisible());
+  toast->show();
   FloatingPanels::remove(toast.get());
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 400}) == blue; }));
   EXPECT_EQ(grab({600, 300, 300, 200}).pixel(100, 100), blue);
@@ -215,6 +226,36 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
   // The screen is as it was: the cover still shows on it.
   EXPECT_EQ(rootPixel({double(centre.x()), double(centre.y())}), green);
   client.destroy(cover);
+}
+
+// A client-side-decorated window draws its own shadow inside its window and says how wide
+// it is in _GTK_FRAME_EXTENTS (left, right, top, bottom).
+TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {
+  test::RawClient client;
+  const xcb_window_t window = client.show({400, 500, 240, 160}, 0x123456, "Shadowed", true);
+  const std::uint32_t shadow[] = {10, 12, 6, 14};
+  const xcb_atom_t extents = X11::atoms(client.connection(), {"_GTK_FRAME_EXTENTS"}).front();
+  xcb_change_property(client.connection(), XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32, 4, shadow);
+  xcb_flush(client.connection());
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({401, 501}) == navy; }));
+
+  std::optional<ShareableWindow> listed;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+    for (const ShareableWindow& w : content->windows)
+      if (w.windowID == window && w.pixelFrame != w.topLevelPixelFrame) listed = w;
+    return listed.has_value();
+  }));
+  EXPECT_EQ(listed->pixelFrame, Rect(410, 506, 218, 140));
+  EXPECT_EQ(listed->topLevelPixelFrame, Rect(400, 500, 240, 160));
+
+  const auto without = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, false));
+  const auto with = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, true));
+  ASSERT_TRUE(without.ok() && with.ok());
+  EXPECT_EQ(without->image.size(), QSize(218, 140));
+  EXPECT_EQ(with->image.size(), QSize(240, 160));
+  EXPECT_TRUE(uniform(without->image, {0, 0, 218, 140}, navy));
+  client.destroy(window);
 }
 
 }  // namespace
