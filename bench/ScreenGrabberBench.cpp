@@ -73,7 +73,9 @@ void compareWithCopy(benchmark::State& state, tovi::X11Grabber::Method method) {
   state.counters["x_copy"] = grabSeconds / copySeconds;
 }
 
-void BM_GrabSharedMemory(benchmark::State& state) { compareWithCopy(state, tovi::X11Grabber::Method::sharedMemory); }
+void BM_GrabSharedMemory(benchmark::State& state) {
+  compareWithCopy(state, tovi::X11Grabber::Method::sharedMemory);
+}
 void BM_GrabGetImage(benchmark::State& state) { compareWithCopy(state, tovi::X11Grabber::Method::getImage); }
 
 BENCHMARK(BM_GrabSharedMemory)->Unit(benchmark::kMillisecond)->UseManualTime();

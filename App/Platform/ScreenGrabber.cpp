@@ -23,7 +23,8 @@ namespace {
 int roundedSide(double value) { return std::max(1, int(std::lround(value))); }
 
 bool ownedBy(const ShareableApplication& app, const ScreenGrabber::Identity& self) {
-  return app.processID == self.processID || (self.bundleIdentifier && app.bundleIdentifier == *self.bundleIdentifier);
+  return app.processID == self.processID ||
+         (self.bundleIdentifier && app.bundleIdentifier == *self.bundleIdentifier);
 }
 
 }  // namespace
@@ -43,9 +44,12 @@ ScreenGrabber& ScreenGrabber::shared() {
 
 QCoro::Task<CaptureResult<ShareableContent>> ScreenGrabber::content() {
   xcb_connection_t* c = X11::applicationConnection();
-  if (!c) co_return CaptureError::failed(QCoreApplication::translate("ScreenGrabber", "Screen capture needs an X11 session."));
+  if (!c)
+    co_return CaptureError::failed(
+        QCoreApplication::translate("ScreenGrabber", "Screen capture needs an X11 session."));
   if (xcb_connection_has_error(c))
-    co_return CaptureError::failed(QCoreApplication::translate("ScreenGrabber", "The connection to the X server is lost."));
+    co_return CaptureError::failed(
+        QCoreApplication::translate("ScreenGrabber", "The connection to the X server is lost."));
   co_return ShareableContent::make(ScreenMap::current(), WindowList::read(c));
 }
 
@@ -55,7 +59,8 @@ const Display* ScreenGrabber::display(std::uint32_t id, const ShareableContent& 
   return it == content.displays.end() ? nullptr : &*it;
 }
 
-std::vector<ShareableWindow> ScreenGrabber::excludedWindows(const ShareableContent& content, const Options& options,
+std::vector<ShareableWindow> ScreenGrabber::excludedWindows(const ShareableContent& content,
+                                                            const Options& options,
                                                             const std::set<std::uint32_t>& keeping,
                                                             const Identity& self) {
   std::vector<ShareableWindow> excluded;
@@ -86,7 +91,8 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::
   const Rect points = rect.value_or(Rect(0, 0, display.frame.width(), display.frame.height()));
   const Rect pixels = pixelRect(display, points).intersected(display.pixelFrame);
   if (pixels.isEmpty())
-    co_return CaptureError::failed(QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
+    co_return CaptureError::failed(
+        QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
   const FloatingPanels::Hidden hidden = FloatingPanels::hideOver(pixels);
   if (!hidden.empty()) co_await Async::sleep(panelRepaintWait);
   CaptureResult<QImage> image = x11_.grab(pixels);
@@ -99,7 +105,8 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::
   co_return image;
 }
 
-QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(ShareableWindow window, bool shadow) {
+QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(ShareableWindow window,
+                                                                              bool shadow) {
   const ScreenMap map = ScreenMap::current();
   const Display* display = map.displayAtPixel(window.pixelFrame.center());
   const double scale = display ? display->scale : map.displays().empty() ? 1 : map.displays().front().scale;
@@ -110,7 +117,8 @@ QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(Sh
   CaptureResult<QImage> image = x11_.grabWindow(window.topLevel);
   if (!image) co_return image.error();
   if (!shadow && window.pixelFrame != window.topLevelPixelFrame) {
-    const Rect inner = window.pixelFrame.offsetBy(-window.topLevelPixelFrame.minX(), -window.topLevelPixelFrame.minY());
+    const Rect inner =
+        window.pixelFrame.offsetBy(-window.topLevelPixelFrame.minX(), -window.topLevelPixelFrame.minY());
     if (const auto cropped = ImageOps::crop(image.value(), inner)) image = *cropped;
   }
   co_return WindowImage{image.value(), scale};

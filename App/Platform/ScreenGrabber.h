@@ -6,10 +6,10 @@
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/Size.h"
 
+#include <qcoro/qcorotask.h>
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cstdint>
@@ -97,7 +97,8 @@ class ScreenGrabber {
 
   // A still of the whole display, or of `rect` (points from the display's top-left corner)
   // clipped to the display.
-  virtual QCoro::Task<CaptureResult<QImage>> capture(Display display, std::optional<Rect> rect, Options options);
+  virtual QCoro::Task<CaptureResult<QImage>> capture(Display display, std::optional<Rect> rect,
+                                                     Options options);
 
   // A still of one window with its decorations, whatever covers it, and the scale of the
   // display it is on. `shadow` false leaves out the shadow margins a client-side-decorated
@@ -107,7 +108,8 @@ class ScreenGrabber {
   // The display without this process's applications and, with `hideNotifications`, without
   // the applications showing notifications.
   static ContentFilter filterExcludingOwnApp(const Display& display, const ShareableContent& content,
-                                             bool hideNotifications, const Identity& self = Identity::current());
+                                             bool hideNotifications,
+                                             const Identity& self = Identity::current());
 
   // A still of `rect` (points from the display's top-left corner) through the filter. Of
   // the applications it leaves out, only our floating panels can be hidden here.

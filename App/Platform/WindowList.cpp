@@ -45,12 +45,13 @@ std::vector<TopLevel> viewableTopLevels(xcb_connection_t* c, xcb_window_t root) 
   }
   std::vector<TopLevel> result;
   for (int i = 0; i < count; ++i) {
-    const X11::Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+    const X11::Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, attributes[i], nullptr));
     const X11::Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
     if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
     const double border = 2.0 * g->border_width;
-    result.push_back({children[i], Rect(g->x, g->y, g->width + border, g->height + border),
-                      bool(a->override_redirect)});
+    result.push_back(
+        {children[i], Rect(g->x, g->y, g->width + border, g->height + border), bool(a->override_redirect)});
   }
   return result;
 }
@@ -108,10 +109,11 @@ struct Request {
 std::vector<Entry> read(xcb_connection_t* c) {
   if (!c || xcb_connection_has_error(c)) return {};
   const xcb_window_t root = X11::defaultScreen(c)->root;
-  const std::vector<xcb_atom_t> atom = X11::atoms(
-      c, {"_NET_CLIENT_LIST_STACKING", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_PID",
-          "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
-          "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_OPACITY"});
+  const std::vector<xcb_atom_t> atom =
+      X11::atoms(c, {"_NET_CLIENT_LIST_STACKING", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_PID",
+                     "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
+                     "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                     "_NET_WM_WINDOW_OPACITY"});
 
   const X11::Reply<xcb_get_property_reply_t> stacking(
       xcb_get_property_reply(c, X11::askValues32(c, root, atom[clientListStacking]), nullptr));
@@ -173,20 +175,32 @@ std::vector<Entry> read(xcb_connection_t* c) {
     if (const auto p = X11::values32(pid.get()); !p.empty()) e.pid = std::int32_t(p.front());
     if (const auto o = X11::values32(opacity.get()); !o.empty()) e.opacity = o.front() / double(0xffffffffu);
     for (const std::uint32_t t : X11::values32(type.get())) {
-      if (t == atom[typeDesktop]) e.type = Type::desktop;
-      else if (t == atom[typeDock]) e.type = Type::dock;
-      else if (t == atom[typeNotification]) e.type = Type::notification;
-      else continue;
+      if (t == atom[typeDesktop])
+        e.type = Type::desktop;
+      else if (t == atom[typeDock])
+        e.type = Type::dock;
+      else if (t == atom[typeNotification])
+        e.type = Type::notification;
+      else
+        continue;
       break;
     }
     const auto states = X11::values32(state.get());
     const bool above = std::find(states.begin(), states.end(), atom[stateAbove]) != states.end();
     switch (e.type) {
-      case Type::desktop: e.level = Level::desktop; break;
-      case Type::dock: e.level = Level::dock; break;
-      case Type::notification: e.level = Level::notification; break;
+      case Type::desktop:
+        e.level = Level::desktop;
+        break;
+      case Type::dock:
+        e.level = Level::dock;
+        break;
+      case Type::notification:
+        e.level = Level::notification;
+        break;
       case Type::normal:
-        e.level = !r.managed && r.top.overrideRedirect ? Level::popup : above ? Level::floating : Level::normal;
+        e.level = !r.managed && r.top.overrideRedirect ? Level::popup
+                  : above                              ? Level::floating
+                                                       : Level::normal;
         break;
     }
     entries.push_back(e);
@@ -194,7 +208,8 @@ std::vector<Entry> read(xcb_connection_t* c) {
   return entries;
 }
 
-std::vector<WindowInfo> onScreen(const std::vector<Entry>& entries, std::int32_t ownPID, const ScreenMap& map) {
+std::vector<WindowInfo> onScreen(const std::vector<Entry>& entries, std::int32_t ownPID,
+                                 const ScreenMap& map) {
   std::vector<WindowInfo> result;
   for (const Entry& e : entries) {
     if (e.pid != 0 && e.pid == ownPID) continue;

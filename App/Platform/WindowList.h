@@ -76,7 +76,8 @@ std::vector<Entry> read(xcb_connection_t* connection);
 // not this process's, visible (opacity above 0.05 when set), at least 40 x 24 points,
 // at an ordinary level (from `normal` up to below the main menu), and not docks or panels.
 // A window that names no process is kept.
-std::vector<WindowInfo> onScreen(const std::vector<Entry>& entries, std::int32_t ownPID, const ScreenMap& map);
+std::vector<WindowInfo> onScreen(const std::vector<Entry>& entries, std::int32_t ownPID,
+                                 const ScreenMap& map);
 
 // onScreen() of the application's X connection now, for this process; empty off X11.
 std::vector<WindowInfo> onScreenWindows();

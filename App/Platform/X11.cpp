@@ -17,7 +17,8 @@ xcb_screen_t* defaultScreen(xcb_connection_t* c) { return xcb_setup_roots_iterat
 
 std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
   std::vector<xcb_intern_atom_cookie_t> cookies;
-  for (const char* name : names) cookies.push_back(xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
+  for (const char* name : names)
+    cookies.push_back(xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
   std::vector<xcb_atom_t> result;
   for (const auto cookie : cookies) {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));

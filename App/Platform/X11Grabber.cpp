@@ -164,7 +164,8 @@ std::optional<CaptureError> X11Grabber::checkConnection() const {
   if (!connection_) return CaptureError::failed(tr("Screen capture needs an X11 session."));
   if (xcb_connection_has_error(connection_))
     return CaptureError::failed(tr("The connection to the X server is lost."));
-  if (!hasImageLayout(connection_)) return CaptureError::failed(tr("The screen's pixel format is not supported."));
+  if (!hasImageLayout(connection_))
+    return CaptureError::failed(tr("The screen's pixel format is not supported."));
   return std::nullopt;
 }
 
@@ -177,8 +178,8 @@ CaptureResult<QImage> X11Grabber::grab(const Rect& pixels, Method method) {
 
 CaptureResult<QImage> X11Grabber::grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method) {
   const bool shared = method == Method::sharedMemory || (method == Method::automatic && shm_->available);
-  CaptureResult<QImage> result = shared ? grabThroughSharedMemory(drawable, pixels)
-                                        : grabThroughGetImage(drawable, pixels);
+  CaptureResult<QImage> result =
+      shared ? grabThroughSharedMemory(drawable, pixels) : grabThroughGetImage(drawable, pixels);
   if (result) result->setColorSpace(ImageOps::sRGB());
   return result;
 }
@@ -188,14 +189,16 @@ CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable
   const int height = int(pixels.height());
   const std::optional<SharedMemory::Segment> segment = shm_->take(std::size_t(width) * height * 4);
   if (!segment) {
-    if (shm_->available) return CaptureError::failed(tr("There is not enough memory for the screen capture."));
+    if (shm_->available)
+      return CaptureError::failed(tr("There is not enough memory for the screen capture."));
     return grabThroughGetImage(drawable, pixels);
   }
   xcb_generic_error_t* error = nullptr;
   const X11::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
       connection_,
       xcb_shm_get_image(connection_, drawable, std::int16_t(pixels.minX()), std::int16_t(pixels.minY()),
-                        std::uint16_t(width), std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0),
+                        std::uint16_t(width), std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                        segment->seg, 0),
       &error));
   const X11::Reply<xcb_generic_error_t> errorHolder(error);
   const std::optional<QImage::Format> format = reply ? formatOfDepth(reply->depth) : std::nullopt;
@@ -222,7 +225,8 @@ CaptureResult<QImage> X11Grabber::grabThroughGetImage(std::uint32_t drawable, co
   if (!format || xcb_get_image_data_length(reply.get()) != width * height * 4)
     return CaptureError::failed(tr("The screen's pixel format is not supported."));
   uchar* data = xcb_get_image_data(reply.get());
-  return QImage(data, width, height, width * 4, *format, [](void* r) { std::free(r); }, reply.release());
+  return QImage(
+      data, width, height, width * 4, *format, [](void* r) { std::free(r); }, reply.release());
 }
 
 std::optional<X11Grabber::Cursor> X11Grabber::cursor() const {
@@ -255,7 +259,7 @@ X11Grabber::Redirection::~Redirection() {
   if (!connection_ || xcb_connection_has_error(connection_)) return;
   // The window may be gone by now; then there is nothing to undo.
   xcb_discard_reply(connection_, xcb_composite_unredirect_window_checked(connection_, window_,
-                                                                        XCB_COMPOSITE_REDIRECT_AUTOMATIC)
+                                                                         XCB_COMPOSITE_REDIRECT_AUTOMATIC)
                                      .sequence);
   xcb_flush(connection_);
 }
@@ -264,7 +268,8 @@ CaptureResult<X11Grabber::Redirection> X11Grabber::redirect(std::uint32_t topLev
   if (auto error = checkConnection()) return *error;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_composite_id);
   if (!extension || !extension->present)
-    return CaptureError::failed(tr("The X server cannot capture single windows (it lacks the Composite extension)."));
+    return CaptureError::failed(
+        tr("The X server cannot capture single windows (it lacks the Composite extension)."));
   // The extension wants to know the version a client speaks before anything else.
   const X11::Reply<xcb_composite_query_version_reply_t> version(xcb_composite_query_version_reply(
       connection_, xcb_composite_query_version(connection_, 0, 4), nullptr));
@@ -285,9 +290,9 @@ CaptureResult<QImage> X11Grabber::grabWindow(std::uint32_t topLevel) {
   const X11::Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), &geometryError));
   const X11::Reply<xcb_generic_error_t> geometryErrorHolder(geometryError);
-  CaptureResult<QImage> result = geometry ? grabDrawable(pixmap, Rect(0, 0, geometry->width, geometry->height),
-                                                         Method::automatic)
-                                          : refused(geometryError);
+  CaptureResult<QImage> result =
+      geometry ? grabDrawable(pixmap, Rect(0, 0, geometry->width, geometry->height), Method::automatic)
+               : refused(geometryError);
   xcb_free_pixmap(connection_, pixmap);
   xcb_flush(connection_);
   return result;

@@ -18,8 +18,9 @@ PrivateXServer::PrivateXServer(const QString& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   // Xvfb writes its display number to the descriptor once it accepts connections.
-  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen.toStdString(),
-                                "-nolisten", "tcp", "-noreset", "+extension", "Composite"};
+  std::vector<std::string> args{
+      "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",  "0", screen.toStdString(), "-nolisten",
+      "tcp",  "-noreset",   "+extension",           "Composite"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

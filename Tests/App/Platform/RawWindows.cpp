@@ -13,12 +13,14 @@ RawClient::~RawClient() { xcb_disconnect(c_); }
 
 xcb_window_t RawClient::root() const { return X11::defaultScreen(c_)->root; }
 
-xcb_window_t RawClient::show(const Rect& frame, std::uint32_t rgb, const char* className, bool overrideRedirect) {
+xcb_window_t RawClient::show(const Rect& frame, std::uint32_t rgb, const char* className,
+                             bool overrideRedirect) {
   const xcb_window_t window = xcb_generate_id(c_);
   const std::uint32_t values[] = {rgb, overrideRedirect ? 1u : 0u};
-  xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root(), std::int16_t(frame.minX()), std::int16_t(frame.minY()),
-                    std::uint16_t(frame.width()), std::uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    X11::defaultScreen(c_)->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root(), std::int16_t(frame.minX()),
+                    std::int16_t(frame.minY()), std::uint16_t(frame.width()), std::uint16_t(frame.height()),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, X11::defaultScreen(c_)->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
   if (className) {
     const std::string value = std::string("probe") + '\0' + className + '\0';
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,

@@ -24,7 +24,8 @@ class RawClient {
 
   // A mapped top-level window of colour `rgb` (0xRRGGBB); with a WM_CLASS class unless
   // `className` is null; override-redirect on request (placed exactly, never managed).
-  xcb_window_t show(const Rect& frame, std::uint32_t rgb, const char* className, bool overrideRedirect = false);
+  xcb_window_t show(const Rect& frame, std::uint32_t rgb, const char* className,
+                    bool overrideRedirect = false);
   void destroy(xcb_window_t window);
   // A 32-bit list property of the window, as `c` sees it.
   static std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name);

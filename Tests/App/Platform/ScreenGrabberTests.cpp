@@ -15,12 +15,18 @@ TEST(ScreenGrabber, AsksForTheRoundedPixelCountAtLeastOne) {
     double scale;
     QSize pixels;
   } cases[] = {
-      {{1512, 982}, 2, {3024, 1964}}, {{100.25, 50.5}, 2, {201, 101}}, {{100.25, 50.25}, 1, {100, 50}},
-      {{0.5, 0.5}, 1, {1, 1}},        {{0, 0}, 2, {1, 1}},             {{0.2, 0.2}, 1, {1, 1}},
-      {{1600, 1000}, 1, {1600, 1000}}, {{333.3, 10}, 1.5, {500, 15}},
+      {{1512, 982}, 2, {3024, 1964}},
+      {{100.25, 50.5}, 2, {201, 101}},
+      {{100.25, 50.25}, 1, {100, 50}},
+      {{0.5, 0.5}, 1, {1, 1}},
+      {{0, 0}, 2, {1, 1}},
+      {{0.2, 0.2}, 1, {1, 1}},
+      {{1600, 1000}, 1, {1600, 1000}},
+      {{333.3, 10}, 1.5, {500, 15}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ScreenGrabber::pixelSize(c.points, c.scale), c.pixels) << c.points.width << "x" << c.points.height;
+    EXPECT_EQ(ScreenGrabber::pixelSize(c.points, c.scale), c.pixels)
+        << c.points.width << "x" << c.points.height;
 }
 
 TEST(ScreenGrabber, MapsDisplayRectanglesToRootPixels) {

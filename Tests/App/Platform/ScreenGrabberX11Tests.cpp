@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QWindow>
+#include <qcoro/qcorotask.h>
 #include <QPalette>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -66,7 +66,9 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   test::RawClient client;
   const xcb_window_t left = client.show({100, 100, 200, 150}, 0xff8000, "Left", true);
   const xcb_window_t right = client.show({300, 100, 120, 150}, 0x123456, "Right", true);
-  ASSERT_TRUE(test::waitUntil([] { return rootPixel({299, 249}) == orange && rootPixel({300, 100}) == navy; }));
+  ASSERT_TRUE(test::waitUntil([] {
+    return rootPixel({299, 249}) == orange && rootPixel({300, 100}) == navy;
+  }));
 
   const QImage image = grab({90, 90, 340, 170});
   ASSERT_EQ(image.size(), QSize(340, 170));
@@ -74,7 +76,8 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   EXPECT_TRUE(uniform(image, {10, 10, 200, 150}, orange));
   EXPECT_TRUE(uniform(image, {210, 10, 120, 150}, navy));
   for (const QPoint outside : {QPoint(9, 10), QPoint(10, 9), QPoint(10, 160), QPoint(330, 10)})
-    EXPECT_FALSE(image.pixel(outside) == orange || image.pixel(outside) == navy) << outside.x() << "," << outside.y();
+    EXPECT_FALSE(image.pixel(outside) == orange || image.pixel(outside) == navy)
+        << outside.x() << "," << outside.y();
   // Opaque however it is converted: the server's fourth byte is 0.
   EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(20, 20), orange);
   EXPECT_EQ(image.convertToFormat(QImage::Format_RGBA8888).pixelColor(20, 20).alpha(), 255);
@@ -124,7 +127,8 @@ TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
 
   const Rect area(1050, 650, 100, 100);
   EXPECT_TRUE(uniform(grab(area), {0, 0, 100, 100}, orange));
-  const auto withPointer = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), area, {false, false, true}));
+  const auto withPointer =
+      QCoro::waitFor(ScreenGrabber::shared().capture(screen(), area, {false, false, true}));
   ASSERT_TRUE(withPointer.ok());
   EXPECT_EQ(withPointer->size(), QSize(100, 100));
   EXPECT_FALSE(uniform(withPointer.value(), {35, 35, 30, 30}, orange));  // drawn around the pointer
@@ -134,8 +138,8 @@ TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
 
 bool mapped(const QWidget& widget) {
   xcb_connection_t* c = X11::applicationConnection();
-  const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(widget.winId())), nullptr));
+  const X11::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, xcb_window_t(widget.winId())), nullptr));
   return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
@@ -203,8 +207,8 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
   const QPoint centre = window.mapToGlobal(QPoint(150, 100));
 
   test::RawClient client;
-  const xcb_window_t cover = client.show({double(centre.x() - 60), double(centre.y() - 40), 120, 80}, 0x00ff00,
-                                         "Cover", true);
+  const xcb_window_t cover =
+      client.show({double(centre.x() - 60), double(centre.y() - 40), 120, 80}, 0x00ff00, "Cover", true);
   ASSERT_TRUE(test::waitUntil([&] { return rootPixel({double(centre.x()), double(centre.y())}) == green; }));
 
   const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
@@ -220,7 +224,7 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
   ASSERT_EQ(image.size(), listed->pixelFrame.size.toQSizeF().toSize());
   // The client area, the covered middle included, is the window's own colour.
   const QPoint clientArea = QPoint(centre.x() - 150, centre.y() - 100) -
-                        Point{listed->pixelFrame.minX(), listed->pixelFrame.minY()}.toQPointF().toPoint();
+                            Point{listed->pixelFrame.minX(), listed->pixelFrame.minY()}.toQPointF().toPoint();
   EXPECT_TRUE(uniform(image, QRect(clientArea, QSize(300, 200)), orange));
 
   // The screen is as it was: the cover still shows on it.
@@ -235,7 +239,8 @@ TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {
   const xcb_window_t window = client.show({400, 500, 240, 160}, 0x123456, "Shadowed", true);
   const std::uint32_t shadow[] = {10, 12, 6, 14};
   const xcb_atom_t extents = X11::atoms(client.connection(), {"_GTK_FRAME_EXTENTS"}).front();
-  xcb_change_property(client.connection(), XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32, 4, shadow);
+  xcb_change_property(client.connection(), XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32, 4,
+                      shadow);
   xcb_flush(client.connection());
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({401, 501}) == navy; }));
 

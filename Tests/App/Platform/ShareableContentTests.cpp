@@ -15,7 +15,8 @@ ScreenMap twoDisplays() {
                     {22, QStringLiteral("B"), {1600, 0, 1280, 1024}, {1600, 0, 1280, 1024}, 1}});
 }
 
-Entry entry(std::uint32_t id, std::int32_t pid, const char* className, Rect pixels, Type type = Type::normal) {
+Entry entry(std::uint32_t id, std::int32_t pid, const char* className, Rect pixels,
+            Type type = Type::normal) {
   Entry e;
   e.id = id;
   e.topLevel = id + 1;
@@ -45,7 +46,8 @@ TEST(ShareableContent, DescribesDisplaysWindowsAndTheirApplications) {
   EXPECT_EQ(content.windows[1].frame, Rect(1700, 50, 300, 200));  // the scale-1 display
   EXPECT_FALSE(content.windows[1].owningApplication.has_value());
 
-  const std::vector<ShareableApplication> applications{{7, QStringLiteral("Editor")}, {9, QStringLiteral("Viewer")}};
+  const std::vector<ShareableApplication> applications{{7, QStringLiteral("Editor")},
+                                                       {9, QStringLiteral("Viewer")}};
   EXPECT_EQ(content.applications, applications);
 }
 

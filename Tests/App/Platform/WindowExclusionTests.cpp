@@ -44,16 +44,29 @@ TEST(WindowExclusion, FirstMatchingRuleDecides) {
       {"another window kept on request", window(1, ours), none, {2}, true},
       {"our identifier in another process", window(1, ourOtherProcess), none, {}, true},
       {"no owning application", window(1, std::nullopt, Level::desktop, Type::desktop), both, {}, false},
-      {"desktop with desktop icons shown", window(1, files, Level::desktop, Type::desktop), banners, {}, false},
+      {"desktop with desktop icons shown",
+       window(1, files, Level::desktop, Type::desktop),
+       banners,
+       {},
+       false},
       {"desktop with desktop icons hidden", window(1, files, Level::desktop, Type::desktop), icons, {}, true},
       {"file manager window with desktop icons hidden", window(1, files), icons, {}, false},
-      {"notification with notifications shown", window(1, notifier, Level::notification, Type::notification), icons, {}, false},
-      {"notification with notifications hidden", window(1, notifier, Level::notification, Type::notification), banners, {}, true},
+      {"notification with notifications shown",
+       window(1, notifier, Level::notification, Type::notification),
+       icons,
+       {},
+       false},
+      {"notification with notifications hidden",
+       window(1, notifier, Level::notification, Type::notification),
+       banners,
+       {},
+       true},
       {"other program's window, everything hidden", window(1, notifier), both, {}, false},
   };
   for (const auto& c : cases) {
     const ShareableContent content{{}, {c.window}, {}};
-    EXPECT_EQ(ScreenGrabber::excludedWindows(content, c.options, c.keeping, self).size(), c.excluded ? 1u : 0u)
+    EXPECT_EQ(ScreenGrabber::excludedWindows(content, c.options, c.keeping, self).size(),
+              c.excluded ? 1u : 0u)
         << c.what;
   }
 }
@@ -72,9 +85,11 @@ TEST(WindowExclusion, WithoutAnIdentifierOnlyTheProcessCounts) {
 TEST(WindowExclusion, ListsLeftOutWindowsInContentOrder) {
   const ShareableApplication ours{4242, QStringLiteral("Pictavo")};
   const ShareableApplication other{600, QStringLiteral("Other")};
-  const ShareableContent content{{}, {window(5, ours), window(3, other), window(9, ours), window(1, ours)}, {}};
+  const ShareableContent content{
+      {}, {window(5, ours), window(3, other), window(9, ours), window(1, ours)}, {}};
   std::vector<std::uint32_t> ids;
-  for (const ShareableWindow& w : ScreenGrabber::excludedWindows(content, {}, {9}, self)) ids.push_back(w.windowID);
+  for (const ShareableWindow& w : ScreenGrabber::excludedWindows(content, {}, {9}, self))
+    ids.push_back(w.windowID);
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{5, 1}));
 }
 

@@ -39,7 +39,8 @@ bool managed(std::uint32_t window) {
          attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-std::vector<std::uint32_t> ids(const std::vector<WindowList::Entry>& entries, const std::vector<std::uint32_t>& among) {
+std::vector<std::uint32_t> ids(const std::vector<WindowList::Entry>& entries,
+                               const std::vector<std::uint32_t>& among) {
   std::vector<std::uint32_t> result;
   for (const auto& e : entries)
     if (std::find(among.begin(), among.end(), e.id) != among.end()) result.push_back(e.id);
@@ -50,7 +51,8 @@ std::vector<std::uint32_t> ids(const std::vector<WindowList::Entry>& entries, co
 Rect managerFrame(xcb_window_t client) {
   xcb_connection_t* c = qtConnection();
   const auto extents = test::RawClient::property(c, client, "_NET_FRAME_EXTENTS");
-  const X11::Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
+  const X11::Reply<xcb_get_geometry_reply_t> g(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
   const X11::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
       c, xcb_translate_coordinates(c, client, X11::defaultScreen(c)->root, 0, 0), nullptr));
   if (!g || !origin || extents.size() != 4) return Rect::null();
@@ -144,7 +146,8 @@ TEST(WindowListOnX11, ListsTopLevelWindowsWithoutAWindowManager) {
   xcb_unmap_window(client.connection(), hidden);
   const xcb_window_t popup = client.show({300, 300, 60, 40}, 0xffffff, "Menu", true);
   // A round trip: everything above has happened.
-  std::free(xcb_get_input_focus_reply(client.connection(), xcb_get_input_focus(client.connection()), nullptr));
+  std::free(
+      xcb_get_input_focus_reply(client.connection(), xcb_get_input_focus(client.connection()), nullptr));
 
   const std::vector<WindowList::Entry> entries = WindowList::read(client.connection());
   ASSERT_EQ(entries.size(), 2u);
