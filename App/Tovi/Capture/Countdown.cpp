@@ -1,5 +1,6 @@
 #include "Tovi/Capture/Countdown.h"
 
+#include "Platform/FloatingPanels.h"
 #include "Platform/SystemSound.h"
 #include "Tovi/Capture/CountdownModel.h"
 #include "Tovi/Capture/CountdownView.h"
@@ -41,6 +42,7 @@ std::unique_ptr<CountdownView> makePanel(CountdownModel* model) {
   const QRect frame = screen ? screen->geometry() : QRect();  // no screen: the zero rectangle
   const QPoint centre = frame.topLeft() + QPoint(frame.width() / 2, frame.height() / 2);
   view->move(centre - QPoint(CountdownView::side / 2, CountdownView::side / 2));
+  FloatingPanels::add(view.get());
   return view;
 }
 

@@ -70,6 +70,8 @@ QScreen* screen(std::uint32_t id) {
   return nullptr;
 }
 
+std::vector<WindowInfo> onScreenWindows() { return WindowList::onScreenWindows(); }
+
 Rect cgFrame(const Rect& bottomLeftFrame, double primaryHeight) {
   return bottomLeftFrame.flipped(primaryHeight);
 }

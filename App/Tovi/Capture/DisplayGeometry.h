@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/WindowList.h"
 #include "Tovi/Capture/Display.h"
 #include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
@@ -31,6 +32,10 @@ QScreen* screenUnderMouse();
 std::uint32_t displayID(const QScreen* screen);
 // The first screen, in the order of displays(), with that id; null when none has it.
 QScreen* screen(std::uint32_t id);
+
+// The windows a user may pick for a window capture, front to back (see WindowList).
+using WindowInfo = tovi::WindowInfo;
+std::vector<WindowInfo> onScreenWindows();
 
 // Flips a rectangle between the global top-left space and a global bottom-left space whose
 // origin is the primary display's bottom-left corner: y' = primaryHeight - (y + height).

@@ -1,0 +1,145 @@
+#include "Platform/ScreenGrabber.h"
+
+#include "Platform/FloatingPanels.h"
+#include "Platform/WindowList.h"
+#include "Platform/X11.h"
+#include "Platform/X11Grabber.h"
+#include "Tovi/Capture/ScreenMap.h"
+#include "Tovi/Common/Async.h"
+#include "ToviKit/Imaging/ImageOps.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovi {
+
+namespace {
+
+int roundedSide(double value) { return std::max(1, int(std::lround(value))); }
+
+bool ownedBy(const ShareableApplication& app, const ScreenGrabber::Identity& self) {
+  return app.processID == self.processID ||
+         (self.bundleIdentifier && app.bundleIdentifier == *self.bundleIdentifier);
+}
+
+}  // namespace
+
+ScreenGrabber::Identity ScreenGrabber::Identity::current() {
+  Identity self{std::int32_t(::getpid()), std::nullopt};
+  if (const QString name = QCoreApplication::applicationName(); !name.isEmpty()) self.bundleIdentifier = name;
+  return self;
+}
+
+ScreenGrabber::ScreenGrabber(X11Grabber& x11) : x11_(x11) {}
+
+ScreenGrabber& ScreenGrabber::shared() {
+  static ScreenGrabber grabber(X11Grabber::application());
+  return grabber;
+}
+
+QCoro::Task<CaptureResult<ShareableContent>> ScreenGrabber::content() {
+  xcb_connection_t* c = X11::applicationConnection();
+  if (!c)
+    co_return CaptureError::failed(
+        QCoreApplication::translate("ScreenGrabber", "Screen capture needs an X11 session."));
+  if (xcb_connection_has_error(c))
+    co_return CaptureError::failed(
+        QCoreApplication::translate("ScreenGrabber", "The connection to the X server is lost."));
+  co_return ShareableContent::make(ScreenMap::current(), WindowList::read(c));
+}
+
+const Display* ScreenGrabber::display(std::uint32_t id, const ShareableContent& content) {
+  const auto it = std::find_if(content.displays.begin(), content.displays.end(),
+                               [id](const Display& d) { return d.id == id; });
+  return it == content.displays.end() ? nullptr : &*it;
+}
+
+std::vector<ShareableWindow> ScreenGrabber::excludedWindows(const ShareableContent& content,
+                                                            const Options& options,
+                                                            const std::set<std::uint32_t>& keeping,
+                                                            const Identity& self) {
+  std::vector<ShareableWindow> excluded;
+  for (const ShareableWindow& w : content.windows) {
+    if (keeping.contains(w.windowID) || !w.owningApplication) continue;
+    const bool leftOut = ownedBy(*w.owningApplication, self) ||
+                         (options.hideDesktopIcons && w.windowLayer == WindowList::Level::desktop) ||
+                         (options.hideNotifications && w.type == WindowList::Type::notification);
+    if (leftOut) excluded.push_back(w);
+  }
+  return excluded;
+}
+
+QSize ScreenGrabber::pixelSize(Size points, double scale) {
+  return {roundedSide(points.width * scale), roundedSide(points.height * scale)};
+}
+
+Rect ScreenGrabber::pixelRect(const Display& display, const Rect& rect) {
+  const Rect points = rect.standardized().offsetBy(display.frame.minX(), display.frame.minY());
+  const Point origin = ScreenMap::toPixels(display, points.origin);
+  const QSize size = pixelSize(points.size, display.scale);
+  return {double(std::lround(origin.x)), double(std::lround(origin.y)), double(size.width()),
+          double(size.height())};
+}
+
+QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::optional<Rect> rect,
+                                                          Options options) {
+  const Rect points = rect.value_or(Rect(0, 0, display.frame.width(), display.frame.height()));
+  const Rect pixels = pixelRect(display, points).intersected(display.pixelFrame);
+  if (pixels.isEmpty())
+    co_return CaptureError::failed(
+        QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
+  const FloatingPanels::Hidden hidden = FloatingPanels::hideOver(pixels);
+  if (!hidden.empty()) co_await Async::sleep(panelRepaintWait);
+  CaptureResult<QImage> image = x11_.grab(pixels);
+  if (image && options.showsCursor) {
+    if (const auto cursor = x11_.cursor()) {
+      QPainter painter(&image.value());
+      painter.drawImage((cursor->position - pixels.origin).toQPointF(), cursor->image);
+    }
+  }
+  co_return image;
+}
+
+QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(ShareableWindow window,
+                                                                              bool shadow) {
+  const ScreenMap map = ScreenMap::current();
+  const Display* display = map.displayAtPixel(window.pixelFrame.center());
+  const double scale = display ? display->scale : map.displays().empty() ? 1 : map.displays().front().scale;
+
+  CaptureResult<X11Grabber::Redirection> redirection = x11_.redirect(window.topLevel);
+  if (!redirection) co_return redirection.error();
+  if (!x11_.compositorRunning()) co_await Async::sleep(windowRepaintWait);
+  CaptureResult<QImage> image = x11_.grabWindow(window.topLevel);
+  if (!image) co_return image.error();
+  if (!shadow && window.pixelFrame != window.topLevelPixelFrame) {
+    const Rect inner =
+        window.pixelFrame.offsetBy(-window.topLevelPixelFrame.minX(), -window.topLevelPixelFrame.minY());
+    if (const auto cropped = ImageOps::crop(image.value(), inner)) image = *cropped;
+  }
+  co_return WindowImage{image.value(), scale};
+}
+
+ContentFilter ScreenGrabber::filterExcludingOwnApp(const Display& display, const ShareableContent& content,
+                                                   bool hideNotifications, const Identity& self) {
+  const auto notifies = [&](const ShareableApplication& app) {
+    return std::any_of(content.windows.begin(), content.windows.end(), [&](const ShareableWindow& w) {
+      return w.type == WindowList::Type::notification && w.owningApplication == app;
+    });
+  };
+  ContentFilter filter{display, {}, {}};
+  for (const ShareableApplication& app : content.applications)
+    if (app.processID == self.processID || (hideNotifications && notifies(app)))
+      filter.excludedApplications.push_back(app);
+  return filter;
+}
+
+QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(ContentFilter filter, Rect rect) {
+  co_return co_await capture(filter.display, rect, Options{});
+}
+
+}  // namespace tovi

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Platform/ShareableContent.h"
+#include "Tovi/Capture/CaptureError.h"
+#include "Tovi/Capture/Display.h"
+#include "ToviKit/Model/Rect.h"
+#include "ToviKit/Model/Size.h"
+
+#include <qcoro/qcorotask.h>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tovi {
+
+class X11Grabber;
+
+// A display with the applications (and the windows let in despite that) a capture of it
+// leaves out; scrolling capture and recording grab through one.
+struct ContentFilter {
+  Display display;
+  std::vector<ShareableApplication> excludedApplications;
+  std::vector<ShareableWindow> exceptingWindows;
+
+  // The display's own rectangle in points, at its top-left corner.
+  Rect contentRect() const { return {0, 0, display.frame.width(), display.frame.height()}; }
+  double pointPixelScale() const { return display.scale; }
+
+  friend bool operator==(const ContentFilter&, const ContentFilter&) = default;
+};
+
+// The one place where still pictures are taken from the screen: what can be captured, which
+// windows a capture leaves out, and stills of a display, a part of one or a single window at
+// the display's full pixel density. GUI thread.
+//
+// On X11 a grab of the screen shows every window on it. Our own floating panels over the
+// grabbed part are hidden for the moment of the grab (see FloatingPanels); windows of other
+// programs (desktop icons, notifications) cannot be left out. Areas are clipped to their
+// display; images are opaque RGB32 in sRGB (see X11Grabber).
+class ScreenGrabber {
+ public:
+  struct Options {
+    bool hideDesktopIcons = false;
+    bool hideNotifications = false;
+    // Draws the pointer into display and area stills.
+    bool showsCursor = false;
+
+    friend bool operator==(const Options&, const Options&) = default;
+  };
+
+  // This application as the exclusion rules see it.
+  struct Identity {
+    std::int32_t processID = 0;
+    // The class our windows give in WM_CLASS (Qt's application name); none when empty.
+    std::optional<QString> bundleIdentifier;
+
+    static Identity current();
+  };
+
+  struct WindowImage {
+    QImage image;
+    double scale = 1;
+  };
+
+  // How long clients get to repaint what our hidden panels uncovered, or what a window
+  // redirected off-screen had covered, before the grab.
+  static constexpr std::chrono::milliseconds panelRepaintWait{50};
+  static constexpr std::chrono::milliseconds windowRepaintWait{150};
+
+  // Grabs through `x11` (not owned).
+  explicit ScreenGrabber(X11Grabber& x11);
+  virtual ~ScreenGrabber() = default;
+
+  // The grabber of the application's X connection.
+  static ScreenGrabber& shared();
+
+  // The displays, windows and applications that can be captured.
+  virtual QCoro::Task<CaptureResult<ShareableContent>> content();
+
+  // The first display of the content with that id; null when none.
+  static const Display* display(std::uint32_t id, const ShareableContent& content);
+
+  // The windows a display capture leaves out, in the content's order; the first rule that
+  // matches decides: a window in `keeping` stays; one without an owning application stays;
+  // one of this process goes; one whose application has this application's identifier goes;
+  // with hideDesktopIcons a window at the desktop level goes; with hideNotifications a
+  // notification goes; every other window stays.
+  static std::vector<ShareableWindow> excludedWindows(const ShareableContent& content, const Options& options,
+                                                      const std::set<std::uint32_t>& keeping,
+                                                      const Identity& self = Identity::current());
+
+  // A still of the whole display, or of `rect` (points from the display's top-left corner)
+  // clipped to the display.
+  virtual QCoro::Task<CaptureResult<QImage>> capture(Display display, std::optional<Rect> rect,
+                                                     Options options);
+
+  // A still of one window with its decorations, whatever covers it, and the scale of the
+  // display it is on. `shadow` false leaves out the shadow margins a client-side-decorated
+  // window draws around itself. Areas without alpha come back opaque.
+  virtual QCoro::Task<CaptureResult<WindowImage>> capture(ShareableWindow window, bool shadow);
+
+  // The display without this process's applications and, with `hideNotifications`, without
+  // the applications showing notifications.
+  static ContentFilter filterExcludingOwnApp(const Display& display, const ShareableContent& content,
+                                             bool hideNotifications,
+                                             const Identity& self = Identity::current());
+
+  // A still of `rect` (points from the display's top-left corner) through the filter. Of
+  // the applications it leaves out, only our floating panels can be hidden here.
+  virtual QCoro::Task<CaptureResult<QImage>> capture(ContentFilter filter, Rect rect);
+
+  // The pixel size of `points` at `scale`: each side rounded half away from zero, at least 1.
+  static QSize pixelSize(Size points, double scale);
+  // The root pixels of `rect` on the display: its origin mapped and rounded, its size by
+  // pixelSize().
+  static Rect pixelRect(const Display& display, const Rect& rect);
+
+ private:
+  X11Grabber& x11_;
+};
+
+}  // namespace tovi

@@ -1,0 +1,50 @@
+#include "Platform/X11.h"
+
+#include <QGuiApplication>
+
+#include <array>
+#include <cstring>
+
+namespace tovi::X11 {
+
+xcb_connection_t* applicationConnection() {
+  if (!qGuiApp) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_screen_t* defaultScreen(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
+
+std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const char* name : names)
+    cookies.push_back(xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
+  std::vector<xcb_atom_t> result;
+  for (const auto cookie : cookies) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+    result.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+  }
+  return result;
+}
+
+std::vector<std::uint32_t> values32(const xcb_get_property_reply_t* reply) {
+  if (!reply || reply->format != 32) return {};
+  const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+  return {data, data + xcb_get_property_value_length(reply) / 4};
+}
+
+xcb_get_property_cookie_t askValues32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+  return xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+}
+
+QString errorName(const xcb_generic_error_t* error) {
+  static constexpr std::array<const char*, 18> names{
+      "Success",   "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+      "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+      "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
+  if (!error) return QStringLiteral("the X server did not answer");
+  if (error->error_code < names.size()) return QString::fromLatin1(names[error->error_code]);
+  return QStringLiteral("X error %1").arg(error->error_code);
+}
+
+}  // namespace tovi::X11

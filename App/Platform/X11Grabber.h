@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Tovi/Capture/CaptureError.h"
+#include "ToviKit/Model/Point.h"
+#include "ToviKit/Model/Rect.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace tovi {
+
+// Pixels from an X server: rectangles of the root window through MIT-SHM (or plain
+// GetImage where shared memory is unavailable), and single windows' own contents through
+// the Composite extension. Images are wrapped around the server's bytes without a copy:
+// opaque windows as Format_RGB32 (X leaves the fourth byte 0, which only RGB32 reads as
+// opaque), windows with an alpha channel as premultiplied ARGB32. GUI thread; the images
+// may be used and dropped on any thread.
+class X11Grabber {
+ public:
+  enum class Method { automatic, sharedMemory, getImage };
+
+  // Grabs from `connection` (not owned; it must outlive this object), or fails every grab
+  // when it is null.
+  explicit X11Grabber(xcb_connection_t* connection);
+  ~X11Grabber();
+  X11Grabber(const X11Grabber&) = delete;
+  X11Grabber& operator=(const X11Grabber&) = delete;
+
+  // The grabber of the application's own X connection (fails every grab off X11). It lets
+  // go of the connection before the application object closes it.
+  static X11Grabber& application();
+
+  // The root window's rectangle in pixels; null without a connection.
+  Rect rootFrame() const;
+
+  // The part of `pixels` (root pixels, whole numbers) that lies on the root window.
+  // `automatic` uses shared memory when the server offers it and plain GetImage otherwise.
+  CaptureResult<QImage> grab(const Rect& pixels, Method method = Method::automatic);
+
+  // The pointer's picture and where its top-left corner is (root pixels); none when the
+  // server cannot tell (no XFixes extension).
+  struct Cursor {
+    QImage image;
+    Point position;
+  };
+  std::optional<Cursor> cursor() const;
+
+  // True when a compositing manager runs: windows are then kept off-screen all the time
+  // and their contents are always complete.
+  bool compositorRunning() const;
+
+  // While it lives, the top-level window's contents (covered parts too) are kept in an
+  // off-screen pixmap by the server. Clients paint the parts that were covered only after
+  // the redirection starts, so wait a moment before grabbing unless a compositor runs.
+  class Redirection {
+   public:
+    Redirection(Redirection&& other) noexcept;
+    Redirection& operator=(Redirection&&) = delete;
+    ~Redirection();
+
+   private:
+    friend class X11Grabber;
+    Redirection(xcb_connection_t* c, std::uint32_t window) : connection_(c), window_(window) {}
+    xcb_connection_t* connection_;
+    std::uint32_t window_;
+  };
+  CaptureResult<Redirection> redirect(std::uint32_t topLevel);
+  // The whole off-screen contents of a redirected top-level window.
+  CaptureResult<QImage> grabWindow(std::uint32_t topLevel);
+
+ private:
+  struct SharedMemory;
+
+  // Gives back what the server holds for us and fails every later grab.
+  void disconnect();
+  std::optional<CaptureError> checkConnection() const;
+  CaptureResult<QImage> grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method);
+  CaptureResult<QImage> grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels);
+  CaptureResult<QImage> grabThroughGetImage(std::uint32_t drawable, const Rect& pixels);
+
+  xcb_connection_t* connection_;
+  std::shared_ptr<SharedMemory> shm_;
+};
+
+}  // namespace tovi

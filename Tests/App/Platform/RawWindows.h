@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ToviKit/Model/Rect.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+// Windows of another X client, made with plain xcb on a connection of the test's own. The
+// server fills each with its colour itself, so its pixels are exact the moment it shows.
+namespace tovi::test {
+
+class RawClient {
+ public:
+  // Connects to `display` (null: $DISPLAY).
+  explicit RawClient(const char* display = nullptr);
+  ~RawClient();
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  xcb_connection_t* connection() const { return c_; }
+  xcb_window_t root() const;
+
+  // A mapped top-level window of colour `rgb` (0xRRGGBB); with a WM_CLASS class unless
+  // `className` is null; override-redirect on request (placed exactly, never managed).
+  xcb_window_t show(const Rect& frame, std::uint32_t rgb, const char* className,
+                    bool overrideRedirect = false);
+  void destroy(xcb_window_t window);
+  // A 32-bit list property of the window, as `c` sees it.
+  static std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name);
+
+ private:
+  xcb_connection_t* c_;
+};
+
+}  // namespace tovi::test
