@@ -16,10 +16,10 @@ PACKAGES=(
   # media and data
   libsqlite3-dev libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev
   libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
-  libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libplist-dev libpulse-dev
+  libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libdeflate-dev libplist-dev libpulse-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer
-  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils
+  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick
   # fonts and font fetch
   fonts-inter fonts-dejavu-core fontconfig
 )

@@ -1,0 +1,263 @@
+#include "ToviKit/Imaging/PngWriter.h"
+
+#include "ToviKit/Imaging/ImageOpacity.h"
+#include "ToviKit/Imaging/ImageOps.h"
+
+#include <libdeflate.h>
+
+#include <QtEndian>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tovi::PngWriter {
+
+namespace {
+
+// On screenshots level 6 gives files about 13 % smaller than Qt's writer (levels 3 and 4:
+// 9 %), in well under half its time (measured).
+constexpr int kDeflateLevel = 6;
+// IDAT chunks are cut at this size so that no chunk comes near the format's 2^31 limit.
+constexpr qsizetype kMaxChunk = 1 << 20;
+
+enum Filter : std::uint8_t { none, sub, up, average, paeth };
+constexpr int kFilterCount = 5;
+// Threads that filter bands of rows, at most, and the fewest rows worth a thread.
+constexpr int kMaxThreads = 4;
+constexpr int kMinBandRows = 128;
+
+void appendBigEndian(QByteArray& out, std::uint32_t value) {
+  char bytes[4];
+  qToBigEndian(value, bytes);
+  out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray& out, const char (&type)[5], const char* data, qsizetype size) {
+  appendBigEndian(out, std::uint32_t(size));
+  const qsizetype start = out.size();
+  out.append(type, 4);
+  out.append(data, size);
+  appendBigEndian(out, libdeflate_crc32(0, out.constData() + start, std::size_t(out.size() - start)));
+}
+
+// The rows below are padded with bpp zero bytes in front, so that the left neighbours of
+// the first pixel read as zero without a branch in the loops: they vectorise.
+void filterSub(const std::uint8_t* row, std::size_t n, std::size_t bpp, std::uint8_t* out) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - row[i - bpp]);
+}
+
+void filterUp(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t* out) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - prev[i]);
+}
+
+void filterAverage(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+                   std::uint8_t* out) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - ((row[i - bpp] + prev[i]) >> 1));
+}
+
+void filterPaeth(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+                 std::uint8_t* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = row[i - bpp];
+    const int b = prev[i];
+    const int c = prev[i - bpp];
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    // Without branches, so that the loop vectorises.
+    const int bOrC = pb <= pc ? b : c;
+    const int predictor = (pa <= pb) & (pa <= pc) ? a : bOrC;
+    out[i] = std::uint8_t(row[i] - predictor);
+  }
+}
+
+// The sum of magnitudes of the filtered bytes read as signed: the usual predictor of what
+// deflates best.
+std::uint32_t cost(const std::uint8_t* filtered, std::size_t n) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t v = filtered[i];
+    sum += v < 128 ? v : 256u - v;
+  }
+  return sum;
+}
+
+// Writes the row filtered every way into `out` (kFilterCount rows of n bytes) and returns
+// the cheapest filter. `row` and `prev` are padded.
+Filter filterRow(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+                 std::uint8_t* out) {
+  std::uint8_t* rows[kFilterCount];
+  for (int f = 0; f < kFilterCount; ++f) rows[f] = out + std::size_t(f) * n;
+  std::copy(row, row + n, rows[none]);
+  filterSub(row, n, bpp, rows[sub]);
+  filterUp(row, prev, n, rows[up]);
+  filterAverage(row, prev, n, bpp, rows[average]);
+  filterPaeth(row, prev, n, bpp, rows[paeth]);
+  Filter best = none;
+  std::uint32_t bestCost = UINT32_MAX;
+  for (int f = 0; f < kFilterCount; ++f) {
+    const std::uint32_t c = cost(rows[f], n);
+    if (c < bestCost) {
+      bestCost = c;
+      best = Filter(f);
+    }
+  }
+  return best;
+}
+
+// The image itself when its pixels are 32-bit words in sRGB, else a copy that is.
+QImage inWords(const QImage& image) {
+  switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      return ImageOps::inSRGB(image, image.format());
+    default:
+      // Not premultiplied: that would round away colour under low alpha.
+      return ImageOps::inSRGB(image, image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  }
+}
+
+// One row of 32-bit pixels as PNG samples: R, G, B and, for 4 channels, A, not
+// premultiplied.
+void packRow(const QRgb* source, int width, bool premultiplied, std::size_t channels, std::uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const QRgb pixel = premultiplied ? qUnpremultiply(source[x]) : source[x];
+    out[0] = std::uint8_t(qRed(pixel));
+    out[1] = std::uint8_t(qGreen(pixel));
+    out[2] = std::uint8_t(qBlue(pixel));
+    if (channels == 4) out[3] = std::uint8_t(qAlpha(pixel));
+    out += channels;
+  }
+}
+
+// Filters rows [begin, end) of the image into `out`, (n + 1) bytes a row.
+void filterBand(const QImage& words, std::size_t channels, int begin, int end, std::uint8_t* out) {
+  const int width = words.width();
+  const std::size_t n = std::size_t(width) * channels;
+  const bool premultiplied = words.format() == QImage::Format_ARGB32_Premultiplied;
+  std::vector<std::uint8_t> previous(channels + n, 0);
+  std::vector<std::uint8_t> current(channels + n, 0);
+  std::vector<std::uint8_t> candidates(n * kFilterCount);
+  const auto pack = [&](int y, std::vector<std::uint8_t>& into) {
+    packRow(reinterpret_cast<const QRgb*>(words.constScanLine(y)), width, premultiplied, channels,
+            into.data() + channels);
+  };
+  if (begin > 0) pack(begin - 1, previous);
+  for (int y = begin; y < end; ++y) {
+    pack(y, current);
+    const Filter filter =
+        filterRow(current.data() + channels, previous.data() + channels, n, channels, candidates.data());
+    *out++ = filter;
+    const std::uint8_t* chosen = candidates.data() + std::size_t(filter) * n;
+    out = std::copy(chosen, chosen + n, out);
+    previous.swap(current);
+  }
+}
+
+// Fresh memory for the filtered rows. Most of an encode's time goes into the page faults
+// of first touching it: huge pages make them 512 times fewer where the system allows.
+struct Unmap {
+  std::size_t size;
+  void operator()(std::uint8_t* pages) const { munmap(pages, size); }
+};
+using Pages = std::unique_ptr<std::uint8_t[], Unmap>;
+
+Pages freshPages(std::size_t size) {
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return Pages(nullptr, Unmap{0});
+  madvise(pages, size, MADV_HUGEPAGE);  // advice: without huge pages it changes nothing
+  return Pages(static_cast<std::uint8_t*>(pages), Unmap{size});
+}
+
+// The filtered scanlines, each led by its filter byte: what IDAT compresses. Bands of rows
+// are filtered on several threads: most of the time goes into first touching the fresh
+// buffer, and that spreads well. Null when memory runs out.
+Pages filteredRows(const QImage& words, std::size_t channels, std::size_t& size) {
+  const std::size_t rowBytes = std::size_t(words.width()) * channels + 1;
+  size = rowBytes * std::size_t(words.height());
+  Pages filtered = freshPages(size);
+  if (!filtered) return filtered;
+  std::atomic<bool> failed = false;
+  const auto filter = [&](int begin, int end) noexcept {
+    try {
+      filterBand(words, channels, begin, end, filtered.get() + rowBytes * std::size_t(begin));
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  };
+  const int height = words.height();
+  const int bands = std::clamp(height / kMinBandRows, 1, kMaxThreads);
+  std::vector<std::thread> threads;
+  for (int band = 1; band < bands; ++band) {
+    const int begin = height * band / bands;
+    const int end = height * (band + 1) / bands;
+    try {
+      threads.emplace_back(filter, begin, end);
+    } catch (const std::system_error&) {
+      filter(begin, end);
+    }
+  }
+  filter(0, height / bands);
+  for (std::thread& thread : threads) thread.join();
+  if (failed) filtered.reset();
+  return filtered;
+}
+
+}  // namespace
+
+std::optional<QByteArray> encode(const QImage& image, int dotsPerMeter) {
+  if (image.isNull()) return std::nullopt;
+  try {
+    const QImage words = inWords(image);
+    if (words.isNull()) return std::nullopt;
+    const bool opaque = ImageOpacity::isOpaque(words);
+    std::size_t rawSize = 0;
+    const Pages raw = filteredRows(words, opaque ? 3 : 4, rawSize);
+    if (!raw) return std::nullopt;
+
+    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
+    if (!compressor) return std::nullopt;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
+    const auto compressed = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    const std::size_t compressedSize =
+        libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, compressed.get(), bound);
+    if (compressedSize == 0) return std::nullopt;
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(qsizetype(compressedSize) + 128);
+    QByteArray header;
+    appendBigEndian(header, std::uint32_t(words.width()));
+    appendBigEndian(header, std::uint32_t(words.height()));
+    // Bit depth 8, colour type RGB (2) or RGBA (6), deflate, adaptive filters, no interlace.
+    const char format[] = {8, char(opaque ? 2 : 6), 0, 0, 0};
+    header.append(format, sizeof format);
+    appendChunk(png, "IHDR", header.constData(), header.size());
+    const char perceptual = 0;
+    appendChunk(png, "sRGB", &perceptual, 1);
+    QByteArray density;
+    appendBigEndian(density, std::uint32_t(dotsPerMeter));
+    appendBigEndian(density, std::uint32_t(dotsPerMeter));
+    density.append(char(1));  // the unit is the metre
+    appendChunk(png, "pHYs", density.constData(), density.size());
+    const auto* bytes = reinterpret_cast<const char*>(compressed.get());
+    for (qsizetype at = 0; at < qsizetype(compressedSize); at += kMaxChunk)
+      appendChunk(png, "IDAT", bytes + at, std::min(kMaxChunk, qsizetype(compressedSize) - at));
+    appendChunk(png, "IEND", "", 0);
+    return png;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace tovi::PngWriter
