@@ -24,11 +24,14 @@ PACKAGES=(
   fonts-inter fonts-dejavu-core fontconfig
 )
 
+# One query for the whole list: a query per package takes seconds on a busy machine.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing+=("$p")
-  fi
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then
@@ -38,7 +41,7 @@ if ((${#missing[@]})); then
   fi
   echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null
+  apt-get update -qq >/dev/null || { echo "setup: apt-get update failed" >&2; exit 1; }
   if ! apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/pictavo-apt.log 2>&1; then
     tail -n 30 /tmp/pictavo-apt.log >&2
     echo "setup: apt-get could not install: ${missing[*]}" >&2
@@ -50,7 +53,7 @@ fi
 # npm comes with Node.js; Debian's own npm package conflicts with a newer Node.js.
 if ! command -v npm >/dev/null; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null
+  apt-get update -qq >/dev/null || { echo "setup: apt-get update failed" >&2; exit 1; }
   apt-get install -y -qq --no-install-recommends npm >/tmp/pictavo-apt.log 2>&1 ||
     { tail -n 30 /tmp/pictavo-apt.log >&2; echo "setup: apt-get could not install npm" >&2; exit 1; }
 fi
