@@ -50,13 +50,8 @@ if ((${#missing[@]})); then
 fi
 
 # Handwriting font (OFL), from the npm registry, into the application's resources.
-# npm comes with Node.js; Debian's own npm package conflicts with a newer Node.js.
-if ! command -v npm >/dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null || { echo "setup: apt-get update failed" >&2; exit 1; }
-  apt-get install -y -qq --no-install-recommends npm >/tmp/pictavo-apt.log 2>&1 ||
-    { tail -n 30 /tmp/pictavo-apt.log >&2; echo "setup: apt-get could not install npm" >&2; exit 1; }
-fi
+# A fixed release, so that every machine lays text out with the same glyphs.
+caveat_version=0.4.2
 here=$(cd "$(dirname "$0")/.." && pwd)
 fontdir="$here/Resources/Fonts"
 # npm file name -> installed name (the face's PostScript name), and the font's licence.
@@ -71,9 +66,16 @@ for name in "${fontfiles[@]}"; do
   [[ -f "$fontdir/$name" ]] || missing_fonts=1
 done
 if ((missing_fonts)); then
+  # npm comes with Node.js; Debian's own npm package conflicts with a newer Node.js.
+  if ! command -v npm >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null || { echo "setup: apt-get update failed" >&2; exit 1; }
+    apt-get install -y -qq --no-install-recommends npm >/tmp/pictavo-apt.log 2>&1 ||
+      { tail -n 30 /tmp/pictavo-apt.log >&2; echo "setup: apt-get could not install npm" >&2; exit 1; }
+  fi
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
-  if ! (cd "$tmp" && npm pack --silent @expo-google-fonts/caveat >/dev/null 2>&1); then
+  if ! (cd "$tmp" && npm pack --silent "@expo-google-fonts/caveat@$caveat_version" >/dev/null 2>&1); then
     echo "setup: could not fetch the handwriting font from the npm registry" >&2
     exit 1
   fi
