@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -21,7 +20,6 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,28 +30,6 @@ namespace tovi {
 namespace {
 
 using namespace std::chrono_literals;
-
-xcb_connection_t* connection() {
-  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-bool overrideRedirect(xcb_window_t window) {
-  auto* reply =
-      xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
-  const bool result = reply && reply->override_redirect;
-  std::free(reply);
-  return result;
-}
-
-void click(QPoint at) {
-  xcb_connection_t* c = connection();
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(at.x()),
-                      std::int16_t(at.y()), 0);
-  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_flush(c);
-}
 
 // Another program's window across the top of the screen, holding the X input focus.
 class ForeignWindow {
@@ -120,7 +96,7 @@ TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
   EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.x() << " in " << area.width();
   EXPECT_EQ(frame.top(), area.top() + Toast::topOffset);
   const auto id = xcb_window_t(panel->winId());
-  EXPECT_TRUE(overrideRedirect(id));
+  EXPECT_TRUE(test::overrideRedirect(id));
   const auto managed = test::managedClientWindows();
   EXPECT_EQ(std::find(managed.begin(), managed.end(), id), managed.end());
   // Hidden around our own grabs, like every floating panel.
@@ -140,7 +116,7 @@ TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
   EXPECT_EQ(shot.pixel(4, 40), qRgb(0x28, 0xa0, 0xdc));
 
   // Clicks go to the window below; the focus stays where it was.
-  click(frame.center());
+  test::click(frame.center());
   EXPECT_TRUE(test::waitUntil([&] { return other.presses() == 1; }));
   EXPECT_EQ(other.focus(), other.id());
   EXPECT_FALSE(panel->isActiveWindow());
