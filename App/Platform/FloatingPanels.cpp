@@ -3,6 +3,9 @@
 #include "Platform/X11.h"
 #include "Tovi/Capture/ScreenMap.h"
 
+#include <QPainterPath>
+#include <QRegion>
+
 #include <algorithm>
 
 namespace tovi {
@@ -29,6 +32,19 @@ void setMapped(const QWidget& panel, bool mapped) {
 }
 
 }  // namespace
+
+void FloatingPanels::setUp(QWidget* panel) {
+  panel->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+  panel->setAttribute(Qt::WA_ShowWithoutActivating);
+  add(panel);
+}
+
+void FloatingPanels::roundCorners(QWidget* panel, qreal radius) {
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(panel->rect()), radius, radius);
+  panel->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
 
 void FloatingPanels::add(QWidget* panel) {
   auto& panels = registered();

@@ -13,9 +13,17 @@ namespace tovi {
 // every window on the screen, ours too, so the grabber hides the panels over the grabbed
 // area for the moment of the grab and shows them again after it.
 //
-//   FloatingPanels::add(panel);   // once, when the panel is made; forgotten when destroyed
+//   FloatingPanels::setUp(panel);   // once, when the panel is made; forgotten when destroyed
 class FloatingPanels {
  public:
+  // Makes a top-level widget one of our floating panels: above every window on every
+  // workspace (override-redirect on X11, so no window manager tracks, decorates or
+  // focuses it), never activating, clicks passing through to what lies below; and adds it.
+  static void setUp(QWidget* panel);
+  // Cuts the panel's window to its rect rounded by `radius`, for the current size: without
+  // a compositor translucent pixels show black.
+  static void roundCorners(QWidget* panel, qreal radius);
+
   static void add(QWidget* panel);
   static void remove(QWidget* panel);
 

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,14 @@ namespace tovi::test {
 
 namespace {
 
+xcb_connection_t* connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-  auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr);
+  auto* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr);
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   std::free(reply);
   return atom;
@@ -29,8 +36,8 @@ std::vector<std::uint32_t> managedClientWindows() {
   xcb_connection_t* c = x11->connection();
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
-  auto* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+  auto* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
   std::vector<std::uint32_t> windows;
   if (reply) {
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -38,6 +45,26 @@ std::vector<std::uint32_t> managedClientWindows() {
     std::free(reply);
   }
   return windows;
+}
+
+bool overrideRedirect(std::uint32_t window) {
+  xcb_connection_t* c = connection();
+  if (!c) return false;
+  auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool result = reply && reply->override_redirect;
+  std::free(reply);
+  return result;
+}
+
+void click(QPoint at) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(at.x()),
+                      std::int16_t(at.y()), 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {

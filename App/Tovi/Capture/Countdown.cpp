@@ -8,9 +8,7 @@
 #include "Tovi/Common/Async.h"
 
 #include <QGuiApplication>
-#include <QPainterPath>
 #include <QPointer>
-#include <QRegion>
 #include <QScreen>
 
 #include <chrono>
@@ -25,24 +23,16 @@ QPointer<CountdownView>& current() {
   return view;
 }
 
-// A floating panel above every window on every workspace: override-redirect on X11, so
-// no window manager tracks, decorates or focuses it; clicks pass through to what lies below.
 std::unique_ptr<CountdownView> makePanel(CountdownModel* model) {
   auto view = std::make_unique<CountdownView>(model);
   model->setParent(view.get());
-  view->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
-  view->setAttribute(Qt::WA_ShowWithoutActivating);
-  // Without a compositor translucent pixels show black: cut the corners off the window.
-  QPainterPath square;
-  square.addRoundedRect(QRectF(view->rect()), CountdownView::cornerRadius, CountdownView::cornerRadius);
-  view->setMask(QRegion(square.toFillPolygon().toPolygon()));
+  FloatingPanels::setUp(view.get());
+  FloatingPanels::roundCorners(view.get(), CountdownView::cornerRadius);
 
   const QScreen* screen = DisplayGeometry::screenUnderMouse();
   const QRect frame = screen ? screen->geometry() : QRect();  // no screen: the zero rectangle
   const QPoint centre = frame.topLeft() + QPoint(frame.width() / 2, frame.height() / 2);
   view->move(centre - QPoint(CountdownView::side / 2, CountdownView::side / 2));
-  FloatingPanels::add(view.get());
   return view;
 }
 

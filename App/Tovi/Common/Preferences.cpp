@@ -3,10 +3,18 @@
 #include "Tovi/Common/WindowRegistry.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStandardPaths>
+#include <QUuid>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -102,6 +110,54 @@ std::optional<PlistValue> storedForm(const Preferences::HotkeyOverrides& overrid
     object.insert(rawValue(action), combo ? QJsonValue(combo->toJson()) : QJsonValue(QJsonValue::Null));
   }
   return PlistValue(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// "~" and "~/..." name the user's home folder; every other path stays as it is.
+QString expandingTilde(const QString& path) {
+  if (path == u"~" || path.startsWith(u"~/")) return QDir::homePath() + path.mid(1);
+  return path;
+}
+
+// Empty, or only spaces and tabs.
+bool blank(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+// A JSON array of exactly two numbers.
+std::optional<std::pair<double, double>> numberPair(const QJsonValue& value) {
+  const QJsonArray array = value.toArray();
+  if (!value.isArray() || array.size() != 2 || !array[0].isDouble() || !array[1].isDouble()) {
+    return std::nullopt;
+  }
+  return std::pair(array[0].toDouble(), array[1].toDouble());
+}
+
+std::optional<Preferences::LastArea> decodeLastArea(const QByteArray& data) {
+  QJsonParseError error{};
+  const QJsonObject object = QJsonDocument::fromJson(data, &error).object();
+  if (error.error != QJsonParseError::NoError) return std::nullopt;
+  const qint64 id = object.value(QLatin1String("displayID")).toInteger(-1);
+  const QJsonArray rect = object.value(QLatin1String("rect")).toArray();
+  if (id < 0 || id > std::numeric_limits<quint32>::max() || rect.size() != 2) return std::nullopt;
+  const auto origin = numberPair(rect[0]);
+  const auto size = numberPair(rect[1]);
+  if (!origin || !size) return std::nullopt;
+  return Preferences::LastArea{quint32(id), Rect(origin->first, origin->second, size->first, size->second)};
+}
+
+// JSON has no form for infinities and NaN: nothing for a rectangle holding one.
+std::optional<QByteArray> encodeLastArea(const Preferences::LastArea& area) {
+  const Rect& r = area.rect;
+  const double numbers[] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+  if (!std::all_of(std::begin(numbers), std::end(numbers), [](double d) { return std::isfinite(d); })) {
+    return std::nullopt;
+  }
+  const QJsonObject object{
+      {QLatin1String("displayID"), qint64(area.displayID)},
+      {QLatin1String("rect"),
+       QJsonArray{QJsonArray{numbers[0], numbers[1]}, QJsonArray{numbers[2], numbers[3]}}},
+  };
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 }  // namespace
@@ -308,6 +364,85 @@ void Preferences::setCombo(std::optional<KeyCombo> combo, HotkeyAction action) {
   }
   write(Setting::hotkeyOverrides, values_.hotkeyOverrides);
   emit changed(Setting::hotkeyOverrides);
+}
+
+std::optional<Preferences::LastArea> Preferences::lastArea() const {
+  const std::optional<QByteArray> data = defaults_->get<QByteArray>(lastAreaKey);
+  return data ? decodeLastArea(*data) : std::nullopt;
+}
+
+void Preferences::setLastArea(const std::optional<LastArea>& area) {
+  const std::optional<QByteArray> data = area ? encodeLastArea(*area) : std::nullopt;
+  if (data) {
+    defaults_->set(lastAreaKey, *data);
+  } else {
+    defaults_->remove(lastAreaKey);
+  }
+}
+
+QString Preferences::saveFolder() const {
+  const std::optional<QString>& chosen = values_.saveFolderChosen;
+  return chosen ? expandingTilde(*chosen) : systemScreenshotFolder();
+}
+
+QString Preferences::systemScreenshotFolder() {
+  const std::shared_ptr<DefaultsStore> tool = DefaultsStore::suite(screenshotToolSuite);
+  if (const std::optional<QString> location =
+          tool ? tool->get<QString>(QStringLiteral("location")) : std::nullopt) {
+    // Blank only when trimmed, but looked up as stored: "/shots " is not "/shots".
+    const QString path = expandingTilde(*location);
+    if (!blank(*location) && QFileInfo(path).isDir()) return path;
+  }
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  return desktop.isEmpty() ? QDir::homePath() + QStringLiteral("/Desktop") : desktop;
+}
+
+FileNamer Preferences::fileNamer() const {
+  return FileNamer{values_.fileNameTemplate}.withSmartNames(values_.smartNames);
+}
+
+void Preferences::resetToDefaults() {
+  // Defaults as a fresh instance reads them from an empty store; it never writes there,
+  // so the scratch suite never reaches the disk.
+  const QString scratch = QString(DefaultsStore::bundleIdentifier) + QStringLiteral(".defaults-") +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  const Preferences d(DefaultsStore::suite(scratch));
+  setAfterCopy(d.afterCopy());
+  setAfterSave(d.afterSave());
+  setAfterQuickAccess(d.afterQuickAccess());
+  setAfterEditor(d.afterEditor());
+  setSaveFolderChosen(std::nullopt);
+  setFileNameTemplate(d.fileNameTemplate());
+  setImageFormat(d.imageFormat());
+  setDownscaleRetina(d.downscaleRetina());
+  setFreezeScreen(d.freezeScreen());
+  setHideDesktopIcons(d.hideDesktopIcons());
+  setHideNotifications(d.hideNotifications());
+  setWindowShadow(d.windowShadow());
+  setWindowBackground(d.windowBackground());
+  setWindowBackgroundPreset(d.windowBackgroundPreset());
+  setAutoRedact(d.autoRedact());
+  setPlaySound(d.playSound());
+  setShowMagnifier(d.showMagnifier());
+  setQuickAccessOnRight(d.quickAccessOnRight());
+  setQuickAccessAutoClose(d.quickAccessAutoClose());
+  setRecordFormat(d.recordFormat());
+  setRecordFPS(d.recordFPS());
+  setRecordShowCursor(d.recordShowCursor());
+  setRecordShowClicks(d.recordShowClicks());
+  setRecordShowKeys(d.recordShowKeys());
+  setRecordSystemAudio(d.recordSystemAudio());
+  setRecordMicrophone(d.recordMicrophone());
+  setRecordMicrophoneID(std::nullopt);
+  setRecordCountdown(d.recordCountdown());
+  setHistoryDays(d.historyDays());
+  setSmartPen(d.smartPen());
+  setTextStyle(d.textStyle());
+  setTextSize(d.textSize());
+  setHotkeyOverrides({});
+  setSmartNames(false);
+  setShowInDock(true);
+  setUseStandardKeysStored(true);
 }
 
 }  // namespace tovi

@@ -5,11 +5,13 @@
 #include "ToviKit/Hotkeys/KeyCombo.h"
 #include "ToviKit/Model/BackgroundStyle.h"
 #include "ToviKit/Model/RawValue.h"
+#include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/TextStyle.h"
 #include "ToviKit/Settings/FileNamer.h"
 #include "ToviKit/Settings/ImageFormat.h"
 #include "ToviKit/Settings/VideoFormat.h"
 
+#include <QLatin1String>
 #include <QObject>
 #include <QString>
 
@@ -186,6 +188,39 @@ class Preferences : public QObject {
   // Records the user's shortcut for a command (none switches it off). A choice equal to
   // the scheme's own combination removes the override. Always announces hotkeyOverrides.
   void setCombo(std::optional<KeyCombo> combo, HotkeyAction action);
+
+  // The last area captured, kept for capturing it again. Stored as JSON data under
+  // "lastArea" ({"displayID":1,"rect":[[x,y],[width,height]]}); no setting: never
+  // announced, not read at construction, not touched by the reset.
+  struct LastArea {
+    quint32 displayID = 0;
+    Rect rect;
+    friend bool operator==(const LastArea&, const LastArea&) = default;
+  };
+  static constexpr QLatin1String lastAreaKey{"lastArea"};
+  // None when the key is missing or its data does not decode.
+  std::optional<LastArea> lastArea() const;
+  // None, or a rectangle JSON cannot hold (not finite), removes the key.
+  void setLastArea(const std::optional<LastArea>& area);
+
+  // The folder captures are saved in: the chosen folder as stored, else the system's
+  // screenshot folder, a leading "~" expanded either way. Not checked or created here.
+  // Follows saveFolderChosen.
+  QString saveFolder() const;
+  // The folder the system's screenshot tool saves into: its "location" setting when that
+  // names an existing folder, else the Desktop. Read afresh at every call.
+  static QString systemScreenshotFolder();
+  // The suite standing in for the system screenshot tool's settings.
+  static constexpr QLatin1String screenshotToolSuite{"com.apple.screencapture"};
+  // The namer of saved captures: the template, with smart names when they are on.
+  // Follows fileNameTemplate and smartNames.
+  FileNamer fileNamer() const;
+
+  // Puts every setting back to its default through the setters (so each is written and
+  // announced), forgetting the chosen save folder and microphone and every shortcut
+  // override; the take-over of the standard keys counts as answered yes. Keeps
+  // onboardingDone, fileCounter and the keys that are no settings.
+  void resetToDefaults();
 
  signals:
   void changed(tovi::Preferences::Setting setting);

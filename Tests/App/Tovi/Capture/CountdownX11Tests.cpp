@@ -21,38 +21,13 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace tovi {
 namespace {
 
 using namespace std::chrono_literals;
-
-xcb_connection_t* connection() {
-  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
-
-void click(QPoint at) {
-  xcb_connection_t* c = connection();
-  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), std::int16_t(at.x()),
-                      std::int16_t(at.y()), 0);
-  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_flush(c);
-}
-
-bool overrideRedirect(xcb_window_t window) {
-  auto* reply =
-      xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
-  const bool result = reply && reply->override_redirect;
-  std::free(reply);
-  return result;
-}
 
 // A window that fills the screen below the panel and counts the clicks it gets.
 class ClickTarget : public QWidget {
@@ -81,7 +56,7 @@ TEST(CountdownOnX11, FloatsAboveOtherWindowsUntrackedAndLetsClicksThrough) {
   ASSERT_TRUE(test::waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
   QCoreApplication::processEvents();
   const auto id = xcb_window_t(panel->winId());
-  EXPECT_TRUE(overrideRedirect(id));
+  EXPECT_TRUE(test::overrideRedirect(id));
   const auto managed = test::managedClientWindows();
   EXPECT_EQ(std::find(managed.begin(), managed.end(), id), managed.end());
 
@@ -98,7 +73,7 @@ TEST(CountdownOnX11, FloatsAboveOtherWindowsUntrackedAndLetsClicksThrough) {
   EXPECT_EQ(shot.pixel(11, 11), qRgb(40, 160, 220));
   EXPECT_EQ(shot.pixel(5, 85), qRgb(40, 160, 220));
 
-  click(frame.center());
+  test::click(frame.center());
   EXPECT_TRUE(test::waitUntil([&] { return target.presses == 1; }));
 
   clock.advance(3s);
