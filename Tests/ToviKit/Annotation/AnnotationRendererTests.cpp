@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using tovi::Annotation;
 using tovi::AnnotationRenderer;
@@ -72,6 +73,74 @@ constexpr auto moveTo = QPainterPath::MoveToElement;
 constexpr auto lineTo = QPainterPath::LineToElement;
 constexpr auto curveTo = QPainterPath::CurveToElement;
 constexpr auto curveData = QPainterPath::CurveToDataElement;
+
+// A small screen-like capture.
+QImage screenLike() {
+  QImage base = solid(640, 400, QColor(246, 247, 250));
+  QPainter painter(&base);
+  painter.fillRect(0, 0, 640, 36, QColor(52, 58, 70));
+  painter.fillRect(24, 60, 260, 140, QColor(225, 231, 242));
+  painter.setPen(QColor(40, 40, 40));
+  painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+  for (int i = 0; i < 9; ++i)
+    painter.drawText(330, 80 + 26 * i, QStringLiteral("Line of captured text %1").arg(i));
+  return base;
+}
+
+// Every kind of mark, every text backdrop, both pens and counters of one and two digits,
+// framed on a background.
+EditorDocument everyKind() {
+  auto text = [&](Point at, const char* words, RGBA color, tovi::TextStyle::Background background) {
+    Annotation a = mark(Kind::text, at, at, color);
+    a.text = QString::fromUtf8(words);
+    a.fontSize = 20;
+    a.textStyle = tovi::TextStyle{};
+    a.textStyle->background = background;
+    return a;
+  };
+  auto counter = [&](Point at, qint64 n, RGBA color) {
+    Annotation a = mark(Kind::counter, at, at, color);
+    a.number = n;
+    return a;
+  };
+  Annotation filledBox = mark(Kind::rectangle, {40, 230}, {140, 290}, RGBA::Green());
+  filledBox.filled = true;
+  Annotation filledEllipse = mark(Kind::ellipse, {160, 230}, {260, 290}, RGBA::Purple());
+  filledEllipse.filled = true;
+  Annotation smartPen = mark(Kind::pen, {}, {}, RGBA::Blue(), 6);
+  Annotation pen = mark(Kind::pen, {}, {}, RGBA::Orange(), 5);
+  for (int i = 0; i <= 40; ++i) {
+    const double t = i / 40.0;
+    smartPen.points.push_back({300 + 180 * t, 340 + 30 * std::sin(t * 6.3)});
+    pen.points.push_back({40 + 200 * t + 6 * std::sin(i * 1.7), 330 + 40 * t * t});
+  }
+  smartPen.smart = true;
+  EditorDocument document = documentOf({
+      mark(Kind::blur, {30, 70}, {150, 120}),
+      mark(Kind::pixelate, {160, 70}, {270, 120}),
+      mark(Kind::highlighter, {}, {}, RGBA::Yellow(), 4, {{326, 98}, {520, 98}}),
+      mark(Kind::arrow, {180, 180}, {320, 110}, RGBA::Red(), 6),
+      mark(Kind::line, {40, 210}, {260, 210}, RGBA::Black(), 3),
+      mark(Kind::rectangle, {320, 120}, {560, 170}, RGBA::Red(), 4),
+      mark(Kind::ellipse, {330, 180}, {540, 250}, RGBA::Blue(), 4),
+      filledBox,
+      filledEllipse,
+      pen,
+      smartPen,
+      text({40, 140}, "none", RGBA::Red(), tovi::TextStyle::Background::none),
+      text({120, 140}, "glow", RGBA::Red(), tovi::TextStyle::Background::glow),
+      text({200, 140}, "solid", RGBA::Yellow(), tovi::TextStyle::Background::solid),
+      text({500, 300}, "translucent\nand two lines", RGBA::Blue(), tovi::TextStyle::Background::translucent),
+      counter({560, 60}, 1, RGBA::Red()),
+      counter({600, 60}, 2, RGBA::Yellow()),
+      counter({600, 110}, 10, RGBA::Blue()),
+      mark(Kind::magnifier, {540, 180}, {620, 260}),
+      mark(Kind::spotlight, {20, 50}, {300, 300}),
+  });
+  document.background = tovi::BackgroundStyle{tovi::BackgroundStyle::Preset::dusk, 0.05, 10, true,
+                                              tovi::BackgroundStyle::Aspect::automatic};
+  return document;
+}
 
 }  // namespace
 
@@ -317,75 +386,31 @@ TEST(AnnotationRenderer, TextBackdrops) {
 
 // One document holding every kind, kept as output/AnnotationRendererAllKinds.png.
 TEST(AnnotationRenderer, EveryKindSheet) {
-  QImage base = solid(640, 400, QColor(246, 247, 250));
-  {
-    QPainter painter(&base);
-    painter.fillRect(0, 0, 640, 36, QColor(52, 58, 70));
-    painter.fillRect(24, 60, 260, 140, QColor(225, 231, 242));
-    painter.setPen(QColor(40, 40, 40));
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
-    for (int i = 0; i < 9; ++i)
-      painter.drawText(330, 80 + 26 * i, QStringLiteral("Line of captured text %1").arg(i));
-  }
-  auto style = [](tovi::TextStyle::Background background) {
-    tovi::TextStyle s;
-    s.background = background;
-    return s;
-  };
-  auto text = [&](Point at, const char* words, RGBA color, tovi::TextStyle::Background background) {
-    Annotation a = mark(Kind::text, at, at, color);
-    a.text = QString::fromUtf8(words);
-    a.fontSize = 20;
-    a.textStyle = style(background);
-    return a;
-  };
-  auto counter = [&](Point at, qint64 n, RGBA color) {
-    Annotation a = mark(Kind::counter, at, at, color);
-    a.number = n;
-    return a;
-  };
-  Annotation filledBox = mark(Kind::rectangle, {40, 230}, {140, 290}, RGBA::Green());
-  filledBox.filled = true;
-  Annotation filledEllipse = mark(Kind::ellipse, {160, 230}, {260, 290}, RGBA::Purple());
-  filledEllipse.filled = true;
-  Annotation smartPen = mark(Kind::pen, {}, {}, RGBA::Blue(), 6);
-  Annotation pen = mark(Kind::pen, {}, {}, RGBA::Orange(), 5);
-  for (int i = 0; i <= 40; ++i) {
-    const double t = i / 40.0;
-    smartPen.points.push_back({300 + 180 * t, 340 + 30 * std::sin(t * 6.3)});
-    pen.points.push_back({40 + 200 * t + 6 * std::sin(i * 1.7), 330 + 40 * t * t});
-  }
-  smartPen.smart = true;
-  EditorDocument document = documentOf({
-      mark(Kind::blur, {30, 70}, {150, 120}),
-      mark(Kind::pixelate, {160, 70}, {270, 120}),
-      mark(Kind::highlighter, {}, {}, RGBA::Yellow(), 4, {{326, 98}, {520, 98}}),
-      mark(Kind::arrow, {180, 180}, {320, 110}, RGBA::Red(), 6),
-      mark(Kind::line, {40, 210}, {260, 210}, RGBA::Black(), 3),
-      mark(Kind::rectangle, {320, 120}, {560, 170}, RGBA::Red(), 4),
-      mark(Kind::ellipse, {330, 180}, {540, 250}, RGBA::Blue(), 4),
-      filledBox,
-      filledEllipse,
-      pen,
-      smartPen,
-      text({40, 140}, "none", RGBA::Red(), tovi::TextStyle::Background::none),
-      text({120, 140}, "glow", RGBA::Red(), tovi::TextStyle::Background::glow),
-      text({200, 140}, "solid", RGBA::Yellow(), tovi::TextStyle::Background::solid),
-      text({500, 300}, "translucent\nand two lines", RGBA::Blue(), tovi::TextStyle::Background::translucent),
-      counter({560, 60}, 1, RGBA::Red()),
-      counter({600, 60}, 2, RGBA::Yellow()),
-      counter({600, 110}, 10, RGBA::Blue()),
-      mark(Kind::magnifier, {540, 180}, {620, 260}),
-      mark(Kind::spotlight, {20, 50}, {300, 300}),
-  });
-  document.background = tovi::BackgroundStyle{tovi::BackgroundStyle::Preset::dusk, 0.05, 10, true,
-                                              tovi::BackgroundStyle::Aspect::automatic};
+  const EditorDocument document = everyKind();
   ASSERT_EQ(document.annotations.size(), tovi::allCases<Kind>().size() + 8);
-  const std::optional<QImage> picture = AnnotationRenderer(base, 1).final(document);
+  const std::optional<QImage> picture = AnnotationRenderer(screenLike(), 1).final(document);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->size(), QSize(640 + 64, 400 + 64));
   QDir().mkpath(QStringLiteral("output"));
   const QString path = QDir::current().filePath(QStringLiteral("output/AnnotationRendererAllKinds.png"));
   ASSERT_TRUE(picture->save(path)) << path.toStdString();
   std::printf("every kind: %s\n", qPrintable(path));
+}
+
+// Thumbnails and history pictures are rendered off the main thread, each by a renderer of
+// its own: several at once draw what one draws alone.
+TEST(AnnotationRenderer, RenderersOnSeveralThreadsAgree) {
+  const QImage base = screenLike();
+  const EditorDocument document = everyKind();
+  const QImage alone = *AnnotationRenderer(base, 2).final(document);
+  std::vector<std::optional<QImage>> pictures(4);
+  std::vector<std::thread> threads;
+  for (auto& picture : pictures) {
+    threads.emplace_back([&] { picture = AnnotationRenderer(base, 2).final(document); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& picture : pictures) {
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(sameBytes(*picture, alone));
+  }
 }
