@@ -2,9 +2,9 @@
 // plain copy of the image and the final picture of an empty document.
 #include "ToviKit/Annotation/AnnotationRenderer.h"
 
+#include "RetinaCapture.h"
+
 #include <benchmark/benchmark.h>
-#include <QColorSpace>
-#include <QPainter>
 
 #include <cmath>
 
@@ -14,15 +14,6 @@ using tovi::Annotation;
 using tovi::Point;
 using tovi::RGBA;
 using Kind = Annotation::Kind;
-
-QImage capture() {
-  QImage image(2880, 1800, QImage::Format_ARGB32_Premultiplied);
-  image.setColorSpace(QColorSpace::SRgb);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  for (int y = 0; y < image.height(); y += 40) painter.fillRect(0, y, image.width(), 20, QColor(40, 90, 200));
-  return image;
-}
 
 // 30 marks at twice the sizes of a 1x capture: arrows, lines, shapes, texts, highlighters,
 // pens (one smart) and counters, spread over the image.
@@ -64,24 +55,17 @@ tovi::EditorDocument thirtyMarks() {
   return document;
 }
 
-void BM_CopyImage(benchmark::State& state) {
-  const QImage image = capture();
-  for (auto _ : state) {
-    QImage copy = image.copy();
-    benchmark::DoNotOptimize(copy.bits());
-  }
-}
-BENCHMARK(BM_CopyImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench::BM_CopyImage)->Unit(benchmark::kMillisecond);
 
 void BM_FinalEmptyDocument(benchmark::State& state) {
-  tovi::AnnotationRenderer renderer(capture(), 2);
+  tovi::AnnotationRenderer renderer(bench::retinaCapture(), 2);
   const tovi::EditorDocument document;
   for (auto _ : state) benchmark::DoNotOptimize(renderer.final(document));
 }
 BENCHMARK(BM_FinalEmptyDocument)->Unit(benchmark::kMillisecond);
 
 void BM_FinalThirtyMarks(benchmark::State& state) {
-  tovi::AnnotationRenderer renderer(capture(), 2);
+  tovi::AnnotationRenderer renderer(bench::retinaCapture(), 2);
   const tovi::EditorDocument document = thirtyMarks();
   for (auto _ : state) benchmark::DoNotOptimize(renderer.final(document));
 }
