@@ -157,7 +157,8 @@ void X11Hotkeys::ungrabKeys(const Grab& grab) {
     for (const std::uint16_t lock : lockVariants())
       xcb_ungrab_key(c_, key, root_, std::uint16_t(grab.state | lock));
   }
-  xcb_flush(c_);
+  // A round trip: once this returns, other clients can have the keys.
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
 bool X11Hotkeys::heldByUs(const KeyCombo& combo) const {

@@ -188,8 +188,7 @@ TEST_F(X11HotkeysTest, ACombinationAnotherClientHoldsIsRefusedWithNothingLeftBeh
   third.ungrab(XK_4, comboState | XCB_MOD_MASK_LOCK);
 
   other.reset();
-  settle(50);
-  EXPECT_TRUE(center->probe(altShiftCtrl4));
+  EXPECT_TRUE(test::waitUntil([&] { return center->probe(altShiftCtrl4); }, 3000));
   ASSERT_TRUE(center->registerHotkey(altShiftCtrl4, 1, counter(1)));
   typist.type(XK_4);
   EXPECT_TRUE(waitForCount(1, 1));
