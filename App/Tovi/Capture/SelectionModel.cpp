@@ -38,11 +38,13 @@ SelectionModel::SelectionModel(SelectionPurpose purpose, std::uint32_t displayID
       prefs_(prefs) {}
 
 Point SelectionModel::clamped(Point p) const {
-  return {std::clamp(p.x, 0.0, std::max(size_.width, 0.0)), std::clamp(p.y, 0.0, std::max(size_.height, 0.0))};
+  return {std::clamp(p.x, 0.0, std::max(size_.width, 0.0)),
+          std::clamp(p.y, 0.0, std::max(size_.height, 0.0))};
 }
 
 const SelectionModel::Window* SelectionModel::windowAt(Point p) const {
-  const auto it = std::find_if(windows_.begin(), windows_.end(), [p](const Window& w) { return w.rect.contains(p); });
+  const auto it =
+      std::find_if(windows_.begin(), windows_.end(), [p](const Window& w) { return w.rect.contains(p); });
   return it == windows_.end() ? nullptr : &*it;
 }
 
@@ -86,7 +88,8 @@ void SelectionModel::mouseDragged(Point p, bool shift) {
   if (handleDrag_ && selection_) {
     resize(*handleDrag_);
   } else if (moveOrigin_) {
-    const Rect r = moveOrigin_->rect.offsetBy(mouse_.x - moveOrigin_->mouse.x, mouse_.y - moveOrigin_->mouse.y);
+    const Rect r =
+        moveOrigin_->rect.offsetBy(mouse_.x - moveOrigin_->mouse.x, mouse_.y - moveOrigin_->mouse.y);
     const double x = std::min(std::max(r.minX(), 0.0), size_.width - r.width());
     const double y = std::min(std::max(r.minY(), 0.0), size_.height - r.height());
     selection_ = Rect(x, y, r.width(), r.height()).pixelAligned();
@@ -101,22 +104,33 @@ void SelectionModel::mouseDragged(Point p, bool shift) {
   }
 }
 
+// The side or corner opposite the handle stays; the handle's follows the pointer, past the
+// opposite side too (the rectangle then flips).
 void SelectionModel::resize(const HandleDrag& drag) {
   const Rect& r = drag.from;
   const Point m = mouse_;
-  Point fixed;
-  Point moving;
-  switch (drag.handle) {
-    case Handle::topLeft: fixed = {r.maxX(), r.maxY()}, moving = m; break;
-    case Handle::top: fixed = {r.minX(), r.maxY()}, moving = {r.maxX(), m.y}; break;
-    case Handle::topRight: fixed = {r.minX(), r.maxY()}, moving = m; break;
-    case Handle::right: fixed = {r.minX(), r.minY()}, moving = {m.x, r.maxY()}; break;
-    case Handle::bottomRight: fixed = {r.minX(), r.minY()}, moving = m; break;
-    case Handle::bottom: fixed = {r.minX(), r.minY()}, moving = {r.maxX(), m.y}; break;
-    case Handle::bottomLeft: fixed = {r.maxX(), r.minY()}, moving = m; break;
-    case Handle::left: fixed = {r.maxX(), r.minY()}, moving = {m.x, r.maxY()}; break;
-  }
-  selection_ = Rect::fromCorners(fixed, moving).pixelAligned();
+  const auto span = [&]() {
+    switch (drag.handle) {
+      case Handle::topLeft:
+        return Rect::fromCorners({r.maxX(), r.maxY()}, m);
+      case Handle::top:
+        return Rect::fromCorners({r.minX(), r.maxY()}, {r.maxX(), m.y});
+      case Handle::topRight:
+        return Rect::fromCorners({r.minX(), r.maxY()}, m);
+      case Handle::right:
+        return Rect::fromCorners({r.minX(), r.minY()}, {m.x, r.maxY()});
+      case Handle::bottomRight:
+        return Rect::fromCorners({r.minX(), r.minY()}, m);
+      case Handle::bottom:
+        return Rect::fromCorners({r.minX(), r.minY()}, {r.maxX(), m.y});
+      case Handle::bottomLeft:
+        return Rect::fromCorners({r.maxX(), r.minY()}, m);
+      case Handle::left:
+        return Rect::fromCorners({r.maxX(), r.minY()}, {m.x, r.maxY()});
+    }
+    return r;
+  };
+  selection_ = span().pixelAligned();
 }
 
 void SelectionModel::mouseUp(Point p) {
@@ -140,7 +154,9 @@ void SelectionModel::mouseUp(Point p) {
         if (callbacks_.showToolbar) callbacks_.showToolbar();
         break;
       case SelectionPurpose::screenshot:
-      case SelectionPurpose::text: finishArea(r, SelectionAction::capture()); break;
+      case SelectionPurpose::text:
+        finishArea(r, SelectionAction::capture());
+        break;
     }
     return;
   }
@@ -178,10 +194,18 @@ void SelectionModel::keyPressed(Key key, bool shift) {
         updateCursor();
       }
       break;
-    case Key::left: nudge(-step, 0); break;
-    case Key::right: nudge(step, 0); break;
-    case Key::down: nudge(0, step); break;
-    case Key::up: nudge(0, -step); break;
+    case Key::left:
+      nudge(-step, 0);
+      break;
+    case Key::right:
+      nudge(step, 0);
+      break;
+    case Key::down:
+      nudge(0, step);
+      break;
+    case Key::up:
+      nudge(0, -step);
+      break;
   }
 }
 
@@ -209,7 +233,9 @@ void SelectionModel::chooseWindow(const Window& window) {
       mode_ = Mode::area;
       if (callbacks_.showToolbar) callbacks_.showToolbar();
       break;
-    case SelectionPurpose::text: finishArea(window.rect.intersected(bounds()), SelectionAction::capture()); break;
+    case SelectionPurpose::text:
+      finishArea(window.rect.intersected(bounds()), SelectionAction::capture());
+      break;
     case SelectionPurpose::screenshot:
       finish(SelectionOutcome::Window{window.id, displayID_, window.rect, SelectionAction::capture()});
       break;
@@ -241,12 +267,16 @@ void SelectionModel::finish(const SelectionOutcome& outcome) {
 
 SelectionAction SelectionModel::defaultAction() const {
   switch (purpose_) {
-    case SelectionPurpose::text: return SelectionAction::text();
-    case SelectionPurpose::scroll: return SelectionAction::scroll();
+    case SelectionPurpose::text:
+      return SelectionAction::text();
+    case SelectionPurpose::scroll:
+      return SelectionAction::scroll();
     case SelectionPurpose::record:
-      return prefs_.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF() : SelectionAction::recordVideo();
+      return prefs_.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF()
+                                                       : SelectionAction::recordVideo();
     case SelectionPurpose::screenshot:
-    case SelectionPurpose::allInOne: break;
+    case SelectionPurpose::allInOne:
+      break;
   }
   const std::optional<int> shown = callbacks_.toolbarTimer ? callbacks_.toolbarTimer() : std::nullopt;
   const int delay = shown.value_or(timerSeconds_);
@@ -258,10 +288,16 @@ void SelectionModel::updateCursor() {
     if (const auto handle = handleAt(mouse_)) {
       switch (*handle) {
         case Handle::top:
-        case Handle::bottom: cursor_ = Cursor::resizeUpDown; break;
+        case Handle::bottom:
+          cursor_ = Cursor::resizeUpDown;
+          break;
         case Handle::left:
-        case Handle::right: cursor_ = Cursor::resizeLeftRight; break;
-        default: cursor_ = Cursor::crosshair; break;
+        case Handle::right:
+          cursor_ = Cursor::resizeLeftRight;
+          break;
+        default:
+          cursor_ = Cursor::crosshair;
+          break;
       }
       return;
     }
@@ -300,7 +336,8 @@ std::optional<Rect> SelectionModel::hole() const {
 
 QString SelectionModel::sizeText(const Rect& r) const {
   const double s = prefs_.downscaleRetina() ? 1 : scale_;
-  QString text = QStringLiteral("%1 \u00D7 %2").arg(std::lround(s * r.width())).arg(std::lround(s * r.height()));
+  QString text =
+      QStringLiteral("%1 \u00D7 %2").arg(std::lround(s * r.width())).arg(std::lround(s * r.height()));
   if (mode_ == Mode::window && !selection_)
     if (const Window* w = windowUnderMouse(); w && !w->owner.isEmpty())
       text = w->owner + QStringLiteral("  \u00B7  ") + text;

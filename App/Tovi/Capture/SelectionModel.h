@@ -30,8 +30,8 @@ class SelectionModel {
  public:
   enum class Mode { area, window };
   enum class Handle { topLeft, top, topRight, right, bottomRight, bottom, bottomLeft, left };
-  static constexpr std::array<Handle, 8> handles{Handle::topLeft,     Handle::top,    Handle::topRight,
-                                                 Handle::right,       Handle::bottomRight, Handle::bottom,
+  static constexpr std::array<Handle, 8> handles{Handle::topLeft,    Handle::top,         Handle::topRight,
+                                                 Handle::right,      Handle::bottomRight, Handle::bottom,
                                                  Handle::bottomLeft, Handle::left};
   // The keys the selection answers; every other key is passed on by the view.
   enum class Key { escape, enter, space, left, right, down, up };

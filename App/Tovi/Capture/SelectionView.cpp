@@ -34,12 +34,18 @@ QFont labelFont() { return FontCatalog::monospacedSystemFont(12, FontCatalog::We
 
 Qt::CursorShape cursorShape(SelectionModel::Cursor cursor) {
   switch (cursor) {
-    case SelectionModel::Cursor::crosshair: return Qt::CrossCursor;
-    case SelectionModel::Cursor::pointingHand: return Qt::PointingHandCursor;
-    case SelectionModel::Cursor::openHand: return Qt::OpenHandCursor;
-    case SelectionModel::Cursor::closedHand: return Qt::ClosedHandCursor;
-    case SelectionModel::Cursor::resizeUpDown: return Qt::SizeVerCursor;
-    case SelectionModel::Cursor::resizeLeftRight: return Qt::SizeHorCursor;
+    case SelectionModel::Cursor::crosshair:
+      return Qt::CrossCursor;
+    case SelectionModel::Cursor::pointingHand:
+      return Qt::PointingHandCursor;
+    case SelectionModel::Cursor::openHand:
+      return Qt::OpenHandCursor;
+    case SelectionModel::Cursor::closedHand:
+      return Qt::ClosedHandCursor;
+    case SelectionModel::Cursor::resizeUpDown:
+      return Qt::SizeVerCursor;
+    case SelectionModel::Cursor::resizeLeftRight:
+      return Qt::SizeHorCursor;
   }
   return Qt::CrossCursor;
 }
@@ -47,15 +53,23 @@ Qt::CursorShape cursorShape(SelectionModel::Cursor cursor) {
 std::optional<SelectionModel::Key> selectionKey(int key) {
   using K = SelectionModel::Key;
   switch (key) {
-    case Qt::Key_Escape: return K::escape;
+    case Qt::Key_Escape:
+      return K::escape;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return K::enter;
-    case Qt::Key_Space: return K::space;
-    case Qt::Key_Left: return K::left;
-    case Qt::Key_Right: return K::right;
-    case Qt::Key_Down: return K::down;
-    case Qt::Key_Up: return K::up;
-    default: return std::nullopt;
+    case Qt::Key_Enter:
+      return K::enter;
+    case Qt::Key_Space:
+      return K::space;
+    case Qt::Key_Left:
+      return K::left;
+    case Qt::Key_Right:
+      return K::right;
+    case Qt::Key_Down:
+      return K::down;
+    case Qt::Key_Up:
+      return K::up;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -221,12 +235,15 @@ QString SelectionView::hint(SelectionPurpose purpose) {
   switch (purpose) {
     case SelectionPurpose::screenshot:
       return tr("Drag to capture an area \u00B7 Click a window \u00B7 Space: windows \u00B7 Esc: cancel");
-    case SelectionPurpose::text: return tr("Drag over the text to copy it \u00B7 Esc: cancel");
+    case SelectionPurpose::text:
+      return tr("Drag over the text to copy it \u00B7 Esc: cancel");
     case SelectionPurpose::allInOne:
       return tr("Drag to choose an area \u00B7 Space: windows \u00B7 Return: full screen \u00B7 Esc: cancel");
     case SelectionPurpose::record:
-      return tr("Drag to record an area \u00B7 Space: a window \u00B7 Return: full screen \u00B7 Esc: cancel");
-    case SelectionPurpose::scroll: return tr("Drag over the content you will scroll \u00B7 Esc: cancel");
+      return tr(
+          "Drag to record an area \u00B7 Space: a window \u00B7 Return: full screen \u00B7 Esc: cancel");
+    case SelectionPurpose::scroll:
+      return tr("Drag over the content you will scroll \u00B7 Esc: cancel");
   }
   return {};
 }
@@ -276,7 +293,7 @@ void SelectionView::drawFrozen(QPainter& painter) const {
   painter.restore();
 }
 
-Rect SelectionView::label(QPainter& painter, const QString& text, Point at) const {
+void SelectionView::label(QPainter& painter, const QString& text, Point at) const {
   const QFont font = labelFont();
   const QFontMetricsF metrics(font);
   const Rect bounds = model_.bounds();
@@ -290,7 +307,6 @@ Rect SelectionView::label(QPainter& painter, const QString& text, Point at) cons
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(QPointF(box.minX() + 7, box.minY() + 3 + metrics.ascent()), text);
-  return box;
 }
 
 void SelectionView::drawSizeLabel(QPainter& painter, const Rect& r) const {
@@ -320,15 +336,16 @@ void SelectionView::drawLoupe(QPainter& painter) const {
   disc.addEllipse(circle.toQRectF());
 
   const DropShadow shadow{RGBA(0, 0, 0, 0.5), 10, {0, 3}};
-  shadow.paint(painter, circle.toQRectF(), [&disc](QPainter& p) { p.fillPath(disc, QColor::fromRgbF(0.1f, 0.1f, 0.1f)); });
+  shadow.paint(painter, circle.toQRectF(),
+               [&disc](QPainter& p) { p.fillPath(disc, QColor::fromRgbF(0.1f, 0.1f, 0.1f)); });
 
   painter.save();
   painter.setClipPath(disc);
   if (const std::optional<QImage> pixels = ImageOps::crop(*frozen_, sample)) {
     const Rect taken = sample.intersected(Rect(0, 0, frozen_->width(), frozen_->height()));
     const QRectF target(circle.minX() + loupeCell * (taken.minX() - sample.minX()),
-                        circle.minY() + loupeCell * (taken.minY() - sample.minY()), pixels->width() * loupeCell,
-                        pixels->height() * loupeCell);
+                        circle.minY() + loupeCell * (taken.minY() - sample.minY()),
+                        pixels->width() * loupeCell, pixels->height() * loupeCell);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, *pixels);
   }
@@ -341,7 +358,8 @@ void SelectionView::drawLoupe(QPainter& painter) const {
   }
   painter.setPen(QPen(Qt::white, 1.5));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(circle.minX() + 7 * loupeCell, circle.minY() + 7 * loupeCell, loupeCell, loupeCell));
+  painter.drawRect(
+      QRectF(circle.minX() + 7 * loupeCell, circle.minY() + 7 * loupeCell, loupeCell, loupeCell));
   painter.restore();
 
   painter.setPen(QPen(white(0.9), 2));
@@ -358,7 +376,8 @@ void SelectionView::drawLoupe(QPainter& painter) const {
 void SelectionView::drawHint(QPainter& painter) const {
   if (DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()) != model_.displayID()) return;
   const QString text = hint(model_.purpose());
-  const double w = QFontMetricsF(FontCatalog::systemFont(13, FontCatalog::Weight::medium)).horizontalAdvance(text);
+  const double w =
+      QFontMetricsF(FontCatalog::systemFont(13, FontCatalog::Weight::medium)).horizontalAdvance(text);
   label(painter, text, {model_.bounds().midX() - (w + 14) / 2, 64});
 }
 

@@ -35,8 +35,9 @@ class SelectionView final : public QWidget {
   // overlay opened; it is drawn under the dimming only when `showFrozen` says so, but the
   // loupe and the colour copy use it either way. `windows` front to back, in the view's
   // space.
-  SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen, bool showFrozen,
-                std::vector<Window> windows, const Preferences& prefs, QWidget* parent = nullptr);
+  SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen,
+                bool showFrozen, std::vector<Window> windows, const Preferences& prefs,
+                QWidget* parent = nullptr);
   ~SelectionView() override;
 
   SelectionModel& model() { return model_; }
@@ -98,7 +99,7 @@ class SelectionView final : public QWidget {
   void drawLoupe(QPainter& painter) const;
   void drawHint(QPainter& painter) const;
   // Draws `text` in a dark rounded box whose top-left is `at`, kept 4 points inside.
-  Rect label(QPainter& painter, const QString& text, Point at) const;
+  void label(QPainter& painter, const QString& text, Point at) const;
   void copyColour();
   void removeToolbar();
   void positionToolbar();

@@ -1,9 +1,8 @@
 #include "Tovi/Capture/SelectionModel.h"
 
-#include "Platform/DefaultsStore.h"
 #include "Tovi/Common/Preferences.h"
 
-#include "SelectionPrinting.h"
+#include "SelectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +30,6 @@ constexpr std::uint32_t display = 7;
 const Rect mail(100, 100, 300, 200);
 const Rect overEdge(600, 400, 400, 300);
 const std::vector<SelectionModel::Window> windows{{11, mail, "Mail"}, {12, overEdge, ""}};
-
-// Preferences over a suite of their own, removed afterwards.
-class Prefs {
- public:
-  Prefs() {
-    store_ = DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-selection-model"));
-    store_->removeDomain();
-    prefs = std::make_unique<Preferences>(store_);
-  }
-  ~Prefs() { store_->removeDomain(); }
-  std::unique_ptr<Preferences> prefs;
-
- private:
-  std::shared_ptr<DefaultsStore> store_;
-};
 
 // One input to the model.
 struct Step {
@@ -95,7 +79,7 @@ struct Case {
   const char* name;
   Purpose purpose;
   std::vector<Step> steps;
-  std::vector<SelectionOutcome> outcomes;
+  std::vector<SelectionOutcome> outcomes{};
   // Afterwards.
   std::optional<Rect> selection{};
   bool confirmed = false;
@@ -124,13 +108,27 @@ class Recorder {
 void run(SelectionModel& model, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
     switch (s.kind) {
-      case Step::Kind::move: model.mouseMoved(s.p); break;
-      case Step::Kind::down: model.mouseDown(s.p, s.clicks); break;
-      case Step::Kind::drag: model.mouseDragged(s.p, s.shift); break;
-      case Step::Kind::up: model.mouseUp(s.p); break;
-      case Step::Kind::key: model.keyPressed(s.key, s.shift); break;
-      case Step::Kind::perform: model.perform(s.action); break;
-      case Step::Kind::timer: model.setTimerSeconds(s.clicks); break;
+      case Step::Kind::move:
+        model.mouseMoved(s.p);
+        break;
+      case Step::Kind::down:
+        model.mouseDown(s.p, s.clicks);
+        break;
+      case Step::Kind::drag:
+        model.mouseDragged(s.p, s.shift);
+        break;
+      case Step::Kind::up:
+        model.mouseUp(s.p);
+        break;
+      case Step::Kind::key:
+        model.keyPressed(s.key, s.shift);
+        break;
+      case Step::Kind::perform:
+        model.perform(s.action);
+        break;
+      case Step::Kind::timer:
+        model.setTimerSeconds(s.clicks);
+        break;
     }
   }
 }
@@ -141,129 +139,268 @@ const Point desktop{50, 500};
 TEST(SelectionModel, EdgeCases) {
   const Case cases[] = {
       // Drag thresholds: under 4 points either way is a click.
-      {"a 3 x 100 drag picks the window under the press", Purpose::screenshot,
-       dragged(inMail, {153, 250}), {Win{11, display, mail, Action::capture()}}},
-      {"a 3 x 100 drag over the desktop takes the whole display", Purpose::screenshot,
-       dragged(desktop, {53, 600}), {Area{display, {0, 0, 800, 600}, Action::capture()}}},
-      {"a 4 x 4 drag is an area", Purpose::screenshot, dragged({10.5, 10.5}, {14.5, 14.5}),
-       {Area{display, {10, 10, 5, 5}, Action::capture()}}, Rect(10, 10, 5, 5)},
-      {"a click in text purpose reads the window's part on this display", Purpose::text, clicked({700, 500}),
-       {Area{display, {600, 400, 200, 200}, Action::text()}}},
-      {"a drag in text purpose copies text", Purpose::text, dragged({10, 10}, {90, 60}),
-       {Area{display, {10, 10, 80, 50}, Action::text()}}, Rect(10, 10, 80, 50)},
-      {"a click on the desktop in text purpose reads the display", Purpose::text, clicked(desktop),
-       {Area{display, {0, 0, 800, 600}, Action::text()}}},
-      {"a click in scroll purpose picks nothing", Purpose::scroll, clicked(inMail), {}},
-      {"a click on the desktop in allInOne purpose does nothing", Purpose::allInOne, clicked(desktop), {}},
+      {.name = "a 3 x 100 drag picks the window under the press",
+       .purpose = Purpose::screenshot,
+       .steps = dragged(inMail, {153, 250}),
+       .outcomes = {Win{11, display, mail, Action::capture()}}},
+      {.name = "a 3 x 100 drag over the desktop takes the whole display",
+       .purpose = Purpose::screenshot,
+       .steps = dragged(desktop, {53, 600}),
+       .outcomes = {Area{display, {0, 0, 800, 600}, Action::capture()}}},
+      {.name = "a 4 x 4 drag is an area",
+       .purpose = Purpose::screenshot,
+       .steps = dragged({10.5, 10.5}, {14.5, 14.5}),
+       .outcomes = {Area{display, {10, 10, 5, 5}, Action::capture()}},
+       .selection = Rect(10, 10, 5, 5)},
+      {.name = "a click in text purpose reads the window's part on this display",
+       .purpose = Purpose::text,
+       .steps = clicked({700, 500}),
+       .outcomes = {Area{display, {600, 400, 200, 200}, Action::text()}}},
+      {.name = "a drag in text purpose copies text",
+       .purpose = Purpose::text,
+       .steps = dragged({10, 10}, {90, 60}),
+       .outcomes = {Area{display, {10, 10, 80, 50}, Action::text()}},
+       .selection = Rect(10, 10, 80, 50)},
+      {.name = "a click on the desktop in text purpose reads the display",
+       .purpose = Purpose::text,
+       .steps = clicked(desktop),
+       .outcomes = {Area{display, {0, 0, 800, 600}, Action::text()}}},
+      {.name = "a click in scroll purpose picks nothing",
+       .purpose = Purpose::scroll,
+       .steps = clicked(inMail)},
+      {.name = "a click on the desktop in allInOne purpose does nothing",
+       .purpose = Purpose::allInOne,
+       .steps = clicked(desktop)},
 
       // Shift squares from the press point towards the pointer.
-      {"Shift squares down-right", Purpose::allInOne, dragged({100, 100}, {150, 300}, true), {},
-       Rect(100, 100, 200, 200), true, Mode::area, 1},
-      {"Shift squares up-left", Purpose::allInOne, dragged({300, 300}, {250, 100}, true), {},
-       Rect(100, 100, 200, 200), true, Mode::area, 1},
+      {.name = "Shift squares down-right",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {150, 300}, true),
+       .selection = Rect(100, 100, 200, 200),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "Shift squares up-left",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({300, 300}, {250, 100}, true),
+       .selection = Rect(100, 100, 200, 200),
+       .confirmed = true,
+       .toolbars = 1},
 
       // Clamping to the display.
-      {"a drag past the edge stops at it", Purpose::screenshot, dragged({700, 500}, {900, 700}),
-       {Area{display, {700, 500, 100, 100}, Action::capture()}}, Rect(700, 500, 100, 100)},
-      {"a drag past the top-left stops there", Purpose::allInOne, dragged({50, 40}, {-30, -20}), {},
-       Rect(0, 0, 50, 40), true, Mode::area, 1},
-      {"moving into a corner stops at the edges", Purpose::allInOne,
-       dragged({100, 100}, {300, 200}) + std::vector{down(200, 150), drag(-500, -500), up(-500, -500)}, {},
-       Rect(0, 0, 200, 100), true, Mode::area, 1},
-      {"moving into the far corner stops there", Purpose::allInOne,
-       dragged({100, 100}, {300, 200}) + std::vector{down(200, 150), drag(5000, 5000), up(5000, 5000)}, {},
-       Rect(600, 500, 200, 100), true, Mode::area, 1},
-      {"arrow keys move past the edges", Purpose::allInOne,
-       dragged({100, 100}, {300, 200}) +
-           std::vector{down(200, 150), drag(-500, -500), up(0, 0), key(Key::left), key(Key::up, true)},
-       {}, Rect(-1, -10, 200, 100), true, Mode::area, 1},
-      {"arrow keys do nothing while choosing", Purpose::allInOne, std::vector{key(Key::right), key(Key::down)},
-       {}},
+      {.name = "a drag past the edge stops at it",
+       .purpose = Purpose::screenshot,
+       .steps = dragged({700, 500}, {900, 700}),
+       .outcomes = {Area{display, {700, 500, 100, 100}, Action::capture()}},
+       .selection = Rect(700, 500, 100, 100)},
+      {.name = "a drag past the top-left stops there",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({50, 40}, {-30, -20}),
+       .selection = Rect(0, 0, 50, 40),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "moving into a corner stops at the edges",
+       .purpose = Purpose::allInOne,
+       .steps =
+           dragged({100, 100}, {300, 200}) + std::vector{down(200, 150), drag(-500, -500), up(-500, -500)},
+       .selection = Rect(0, 0, 200, 100),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "moving into the far corner stops there",
+       .purpose = Purpose::allInOne,
+       .steps =
+           dragged({100, 100}, {300, 200}) + std::vector{down(200, 150), drag(5000, 5000), up(5000, 5000)},
+       .selection = Rect(600, 500, 200, 100),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "arrow keys move past the edges",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {300, 200}) +
+                std::vector{down(200, 150), drag(-500, -500), up(0, 0), key(Key::left), key(Key::up, true)},
+       .selection = Rect(-1, -10, 200, 100),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "arrow keys do nothing while choosing",
+       .purpose = Purpose::allInOne,
+       .steps = {key(Key::right), key(Key::down)}},
 
       // Handles.
-      {"the left handle dragged past the right edge flips and keeps following", Purpose::allInOne,
-       dragged({100, 100}, {200, 150}) + std::vector{down(100, 125), drag(250, 125), drag(260, 130)}, {},
-       Rect(200, 100, 60, 50), true, Mode::area, 1},
-      {"a handle is hit 4 points beyond its square", Purpose::allInOne,
-       dragged({100, 100}, {200, 150}) + std::vector{down(91.5, 125), drag(50, 125), up(50, 125)}, {},
-       Rect(50, 100, 150, 50), true, Mode::area, 1},
-      {"just beyond the slop a press starts a new rectangle", Purpose::allInOne,
-       dragged({100, 100}, {200, 150}) + dragged({91.4, 125}, {60, 160}), {}, Rect(60, 125, 32, 35), true,
-       Mode::area, 2},
-      {"the bottom-right corner resizes both ways", Purpose::allInOne,
-       dragged({100, 100}, {200, 150}) + std::vector{down(203, 153), drag(320.2, 240.7), up(320.2, 240.7)}, {},
-       Rect(100, 100, 221, 141), true, Mode::area, 1},
-      {"the top edge moves only the top", Purpose::allInOne,
-       dragged({100, 100}, {200, 150}) + std::vector{down(150, 100), drag(400, 20)}, {}, Rect(100, 20, 100, 130),
-       true, Mode::area, 1},
-      {"a double click outside a confirmed selection keeps it", Purpose::allInOne,
-       dragged({100, 100}, {200, 150}) + std::vector{down(500, 500, 2)}, {}, Rect(100, 100, 100, 50), true,
-       Mode::area, 1},
+      {.name = "the left handle dragged past the right edge flips and keeps following",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {200, 150}) + std::vector{down(100, 125), drag(250, 125), drag(260, 130)},
+       .selection = Rect(200, 100, 60, 50),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "a handle is hit 4 points beyond its square",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {200, 150}) + std::vector{down(91.5, 125), drag(50, 125), up(50, 125)},
+       .selection = Rect(50, 100, 150, 50),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "just beyond the slop a press starts a new rectangle",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {200, 150}) + dragged({91.4, 125}, {60, 160}),
+       .selection = Rect(60, 125, 32, 35),
+       .confirmed = true,
+       .toolbars = 2},
+      {.name = "the bottom-right corner resizes both ways",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {200, 150}) +
+                std::vector{down(203, 153), drag(320.2, 240.7), up(320.2, 240.7)},
+       .selection = Rect(100, 100, 221, 141),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "the top edge moves only the top",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {200, 150}) + std::vector{down(150, 100), drag(400, 20)},
+       .selection = Rect(100, 20, 100, 130),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "a double click outside a confirmed selection keeps it",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({100, 100}, {200, 150}) + std::vector{down(500, 500, 2)},
+       .selection = Rect(100, 100, 100, 50),
+       .confirmed = true,
+       .toolbars = 1},
 
       // Window pick.
-      {"allInOne: a picked window and Return give the window", Purpose::allInOne,
-       clicked(inMail) + std::vector{key(Key::enter)}, {Win{11, display, mail, Action::capture()}}, mail, true,
-       Mode::area, 1},
-      {"allInOne: a window past the edge is selected clipped and reported whole", Purpose::allInOne,
-       clicked({700, 500}) + std::vector{key(Key::enter)}, {Win{12, display, overEdge, Action::capture()}},
-       Rect(600, 400, 200, 200), true, Mode::area, 1},
-      {"allInOne: a nudged window becomes an area", Purpose::allInOne,
-       clicked(inMail) + std::vector{key(Key::right), key(Key::enter)},
-       {Area{display, {101, 100, 300, 200}, Action::capture()}}, Rect(101, 100, 300, 200), true, Mode::area, 1},
-      {"a picked window pinned stays a window", Purpose::allInOne, clicked(inMail) + std::vector{perform(Action::pin())},
-       {Win{11, display, mail, Action::pin()}}, mail, true, Mode::area, 1},
-      {"a picked window with a timer is an area", Purpose::allInOne,
-       clicked(inMail) + std::vector{perform(Action::timer(3))}, {Area{display, mail, Action::timer(3)}}, mail,
-       true, Mode::area, 1},
-      {"window mode picks on the press", Purpose::screenshot, std::vector{key(Key::space), down(150, 150)},
-       {Win{11, display, mail, Action::capture()}}, std::nullopt, false, Mode::window},
-      {"window mode over the desktop does nothing", Purpose::screenshot,
-       std::vector{key(Key::space), down(50, 500), up(50, 500)}, {}, std::nullopt, false, Mode::window},
-      {"a window picked in window mode for recording returns to area mode", Purpose::record,
-       std::vector{key(Key::space), down(150, 150), up(150, 150)}, {}, mail, true, Mode::area, 1},
-      {"Space toggles the mode back", Purpose::screenshot, std::vector{key(Key::space), key(Key::space)}, {}},
-      {"Space does nothing in scroll purpose", Purpose::scroll, std::vector{key(Key::space)}, {}},
-      {"Space does nothing during a drag", Purpose::allInOne, std::vector{down(10, 10), key(Key::space)}, {}},
-      {"Space does nothing on a confirmed selection", Purpose::allInOne,
-       dragged({10, 10}, {90, 90}) + std::vector{key(Key::space)}, {}, Rect(10, 10, 80, 80), true, Mode::area, 1},
+      {.name = "allInOne: a picked window and Return give the window",
+       .purpose = Purpose::allInOne,
+       .steps = clicked(inMail) + std::vector{key(Key::enter)},
+       .outcomes = {Win{11, display, mail, Action::capture()}},
+       .selection = mail,
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "allInOne: a window past the edge is selected clipped and reported whole",
+       .purpose = Purpose::allInOne,
+       .steps = clicked({700, 500}) + std::vector{key(Key::enter)},
+       .outcomes = {Win{12, display, overEdge, Action::capture()}},
+       .selection = Rect(600, 400, 200, 200),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "allInOne: a nudged window becomes an area",
+       .purpose = Purpose::allInOne,
+       .steps = clicked(inMail) + std::vector{key(Key::right), key(Key::enter)},
+       .outcomes = {Area{display, {101, 100, 300, 200}, Action::capture()}},
+       .selection = Rect(101, 100, 300, 200),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "a picked window pinned stays a window",
+       .purpose = Purpose::allInOne,
+       .steps = clicked(inMail) + std::vector{perform(Action::pin())},
+       .outcomes = {Win{11, display, mail, Action::pin()}},
+       .selection = mail,
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "a picked window with a timer is an area",
+       .purpose = Purpose::allInOne,
+       .steps = clicked(inMail) + std::vector{perform(Action::timer(3))},
+       .outcomes = {Area{display, mail, Action::timer(3)}},
+       .selection = mail,
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "window mode picks on the press",
+       .purpose = Purpose::screenshot,
+       .steps = {key(Key::space), down(150, 150)},
+       .outcomes = {Win{11, display, mail, Action::capture()}},
+       .mode = Mode::window},
+      {.name = "window mode over the desktop does nothing",
+       .purpose = Purpose::screenshot,
+       .steps = {key(Key::space), down(50, 500), up(50, 500)},
+       .mode = Mode::window},
+      {.name = "a window picked in window mode for recording returns to area mode",
+       .purpose = Purpose::record,
+       .steps = {key(Key::space), down(150, 150), up(150, 150)},
+       .selection = mail,
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "Space toggles the mode back",
+       .purpose = Purpose::screenshot,
+       .steps = {key(Key::space), key(Key::space)}},
+      {.name = "Space does nothing in scroll purpose",
+       .purpose = Purpose::scroll,
+       .steps = {key(Key::space)}},
+      {.name = "Space does nothing during a drag",
+       .purpose = Purpose::allInOne,
+       .steps = {down(10, 10), key(Key::space)}},
+      {.name = "Space does nothing on a confirmed selection",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{key(Key::space)},
+       .selection = Rect(10, 10, 80, 80),
+       .confirmed = true,
+       .toolbars = 1},
 
       // Escape.
-      {"Escape cancels while choosing", Purpose::screenshot, std::vector{key(Key::escape)}, {Cancelled{}}},
-      {"Escape on a confirmed allInOne selection returns to choosing", Purpose::allInOne,
-       dragged({10, 10}, {90, 90}) + std::vector{key(Key::escape)}, {}, std::nullopt, false, Mode::area, 1},
-      {"a second Escape cancels", Purpose::allInOne,
-       dragged({10, 10}, {90, 90}) + std::vector{key(Key::escape), key(Key::escape)}, {Cancelled{}}, std::nullopt,
-       false, Mode::area, 1},
-      {"Escape on a confirmed recording selection cancels", Purpose::record,
-       dragged({10, 10}, {90, 90}) + std::vector{key(Key::escape)}, {Cancelled{}}, Rect(10, 10, 80, 80), true,
-       Mode::area, 1},
+      {.name = "Escape cancels while choosing",
+       .purpose = Purpose::screenshot,
+       .steps = {key(Key::escape)},
+       .outcomes = {Cancelled{}}},
+      {.name = "Escape on a confirmed allInOne selection returns to choosing",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{key(Key::escape)},
+       .toolbars = 1},
+      {.name = "a second Escape cancels",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{key(Key::escape), key(Key::escape)},
+       .outcomes = {Cancelled{}},
+       .toolbars = 1},
+      {.name = "Escape on a confirmed recording selection cancels",
+       .purpose = Purpose::record,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{key(Key::escape)},
+       .outcomes = {Cancelled{}},
+       .selection = Rect(10, 10, 80, 80),
+       .confirmed = true,
+       .toolbars = 1},
 
       // Return.
-      {"Return with nothing selected: screenshot takes the display", Purpose::screenshot,
-       std::vector{key(Key::enter)}, {Full{display, Action::capture()}}},
-      {"Return with nothing selected: allInOne takes the display", Purpose::allInOne, std::vector{key(Key::enter)},
-       {Full{display, Action::capture()}}},
-      {"Return with nothing selected: record follows the format", Purpose::record, std::vector{key(Key::enter)},
-       {Full{display, Action::recordVideo()}}},
-      {"Return with nothing selected: record as GIF", Purpose::record, std::vector{key(Key::enter)},
-       {Full{display, Action::recordGIF()}}, std::nullopt, false, Mode::area, 0, true},
-      {"Return with nothing selected: text does nothing", Purpose::text, std::vector{key(Key::enter)}, {}},
-      {"Return with nothing selected: scroll does nothing", Purpose::scroll, std::vector{key(Key::enter)}, {}},
-      {"Return on a scroll selection starts scrolling", Purpose::scroll,
-       dragged({10, 10}, {90, 90}) + std::vector{key(Key::enter)}, {Area{display, {10, 10, 80, 80}, Action::scroll()}},
-       Rect(10, 10, 80, 80), true, Mode::area, 1},
-      {"Return with a delay chosen gives the timer", Purpose::allInOne,
-       dragged({10, 10}, {90, 90}) + std::vector{timerSeconds(5), key(Key::enter)},
-       {Area{display, {10, 10, 80, 80}, Action::timer(5)}}, Rect(10, 10, 80, 80), true, Mode::area, 1},
-      {"Return during a drag takes the display", Purpose::screenshot, std::vector{down(10, 10), drag(90, 90), key(Key::enter)},
-       {Full{display, Action::capture()}}, Rect(10, 10, 80, 80)},
+      {.name = "Return with nothing selected: screenshot takes the display",
+       .purpose = Purpose::screenshot,
+       .steps = {key(Key::enter)},
+       .outcomes = {Full{display, Action::capture()}}},
+      {.name = "Return with nothing selected: allInOne takes the display",
+       .purpose = Purpose::allInOne,
+       .steps = {key(Key::enter)},
+       .outcomes = {Full{display, Action::capture()}}},
+      {.name = "Return with nothing selected: record follows the format",
+       .purpose = Purpose::record,
+       .steps = {key(Key::enter)},
+       .outcomes = {Full{display, Action::recordVideo()}}},
+      {.name = "Return with nothing selected: record as GIF",
+       .purpose = Purpose::record,
+       .steps = {key(Key::enter)},
+       .outcomes = {Full{display, Action::recordGIF()}},
+       .recordsGIF = true},
+      {.name = "Return with nothing selected: text does nothing",
+       .purpose = Purpose::text,
+       .steps = {key(Key::enter)}},
+      {.name = "Return with nothing selected: scroll does nothing",
+       .purpose = Purpose::scroll,
+       .steps = {key(Key::enter)}},
+      {.name = "Return on a scroll selection starts scrolling",
+       .purpose = Purpose::scroll,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{key(Key::enter)},
+       .outcomes = {Area{display, {10, 10, 80, 80}, Action::scroll()}},
+       .selection = Rect(10, 10, 80, 80),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "Return with a delay chosen gives the timer",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{timerSeconds(5), key(Key::enter)},
+       .outcomes = {Area{display, {10, 10, 80, 80}, Action::timer(5)}},
+       .selection = Rect(10, 10, 80, 80),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "Return during a drag takes the display",
+       .purpose = Purpose::screenshot,
+       .steps = {down(10, 10), drag(90, 90), key(Key::enter)},
+       .outcomes = {Full{display, Action::capture()}},
+       .selection = Rect(10, 10, 80, 80)},
   };
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs prefs;
-    prefs.prefs->setRecordFormat(c.recordsGIF ? VideoFormat::gif : VideoFormat::mp4);
-    SelectionModel model(c.purpose, display, {800, 600}, 1, windows, *prefs.prefs);
+    TestPreferences prefs;
+    prefs->setRecordFormat(c.recordsGIF ? VideoFormat::gif : VideoFormat::mp4);
+    SelectionModel model(c.purpose, display, {800, 600}, 1, windows, *prefs);
     Recorder recorder(model);
     run(model, c.steps);
     EXPECT_EQ(recorder.outcomes, c.outcomes);
@@ -275,8 +412,8 @@ TEST(SelectionModel, EdgeCases) {
 }
 
 TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
-  Prefs prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs.prefs);
+  TestPreferences prefs;
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
   Recorder recorder(model);
   run(model, dragged({10, 10}, {90, 90}));
   EXPECT_EQ(recorder.started, 1);
@@ -292,8 +429,8 @@ TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
 }
 
 TEST(SelectionModel, CursorFollowsWhatAPressWouldDo) {
-  Prefs prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs.prefs);
+  TestPreferences prefs;
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
   run(model, {move(10, 10)});
   EXPECT_EQ(model.cursor(), Cursor::crosshair);
   model.keyPressed(Key::space, false);
@@ -304,8 +441,9 @@ TEST(SelectionModel, CursorFollowsWhatAPressWouldDo) {
     Point at;
     Cursor cursor;
   } cases[] = {
-      {{100, 100}, Cursor::crosshair},      {{150, 96}, Cursor::resizeUpDown},   {{150, 204}, Cursor::resizeUpDown},
-      {{96, 150}, Cursor::resizeLeftRight}, {{204, 150}, Cursor::resizeLeftRight}, {{150, 150}, Cursor::openHand},
+      {{100, 100}, Cursor::crosshair},       {{150, 96}, Cursor::resizeUpDown},
+      {{150, 204}, Cursor::resizeUpDown},    {{96, 150}, Cursor::resizeLeftRight},
+      {{204, 150}, Cursor::resizeLeftRight}, {{150, 150}, Cursor::openHand},
       {{300, 300}, Cursor::crosshair},
   };
   for (const auto& c : cases) {
@@ -329,8 +467,8 @@ TEST(SelectionModel, HandlesAreNinePointSquaresInOrder) {
     EXPECT_EQ(squares[i], Rect(centres[i].x - 4.5, centres[i].y - 4.5, 9, 9)) << i;
 
   // Where squares overlap on a tiny selection, the first in order wins.
-  Prefs prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs.prefs);
+  TestPreferences prefs;
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs);
   model.setSelection(Rect(100, 100, 4, 4));
   EXPECT_EQ(model.handleAt({102, 102}), Handle::topLeft);
   EXPECT_EQ(model.handleAt({111, 98}), Handle::topRight);
@@ -338,10 +476,10 @@ TEST(SelectionModel, HandlesAreNinePointSquaresInOrder) {
 }
 
 TEST(SelectionModel, SizeTextCountsPixelsUnlessDownscaled) {
-  Prefs prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs.prefs);
+  TestPreferences prefs;
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs);
   EXPECT_EQ(model.sizeText({10, 10, 100, 50}), QStringLiteral("200 \u00D7 100"));
-  prefs.prefs->setDownscaleRetina(true);
+  prefs->setDownscaleRetina(true);
   EXPECT_EQ(model.sizeText({10, 10, 100, 50}), QStringLiteral("100 \u00D7 50"));
   // A window highlighted in window mode is named first, when it has a name.
   model.setMode(Mode::window);
@@ -356,8 +494,8 @@ TEST(SelectionModel, SizeTextCountsPixelsUnlessDownscaled) {
 }
 
 TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
-  Prefs prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs.prefs);
+  TestPreferences prefs;
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs);
   // The size label goes inside the bottom once the selection is within 34 points of it.
   EXPECT_EQ(model.sizeLabelOrigin({10, 10, 100, 556}), Point(10, 574));
   EXPECT_EQ(model.sizeLabelOrigin({10, 10, 100, 557}), Point(10, 537));
@@ -367,13 +505,14 @@ TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
     Point mouse;
     Point topLeft;
   } loupes[] = {
-      {{0, 0}, {22, 22}},         {{400, 300}, {422, 322}},   {{648, 300}, {670, 322}}, {{649, 300}, {501, 322}},
-      {{400, 418}, {422, 440}},   {{400, 419}, {422, 241}},   {{800, 600}, {652, 422}}, {{800, 0}, {652, 22}},
-      {{0, 600}, {22, 422}},
+      {{0, 0}, {22, 22}},       {{400, 300}, {422, 322}}, {{648, 300}, {670, 322}},
+      {{649, 300}, {501, 322}}, {{400, 418}, {422, 440}}, {{400, 419}, {422, 241}},
+      {{800, 600}, {652, 422}}, {{800, 0}, {652, 22}},    {{0, 600}, {22, 422}},
   };
   for (const auto& l : loupes) {
     model.setMouse(l.mouse);
-    EXPECT_EQ(model.loupeCircle(), Rect(l.topLeft.x, l.topLeft.y, 126, 126)) << l.mouse.x << ", " << l.mouse.y;
+    EXPECT_EQ(model.loupeCircle(), Rect(l.topLeft.x, l.topLeft.y, 126, 126))
+        << l.mouse.x << ", " << l.mouse.y;
   }
 
   // The toolbar: below, else above, else inside along the bottom; 8 points from the sides.
@@ -381,7 +520,7 @@ TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
     Rect selection;
     Point topLeft;
   } toolbars[] = {
-      {{100, 100, 200, 100}, {50, 212}}, {{0, 100, 100, 100}, {8, 212}},     {{700, 100, 100, 100}, {492, 212}},
+      {{100, 100, 200, 100}, {50, 212}}, {{0, 100, 100, 100}, {8, 212}},   {{700, 100, 100, 100}, {492, 212}},
       {{100, 500, 200, 60}, {50, 448}},  {{100, 20, 200, 560}, {50, 528}},
   };
   for (const auto& t : toolbars) {
@@ -391,8 +530,8 @@ TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
 }
 
 TEST(SelectionModel, TheLoupeAndHintFollowTheState) {
-  Prefs prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs.prefs);
+  TestPreferences prefs;
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs);
   model.mouseMoved({10.7, 20.2});
   EXPECT_EQ(model.pixelUnderMouse(), Point(21, 40));
   EXPECT_TRUE(model.showsLoupe());
@@ -403,9 +542,9 @@ TEST(SelectionModel, TheLoupeAndHintFollowTheState) {
   run(model, {up(90, 90)});
   EXPECT_FALSE(model.showsLoupe());
   model.clearSelection();
-  prefs.prefs->setShowMagnifier(false);
+  prefs->setShowMagnifier(false);
   EXPECT_FALSE(model.showsLoupe());
-  prefs.prefs->setShowMagnifier(true);
+  prefs->setShowMagnifier(true);
   model.setMode(Mode::window);
   EXPECT_FALSE(model.showsLoupe());
   model.mouseMoved({150, 150});

@@ -1,13 +1,31 @@
-#include "SelectionPrinting.h"
+#include "SelectionTestSupport.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Tovi/Common/Preferences.h"
+
+#include <QUuid>
 
 namespace tovi {
+
+TestPreferences::TestPreferences()
+    : store_(DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-selection-") +
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+  store_->removeDomain();
+  prefs_ = std::make_unique<Preferences>(store_);
+}
+
+TestPreferences::~TestPreferences() {
+  prefs_.reset();
+  store_->removeDomain();
+}
 
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << '(' << r.minX() << ", " << r.minY() << ", " << r.width() << 'x' << r.height() << ')';
 }
 
 void PrintTo(const SelectionAction& action, std::ostream* os) {
-  static const char* const names[] = {"timer", "capture", "text", "pin", "scroll", "recordVideo", "recordGIF"};
+  static const char* const names[] = {"timer",  "capture",     "text",     "pin",
+                                      "scroll", "recordVideo", "recordGIF"};
   *os << names[int(action.kind)];
   if (action.kind == SelectionAction::Kind::timer) *os << '(' << action.seconds << ')';
 }
