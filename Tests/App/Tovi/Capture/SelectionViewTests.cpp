@@ -218,6 +218,30 @@ TEST(SelectionView, TheLoupeSamplesPixelsAtTheDisplaysScale) {
   EXPECT_TRUE(near(image.pixel(int(circle.minX() + 63), int(circle.minY() + 63)), qRgb(255, 0, 0), 4));
 }
 
+// On a display of two pixels per point the picture is drawn pixel for pixel, and the loupe
+// and its shadow land where they do at one.
+TEST(SelectionView, DrawsThePicturePixelForPixelAtTwicePointDensity) {
+  TestPreferences prefs;
+  SelectionView view(SelectionPurpose::screenshot, display(400, 400, 2), picture({800, 800}, {201, 101}),
+                     true, {}, *prefs);
+  view.setSelection(Rect(50, 20, 200, 100));
+  view.setMouse({300, 300});
+  QImage image(800, 800, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  view.render(&image, {}, {}, QWidget::DrawChildren);
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("selection-view-2x.png")));
+  EXPECT_TRUE(near(image.pixel(201, 101), qRgb(255, 0, 0), 4));
+  EXPECT_TRUE(near(image.pixel(200, 101), grey, 4));
+  EXPECT_TRUE(near(image.pixel(202, 101), grey, 4));
+  const Rect circle = view.model().loupeCircle().scaled(2);
+  EXPECT_TRUE(near(image.pixel(int(circle.midX()) + 10, int(circle.midY()) + 10), greyLevel(128), 4));
+  // The disc's shadow just below its bottom, centred under it.
+  const QRgb belowDisc = image.pixel(int(circle.midX()), int(circle.maxY()) + 3);
+  EXPECT_LT(qRed(belowDisc), dimmedGrey - 5);
+}
+
 TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
   TestPreferences prefs;
   prefs->setShowMagnifier(false);
