@@ -1,7 +1,7 @@
 #include "ToviKit/Imaging/DropShadow.h"
 
-#include <gtest/gtest.h>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 using tovi::DropShadow;
 using tovi::RGBA;
@@ -49,8 +49,7 @@ TEST(DropShadow, OffsetAndBlurAreDevicePixels) {
     QPainter painter(&canvas);
     painter.scale(4, 4);
     const DropShadow shadow{RGBA(0, 0, 0, 1), 0, {0, 8}};
-    shadow.paint(painter, QRectF(10, 10, 10, 10),
-                 [](QPainter& p) { p.fillRect(QRectF(10, 10, 10, 10), Qt::red); });
+    shadow.paint(painter, QRectF(10, 10, 10, 10), [](QPainter& p) { p.fillRect(QRectF(10, 10, 10, 10), Qt::red); });
   }
   // The drawing covers device 40...80; the shadow reaches 8 device pixels below it, not 32.
   EXPECT_EQ(canvas.pixel(60, 85), qRgb(0, 0, 0));
