@@ -37,6 +37,17 @@ SelectionModel::SelectionModel(SelectionPurpose purpose, std::uint32_t displayID
       windows_(std::move(windows)),
       prefs_(prefs) {}
 
+std::vector<SelectionModel::Window> SelectionModel::windowsOn(const Display& display,
+                                                              const std::vector<WindowInfo>& windows) {
+  const Rect bounds(0, 0, display.frame.width(), display.frame.height());
+  std::vector<Window> result;
+  for (const WindowInfo& w : windows) {
+    const Rect rect = w.frame.offsetBy(-display.frame.minX(), -display.frame.minY());
+    if (rect.intersects(bounds)) result.push_back({w.id, rect, w.ownerName});
+  }
+  return result;
+}
+
 Point SelectionModel::clamped(Point p) const {
   return {std::clamp(p.x, 0.0, std::max(size_.width, 0.0)),
           std::clamp(p.y, 0.0, std::max(size_.height, 0.0))};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/WindowList.h"
+#include "Tovi/Capture/Display.h"
 #include "Tovi/Capture/SelectionAction.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
@@ -45,6 +47,10 @@ class SelectionModel {
     QString owner;
     friend bool operator==(const Window&, const Window&) = default;
   };
+  // The windows (front to back, global points) that touch `display`, in its space: moved by
+  // minus its top-left corner and not clipped.
+  static std::vector<Window> windowsOn(const Display& display, const std::vector<WindowInfo>& windows);
+
   // The window a selection was made from, with its unclipped rectangle.
   struct PickedWindow {
     std::uint32_t id = 0;

@@ -88,7 +88,7 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
       frozen_(frozen && !frozen->isNull() ? std::move(frozen) : std::nullopt),
       showFrozen_(showFrozen && frozen_),
       prefs_(prefs) {
-  resize(QSizeF(display.frame.size.toQSizeF()).toSize());
+  resize(display.frame.size.toQSizeF().toSize());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);

@@ -411,6 +411,23 @@ TEST(SelectionModel, EdgeCases) {
   }
 }
 
+TEST(SelectionModel, ListsTheWindowsTouchingADisplayInItsSpace) {
+  const Display left{1, "Left", {0, 0, 1440, 900}, {0, 0, 1440, 900}, 1};
+  const Display right{2, "Right", {1440, 0, 1280, 800}, {1440, 0, 2560, 1600}, 2};
+  const std::vector<WindowInfo> listed{
+      {.id = 1, .frame = {1300, 100, 400, 300}, .ownerName = "Both"},
+      {.id = 2, .frame = {10, 10, 100, 100}, .ownerName = "Left"},
+      {.id = 3, .frame = {2000, 700, 300, 300}, .ownerName = ""},
+      {.id = 4, .frame = {1440, 850, 100, 100}, .ownerName = "Nowhere"},
+  };
+  EXPECT_EQ(SelectionModel::windowsOn(left, listed),
+            (std::vector<SelectionModel::Window>{{1, {1300, 100, 400, 300}, "Both"},
+                                                 {2, {10, 10, 100, 100}, "Left"}}));
+  EXPECT_EQ(SelectionModel::windowsOn(right, listed),
+            (std::vector<SelectionModel::Window>{{1, {-140, 100, 400, 300}, "Both"},
+                                                 {3, {560, 700, 300, 300}, ""}}));
+}
+
 TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
   TestPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
