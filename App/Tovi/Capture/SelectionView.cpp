@@ -2,7 +2,6 @@
 
 #include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/DropShadow.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 #include "ToviKit/Imaging/ImageOps.h"
@@ -86,8 +85,7 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
     : QWidget(parent),
       model_(purpose, display.id, display.frame.size, display.scale, std::move(windows), prefs),
       frozen_(frozen && !frozen->isNull() ? std::move(frozen) : std::nullopt),
-      showFrozen_(showFrozen && frozen_),
-      prefs_(prefs) {
+      showFrozen_(showFrozen && frozen_) {
   resize(display.frame.size.toQSizeF().toSize());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -103,8 +101,6 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
       },
   });
 }
-
-SelectionView::~SelectionView() = default;
 
 void SelectionView::setToolbarFactory(ToolbarFactory factory) { toolbarFactory() = std::move(factory); }
 

@@ -34,11 +34,10 @@ class SelectionView final : public QWidget {
   // `frozen` is the display's picture in pixels (scale pixels per point), taken before the
   // overlay opened; it is drawn under the dimming only when `showFrozen` says so, but the
   // loupe and the colour copy use it either way. `windows` front to back, in the view's
-  // space.
+  // space. `prefs` (the shared ones in the application) are read as they are at each use.
   SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen,
                 bool showFrozen, std::vector<Window> windows, const Preferences& prefs,
                 QWidget* parent = nullptr);
-  ~SelectionView() override;
 
   SelectionModel& model() { return model_; }
   const SelectionModel& model() const { return model_; }
@@ -110,7 +109,6 @@ class SelectionView final : public QWidget {
   SelectionModel model_;
   std::optional<QImage> frozen_;
   bool showFrozen_;
-  const Preferences& prefs_;
   SelectionToolbarModel* toolbarModel_ = nullptr;
   QWidget* toolbar_ = nullptr;
 };
