@@ -413,6 +413,14 @@ TEST(SelectionView, ReturnUsesTheDelayTheToolbarShows) {
                 SelectionOutcome::Area{displayID, {10, 10, 40, 40}, SelectionAction::capture()},
                 SelectionOutcome::Area{displayID, {10, 10, 40, 40}, SelectionAction::capture()}}));
 
+  // A toolbar shown again for the same selection starts without a delay too.
+  view.toolbarModel()->setTimer(3);
+  view.showToolbar();
+  EXPECT_EQ(view.timerSeconds(), 0);
+  key(view, Qt::Key_Return);
+  EXPECT_EQ(finished.outcomes.back(), SelectionOutcome(SelectionOutcome::Area{
+                                          displayID, {10, 10, 40, 40}, SelectionAction::capture()}));
+
   // The toolbar outlives no view: its buttons then do nothing.
   SelectionToolbarModel orphan(SelectionPurpose::allInOne, nullptr);
   orphan.setTimer(3);
