@@ -35,7 +35,7 @@ class SelectionModel {
   static constexpr std::array<Handle, 8> handles{Handle::topLeft,    Handle::top,         Handle::topRight,
                                                  Handle::right,      Handle::bottomRight, Handle::bottom,
                                                  Handle::bottomLeft, Handle::left};
-  // The keys the selection answers; every other key is passed on by the view.
+  // The keys the selection answers. The view copies colours on C and passes every other key on.
   enum class Key { escape, enter, space, left, right, down, up };
   enum class Cursor { crosshair, pointingHand, openHand, closedHand, resizeUpDown, resizeLeftRight };
 
