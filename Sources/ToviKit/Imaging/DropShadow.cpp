@@ -44,7 +44,11 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
     const auto shadow = sigma > 0 ? ImageOps::blurred(*silhouette, sigma / step) : silhouette;
     if (shadow) {
       painter.save();
+      // A high-density device's own factor stays under any transform the painter is given
+      // (and is part of the combined transform above): undo it, so the shadow is drawn on
+      // the device pixels it was computed for.
       painter.resetTransform();
+      painter.setTransform(painter.combinedTransform().inverted());
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(QRectF(device.x() + offset.x, device.y() + offset.y, shadow->width() * step,
                                shadow->height() * step),
