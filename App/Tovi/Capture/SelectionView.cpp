@@ -2,6 +2,8 @@
 
 #include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
+#include "Tovi/Common/Toast.h"
+#include "ToviKit/Annotation/AnnotationRenderer.h"
 #include "ToviKit/Imaging/DropShadow.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 #include "ToviKit/Imaging/ImageOps.h"
@@ -224,7 +226,7 @@ void SelectionView::copyColour() {
   if (!colour) return;
   const QString hex = colour->hexString();
   QGuiApplication::clipboard()->setText(hex);
-  emit colourCopied(hex);
+  Toast::show(tr("Colour copied"), hex, QStringLiteral("eyedropper"), 1.8);
 }
 
 QString SelectionView::hint(SelectionPurpose purpose) {
@@ -280,12 +282,11 @@ void SelectionView::paintEvent(QPaintEvent*) {
   if (model_.showsHint()) drawHint(painter);
 }
 
-// Stands in for the renderer's image drawing until that is shared: the picture upright over
-// the whole display, smoothly scaled from pixels to points.
+// The picture upright over the whole display, smoothly scaled from pixels to points.
 void SelectionView::drawFrozen(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(model_.bounds().toQRectF(), *frozen_);
+  AnnotationRenderer::drawImage(*frozen_, model_.bounds(), painter);
   painter.restore();
 }
 

@@ -78,8 +78,6 @@ class SelectionView final : public QWidget {
  signals:
   void finished(const tovi::SelectionOutcome& outcome);
   void selectionStarted();
-  // C copied the colour under the pointer (as "#RRGGBB") to the clipboard.
-  void colourCopied(const QString& hex);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

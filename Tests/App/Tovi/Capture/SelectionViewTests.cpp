@@ -3,8 +3,12 @@
 #include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Async.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/ToastView.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdlib>
@@ -273,12 +278,10 @@ TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
 }
 
 TEST(SelectionView, CCopiesTheColourUnderThePointer) {
+  Async::ManualClock clock;
   TestPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(200, 150, 2), picture({400, 300}, {201, 101}),
                      true, {}, *prefs);
-  std::vector<QString> copied;
-  QObject::connect(&view, &SelectionView::colourCopied, &view,
-                   [&](const QString& hex) { copied.push_back(hex); });
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   view.setMouse({100.7, 50.9});
   key(view, Qt::Key_C);
@@ -286,7 +289,13 @@ TEST(SelectionView, CCopiesTheColourUnderThePointer) {
   view.setMouse({10, 10});
   key(view, Qt::Key_C);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#808080"));
-  EXPECT_EQ(copied, (std::vector<QString>{"#FF0000", "#808080"}));
+  ASSERT_NE(Toast::panel(), nullptr);
+  EXPECT_EQ(Toast::panel()->title(), QStringLiteral("Colour copied"));
+  EXPECT_EQ(Toast::panel()->detail(), QStringLiteral("#808080"));
+  EXPECT_EQ(Toast::panel()->symbol(), QStringLiteral("eyedropper"));
+  const QPointer<ToastView> toast = Toast::panel();
+  clock.advance(std::chrono::milliseconds(1800));
+  EXPECT_TRUE(test::waitUntil([&] { return !toast; }));
 
   // Without a frozen picture there is nothing to copy.
   SelectionView live(SelectionPurpose::screenshot, display(200, 150), std::nullopt, false, {}, *prefs);
