@@ -236,7 +236,10 @@ SQLiteResult<void> HistoryStore::setTextNow(const QString& text, const QString& 
   if (!updated) return updated;
   const auto found = itemNow(id);
   if (!found) return found.error();
-  return indexText(id, text, found.value() ? found.value()->appName : QString());
+  // A row deleted meanwhile (while its text was being recognised) gets no index entry:
+  // nothing would ever delete it, and it would keep the text of a deleted capture.
+  if (!found.value()) return {};
+  return indexText(id, text, found.value()->appName);
 }
 
 SQLiteResult<void> HistoryStore::indexText(const QString& id, const QString& text, const QString& app) {

@@ -72,7 +72,7 @@ class HistoryStore {
 
   // Inserts the row, or replaces the row with its id whole, and indexes its text.
   QFuture<SQLiteResult<void>> add(const HistoryItem& item);
-  // Replaces the row's text and its index entry.
+  // Replaces the row's text and its index entry; nothing when there is no such row.
   QFuture<SQLiteResult<void>> setText(const QString& text, const QString& id);
   // Puts `text` (a title) as a first line in front of the row's text, unless the text
   // already holds it; nothing when there is no such row.

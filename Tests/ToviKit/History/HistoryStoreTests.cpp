@@ -394,6 +394,11 @@ TEST_F(HistoryStoreTest, SetTextReplacesTheTextAndItsIndexEntry) {
   EXPECT_EQ(ids(QStringLiteral("before")), QStringList{});
   EXPECT_EQ(ids(QStringLiteral("after")), QStringList{"A"});
   EXPECT_EQ(ids(QStringLiteral("viewer")), QStringList{"A"});
+
+  // Text that arrives after its row was deleted is not kept anywhere.
+  ASSERT_TRUE(wait(store_->deleteItem(QStringLiteral("A"))));
+  ASSERT_TRUE(wait(store_->setText(QStringLiteral("secret"), QStringLiteral("A"))));
+  EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM captures_text")), QStringList{"0"});
 }
 
 TEST_F(HistoryStoreTest, DeleteRemovesTheFilesAndAGifsSourceVideo) {
