@@ -151,7 +151,7 @@ void addPlain(sqlite3* db, const HistoryItem& item, bool fresh = false) {
 }
 
 // The 100,000-row history, filled once through the C API in one transaction (filing them
-// one by one through the store would take hours: see BM_Add at 100,000 rows).
+// one by one through the store would take hours: see BM_AddToFullHistory).
 struct Fixture {
   QTemporaryDir dir;
   QString folder = dir.filePath(QStringLiteral("History"));

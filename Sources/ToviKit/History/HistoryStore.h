@@ -57,7 +57,7 @@ class HistoryStore {
   };
 
   // Makes `folder` (with any missing parents), opens or creates "history.sqlite" in it and
-  // its tables. Called on the GUI thread before any other operation.
+  // its tables, on the calling thread.
   static Result<std::unique_ptr<HistoryStore>, OpenError> open(const QString& folder);
   // Waits for the operations still queued.
   ~HistoryStore();
