@@ -2,6 +2,7 @@
 
 #include "ToviKit/History/FoldedText.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPromise>
@@ -249,17 +250,28 @@ SQLiteResult<void> HistoryStore::indexText(const QString& id, const QString& tex
                       {id, text + QLatin1Char('\n') + app});
 }
 
+void HistoryStore::removeFile(const QString& name) const {
+  // Names come from the database file: one that leads out of the history folder (an
+  // absolute path, "..") is never followed. Files already gone are no failure.
+  const QString root = QDir::cleanPath(folder_) + QLatin1Char('/');
+  const QString path = QDir::cleanPath(url(name));
+  if (!path.startsWith(root)) {
+    qWarning().noquote() << "Pictavo history: not removing a file outside the history:" << name;
+    return;
+  }
+  QFile::remove(path);
+}
+
 SQLiteResult<void> HistoryStore::deleteNow(const QString& id) {
   const auto found = itemNow(id);
   if (!found) return found.error();
   if (const auto& row = found.value()) {
-    // Files already gone are no failure.
-    QFile::remove(url(row->fileName));
-    QFile::remove(url(row->thumbnailName));
+    removeFile(row->fileName);
+    removeFile(row->thumbnailName);
     // A GIF keeps a copy of the video it was made from beside it.
     if (row->kind == CaptureKind::gif) {
       const QString folderPart = row->fileName.left(row->fileName.lastIndexOf(QLatin1Char('/')) + 1);
-      QFile::remove(url(folderPart + id + QStringLiteral(".mp4")));
+      removeFile(folderPart + id + QStringLiteral(".mp4"));
     }
   }
   const auto deleted = db_->execute(QStringLiteral("DELETE FROM captures WHERE id = ?"), {id});

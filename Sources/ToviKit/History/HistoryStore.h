@@ -117,6 +117,7 @@ class HistoryStore {
   SQLiteResult<void> setTextNow(const QString& text, const QString& id);
   SQLiteResult<void> indexText(const QString& id, const QString& text, const QString& app);
   SQLiteResult<void> deleteNow(const QString& id);
+  void removeFile(const QString& name) const;
   SQLiteResult<qint64> deleteEach(const QString& sql, const std::vector<SQLiteDatabase::Value>& values);
   SQLiteResult<std::optional<HistoryItem>> itemNow(const QString& id);
   SQLiteResult<qint64> scalar(const QString& sql);

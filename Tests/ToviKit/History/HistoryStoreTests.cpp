@@ -433,6 +433,21 @@ TEST_F(HistoryStoreTest, DeleteRemovesTheFilesAndAGifsSourceVideo) {
   EXPECT_TRUE(QFile::exists(unrelated));
 }
 
+TEST_F(HistoryStoreTest, DeleteNeverRemovesFilesOutsideTheHistory) {
+  const QString outside = dir_.filePath(QStringLiteral("Pictavo/keep.png"));
+  const QString absolute = dir_.filePath(QStringLiteral("keep-too.png"));
+  touch(outside);
+  touch(absolute);
+  HistoryItem row = makeItem(QStringLiteral("X"), kNow);
+  row.fileName = QStringLiteral("2025-12/../../keep.png");
+  row.thumbnailName = absolute;
+  add(row);
+  EXPECT_TRUE(wait(store_->deleteItem(row.id)));
+  EXPECT_EQ(item(row.id), std::nullopt);
+  EXPECT_TRUE(QFile::exists(outside));
+  EXPECT_TRUE(QFile::exists(absolute));
+}
+
 TEST_F(HistoryStoreTest, DeleteAllEmptiesTheHistoryButKeepsItsFolders) {
   for (const char* id : {"A", "B", "C"}) {
     const HistoryItem row = makeItem(QString::fromUtf8(id), kNow, CaptureKind::gif);
