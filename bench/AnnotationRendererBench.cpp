@@ -1,10 +1,13 @@
 // The final picture of a Retina-sized capture with 30 marks of mixed kinds, next to a
-// plain copy of the image and the final picture of an empty document.
+// plain copy of the image and the final picture of an empty document. Then a 5K capture
+// with ten redactions: the first draw, which makes the blurred and pixelated copies, and
+// a redraw after an arrow moved, which reuses them, next to a plain copy of that capture.
 #include "ToviKit/Annotation/AnnotationRenderer.h"
 
 #include "RetinaCapture.h"
 
 #include <benchmark/benchmark.h>
+#include <QPainter>
 
 #include <cmath>
 
@@ -70,5 +73,49 @@ void BM_FinalThirtyMarks(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(renderer.final(document));
 }
 BENCHMARK(BM_FinalThirtyMarks)->Unit(benchmark::kMillisecond);
+
+// 5 blurs and 5 pixelations at 2x over a 5K capture, a magnifier over one of them and an
+// arrow (the third mark).
+tovi::EditorDocument tenRedactions() {
+  tovi::EditorDocument document;
+  document.pixelScale = 2;
+  const auto add = [&](Kind kind, Point start, Point end) {
+    document.annotations.push_back(
+        Annotation(QUuid::createUuid(), kind, start, end, {}, RGBA::Red(), 8, false, QString(), 36, 0));
+  };
+  for (int i = 0; i < 5; ++i) {
+    add(Kind::blur, {200.0 + 950 * i, 300}, {900.0 + 950 * i, 500});
+    add(Kind::pixelate, {200.0 + 950 * i, 1200}, {900.0 + 950 * i, 1500});
+    if (i == 0) add(Kind::arrow, {2400, 2400}, {2800, 2000});
+  }
+  add(Kind::magnifier, {300, 250}, {700, 650});
+  return document;
+}
+
+// Draws into a canvas kept from one iteration to the next, as the editor's view does.
+void drawFiveK(benchmark::State& state, bool firstDraw) {
+  const QImage capture = bench::retinaCapture(5120, 2880);
+  QImage canvas = *tovi::AnnotationRenderer::topLeftContext(capture.width(), capture.height());
+  tovi::EditorDocument document = tenRedactions();
+  const Annotation arrow = document.annotations[2];
+  tovi::AnnotationRenderer kept(capture, 2);
+  if (!firstDraw) kept.flattened(document);
+  int moves = 0;
+  for (auto _ : state) {
+    QPainter painter(&canvas);
+    if (firstDraw) {
+      tovi::AnnotationRenderer renderer(capture, 2);
+      renderer.draw(document, painter);
+    } else {
+      document.annotations[2] = arrow.offset({double(++moves % 50), 0});
+      kept.draw(document, painter);
+    }
+  }
+}
+
+using bench::copyCapture;
+BENCHMARK_CAPTURE(copyCapture, FiveK, 5120, 2880)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawFiveK, TenRedactionsFirstDraw, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawFiveK, TenRedactionsRedrawMovedArrow, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,17 +1,18 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <QColorSpace>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
-// The 2880 x 1800 capture the imaging benchmarks work on, and the plain copy of it that
-// they are measured against.
+// The Retina-sized captures the imaging benchmarks work on (2880 x 1800 unless a size is
+// given, 5120 x 2880 for a 5K display), and the plain copy of one that they are measured
+// against.
 namespace bench {
 
 // White with blue stripes, sRGB, premultiplied.
-inline QImage retinaCapture() {
-  QImage image(2880, 1800, QImage::Format_ARGB32_Premultiplied);
+inline QImage retinaCapture(int width = 2880, int height = 1800) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.setColorSpace(QColorSpace::SRgb);
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -19,12 +20,15 @@ inline QImage retinaCapture() {
   return image;
 }
 
-inline void BM_CopyImage(benchmark::State& state) {
-  const QImage image = retinaCapture();
+// A plain copy of a capture of the given size.
+inline void copyCapture(benchmark::State& state, int width, int height) {
+  const QImage image = retinaCapture(width, height);
   for (auto _ : state) {
     QImage copy = image.copy();
     benchmark::DoNotOptimize(copy.bits());
   }
 }
+
+inline void BM_CopyImage(benchmark::State& state) { copyCapture(state, 2880, 1800); }
 
 }  // namespace bench
