@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace tovi {
@@ -27,24 +28,29 @@ void HotkeyCenter::install() {
 }
 
 bool HotkeyCenter::registerHotkey(const KeyCombo& combo, std::uint32_t id, Action action) {
-  if (actions_.erase(id) && backend_) backend_->ungrab(id);
+  if (registrations_.erase(id) && backend_) backend_->ungrab(id);
   if (!backend_ || !backend_->grab(combo, id)) return false;
-  actions_[id] = std::move(action);
+  registrations_[id] = {combo, std::move(action)};
   return true;
 }
 
 void HotkeyCenter::unregisterAll() {
   for (const std::uint32_t id : registeredIds()) {
-    actions_.erase(id);
+    registrations_.erase(id);
     backend_->ungrab(id);
   }
 }
 
 bool HotkeyCenter::probe(const KeyCombo& combo) { return backend_ && backend_->probe(combo); }
 
+bool HotkeyCenter::holds(const KeyCombo& combo) const {
+  return std::any_of(registrations_.begin(), registrations_.end(),
+                     [&](const auto& entry) { return entry.second.combo == combo; });
+}
+
 std::vector<std::uint32_t> HotkeyCenter::registeredIds() const {
   std::vector<std::uint32_t> ids;
-  for (const auto& entry : actions_) ids.push_back(entry.first);
+  for (const auto& entry : registrations_) ids.push_back(entry.first);
   return ids;
 }
 
@@ -59,10 +65,10 @@ std::uint32_t HotkeyCenter::carbonModifiers(Qt::KeyboardModifiers modifiers) {
 
 void HotkeyCenter::fire(std::uint32_t id) {
   Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-  const auto entry = actions_.find(id);
-  if (entry == actions_.end()) return;
+  const auto entry = registrations_.find(id);
+  if (entry == registrations_.end()) return;
   // A copy: the action may register again and replace itself.
-  const Action action = entry->second;
+  const Action action = entry->second.action;
   action();
 }
 

@@ -46,6 +46,10 @@ class HotkeyCenter {
   // Whether `combo` could be registered now; nothing stays registered. For the shortcut
   // recorder, which first suspends the registrations.
   bool probe(const KeyCombo& combo);
+  // Whether one of our registrations holds `combo` (probing it would take it from us).
+  bool holds(const KeyCombo& combo) const;
+  // Whether there is a hot-key service to ask at all (an X server answered).
+  bool isAvailable() const { return backend_ != nullptr; }
 
   // The ids registered now, in ascending order.
   std::vector<std::uint32_t> registeredIds() const;
@@ -58,8 +62,12 @@ class HotkeyCenter {
   void fire(std::uint32_t id);
 
   std::unique_ptr<HotkeyBackend> backend_;
+  struct Registration {
+    KeyCombo combo;
+    Action action;
+  };
   // An id is here exactly when the backend holds a combination for it.
-  std::map<std::uint32_t, Action> actions_;
+  std::map<std::uint32_t, Registration> registrations_;
   bool installed_ = false;
 };
 

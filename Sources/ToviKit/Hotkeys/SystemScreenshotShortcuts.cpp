@@ -45,6 +45,25 @@ const std::map<qint64, std::array<qint64, 3>>& defaults() {
   return table;
 }
 
+std::optional<KeyCombo> combo(qint64 id) {
+  switch (id) {
+    case 28:
+      return KeyCombo::systemScreen;
+    case 29:
+      return KeyCombo::systemScreenCopy;
+    case 30:
+      return KeyCombo::systemArea;
+    case 31:
+      return KeyCombo::systemAreaCopy;
+    case 181:
+      return KeyCombo::systemWindow;
+    case 184:
+      return KeyCombo::systemPanel;
+    default:
+      return std::nullopt;
+  }
+}
+
 Backup backup(const PlistValue::Dictionary& hotkeys) {
   Backup result;
   for (const qint64 id : ids) {

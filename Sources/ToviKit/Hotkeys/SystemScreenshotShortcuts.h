@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ToviKit/Hotkeys/KeyCombo.h"
 #include "ToviKit/PropertyList/PlistValue.h"
 
 #include <QByteArray>
@@ -25,6 +26,10 @@ inline constexpr std::array<qint64, 6> ids{28, 29, 30, 31, 181, 184};
 // character, its key code and its modifier flags (shift 0x20000, control 0x40000,
 // command 0x100000).
 const std::map<qint64, std::array<qint64, 3>>& defaults();
+
+// The combination an id of `ids` stands for (KeyCombo::systemScreen for 28, ...);
+// none for any other id.
+std::optional<KeyCombo> combo(qint64 id);
 
 // Each id's entry before a takeover; none where there was no entry.
 using Backup = std::map<qint64, std::optional<PlistValue::Dictionary>>;

@@ -108,7 +108,9 @@ TEST(SystemScreenshotShortcuts, IdsAndDefaultsMatchTheSystemCombos) {
   for (const auto& [id, parameters] : S::defaults()) {
     EXPECT_EQ(qint64(presets.at(id).keyCode), parameters[1]) << id;
     EXPECT_EQ(tovi::KeyCombo::keyName(presets.at(id).keyCode), QString(QChar(char16_t(parameters[0])))) << id;
+    EXPECT_EQ(S::combo(id), presets.at(id)) << id;
   }
+  EXPECT_EQ(S::combo(32), std::nullopt);
 }
 
 TEST(SystemScreenshotShortcuts, DisabledOfEmptyWritesTheSixDefaultEntries) {

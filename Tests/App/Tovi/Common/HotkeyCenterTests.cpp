@@ -64,6 +64,18 @@ TEST_F(HotkeyCenterTest, RegisteringAnIdAgainKeepsOnlyTheNewCombination) {
   EXPECT_EQ(runs, std::vector<int>{2});
 }
 
+TEST_F(HotkeyCenterTest, HoldsWhatItsRegistrationsHold) {
+  ASSERT_TRUE(center->registerHotkey(KeyCombo::area, 1, record(1)));
+  EXPECT_TRUE(center->holds(KeyCombo::area));
+  EXPECT_FALSE(center->holds(KeyCombo::screen));
+  ASSERT_TRUE(center->registerHotkey(KeyCombo::screen, 1, record(1)));
+  EXPECT_FALSE(center->holds(KeyCombo::area));
+  EXPECT_TRUE(center->holds(KeyCombo::screen));
+  center->unregisterAll();
+  EXPECT_FALSE(center->holds(KeyCombo::screen));
+  EXPECT_TRUE(center->isAvailable());
+}
+
 TEST_F(HotkeyCenterTest, PressesRunActionsOnlyOnceInstalledAndOnlyForRegisteredIds) {
   ASSERT_TRUE(center->registerHotkey(KeyCombo::area, 1, record(1)));
   backend->press(1);
@@ -95,6 +107,7 @@ TEST_F(HotkeyCenterTest, AnActionMayRegisterItsIdAgain) {
 
 TEST(HotkeyCenter, WithoutABackendEverythingIsRefused) {
   HotkeyCenter center(nullptr);
+  EXPECT_FALSE(center.isAvailable());
   center.install();
   EXPECT_FALSE(center.registerHotkey(KeyCombo::area, 1, [] {}));
   EXPECT_FALSE(center.probe(KeyCombo::area));

@@ -1,0 +1,247 @@
+#include "Tovi/Common/SystemShortcuts.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Tovi/AppDelegate.h"
+#include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Toast.h"
+#include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace tovi::SystemShortcuts {
+
+namespace S = SystemScreenshotShortcuts;
+
+namespace {
+
+const QString hotkeysKey = QStringLiteral("AppleSymbolicHotKeys");
+const QString domainSuite = QStringLiteral("com.apple.symbolichotkeys");
+// The self-check's hot-key id.
+constexpr std::uint32_t checkHotkeyId = 77;
+
+Desktop& current() {
+  static Desktop desktop = x11Desktop();
+  return desktop;
+}
+
+DefaultsStore& backupStore() { return Preferences::shared().defaults(); }
+
+QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+void log(const QString& line) { qWarning().noquote() << line; }
+
+// Each id's live state in order; none where it cannot be asked.
+std::vector<std::optional<bool>> liveStates() {
+  std::vector<std::optional<bool>> states;
+  for (const qint64 id : S::ids) states.push_back(current().isLive(id));
+  return states;
+}
+
+void setLiveAll(const std::function<bool(qint64 id)>& enabled) {
+  if (!current().setLive) return;
+  for (const qint64 id : S::ids) current().setLive(id, enabled(id));
+}
+
+void reloadSettings() {
+  if (current().reloadSettings) current().reloadSettings();
+}
+
+// "[Optional(true), nil, ...]"
+QString describe(const std::vector<std::optional<bool>>& states) {
+  QStringList items;
+  for (const std::optional<bool>& state : states) {
+    items << (state ? QStringLiteral("Optional(%1)").arg(text(*state)) : QStringLiteral("nil"));
+  }
+  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString describe(const std::vector<bool>& flags) {
+  QStringList items;
+  for (const bool flag : flags) items << text(flag);
+  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// An id's entry for comparing two states of the settings; "absent" when there is none.
+PlistValue entryOf(const PlistValue::Dictionary& hotkeys, qint64 id) {
+  const auto found = hotkeys.find(QString::number(id));
+  return found == hotkeys.end() ? PlistValue(QStringLiteral("absent")) : found->second;
+}
+
+// The scratch suite stays while it holds a backup that could not be put back: it is the
+// only record of the user's shortcuts then.
+void clearUnlessBackupLeft(DefaultsStore& scratch) {
+  if (isTakenOver()) {
+    log(QStringLiteral(
+            "Pictavo: keeping %1, which holds the only backup of the system's screenshot shortcuts")
+            .arg(scratch.filePath()));
+    return;
+  }
+  scratch.removeDomain();
+}
+
+}  // namespace
+
+Desktop x11Desktop() {
+  Desktop desktop;
+  desktop.readHotkeys = [] {
+    const auto suite = DefaultsStore::suite(domainSuite);
+    return suite->get<PlistValue::Dictionary>(hotkeysKey).value_or(PlistValue::Dictionary{});
+  };
+  desktop.writeHotkeys = [](const PlistValue::Dictionary& hotkeys) {
+    return DefaultsStore::suite(domainSuite)->set(hotkeysKey, hotkeys);
+  };
+  desktop.isLive = [](qint64 id) -> std::optional<bool> {
+    const std::optional<KeyCombo> combo = S::combo(id);
+    HotkeyCenter& center = HotkeyCenter::shared();
+    if (!combo || !center.isAvailable()) return std::nullopt;
+    // Grabs are exclusive: while we hold the combination, no other program has it.
+    if (center.holds(*combo)) return false;
+    return !center.probe(*combo);
+  };
+  return desktop;
+}
+
+Desktop setDesktop(Desktop desktop) { return std::exchange(current(), std::move(desktop)); }
+
+bool isTakenOver() { return backupStore().get<QByteArray>(backupKey).has_value(); }
+
+bool systemKeysOff() {
+  for (const qint64 id : S::ids) {
+    const std::optional<bool> live = current().isLive(id);
+    if (!live || *live) return false;
+  }
+  return true;
+}
+
+bool takeOver() {
+  const PlistValue::Dictionary hotkeys = current().readHotkeys();
+  if (!isTakenOver()) {
+    const std::optional<QByteArray> bytes = S::encode(S::backup(hotkeys));
+    if (!bytes || !backupStore().set(backupKey, *bytes)) {
+      // Without a backup the shortcuts could never be given back: leave them on.
+      backupStore().remove(backupKey);
+      log(QStringLiteral(
+          "Pictavo: the system's screenshot shortcuts were left on: their backup could not be stored"));
+      return false;
+    }
+  }
+  const bool written = current().writeHotkeys(S::disabled(hotkeys));
+  setLiveAll([](qint64) { return false; });
+  reloadSettings();
+  if (written && systemKeysOff()) return true;
+  log(QStringLiteral("Pictavo: the system's screenshot shortcuts could not be turned off (written %1)")
+          .arg(text(written)));
+  return false;
+}
+
+bool restore() {
+  const std::optional<QByteArray> bytes = backupStore().get<QByteArray>(backupKey);
+  if (!bytes) return true;
+  std::optional<S::Backup> backup = S::decode(*bytes);
+  if (!backup) {
+    // Staying taken over for good is worse than the system's own defaults.
+    log(
+        QStringLiteral("Pictavo: the backup of the system's screenshot shortcuts is unreadable; "
+                       "restoring the system's defaults"));
+    backup = S::backup({});
+  }
+  const PlistValue::Dictionary hotkeys = S::restored(current().readHotkeys(), *backup);
+  const bool written = current().writeHotkeys(hotkeys);
+  setLiveAll([&](qint64 id) { return S::isEnabled(id, hotkeys); });
+  reloadSettings();
+  if (!written) return false;
+  backupStore().remove(backupKey);
+  return true;
+}
+
+void reapplyIfNeeded() {
+  if (!Preferences::shared().useStandardKeys() || !isTakenOver() || !current().setLive) return;
+  for (const qint64 id : S::ids) {
+    const std::optional<bool> live = current().isLive(id);
+    if (!live || *live) current().setLive(id, false);
+  }
+}
+
+void apply(bool on) {
+  if (on) {
+    if (!takeOver()) {
+      Toast::show(
+          QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
+          QCoreApplication::translate(
+              "SystemShortcuts",
+              "In Keyboard Shortcuts › Screenshots, untick them; Pictavo then takes ⇧⌘3, ⇧⌘4 and ⇧⌘5."),
+          QStringLiteral("keyboard"), 6);
+      Permissions::openKeyboardShortcuts();
+    }
+  } else {
+    restore();
+  }
+  if (AppDelegate* delegate = AppDelegate::shared()) delegate->registerHotkeys();
+}
+
+void runCheck(const QString& report) {
+  // The backup of this run goes to a scratch suite; the user's settings stay untouched.
+  const auto scratch =
+      DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
+  Preferences::setDefaultsOverride(scratch);
+  // An earlier check that was cut short left the shortcuts off and their backup here.
+  if (isTakenOver() && !restore())
+    log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));
+
+  const PlistValue::Dictionary before = current().readHotkeys();
+  const std::vector<std::optional<bool>> liveBefore = liveStates();
+  std::vector<bool> entries;
+  for (const qint64 id : S::ids) entries.push_back(before.contains(QString::number(id)));
+  QStringList lines;
+  lines << QStringLiteral("before: entries %1 live %2").arg(describe(entries), describe(liveBefore));
+
+  clearUnlessBackupLeft(*scratch);
+  const bool taken = takeOver();
+  const PlistValue::Dictionary after = current().readHotkeys();
+  bool prefsOff = true;
+  for (const qint64 id : S::ids) {
+    if (S::isEnabled(id, after)) {
+      prefsOff = false;
+      break;
+    }
+  }
+  lines << QStringLiteral("take over: %1; prefs off %2; live %3")
+               .arg(text(taken), text(prefsOff), describe(liveStates()));
+
+  HotkeyCenter& center = HotkeyCenter::shared();
+  center.install();
+  const bool registered = center.registerHotkey(KeyCombo::systemArea, checkHotkeyId, [] {});
+  lines << QStringLiteral("⇧⌘4 registered for Pictavo: %1").arg(text(registered));
+
+  center.unregisterAll();
+  const bool restored = restore();
+  const PlistValue::Dictionary afterRestore = current().readHotkeys();
+  bool same = true;
+  for (const qint64 id : S::ids) {
+    if (entryOf(before, id) != entryOf(afterRestore, id)) {
+      same = false;
+      break;
+    }
+  }
+  const std::vector<std::optional<bool>> liveAfter = liveStates();
+  lines << QStringLiteral("restore: %1; prefs as before: %2; live %3; live as before: %4")
+               .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));
+
+  clearUnlessBackupLeft(*scratch);
+  QSaveFile file(report);
+  if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toUtf8()) < 0 ||
+      !file.commit()) {
+    log(QStringLiteral("Pictavo: cannot write the report %1: %2").arg(report, file.errorString()));
+  }
+  QCoreApplication::quit();
+}
+
+}  // namespace tovi::SystemShortcuts

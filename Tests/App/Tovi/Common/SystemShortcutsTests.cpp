@@ -1,0 +1,382 @@
+// Taking over and giving back the system's screenshot shortcuts over a scripted desktop:
+// the backup kept once, restore, the failure branches, the launch-time reapply and the
+// user's switch with its toast.
+#include "Tovi/Common/SystemShortcuts.h"
+
+#include "Support/X11Helpers.h"
+#include "Tovi/AppDelegate.h"
+#include "Tovi/AppServices.h"
+#include "Tovi/Common/Async.h"
+#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/ToastView.h"
+#include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tovi {
+namespace {
+
+using namespace std::chrono_literals;
+namespace S = SystemScreenshotShortcuts;
+using Dictionary = PlistValue::Dictionary;
+
+// A desktop whose settings, live shortcuts and reloads are plain fields.
+struct FakeDesktop {
+  Dictionary hotkeys;
+  bool writeSucceeds = true;
+  int writes = 0;
+  // Live state per id; an id not here is in force (the system's default).
+  std::map<qint64, bool> live;
+  bool canAsk = true;
+  bool canSet = true;
+  std::vector<std::pair<qint64, bool>> sets;
+  int reloads = 0;
+
+  SystemShortcuts::Desktop desktop() {
+    SystemShortcuts::Desktop d;
+    d.readHotkeys = [this] { return hotkeys; };
+    d.writeHotkeys = [this](const Dictionary& h) {
+      ++writes;
+      if (writeSucceeds) hotkeys = h;
+      return writeSucceeds;
+    };
+    d.isLive = [this](qint64 id) -> std::optional<bool> {
+      if (!canAsk) return std::nullopt;
+      const auto found = live.find(id);
+      return found == live.end() || found->second;
+    };
+    if (canSet) {
+      d.setLive = [this](qint64 id, bool enabled) {
+        sets.emplace_back(id, enabled);
+        live[id] = enabled;
+      };
+    }
+    d.reloadSettings = [this] { ++reloads; };
+    return d;
+  }
+};
+
+// The messages logged while it lives.
+class LogCapture {
+ public:
+  LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+  ~LogCapture() { qInstallMessageHandler(previous_); }
+  static QStringList& lines() {
+    static QStringList l;
+    return l;
+  }
+
+ private:
+  static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
+  QtMessageHandler previous_;
+};
+
+class CountingServices : public AppServices {
+ public:
+  void registerHotkeys() override { ++registrations; }
+  int registrations = 0;
+};
+
+Dictionary entry(bool enabled, qint64 character) {
+  return {{QStringLiteral("enabled"), enabled},
+          {QStringLiteral("value"), Dictionary{{QStringLiteral("parameters"),
+                                                PlistValue::Array{character, qint64(99), qint64(0x20000)}},
+                                               {QStringLiteral("type"), QStringLiteral("standard")}}}};
+}
+
+class SystemShortcutsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store().remove(QString(SystemShortcuts::backupKey));
+    Preferences::shared().setUseStandardKeysStored(true);
+    LogCapture::lines().clear();
+    install();
+  }
+  void TearDown() override { SystemShortcuts::setDesktop(SystemShortcuts::x11Desktop()); }
+
+  // Puts the fake's current switches in place.
+  void install() { SystemShortcuts::setDesktop(fake.desktop()); }
+  static DefaultsStore& store() { return Preferences::shared().defaults(); }
+  static std::optional<QByteArray> storedBackup() {
+    return store().get<QByteArray>(QString(SystemShortcuts::backupKey));
+  }
+
+  FakeDesktop fake;
+  LogCapture log;
+};
+
+TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesTheFirstStateBack) {
+  // 28 is on with a binding of the user's, 29 off; the rest have no entry. 1 is another id.
+  fake.hotkeys = {{QStringLiteral("28"), entry(true, 55)},
+                  {QStringLiteral("29"), entry(false, 51)},
+                  {QStringLiteral("1"), entry(true, 1)}};
+  const Dictionary original = fake.hotkeys;
+
+  EXPECT_TRUE(SystemShortcuts::takeOver());
+  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  const std::optional<QByteArray> first = storedBackup();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(fake.hotkeys, S::disabled(original));
+  EXPECT_EQ(fake.reloads, 1);
+  for (const qint64 id : S::ids) EXPECT_FALSE(fake.live.at(id)) << id;
+
+  // The system switches 30 on again meanwhile; a second take-over keeps the first backup.
+  fake.hotkeys.insert_or_assign(QStringLiteral("30"), entry(true, 52));
+  EXPECT_TRUE(SystemShortcuts::takeOver());
+  EXPECT_EQ(storedBackup(), first);
+
+  fake.hotkeys.insert_or_assign(QStringLiteral("2"), entry(false, 2));
+  fake.sets.clear();
+  EXPECT_TRUE(SystemShortcuts::restore());
+  Dictionary expected = original;
+  expected.insert_or_assign(QStringLiteral("2"), entry(false, 2));
+  EXPECT_EQ(fake.hotkeys, expected) << "entries missing before are removed again; other ids are kept";
+  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_FALSE(storedBackup());
+  const std::vector<std::pair<qint64, bool>> liveSets{{28, true}, {29, false}, {30, true},
+                                                      {31, true}, {181, true}, {184, true}};
+  EXPECT_EQ(fake.sets, liveSets);
+}
+
+TEST_F(SystemShortcutsTest, AnEmptyDictionaryGetsSixDisabledEntriesThatRestoreRemoves) {
+  EXPECT_TRUE(SystemShortcuts::takeOver());
+  EXPECT_EQ(fake.hotkeys, S::disabled({}));
+  EXPECT_EQ(fake.hotkeys.size(), 6u);
+  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(fake.hotkeys.empty());
+}
+
+TEST_F(SystemShortcutsTest, RestoreWithoutBackupWritesNothing) {
+  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_EQ(fake.writes, 0);
+  EXPECT_TRUE(fake.sets.empty());
+  EXPECT_EQ(fake.reloads, 0);
+}
+
+TEST_F(SystemShortcutsTest, ShortcutsThatStayInForceFailTheTakeOverAndKeepTheBackup) {
+  const struct {
+    const char* name;
+    bool canSet;
+    bool canAsk;
+    bool writeSucceeds;
+    const char* logged;
+  } cases[] = {
+      {"no live switch", false, true, true, "(written true)"},
+      {"live state unknown", true, false, true, "(written true)"},
+      {"settings not stored", true, true, false, "(written false)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store().remove(QString(SystemShortcuts::backupKey));
+    LogCapture::lines().clear();
+    fake = FakeDesktop{};
+    fake.canSet = c.canSet;
+    fake.canAsk = c.canAsk;
+    fake.writeSucceeds = c.writeSucceeds;
+    install();
+
+    EXPECT_FALSE(SystemShortcuts::takeOver());
+    EXPECT_TRUE(SystemShortcuts::isTakenOver());
+    EXPECT_EQ(fake.reloads, 1);
+    EXPECT_EQ(
+        LogCapture::lines(),
+        QStringList{QStringLiteral("Pictavo: the system's screenshot shortcuts could not be turned off ") +
+                    QLatin1String(c.logged)});
+  }
+}
+
+TEST_F(SystemShortcutsTest, SystemKeysOffOnlyWhenEveryShortcutIsKnownToBeOff) {
+  for (const qint64 id : S::ids) fake.live[id] = false;
+  EXPECT_TRUE(SystemShortcuts::systemKeysOff());
+  fake.live[184] = true;
+  EXPECT_FALSE(SystemShortcuts::systemKeysOff());
+  fake.live[184] = false;
+  fake.canAsk = false;
+  install();
+  EXPECT_FALSE(SystemShortcuts::systemKeysOff());
+}
+
+TEST_F(SystemShortcutsTest, AFailedRestoreKeepsTheBackup) {
+  ASSERT_TRUE(SystemShortcuts::takeOver());
+  const std::optional<QByteArray> backup = storedBackup();
+  fake.writeSucceeds = false;
+  install();
+  EXPECT_FALSE(SystemShortcuts::restore());
+  EXPECT_EQ(storedBackup(), backup);
+  fake.writeSucceeds = true;
+  install();
+  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(fake.hotkeys.empty());
+}
+
+TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
+  // A folder where the standard suite's file belongs: nothing can be stored.
+  const QString path = store().filePath();
+  QFile::remove(path);
+  ASSERT_TRUE(QDir().mkpath(path));
+  fake.hotkeys = {{QStringLiteral("30"), entry(true, 52)}};
+  const Dictionary original = fake.hotkeys;
+
+  EXPECT_FALSE(SystemShortcuts::takeOver());
+  EXPECT_EQ(fake.writes, 0);
+  EXPECT_EQ(fake.hotkeys, original);
+  EXPECT_TRUE(fake.sets.empty());
+  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  ASSERT_FALSE(LogCapture::lines().isEmpty());
+  EXPECT_EQ(LogCapture::lines().last(),
+            QStringLiteral(
+                "Pictavo: the system's screenshot shortcuts were left on: their backup could not be stored"));
+  ASSERT_TRUE(QDir(path).removeRecursively());
+}
+
+TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
+  ASSERT_TRUE(SystemShortcuts::takeOver());
+  store().set(QString(SystemShortcuts::backupKey), QByteArray("not a property list"));
+  fake.hotkeys.insert_or_assign(QStringLiteral("1"), entry(true, 1));
+
+  // While the settings cannot be written the bytes stay, and restore says so.
+  fake.writeSucceeds = false;
+  install();
+  EXPECT_FALSE(SystemShortcuts::restore());
+  EXPECT_EQ(storedBackup(), QByteArray("not a property list"));
+
+  fake.writeSucceeds = true;
+  fake.sets.clear();
+  install();
+  LogCapture::lines().clear();
+  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_EQ(fake.hotkeys, (Dictionary{{QStringLiteral("1"), entry(true, 1)}}));
+  for (const qint64 id : S::ids) EXPECT_TRUE(fake.live.at(id)) << id;
+  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_EQ(
+      LogCapture::lines(),
+      QStringList{QStringLiteral("Pictavo: the backup of the system's screenshot shortcuts is unreadable; "
+                                 "restoring the system's defaults")});
+}
+
+TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithStandardKeys) {
+  ASSERT_TRUE(SystemShortcuts::takeOver());
+  const Dictionary settings = fake.hotkeys;
+  fake.live[30] = true;
+  fake.live.erase(184);
+  fake.sets.clear();
+  fake.reloads = 0;
+  SystemShortcuts::reapplyIfNeeded();
+  EXPECT_EQ(fake.sets, (std::vector<std::pair<qint64, bool>>{{30, false}, {184, false}}));
+  EXPECT_EQ(fake.hotkeys, settings);
+  EXPECT_EQ(fake.writes, 1);
+  EXPECT_EQ(fake.reloads, 0);
+
+  // Live state unknown: every shortcut is switched off.
+  fake.canAsk = false;
+  fake.sets.clear();
+  install();
+  SystemShortcuts::reapplyIfNeeded();
+  EXPECT_EQ(fake.sets.size(), 6u);
+
+  // Standard keys off: nothing.
+  Preferences::shared().setUseStandardKeysStored(false);
+  fake.sets.clear();
+  SystemShortcuts::reapplyIfNeeded();
+  EXPECT_TRUE(fake.sets.empty());
+
+  // Not taken over: nothing.
+  Preferences::shared().setUseStandardKeysStored(std::nullopt);
+  ASSERT_TRUE(SystemShortcuts::restore());
+  fake.sets.clear();
+  SystemShortcuts::reapplyIfNeeded();
+  EXPECT_TRUE(fake.sets.empty());
+}
+
+// Stand-in settings programs on PATH, and the launches the application makes of them.
+class SettingsPrograms {
+ public:
+  SettingsPrograms() : path_(qgetenv("PATH")) {
+    QFile program(dir_.filePath(QStringLiteral("gnome-control-center")));
+    program.open(QIODevice::WriteOnly);
+    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("PATH", dir_.path().toLocal8Bit());
+    Permissions::setLauncher([this](const QString& program, const QStringList& arguments) {
+      launches << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+      return true;
+    });
+  }
+  ~SettingsPrograms() {
+    Permissions::setLauncher({});
+    qputenv("PATH", path_);
+  }
+  QStringList launches;
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray path_;
+};
+
+TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegistersAgain) {
+  CountingServices services;
+  AppDelegate delegate(services);
+  delegate.becomeShared();
+  SettingsPrograms programs;
+  Async::ManualClock clock;
+  fake.canSet = false;
+  install();
+
+  SystemShortcuts::apply(true);
+  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  const QPointer<ToastView> panel = Toast::panel();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->title(), QStringLiteral("Turn off the system's screenshot shortcuts"));
+  EXPECT_EQ(panel->detail(),
+            QStringLiteral(
+                "In Keyboard Shortcuts › Screenshots, untick them; Pictavo then takes ⇧⌘3, ⇧⌘4 and ⇧⌘5."));
+  EXPECT_EQ(panel->symbol(), QStringLiteral("keyboard"));
+  EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
+  EXPECT_EQ(services.registrations, 1);
+  // Six seconds on the screen.
+  clock.advance(5999ms);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel);
+  clock.advance(1ms);
+  EXPECT_TRUE(test::waitUntil([&] { return !panel; }));
+
+  // A take-over that works shows nothing.
+  fake.canSet = true;
+  install();
+  programs.launches.clear();
+  SystemShortcuts::apply(true);
+  EXPECT_FALSE(Toast::panel());
+  EXPECT_TRUE(programs.launches.isEmpty());
+  EXPECT_EQ(services.registrations, 2);
+}
+
+TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
+  CountingServices services;
+  AppDelegate delegate(services);
+  delegate.becomeShared();
+
+  // Nothing taken over: only the hot keys are registered again.
+  SystemShortcuts::apply(false);
+  EXPECT_EQ(fake.writes, 0);
+  EXPECT_EQ(services.registrations, 1);
+
+  ASSERT_TRUE(SystemShortcuts::takeOver());
+  SystemShortcuts::apply(false);
+  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_TRUE(fake.hotkeys.empty());
+  EXPECT_EQ(services.registrations, 2);
+  EXPECT_FALSE(Toast::panel());
+}
+
+}  // namespace
+}  // namespace tovi
