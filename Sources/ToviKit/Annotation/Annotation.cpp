@@ -29,12 +29,28 @@ bool nearPolyline(const std::vector<Point>& path, Point p, double reach) {
   return false;
 }
 
+// A UUID string; the nil UUID is a UUID too.
+std::optional<QUuid> uuid(const QJsonValue& value) {
+  const QUuid id = QUuid::fromString(value.toString());
+  if (id.isNull() && value.toString() != QUuid().toString(QUuid::WithoutBraces)) return std::nullopt;
+  return id;
+}
+
+// A whole number that fits in 64 bits. JSON numbers beyond 2^53 keep their digits
+// when Qt parses them as integers; anything fractional or out of range is refused.
+std::optional<qint64> integer(const QJsonValue& value) {
+  if (!value.isDouble()) return std::nullopt;
+  const qint64 n = value.toInteger();
+  if (value.toDouble() != double(n)) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 Annotation::Annotation(QUuid id, Kind kind, Point start, std::optional<Point> end, std::vector<Point> points,
-                       RGBA color, double lineWidth, bool filled, QString text, double fontSize, qint64 number,
-                       std::optional<QString> sensitiveLabel, std::optional<TextStyle> textStyle,
-                       std::optional<bool> smart)
+                       RGBA color, double lineWidth, bool filled, QString text, double fontSize,
+                       qint64 number, std::optional<QString> sensitiveLabel,
+                       std::optional<TextStyle> textStyle, std::optional<bool> smart)
     : id(id),
       kind(kind),
       start(start),
@@ -52,8 +68,12 @@ Annotation::Annotation(QUuid id, Kind kind, Point start, std::optional<Point> en
 
 bool Annotation::isBoxed(Kind kind) {
   switch (kind) {
-    case Kind::rectangle: case Kind::ellipse: case Kind::blur: case Kind::pixelate:
-    case Kind::magnifier: case Kind::spotlight:
+    case Kind::rectangle:
+    case Kind::ellipse:
+    case Kind::blur:
+    case Kind::pixelate:
+    case Kind::magnifier:
+    case Kind::spotlight:
       return true;
     default:
       return false;
@@ -84,7 +104,11 @@ Rect Annotation::bounds() const {
     case Kind::arrow:
     case Kind::line:
       return grown(rect(), 3 * lineWidth + 10);
-    case Kind::rectangle: case Kind::ellipse: case Kind::blur: case Kind::pixelate: case Kind::spotlight:
+    case Kind::rectangle:
+    case Kind::ellipse:
+    case Kind::blur:
+    case Kind::pixelate:
+    case Kind::spotlight:
       return grown(rect(), lineWidth);
     case Kind::magnifier:
       return grown(magnifierCircle(), 2 * lineWidth);
@@ -185,7 +209,7 @@ std::optional<Annotation> Annotation::fromJson(const QJsonObject& json) {
   const auto value = [&](const char* key) { return json.value(QLatin1String(key)); };
   // Optional keys may be missing or null.
   const auto present = [&](const char* key) { return !value(key).isUndefined() && !value(key).isNull(); };
-  const QUuid id = QUuid::fromString(value("id").toString());
+  const auto id = uuid(value("id"));
   const auto kind = fromRawValue<Kind>(value("kind").toString());
   const auto start = GeometryJson::point(value("start"));
   const auto end = GeometryJson::point(value("end"));
@@ -194,10 +218,9 @@ std::optional<Annotation> Annotation::fromJson(const QJsonObject& json) {
   const QJsonValue filled = value("filled");
   const QJsonValue text = value("text");
   const QJsonValue fontSize = value("fontSize");
-  const QJsonValue number = value("number");
-  if (id.isNull() || !kind || !start || !end || !value("points").isArray() || !value("color").isObject() ||
-      !color || !lineWidth.isDouble() || !filled.isBool() || !text.isString() || !fontSize.isDouble() ||
-      !number.isDouble() || number.toDouble() != std::trunc(number.toDouble())) {
+  const auto count = integer(value("number"));
+  if (!id || !kind || !start || !end || !value("points").isArray() || !value("color").isObject() || !color ||
+      !lineWidth.isDouble() || !filled.isBool() || !text.isString() || !fontSize.isDouble() || !count) {
     return std::nullopt;
   }
   std::vector<Point> points;
@@ -207,8 +230,8 @@ std::optional<Annotation> Annotation::fromJson(const QJsonObject& json) {
     points.push_back(*p);
   }
 
-  Annotation mark(id, *kind, *start, *end, std::move(points), *color, lineWidth.toDouble(), filled.toBool(),
-                  text.toString(), fontSize.toDouble(), number.toInteger());
+  Annotation mark(*id, *kind, *start, *end, std::move(points), *color, lineWidth.toDouble(), filled.toBool(),
+                  text.toString(), fontSize.toDouble(), *count);
   if (present("sensitiveLabel")) {
     if (!value("sensitiveLabel").isString()) return std::nullopt;
     mark.sensitiveLabel = value("sensitiveLabel").toString();
@@ -222,6 +245,17 @@ std::optional<Annotation> Annotation::fromJson(const QJsonObject& json) {
     mark.smart = value("smart").toBool();
   }
   return mark;
+}
+
+size_t qHash(const Annotation& mark, size_t seed) {
+  const RGBA& c = mark.color;
+  size_t h = qHashMulti(seed, mark.id, int(mark.kind), mark.start.x, mark.start.y, mark.end.x, mark.end.y,
+                        c.red, c.green, c.blue, c.alpha, mark.lineWidth, mark.filled, mark.text,
+                        mark.fontSize, mark.number);
+  for (Point p : mark.points) h = qHashMulti(h, p.x, p.y);
+  return qHashMulti(h, mark.sensitiveLabel.has_value(), mark.sensitiveLabel.value_or(QString()),
+                    mark.textStyle.has_value(), mark.textStyle ? qHash(*mark.textStyle) : 0,
+                    mark.smart.has_value(), mark.smart.value_or(false));
 }
 
 }  // namespace tovi

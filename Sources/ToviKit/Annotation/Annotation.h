@@ -18,7 +18,18 @@ namespace tovi {
 // top-left origin.
 struct Annotation {
   enum class Kind {
-    arrow, line, rectangle, ellipse, text, highlighter, pen, counter, blur, pixelate, magnifier, spotlight
+    arrow,
+    line,
+    rectangle,
+    ellipse,
+    text,
+    highlighter,
+    pen,
+    counter,
+    blur,
+    pixelate,
+    magnifier,
+    spotlight
   };
 
   QUuid id;
@@ -43,8 +54,8 @@ struct Annotation {
 
   Annotation() = default;
   // `end` defaults to `start`.
-  Annotation(QUuid id, Kind kind, Point start, std::optional<Point> end, std::vector<Point> points, RGBA color,
-             double lineWidth, bool filled, QString text, double fontSize, qint64 number,
+  Annotation(QUuid id, Kind kind, Point start, std::optional<Point> end, std::vector<Point> points,
+             RGBA color, double lineWidth, bool filled, QString text, double fontSize, qint64 number,
              std::optional<QString> sensitiveLabel = std::nullopt,
              std::optional<TextStyle> textStyle = std::nullopt, std::optional<bool> smart = std::nullopt);
 
@@ -71,6 +82,8 @@ struct Annotation {
   // Nothing when a required key is missing, of the wrong type, or names no kind.
   static std::optional<Annotation> fromJson(const QJsonObject& json);
 };
+
+size_t qHash(const Annotation& mark, size_t seed = 0);
 
 template <>
 struct RawValues<Annotation::Kind> {

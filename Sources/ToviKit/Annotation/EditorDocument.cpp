@@ -77,4 +77,14 @@ std::optional<EditorDocument> EditorDocument::fromJson(const QJsonObject& json) 
   return document;
 }
 
+size_t qHash(const EditorDocument& document, size_t seed) {
+  size_t h = qHashRange(document.annotations.begin(), document.annotations.end(), seed);
+  const Rect crop = document.crop.value_or(Rect());
+  h = qHashMulti(h, document.crop.has_value(), crop.origin.x, crop.origin.y, crop.size.width,
+                 crop.size.height);
+  const BackgroundStyle frame = document.background.value_or(BackgroundStyle());
+  return qHashMulti(h, document.background.has_value(), int(frame.preset), frame.padding, frame.cornerRadius,
+                    frame.shadow, int(frame.aspect), document.pixelScale);
+}
+
 }  // namespace tovi

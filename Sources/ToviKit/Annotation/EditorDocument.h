@@ -36,4 +36,6 @@ struct EditorDocument {
   static std::optional<EditorDocument> fromJson(const QJsonObject& json);
 };
 
+size_t qHash(const EditorDocument& document, size_t seed = 0);
+
 }  // namespace tovi

@@ -13,7 +13,7 @@ struct UndoStack {
   std::vector<T> future;  // the next redo last
   int limit = 0;          // most entries `record` keeps in `past`
 
-  explicit UndoStack(int limit = 0) : limit(limit < 0 ? 0 : limit) {}
+  explicit UndoStack(int limit) : limit(limit < 0 ? 0 : limit) {}
 
   friend bool operator==(const UndoStack&, const UndoStack&) = default;
 

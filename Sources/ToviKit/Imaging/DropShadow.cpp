@@ -15,14 +15,20 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
   // The blur is a Gaussian of sigma blur/2; three sigmas hold all but a trace of it.
   const double sigma = std::max(blur, 0.0) / 2;
   const int margin = int(std::ceil(3 * sigma)) + 1;
-  const QRect device =
-      transform.mapRect(bounds).toAlignedRect().adjusted(-margin, -margin, margin, margin);
+  QRect device = transform.mapRect(bounds).toAlignedRect().adjusted(-margin, -margin, margin, margin);
+  // Only what can reach the painted surface matters: a zoomed view of a large drawing,
+  // or one far outside the surface, would otherwise ask for a silhouette of any size.
+  if (const QPaintDevice* target = painter.device()) {
+    const int reach = margin + int(std::ceil(std::abs(offset.x) + std::abs(offset.y)));
+    device &= QRect(0, 0, target->width(), target->height()).adjusted(-reach, -reach, reach, reach);
+  }
   // A shadow has no detail finer than its blur: wide ones are computed on a smaller
   // silhouette (a quarter sigma per pixel) and stretched back when drawn.
   const double step = std::clamp(std::floor(sigma / 4), 1.0, 8.0);
 
-  auto silhouette = ImageOps::makeContext(int(std::ceil(device.width() / step)),
-                                          int(std::ceil(device.height() / step)));
+  auto silhouette = device.isEmpty() ? std::nullopt
+                                     : ImageOps::makeContext(int(std::ceil(device.width() / step)),
+                                                             int(std::ceil(device.height() / step)));
   if (silhouette) {
     {
       QPainter layer(&*silhouette);

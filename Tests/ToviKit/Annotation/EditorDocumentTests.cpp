@@ -1,8 +1,9 @@
 #include "ToviKit/Annotation/EditorDocument.h"
 #include "ToviKit/Annotation/UndoStack.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 using tovi::Annotation;
 using tovi::EditorDocument;
@@ -13,12 +14,13 @@ using Kind = Annotation::Kind;
 namespace {
 
 Annotation counter(qint64 number) {
-  return Annotation(QUuid::createUuid(), Kind::counter, {10.0 * double(number), 10}, std::nullopt, {}, RGBA::Red(), 2,
-                    false, QString(), 20, number);
+  return Annotation(QUuid::createUuid(), Kind::counter, {10.0 * double(number), 10}, std::nullopt, {},
+                    RGBA::Red(), 2, false, QString(), 20, number);
 }
 
 Annotation box(Point a, Point b, bool filled = true) {
-  return Annotation(QUuid::createUuid(), Kind::rectangle, a, b, {}, RGBA::Blue(), 2, filled, QString(), 20, 0);
+  return Annotation(QUuid::createUuid(), Kind::rectangle, a, b, {}, RGBA::Blue(), 2, filled, QString(), 20,
+                    0);
 }
 
 std::vector<qint64> numbers(const EditorDocument& d) {
@@ -79,19 +81,75 @@ TEST(EditorDocument, EmptinessAndJson) {
   EXPECT_FALSE(document.isEmpty());
 
   document.crop = tovi::Rect(1, 2, 3, 4);
+  document.background = tovi::BackgroundStyle{};
   document.pixelScale = 2;
-  EXPECT_EQ(EditorDocument::fromJson(document.toJson()), document);
+  const QJsonObject full = document.toJson();
+  EXPECT_EQ(full.keys(), (QStringList{u"annotations"_qs, u"background"_qs, u"crop"_qs, u"pixelScale"_qs}));
+  EXPECT_EQ(EditorDocument::fromJson(full), document);
+  EXPECT_EQ(EditorDocument::fromJson(QJsonDocument::fromJson(QJsonDocument(full).toJson()).object()),
+            document);
+  EXPECT_EQ(qHash(*EditorDocument::fromJson(full)), qHash(document));
+
   const QJsonObject minimal = EditorDocument{}.toJson();
-  EXPECT_EQ(minimal.keys(), (QStringList{QStringLiteral("annotations"), QStringLiteral("pixelScale")}));
-  QJsonObject noScale = minimal;
-  noScale.remove(QStringLiteral("pixelScale"));
-  EXPECT_EQ(EditorDocument::fromJson(noScale), std::nullopt);
-  QJsonObject badCrop = minimal;
-  badCrop.insert(QStringLiteral("crop"), QJsonArray{1, 2, 3, 4});
-  EXPECT_EQ(EditorDocument::fromJson(badCrop), std::nullopt);
-  QJsonObject badMark = minimal;
-  badMark.insert(QStringLiteral("annotations"), QJsonArray{42});
-  EXPECT_EQ(EditorDocument::fromJson(badMark), std::nullopt);
+  EXPECT_EQ(minimal.keys(), (QStringList{u"annotations"_qs, u"pixelScale"_qs}));
+  EXPECT_EQ(EditorDocument::fromJson(minimal), EditorDocument{});
+
+  const auto with = [&](const QString& key, const QJsonValue& value) {
+    QJsonObject o = full;
+    if (value.isUndefined()) {
+      o.remove(key);
+    } else {
+      o.insert(key, value);
+    }
+    return o;
+  };
+  QJsonObject unknownKind = counter(1).toJson();
+  unknownKind.insert(u"kind"_qs, u"stamp"_qs);
+  const QJsonObject malformed[] = {
+      with(u"annotations"_qs, QJsonValue::Undefined),
+      with(u"pixelScale"_qs, QJsonValue::Undefined),
+      with(u"annotations"_qs, QJsonObject{}),
+      with(u"annotations"_qs, QJsonArray{42}),
+      with(u"annotations"_qs, QJsonArray{counter(1).toJson(), unknownKind}),
+      with(u"pixelScale"_qs, u"2"_qs),
+      with(u"crop"_qs, QJsonArray{1, 2, 3, 4}),
+      with(u"crop"_qs, u"1 2 3 4"_qs),
+      with(u"background"_qs, QJsonObject{{u"preset"_qs, u"dusk"_qs}}),
+      with(u"background"_qs, 5),
+      QJsonObject{},
+  };
+  for (const QJsonObject& o : malformed) {
+    EXPECT_EQ(EditorDocument::fromJson(o), std::nullopt)
+        << QJsonDocument(o).toJson(QJsonDocument::Compact).constData();
+  }
+}
+
+// The editor's use: a snapshot of the document before each real change.
+TEST(UndoStack, DocumentSnapshots) {
+  tovi::UndoStack<EditorDocument> stack(200);
+  EditorDocument document;
+  const auto change = [&](const EditorDocument& next) {
+    if (next == document) return;
+    stack.record(document);
+    document = next;
+  };
+  EditorDocument withCounter = document;
+  withCounter.annotations.push_back(counter(1));
+  change(withCounter);
+  EditorDocument cropped = withCounter;
+  cropped.crop = tovi::Rect(0, 0, 10, 10);
+  change(cropped);
+
+  document = *stack.undo(document);
+  EXPECT_EQ(document, withCounter);
+  document = *stack.undo(document);
+  EXPECT_EQ(document, EditorDocument{});
+  EXPECT_FALSE(stack.canUndo());
+  document = *stack.redo(document);
+  document = *stack.redo(document);
+  EXPECT_EQ(document, cropped);
+  EXPECT_FALSE(stack.canRedo());
+  EXPECT_EQ(stack.past, (std::vector<EditorDocument>{EditorDocument{}, withCounter}));
 }
 
 TEST(UndoStack, RecordUndoRedo) {

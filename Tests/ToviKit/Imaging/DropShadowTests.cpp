@@ -1,7 +1,7 @@
 #include "ToviKit/Imaging/DropShadow.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 using tovi::DropShadow;
 using tovi::RGBA;
@@ -49,9 +49,27 @@ TEST(DropShadow, OffsetAndBlurAreDevicePixels) {
     QPainter painter(&canvas);
     painter.scale(4, 4);
     const DropShadow shadow{RGBA(0, 0, 0, 1), 0, {0, 8}};
-    shadow.paint(painter, QRectF(10, 10, 10, 10), [](QPainter& p) { p.fillRect(QRectF(10, 10, 10, 10), Qt::red); });
+    shadow.paint(painter, QRectF(10, 10, 10, 10),
+                 [](QPainter& p) { p.fillRect(QRectF(10, 10, 10, 10), Qt::red); });
   }
   // The drawing covers device 40...80; the shadow reaches 8 device pixels below it, not 32.
   EXPECT_EQ(canvas.pixel(60, 85), qRgb(0, 0, 0));
   EXPECT_EQ(qAlpha(canvas.pixel(60, 90)), 0);
+}
+
+TEST(DropShadow, AHugeDrawingShadowsOnlyWhatTheSurfaceShows) {
+  // At this zoom the drawing's bounds are a million device pixels square; only their part
+  // over the surface is needed, so the shadow still appears.
+  QImage canvas = transparent(100, 100);
+  {
+    QPainter painter(&canvas);
+    painter.scale(1000, 1000);
+    const DropShadow shadow{RGBA(0, 0, 0, 1), 0, {0, 10}};
+    const QRectF band(0.02, 0, 1000, 0.05);
+    shadow.paint(painter, QRectF(0, 0, 1000, 1000), [&](QPainter& p) { p.fillRect(band, Qt::red); });
+  }
+  EXPECT_EQ(canvas.pixel(50, 25), qRgb(255, 0, 0));
+  EXPECT_EQ(canvas.pixel(50, 55), qRgb(0, 0, 0));
+  EXPECT_EQ(qAlpha(canvas.pixel(50, 65)), 0);
+  EXPECT_EQ(qAlpha(canvas.pixel(10, 55)), 0);
 }

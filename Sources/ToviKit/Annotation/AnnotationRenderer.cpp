@@ -1,0 +1,260 @@
+#include "ToviKit/Annotation/AnnotationRenderer.h"
+
+#include "ToviKit/Imaging/DropShadow.h"
+#include "ToviKit/Imaging/ImageOps.h"
+#include "ToviKit/Imaging/TextLayout.h"
+#include "ToviKit/Ink/SmartInk.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+
+namespace tovi {
+
+namespace {
+
+using Kind = Annotation::Kind;
+
+// Runs `draw` over the shadow every mark casts: black at 0.3, `scale` pixels below what
+// `draw` puts down inside `area`, blurred over 3 x `scale`. Overlapping parts of one mark
+// cast one shadow.
+void withShadow(QPainter& painter, double scale, const QRectF& area,
+                const std::function<void(QPainter&)>& draw) {
+  const DropShadow shadow{RGBA(0, 0, 0, 0.3), 3 * scale, {0, scale}};
+  shadow.paint(painter, area, draw);
+}
+
+// Strokes with round caps and joins. A path that never leaves its first point is drawn
+// as the dot a zero-length round-capped line makes (the path itself cannot hold one).
+void strokeRound(QPainter& painter, const QPainterPath& path, double width, const RGBA& color) {
+  if (path.elementCount() == 1) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color.qColor());
+    painter.drawEllipse(QPointF(path.elementAt(0)), width / 2, width / 2);
+    return;
+  }
+  painter.strokePath(path, QPen(color.qColor(), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+// The freehand path of a stroke; a stroke without points runs from start to end.
+std::vector<Point> strokePoints(const Annotation& mark) {
+  return mark.points.empty() ? std::vector<Point>{mark.start, mark.end} : mark.points;
+}
+
+// A rectangle or ellipse, filled or outlined; nothing when it has neither width nor height.
+void drawShape(const Annotation& mark, QPainter& painter) {
+  const Rect box = mark.rect();
+  if (box.width() == 0 && box.height() == 0) return;
+  QPainterPath outline;
+  outline.setFillRule(Qt::WindingFill);
+  if (mark.kind == Kind::ellipse) {
+    outline.addEllipse(box.toQRectF());
+  } else {
+    outline.addRoundedRect(box.toQRectF(), std::min(box.width() / 2, mark.lineWidth),
+                           std::min(box.height() / 2, mark.lineWidth));
+  }
+  if (mark.filled) {
+    painter.fillPath(outline, mark.color.qColor());
+  } else {
+    painter.strokePath(outline,
+                       QPen(mark.color.qColor(), mark.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  }
+}
+
+void drawHighlighter(const Annotation& mark, QPainter& painter) {
+  painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+  const QColor ink = mark.color.withAlpha(0.45).qColor();
+  painter.strokePath(AnnotationRenderer::smoothPath(strokePoints(mark)),
+                     QPen(ink, mark.highlighterWidth(), Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+}
+
+}  // namespace
+
+AnnotationRenderer::AnnotationRenderer(const QImage& base, double pixelScale)
+    : base_(ImageOps::inSRGB(base, QImage::Format_ARGB32_Premultiplied)),
+      pixelScale_(std::max(1.0, pixelScale)) {}
+
+void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
+                              const std::optional<QUuid>& hiding) {
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Annotation& mark : document.annotations) {
+    if (mark.id != hiding) draw(mark, painter);
+  }
+  painter.restore();
+}
+
+std::optional<QImage> AnnotationRenderer::flattened(const EditorDocument& document) {
+  std::optional<QImage> canvas = topLeftContext(base_.width(), base_.height());
+  if (!canvas) return std::nullopt;
+  QPainter painter(&*canvas);
+  draw(document, painter);
+  painter.end();
+  return canvas;
+}
+
+std::optional<QImage> AnnotationRenderer::final(const EditorDocument& document) {
+  std::optional<QImage> picture = flattened(document);
+  if (!picture) return std::nullopt;
+  if (document.crop) {
+    if (std::optional<QImage> cropped = ImageOps::crop(*picture, *document.crop))
+      picture = std::move(cropped);
+  }
+  if (document.background) {
+    if (std::optional<QImage> framed = document.background->compose(*picture, pixelScale_)) {
+      picture = std::move(framed);
+    }
+  }
+  return picture;
+}
+
+std::optional<QImage> AnnotationRenderer::topLeftContext(int width, int height) {
+  return ImageOps::makeContext(width, height);
+}
+
+void AnnotationRenderer::drawImage(const QImage& image, const Rect& rect, QPainter& painter) {
+  painter.drawImage(rect.toQRectF(), image, QRectF(image.rect()));
+}
+
+QPainterPath AnnotationRenderer::arrowPath(Point from, Point to, double width) {
+  QPainterPath path;
+  const double length = from.distance(to);
+  if (length <= 0.5) return path;
+  const Point u = (to - from) * (1 / length);
+  const Point n{-u.y, u.x};
+  const double head = std::min(3.2 * width + 10, 0.6 * length);
+  const double halfHead = 1.6 * width + 6;
+  const Point base = to - u * head;
+  path.setFillRule(Qt::WindingFill);
+  path.moveTo((from + n * (0.2 * width)).toQPointF());
+  path.lineTo((base + n * (0.55 * width)).toQPointF());
+  path.lineTo((base + n * halfHead).toQPointF());
+  path.lineTo(to.toQPointF());
+  path.lineTo((base - n * halfHead).toQPointF());
+  path.lineTo((base - n * (0.55 * width)).toQPointF());
+  path.lineTo((from - n * (0.2 * width)).toQPointF());
+  path.closeSubpath();
+  return path;
+}
+
+QPainterPath AnnotationRenderer::smoothPath(const std::vector<Point>& points) {
+  QPainterPath path;
+  if (points.empty()) return path;
+  path.moveTo(points.front().toQPointF());
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    const Point middle = (points[i] + points[i + 1]) * 0.5;
+    path.quadTo(points[i].toQPointF(), middle.toQPointF());
+  }
+  path.lineTo(points.back().toQPointF());
+  return path;
+}
+
+void AnnotationRenderer::draw(const Annotation& mark, QPainter& painter) const {
+  const auto shadowed = [&](const std::function<void(QPainter&)>& drawMark) {
+    withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), drawMark);
+  };
+
+  painter.save();
+  switch (mark.kind) {
+    case Kind::arrow:
+      shadowed([&](QPainter& p) {
+        p.fillPath(arrowPath(mark.start, mark.end, mark.lineWidth), mark.color.qColor());
+      });
+      break;
+    case Kind::line:
+      shadowed([&](QPainter& p) {
+        QPainterPath path(mark.start.toQPointF());
+        path.lineTo(mark.end.toQPointF());
+        strokeRound(p, path, mark.lineWidth, mark.color);
+      });
+      break;
+    case Kind::rectangle:
+    case Kind::ellipse:
+      shadowed([&](QPainter& p) { drawShape(mark, p); });
+      break;
+    case Kind::text:
+      drawText(mark, painter);
+      break;
+    case Kind::highlighter:
+      drawHighlighter(mark, painter);
+      break;
+    case Kind::pen:
+      shadowed([&](QPainter& p) {
+        if (mark.smart == true) {
+          SmartInk::drawTapered(strokePoints(mark), mark.lineWidth, mark.color, p);
+        } else {
+          strokeRound(p, smoothPath(strokePoints(mark)), mark.lineWidth, mark.color);
+        }
+      });
+      break;
+    case Kind::counter:
+      drawCounter(mark, painter);
+      break;
+    case Kind::blur:
+    case Kind::pixelate:
+    case Kind::magnifier:
+    case Kind::spotlight:
+      // These rework the captured pixels rather than lay ink over them; this renderer
+      // does not draw them.
+      break;
+  }
+  painter.restore();
+}
+
+void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) const {
+  const TextStyle style = mark.style();
+  const bool darkText = mark.color.prefersDarkText();
+  const auto plain = [&](QPainter& p) {
+    TextLayout::draw(p, mark.text, mark.start, mark.fontSize, mark.color, style, std::nullopt);
+  };
+  switch (style.background) {
+    case TextStyle::Background::none:
+      plain(painter);
+      break;
+    case TextStyle::Background::glow: {
+      const DropShadow glow{
+          darkText ? RGBA(0, 0, 0, 0.55) : RGBA(1, 1, 1, 0.9), std::max(0.12 * mark.fontSize, 2.0), {0, 0}};
+      glow.paint(painter, mark.bounds().toQRectF(), plain);
+      break;
+    }
+    case TextStyle::Background::solid: {
+      withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), [&](QPainter& p) {
+        TextLayout::draw(p, mark.text, mark.start, mark.fontSize, darkText ? RGBA::Black() : RGBA::White(),
+                         style, mark.color);
+      });
+      break;
+    }
+    case TextStyle::Background::translucent:
+      TextLayout::draw(painter, mark.text, mark.start, mark.fontSize, mark.color, style,
+                       darkText ? RGBA(0, 0, 0, 0.62) : RGBA(1, 1, 1, 0.78));
+      break;
+  }
+}
+
+void AnnotationRenderer::drawCounter(const Annotation& mark, QPainter& painter) const {
+  const double d = mark.counterDiameter();
+  const QRectF badge(mark.start.x - d / 2, mark.start.y - d / 2, d, d);
+  withShadow(painter, pixelScale_, badge.adjusted(-2, -2, 2, 2), [&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark.color.qColor());
+    p.drawEllipse(badge);
+    const double inset = 0.03 * d;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(RGBA(1, 1, 1, 0.95).qColor(), std::max(0.06 * d, 1.5)));
+    p.drawEllipse(badge.adjusted(inset, inset, -inset, -inset));
+  });
+
+  // The label casts no shadow.
+  const QString label = QString::number(mark.number);
+  const double fontSize = (label.size() == 1 ? 0.56 : 0.48) * d;
+  const TextStyle style;
+  const Size size = TextLayout::size(label, fontSize, style);
+  TextLayout::draw(painter, label, {mark.start.x - size.width / 2 + 1, mark.start.y - size.height / 2},
+                   fontSize, mark.color.prefersDarkText() ? RGBA::Black() : RGBA::White(), style,
+                   std::nullopt);
+}
+
+}  // namespace tovi

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ToviKit/Annotation/EditorDocument.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace tovi {
+
+// Turns a captured bitmap and its annotation document into pixels: the one place marks
+// are drawn, for the editor canvas, saved files, the history, thumbnails and pins.
+// Geometry is in image pixels with a top-left origin; the pixel scale sizes only the
+// renderer's own decorations (shadows). A renderer belongs to one bitmap and is used
+// from one thread at a time.
+//
+//   AnnotationRenderer renderer(capture, 2);
+//   const std::optional<QImage> picture = renderer.final(document);
+class AnnotationRenderer {
+ public:
+  // The base is kept in sRGB, premultiplied, so that every draw is a plain copy of it.
+  AnnotationRenderer(const QImage& base, double pixelScale);
+
+  const QImage& base() const { return base_; }
+  // At least 1.
+  double pixelScale() const { return pixelScale_; }
+  Size size() const { return {double(base_.width()), double(base_.height())}; }
+
+  // Draws the base and the marks, all but the one whose id is `hiding`, into a painter
+  // whose user space is the image's pixels. The painter's state is left as it was.
+  void draw(const EditorDocument& document, QPainter& painter,
+            const std::optional<QUuid>& hiding = std::nullopt);
+  // The base with every mark, uncropped and unframed; nothing when no bitmap can be made.
+  std::optional<QImage> flattened(const EditorDocument& document);
+  // What is saved, copied and shown: flattened, cropped to whole pixels, then framed by
+  // the background. A crop or frame that cannot be made leaves the picture without it.
+  std::optional<QImage> final(const EditorDocument& document);
+
+  // A transparent sRGB bitmap of at least 1 x 1 to paint into, origin at the top left.
+  static std::optional<QImage> topLeftContext(int width, int height);
+  // Draws an image upright into a rectangle.
+  static void drawImage(const QImage& image, const Rect& rect, QPainter& painter);
+  // The outline of an arrow from a tail to its tip: a shaft widening from 0.4 to 1.1 x
+  // width, then the head. Empty when the ends are 0.5 pixel apart or closer.
+  static QPainterPath arrowPath(Point from, Point to, double width);
+  // A stroke through the points, its corners rounded by quadratic curves through the
+  // midpoints of the segments.
+  static QPainterPath smoothPath(const std::vector<Point>& points);
+
+ private:
+  // One mark with its own shadow, if its kind casts one.
+  void draw(const Annotation& mark, QPainter& painter) const;
+  void drawText(const Annotation& mark, QPainter& painter) const;
+  void drawCounter(const Annotation& mark, QPainter& painter) const;
+
+  QImage base_;
+  double pixelScale_;
+};
+
+}  // namespace tovi

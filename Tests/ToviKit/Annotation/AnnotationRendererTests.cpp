@@ -1,0 +1,391 @@
+#include "ToviKit/Annotation/AnnotationRenderer.h"
+
+#include <gtest/gtest.h>
+#include <QColorSpace>
+#include <QDir>
+#include <QFont>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstring>
+
+using tovi::Annotation;
+using tovi::AnnotationRenderer;
+using tovi::EditorDocument;
+using tovi::Point;
+using tovi::Rect;
+using tovi::RGBA;
+using Kind = Annotation::Kind;
+
+namespace {
+
+Annotation mark(Kind kind, Point start, Point end, RGBA color = RGBA::Red(), double lineWidth = 4,
+                std::vector<Point> points = {}) {
+  return Annotation(QUuid::createUuid(), kind, start, end, std::move(points), color, lineWidth, false,
+                    QString(), 24, 0);
+}
+
+QImage solid(int width, int height, QColor color) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(color);
+  image.setColorSpace(QColorSpace::SRgb);
+  return image;
+}
+
+EditorDocument documentOf(std::vector<Annotation> marks) {
+  EditorDocument document;
+  document.annotations = std::move(marks);
+  return document;
+}
+
+bool sameBytes(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return false;
+  for (int y = 0; y < a.height(); ++y) {
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0) return false;
+  }
+  return true;
+}
+
+// How far a pixel is from white, summed over the channels.
+int darkness(QRgb pixel) { return 3 * 255 - qRed(pixel) - qGreen(pixel) - qBlue(pixel); }
+
+bool isRed(QRgb pixel) { return qRed(pixel) - qGreen(pixel) > 150; }
+
+struct Vertex {
+  QPainterPath::ElementType type;
+  double x;
+  double y;
+};
+
+void expectElements(const QPainterPath& path, const std::vector<Vertex>& expected) {
+  ASSERT_EQ(size_t(path.elementCount()), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const QPainterPath::Element e = path.elementAt(int(i));
+    EXPECT_EQ(e.type, expected[i].type) << "element " << i;
+    EXPECT_NEAR(e.x, expected[i].x, 1e-9) << "element " << i;
+    EXPECT_NEAR(e.y, expected[i].y, 1e-9) << "element " << i;
+  }
+}
+
+constexpr auto moveTo = QPainterPath::MoveToElement;
+constexpr auto lineTo = QPainterPath::LineToElement;
+constexpr auto curveTo = QPainterPath::CurveToElement;
+constexpr auto curveData = QPainterPath::CurveToDataElement;
+
+}  // namespace
+
+TEST(AnnotationRenderer, ArrowOutline) {
+  const QPainterPath arrow = AnnotationRenderer::arrowPath({0, 0}, {100, 0}, 4);
+  EXPECT_EQ(arrow.fillRule(), Qt::WindingFill);
+  expectElements(arrow, {{moveTo, 0, 0.8},
+                         {lineTo, 77.2, 2.2},
+                         {lineTo, 77.2, 12.4},
+                         {lineTo, 100, 0},
+                         {lineTo, 77.2, -12.4},
+                         {lineTo, 77.2, -2.2},
+                         {lineTo, 0, -0.8},
+                         {lineTo, 0, 0.8}});
+  // A short arrow's head is capped at 0.6 of its length.
+  expectElements(AnnotationRenderer::arrowPath({0, 0}, {20, 0}, 4), {{moveTo, 0, 0.8},
+                                                                     {lineTo, 8, 2.2},
+                                                                     {lineTo, 8, 12.4},
+                                                                     {lineTo, 20, 0},
+                                                                     {lineTo, 8, -12.4},
+                                                                     {lineTo, 8, -2.2},
+                                                                     {lineTo, 0, -0.8},
+                                                                     {lineTo, 0, 0.8}});
+  // Pointing down, the normal points to negative x.
+  const QPainterPath down = AnnotationRenderer::arrowPath({0, 0}, {0, 100}, 4);
+  EXPECT_NEAR(down.elementAt(0).x, -0.8, 1e-9);
+  EXPECT_NEAR(down.elementAt(3).y, 100, 1e-9);
+
+  EXPECT_TRUE(AnnotationRenderer::arrowPath({0, 0}, {0.3, 0.4}, 4).isEmpty());  // exactly 0.5 apart
+  EXPECT_TRUE(AnnotationRenderer::arrowPath({5, 5}, {5, 5}, 4).isEmpty());
+  EXPECT_FALSE(AnnotationRenderer::arrowPath({0, 0}, {0.31, 0.4}, 4).isEmpty());
+}
+
+TEST(AnnotationRenderer, SmoothPathElements) {
+  EXPECT_EQ(AnnotationRenderer::smoothPath({}).elementCount(), 0);
+  // A line from a point to itself: a path keeps only the point, and strokes draw it as a dot.
+  expectElements(AnnotationRenderer::smoothPath({{3, 4}}), {{moveTo, 3, 4}});
+  expectElements(AnnotationRenderer::smoothPath({{0, 0}, {10, 5}}), {{moveTo, 0, 0}, {lineTo, 10, 5}});
+  // Quadratic curves through the inner points to the midpoints, held as cubics whose
+  // controls lie two thirds of the way to the quadratic control.
+  expectElements(AnnotationRenderer::smoothPath({{0, 0}, {30, 0}, {30, 30}, {0, 30}}), {{moveTo, 0, 0},
+                                                                                        {curveTo, 20, 0},
+                                                                                        {curveData, 30, 5},
+                                                                                        {curveData, 30, 15},
+                                                                                        {curveTo, 30, 25},
+                                                                                        {curveData, 25, 30},
+                                                                                        {curveData, 15, 30},
+                                                                                        {lineTo, 0, 30}});
+}
+
+TEST(AnnotationRenderer, EmptyDocumentGivesTheBaseBackExactly) {
+  QRandomGenerator random(7);
+  QImage base(64, 48, QImage::Format_ARGB32_Premultiplied);
+  base.setColorSpace(QColorSpace::SRgb);
+  for (int y = 0; y < base.height(); ++y) {
+    for (int x = 0; x < base.width(); ++x) {
+      const int a = random.bounded(256);
+      base.setPixel(x, y, qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a));
+    }
+  }
+  AnnotationRenderer renderer(base, 2);
+  const std::optional<QImage> picture = renderer.final(EditorDocument{});
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(sameBytes(*picture, base));
+
+  // A mark left out, one too short to draw, an empty text over a solid box and a shape
+  // with neither width nor height all leave nothing behind.
+  Annotation arrow = mark(Kind::arrow, {5, 5}, {40, 30});
+  Annotation blank = mark(Kind::text, {10, 10}, {10, 10});
+  blank.filled = true;
+  const EditorDocument nothingShown = documentOf(
+      {arrow, mark(Kind::arrow, {5, 5}, {5.3, 5.3}), blank, mark(Kind::rectangle, {9, 9}, {9, 9})});
+  const std::optional<QImage> canvas = AnnotationRenderer::topLeftContext(base.width(), base.height());
+  ASSERT_TRUE(canvas);
+  QImage drawn = *canvas;
+  QPainter painter(&drawn);
+  renderer.draw(nothingShown, painter, arrow.id);
+  painter.end();
+  EXPECT_TRUE(sameBytes(drawn, base));
+  // An opaque base of another format comes back as the same colours.
+  const QImage grab = solid(10, 10, QColor(20, 40, 60)).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(AnnotationRenderer(grab, 1).final(EditorDocument{})->pixel(5, 5), qRgb(20, 40, 60));
+}
+
+TEST(AnnotationRenderer, CropAndBackground) {
+  QImage base(100, 100, QImage::Format_ARGB32_Premultiplied);
+  base.setColorSpace(QColorSpace::SRgb);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) base.setPixel(x, y, qRgb(x, y, 128));
+  }
+  AnnotationRenderer renderer(base, 1);
+  EditorDocument document;
+  document.crop = Rect(10.4, 10.6, 20.2, 20.2);
+  const std::optional<QImage> cropped = renderer.final(document);
+  ASSERT_TRUE(cropped);
+  EXPECT_EQ(cropped->size(), QSize(21, 21));
+  EXPECT_EQ(cropped->pixel(0, 0), qRgb(10, 10, 128));
+  EXPECT_EQ(cropped->pixel(20, 20), qRgb(30, 30, 128));
+
+  for (const Rect& outside : {Rect(200, 200, 50, 50), Rect(-30, 10, 20, 20), Rect(100, 0, 5, 100)}) {
+    document.crop = outside;
+    EXPECT_EQ(renderer.final(document)->size(), QSize(100, 100));
+  }
+
+  // Framed after cropping: pad = round(21 x 0.1) = 2 on every side.
+  document.crop = Rect(10.4, 10.6, 20.2, 20.2);
+  document.background = tovi::BackgroundStyle{tovi::BackgroundStyle::Preset::ocean, 0.1, 0, false,
+                                              tovi::BackgroundStyle::Aspect::automatic};
+  const std::optional<QImage> framed = renderer.final(document);
+  ASSERT_TRUE(framed);
+  EXPECT_EQ(framed->size(), QSize(25, 25));
+  EXPECT_EQ(framed->pixel(2, 2), qRgb(10, 10, 128));
+  EXPECT_NE(framed->pixel(0, 0), qRgb(10, 10, 128));
+  document.crop.reset();
+  EXPECT_EQ(renderer.final(document)->size(), QSize(120, 120));
+}
+
+TEST(AnnotationRenderer, ShadowFallsBelowTheMark) {
+  const QImage base = solid(100, 100, Qt::white);
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    Annotation box = mark(Kind::rectangle, {20, 30}, {80, 60}, RGBA::Blue());
+    box.filled = true;
+    const QImage picture = *AnnotationRenderer(base, scale).flattened(documentOf({box}));
+    EXPECT_EQ(picture.pixel(50, 45), RGBA::Blue().qColor().rgb());
+    // As far below the bottom edge as above the top one, the shadow is darker.
+    const int below = darkness(picture.pixel(50, 61));
+    const int above = darkness(picture.pixel(50, 28));
+    EXPECT_GT(below, 30);
+    EXPECT_GT(below, above + 15);
+  }
+  // A pixel scale under 1 counts as 1.
+  EXPECT_EQ(AnnotationRenderer(base, 0.25).pixelScale(), 1);
+}
+
+TEST(AnnotationRenderer, HighlighterMultipliesAtFixedAlpha) {
+  const QImage base = solid(100, 60, QColor(200, 100, 50));
+  for (const double alpha : {1.0, 0.2}) {
+    Annotation highlight = mark(Kind::highlighter, {}, {}, RGBA(1, 0.8, 0, alpha), 2, {{10, 30}, {90, 30}});
+    const QImage picture = *AnnotationRenderer(base, 2).flattened(documentOf({highlight}));
+    // base x (0.45 x colour + 0.55), whatever the colour's own alpha, and no shadow.
+    const QRgb inside = picture.pixel(50, 30);
+    EXPECT_NEAR(qRed(inside), 200, 2);
+    EXPECT_NEAR(qGreen(inside), 91, 2);
+    EXPECT_NEAR(qBlue(inside), 27.5, 2);
+    EXPECT_EQ(picture.pixel(50, 39), qRgb(200, 100, 50));  // width 14: 7 each side
+    EXPECT_EQ(picture.pixel(50, 20), qRgb(200, 100, 50));
+    EXPECT_EQ(picture.pixel(5, 30), qRgb(200, 100, 50));  // butt caps
+  }
+  // One point with butt caps draws nothing.
+  const Annotation dot = mark(Kind::highlighter, {}, {}, RGBA::Yellow(), 2, {{50, 30}});
+  EXPECT_TRUE(sameBytes(*AnnotationRenderer(base, 1).flattened(documentOf({dot})), base));
+}
+
+TEST(AnnotationRenderer, APenPointIsARoundDot) {
+  const QImage base = solid(100, 100, Qt::white);
+  Annotation smart = mark(Kind::pen, {}, {}, RGBA::Red(), 20, {{50, 50}});
+  smart.smart = true;
+  const Annotation cases[] = {
+      mark(Kind::pen, {}, {}, RGBA::Red(), 20, {{50, 50}}),
+      mark(Kind::pen, {50, 50}, {50, 50}, RGBA::Red(), 20),  // no points: start to end
+      mark(Kind::line, {50, 50}, {50, 50}, RGBA::Red(), 20),
+      smart,
+  };
+  for (const Annotation& dot : cases) {
+    SCOPED_TRACE(qPrintable(tovi::rawValue(dot.kind)));
+    const QImage picture = *AnnotationRenderer(base, 1).flattened(documentOf({dot}));
+    for (const QPoint p : {QPoint(50, 50), QPoint(42, 50), QPoint(57, 50), QPoint(50, 42), QPoint(50, 57)}) {
+      EXPECT_TRUE(isRed(picture.pixel(p))) << p.x() << "," << p.y();
+    }
+    // Inside the dot's square, outside its circle.
+    EXPECT_FALSE(isRed(picture.pixel(42, 42)));
+    EXPECT_FALSE(isRed(picture.pixel(58, 58)));
+    EXPECT_FALSE(isRed(picture.pixel(50, 62)));
+  }
+}
+
+TEST(AnnotationRenderer, CounterBadgeRingAndLabel) {
+  const QImage base = solid(120, 120, Qt::black);
+  // The ink of the label: how many rows inside the ring hold a light pixel.
+  const auto labelRows = [](const QImage& picture) {
+    int rows = 0;
+    for (int y = 44; y <= 76; ++y) {
+      bool ink = false;
+      for (int x = 48; x <= 72; ++x)
+        ink |= qGreen(picture.pixel(x, y)) > 200 && qRed(picture.pixel(x, y)) > 200;
+      rows += ink;
+    }
+    return rows;
+  };
+  Annotation counter = mark(Kind::counter, {60, 60}, {60, 60}, RGBA::Blue());
+  counter.fontSize = 40;  // diameter 50
+  counter.number = 9;
+  const QImage nine = *AnnotationRenderer(base, 1).flattened(documentOf({counter}));
+  const QColor blue = RGBA::Blue().qColor();
+  EXPECT_EQ(nine.pixel(40, 60), blue.rgb());  // the disc, beside the label
+  EXPECT_GT(qRed(nine.pixel(36, 60)), 200);   // the white ring, 23.5 from the centre
+  EXPECT_GT(qRed(nine.pixel(83, 60)), 200);
+  EXPECT_EQ(nine.pixel(60, 60 + 28), qRgb(0, 0, 0));  // outside the badge, above its shadow
+  const int nineRows = labelRows(nine);
+  EXPECT_GT(nineRows, 12);
+
+  // Two characters take a smaller font: 0.48 instead of 0.56 of the diameter.
+  counter.number = 10;
+  const int tenRows = labelRows(*AnnotationRenderer(base, 1).flattened(documentOf({counter})));
+  EXPECT_GT(tenRows, 8);
+  EXPECT_LT(tenRows, nineRows - 1);
+
+  // A light badge takes a black label.
+  counter.color = RGBA::Yellow();
+  const QImage yellow = *AnnotationRenderer(base, 1).flattened(documentOf({counter}));
+  int dark = 0;
+  for (int x = 50; x <= 70; ++x) dark += qRed(yellow.pixel(x, 60)) < 60;
+  EXPECT_GT(dark, 2);
+}
+
+TEST(AnnotationRenderer, TextBackdrops) {
+  const QImage base = solid(200, 60, QColor(128, 128, 128));
+  Annotation text = mark(Kind::text, {20, 15}, {20, 15}, RGBA::Red());
+  text.text = QStringLiteral("WWWW");
+  // The solid box is the mark's colour, its words white on red; no box is drawn otherwise.
+  text.filled = true;
+  const QImage solidBox = *AnnotationRenderer(base, 1).flattened(documentOf({text}));
+  text.filled = false;
+  const QImage glowing = *AnnotationRenderer(base, 1).flattened(documentOf({text}));
+  const Rect box = text.bounds();
+  const QPoint corner(int(box.minX()) + 10, int(box.minY()) + 4);
+  EXPECT_TRUE(isRed(solidBox.pixel(corner)));
+  EXPECT_FALSE(isRed(glowing.pixel(corner)));
+  int white = 0;
+  int red = 0;
+  for (int x = 20; x < 120; ++x) {
+    white += qGreen(solidBox.pixel(x, 30)) > 200;
+    red += isRed(glowing.pixel(x, 30));
+  }
+  EXPECT_GT(white, 10);
+  EXPECT_GT(red, 10);
+  // A red mark glows white around its letters.
+  int light = 0;
+  for (int x = 0; x < 200; ++x) light += qGreen(glowing.pixel(x, 30)) > 150;
+  EXPECT_GT(light, 5);
+}
+
+// One document holding every kind, kept as output/AnnotationRendererAllKinds.png.
+TEST(AnnotationRenderer, EveryKindSheet) {
+  QImage base = solid(640, 400, QColor(246, 247, 250));
+  {
+    QPainter painter(&base);
+    painter.fillRect(0, 0, 640, 36, QColor(52, 58, 70));
+    painter.fillRect(24, 60, 260, 140, QColor(225, 231, 242));
+    painter.setPen(QColor(40, 40, 40));
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    for (int i = 0; i < 9; ++i)
+      painter.drawText(330, 80 + 26 * i, QStringLiteral("Line of captured text %1").arg(i));
+  }
+  auto style = [](tovi::TextStyle::Background background) {
+    tovi::TextStyle s;
+    s.background = background;
+    return s;
+  };
+  auto text = [&](Point at, const char* words, RGBA color, tovi::TextStyle::Background background) {
+    Annotation a = mark(Kind::text, at, at, color);
+    a.text = QString::fromUtf8(words);
+    a.fontSize = 20;
+    a.textStyle = style(background);
+    return a;
+  };
+  auto counter = [&](Point at, qint64 n, RGBA color) {
+    Annotation a = mark(Kind::counter, at, at, color);
+    a.number = n;
+    return a;
+  };
+  Annotation filledBox = mark(Kind::rectangle, {40, 230}, {140, 290}, RGBA::Green());
+  filledBox.filled = true;
+  Annotation filledEllipse = mark(Kind::ellipse, {160, 230}, {260, 290}, RGBA::Purple());
+  filledEllipse.filled = true;
+  Annotation smartPen = mark(Kind::pen, {}, {}, RGBA::Blue(), 6);
+  Annotation pen = mark(Kind::pen, {}, {}, RGBA::Orange(), 5);
+  for (int i = 0; i <= 40; ++i) {
+    const double t = i / 40.0;
+    smartPen.points.push_back({300 + 180 * t, 340 + 30 * std::sin(t * 6.3)});
+    pen.points.push_back({40 + 200 * t + 6 * std::sin(i * 1.7), 330 + 40 * t * t});
+  }
+  smartPen.smart = true;
+  EditorDocument document = documentOf({
+      mark(Kind::blur, {30, 70}, {150, 120}),
+      mark(Kind::pixelate, {160, 70}, {270, 120}),
+      mark(Kind::highlighter, {}, {}, RGBA::Yellow(), 4, {{326, 98}, {520, 98}}),
+      mark(Kind::arrow, {180, 180}, {320, 110}, RGBA::Red(), 6),
+      mark(Kind::line, {40, 210}, {260, 210}, RGBA::Black(), 3),
+      mark(Kind::rectangle, {320, 120}, {560, 170}, RGBA::Red(), 4),
+      mark(Kind::ellipse, {330, 180}, {540, 250}, RGBA::Blue(), 4),
+      filledBox,
+      filledEllipse,
+      pen,
+      smartPen,
+      text({40, 140}, "none", RGBA::Red(), tovi::TextStyle::Background::none),
+      text({120, 140}, "glow", RGBA::Red(), tovi::TextStyle::Background::glow),
+      text({200, 140}, "solid", RGBA::Yellow(), tovi::TextStyle::Background::solid),
+      text({500, 300}, "translucent\nand two lines", RGBA::Blue(), tovi::TextStyle::Background::translucent),
+      counter({560, 60}, 1, RGBA::Red()),
+      counter({600, 60}, 2, RGBA::Yellow()),
+      counter({600, 110}, 10, RGBA::Blue()),
+      mark(Kind::magnifier, {540, 180}, {620, 260}),
+      mark(Kind::spotlight, {20, 50}, {300, 300}),
+  });
+  document.background = tovi::BackgroundStyle{tovi::BackgroundStyle::Preset::dusk, 0.05, 10, true,
+                                              tovi::BackgroundStyle::Aspect::automatic};
+  ASSERT_EQ(document.annotations.size(), tovi::allCases<Kind>().size() + 8);
+  const std::optional<QImage> picture = AnnotationRenderer(base, 1).final(document);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), QSize(640 + 64, 400 + 64));
+  QDir().mkpath(QStringLiteral("output"));
+  const QString path = QDir::current().filePath(QStringLiteral("output/AnnotationRendererAllKinds.png"));
+  ASSERT_TRUE(picture->save(path)) << path.toStdString();
+  std::printf("every kind: %s\n", qPrintable(path));
+}
