@@ -137,6 +137,20 @@ std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double 
   return bytes;
 }
 
+std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale) {
+  QImage source = ImageOps::inSRGB(
+      image, ImageOpacity::isOpaque(image) ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  if (source.isNull()) return ImageEncoderError::cannotFinalize;
+  source.setDotsPerMeterX(dotsPerMeter(scale));
+  source.setDotsPerMeterY(dotsPerMeter(scale));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return ImageEncoderError::cannotCreateDestination;
+  QImageWriter writer(&buffer, "tiff");
+  if (!writer.write(source)) return ImageEncoderError::cannotFinalize;
+  return bytes;
+}
+
 std::optional<WriteError> write(const QImage& image, const QString& path, ImageFormat format, double scale) {
   std::variant<QByteArray, ImageEncoderError> encoded = data(image, format, scale, kSaveQuality);
   if (const auto* error = std::get_if<ImageEncoderError>(&encoded)) return *error;

@@ -1,0 +1,148 @@
+#include "Tovi/Common/Exporter.h"
+
+#include "Platform/AtomicFile.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Toast.h"
+#include "ToviKit/Imaging/ImageEncoder.h"
+#include "ToviKit/Naming/SmartTitle.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <QtDebug>
+
+#include <filesystem>
+
+namespace tovi::Exporter {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Exporter", text); }
+
+// The file a recording is saved as: a GIF recording's GIF, else its movie, else whatever
+// file it has.
+std::optional<QString> videoFile(const CaptureItem& item) {
+  const bool gif = item.kind == CaptureKind::gif;
+  const std::optional<QString>& first = gif ? item.gifURL : item.videoURL;
+  return first ? first : gif ? item.videoURL : item.gifURL;
+}
+
+std::optional<std::error_code> makeFolder(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+  if (error) return error;
+  return std::nullopt;
+}
+
+}  // namespace
+
+QString SaveError::errorDescription() const {
+  return tr("Couldn't save to \u201c%1\u201d: %2").arg(QFileInfo(QDir::cleanPath(folder)).fileName(), reason);
+}
+
+std::variant<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
+                                      const std::optional<QString>& folder, std::optional<ImageFormat> format,
+                                      bool announce) {
+  std::variant<QString, ExportError> saved = saveUnchecked(item, folder, format, announce);
+  if (auto* path = std::get_if<QString>(&saved)) return std::move(*path);
+  return SaveError{folder.value_or(Preferences::shared().saveFolder()),
+                   std::get<ExportError>(saved).description()};
+}
+
+std::variant<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
+                                                 const std::optional<QString>& folderChoice,
+                                                 std::optional<ImageFormat> format, bool announce) {
+  Preferences& preferences = Preferences::shared();
+  const QString folder = folderChoice.value_or(preferences.saveFolder());
+  if (const std::optional<std::error_code> error = makeFolder(folder)) return ExportError{*error};
+
+  const qint64 counter = preferences.fileCounter() + 1;
+  const QString baseName = item->suggestedBaseName(counter);
+  // A name found free may be taken before the file is in place: then the next one is tried.
+  AtomicFile::Outcome written;
+  if (item->isVideo()) {
+    const QString source = *videoFile(*item);
+    const QString extension = QFileInfo(source).suffix();
+    written = AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); });
+  } else {
+    const ImageFormat chosen = format.value_or(preferences.imageFormat());
+    const QString suffix = FileNamer::scaleSuffix(item->pixelScale);
+    const std::variant<QByteArray, ImageEncoderError> bytes = item->encoded(chosen);
+    if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
+    written = AtomicFile::create(std::get<QByteArray>(bytes), [&] {
+      return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(chosen));
+    });
+  }
+  if (const auto* error = std::get_if<std::error_code>(&written)) return ExportError{*error};
+  const QString path = std::get<QString>(written);
+
+  preferences.setFileCounter(counter);
+  item->savedCounter = counter;
+  item->savedURL = path;
+  if (!item->isVideo() && preferences.smartNames() && !item->smartTitle) nameSmartly(item, folder);
+  if (announce) {
+    Toast::show(tr("Saved"), QFileInfo(path).fileName(), QStringLiteral("arrow.down.circle.fill"), 1.8);
+  }
+  return path;
+}
+
+QCoro::Task<> nameSmartly(std::shared_ptr<CaptureItem> item, QString folder) {
+  // Whatever savedURL names later, only this file is renamed.
+  const std::optional<QString> written = item->savedURL;
+  QFuture<std::optional<QString>> found =
+      SmartTitle::title(item->renderedPicture(), item->appName, std::nullopt, true);
+  const std::optional<QString> title = co_await found;
+  if (!title || !item->savedURL || !QFileInfo::exists(*item->savedURL)) co_return;
+  item->smartTitle = title;
+
+  if (item->savedURL == written) {
+    const QFileInfo file(*written);
+    const QString baseName = item->suggestedBaseName(std::nullopt);
+    const QString suffix = item->isVideo() ? QString() : FileNamer::scaleSuffix(item->pixelScale);
+    const QString extension = file.suffix();
+    if (baseName + suffix + QLatin1Char('.') + extension != file.fileName()) {
+      const AtomicFile::Outcome moved = AtomicFile::move(
+          *written, [&] { return FileNamer::uniqueURL(folder, baseName, suffix, extension); });
+      if (const auto* path = std::get_if<QString>(&moved)) {
+        item->savedURL = *path;
+      } else {
+        qWarning().noquote() << "Pictavo smart name:"
+                             << QString::fromLocal8Bit(std::get<std::error_code>(moved).message());
+      }
+    }
+  }
+  if (item->historyID) addHistoryTitle(item, *title);
+}
+
+void copy(const CaptureItem& item) {
+  if (item.isVideo()) {
+    // Unlike saving, a GIF of any other kind of item is not offered.
+    const bool gif = item.kind == CaptureKind::gif;
+    if (const std::optional<QString> file = gif && item.gifURL ? item.gifURL : item.videoURL) {
+      auto* data = new QMimeData;
+      data->setUrls({QUrl::fromLocalFile(*file)});
+      QGuiApplication::clipboard()->setMimeData(data);
+      return;
+    }
+  }
+  copy(item.renderedPicture(), item.pixelScale);
+}
+
+void copy(const QImage& image, double scale) {
+  auto* data = new QMimeData;
+  const std::variant<QByteArray, ImageEncoderError> png =
+      ImageEncoder::data(image, ImageFormat::png, scale, CaptureItem::quality);
+  if (const auto* bytes = std::get_if<QByteArray>(&png)) data->setData(QStringLiteral("image/png"), *bytes);
+  const std::variant<QByteArray, ImageEncoderError> tiff = ImageEncoder::tiffData(image, scale);
+  if (const auto* bytes = std::get_if<QByteArray>(&tiff)) data->setData(QStringLiteral("image/tiff"), *bytes);
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace tovi::Exporter
