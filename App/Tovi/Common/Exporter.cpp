@@ -96,9 +96,12 @@ std::variant<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureIt
 QCoro::Task<> nameSmartly(std::shared_ptr<CaptureItem> item, QString folder) {
   // Whatever savedURL names later, only this file is renamed.
   const std::optional<QString> written = item->savedURL;
-  QFuture<std::optional<QString>> found =
+  const QFuture<std::optional<QString>> found =
       SmartTitle::title(item->renderedPicture(), item->appName, std::nullopt, true);
-  const std::optional<QString> title = co_await found;
+  // Awaited without its value: a future given up without one (cancelled) has none to read.
+  QFuture<void> finished(found);
+  co_await finished;
+  const std::optional<QString> title = found.resultCount() > 0 ? found.result() : std::nullopt;
   if (!title || !item->savedURL || !QFileInfo::exists(*item->savedURL)) co_return;
   item->smartTitle = title;
 

@@ -87,6 +87,14 @@ class ScriptedTitles {
     QCoreApplication::processEvents();
   }
 
+  // Gives up the oldest open request without an answer, as a title maker that is torn down would.
+  void abandon() {
+    ASSERT_LT(answered_, requests.size());
+    requests[answered_++].promise.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+
   std::deque<Request> requests;
 
  private:
@@ -324,7 +332,15 @@ TEST_F(SmartNameTest, NoTitleOrAFileGoneMeanNoRename) {
   QCoro::waitFor(second);
   EXPECT_EQ(deleted->smartTitle, std::nullopt);
   EXPECT_EQ(deleted->savedURL, path);
-  EXPECT_EQ(files(), QStringList{QFileInfo(kept).fileName()});
+
+  const std::shared_ptr<CaptureItem> abandoned = still();
+  const QString left = saved(abandoned);
+  QCoro::Task<> third = Exporter::nameSmartly(abandoned, folder());
+  titles_.abandon();
+  titles_.abandon();
+  QCoro::waitFor(third);
+  EXPECT_EQ(abandoned->smartTitle, std::nullopt);
+  EXPECT_EQ(files(), QStringList({QFileInfo(kept).fileName(), QFileInfo(left).fileName()}));
 }
 
 TEST_F(SmartNameTest, TheSameNameStaysAndATakenNameGetsTheNextNumber) {
