@@ -19,6 +19,9 @@ QStringList generatedLines() {
   std::mt19937 random(20261212);
   const auto pick = [&](const QStringList& from) { return from[int(random() % from.size())]; };
   const auto number = [&](int below) { return QString::number(random() % below); };
+  const auto fillIn = [](const QString& pattern, const QString& a, const QString& b) {
+    return pattern.contains(u"%1"_s) ? pattern.arg(a, b) : pattern;
+  };
   const QStringList levels{u"INFO"_s, u"DEBUG"_s, u"WARN"_s, u"ERROR"_s};
   const QStringList workers{u"http-worker-3"_s, u"scheduler"_s, u"db-pool-1"_s, u"cache"_s};
   const QStringList events{u"request GET /api/v2/projects/%1/items completed in %2 ms"_s,
@@ -56,7 +59,8 @@ QStringList generatedLines() {
                      pick(events).arg(number(5000), number(900)));
         break;
       case 1:
-        lines.append(pick(headers).arg(number(60), number(60)));
+        // Some headers have nothing to fill in.
+        lines.append(fillIn(pick(headers), number(60), number(60)));
         break;
       default:
         lines.append(pick(code).arg(number(640), number(480)));

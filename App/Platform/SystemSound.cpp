@@ -23,7 +23,7 @@ Player& standIn() {
 }
 
 // Qt Multimedia's FFmpeg backend crashes when it plays with no audio device.
-void playThroughAudioOutput(const QString& name, const QString& path) {
+void playThroughAudioOutput(const QString& name, const QString& path, float volume) {
   if (QMediaDevices::audioOutputs().isEmpty()) return;
   static QHash<QString, QSoundEffect*> effects;
   QSoundEffect*& effect = effects[name];
@@ -32,6 +32,7 @@ void playThroughAudioOutput(const QString& name, const QString& path) {
     effect->setSource(QUrl(QStringLiteral("qrc") + path));
   }
   effect->stop();
+  effect->setVolume(volume);
   effect->play();
 }
 
@@ -45,13 +46,13 @@ std::optional<QString> file(const QString& name) {
   return path;
 }
 
-void play(const QString& name) {
+void play(const QString& name, float volume) {
   const std::optional<QString> path = file(name);
   if (!path) return;
   if (standIn())
     standIn()(name);
   else
-    playThroughAudioOutput(name, *path);
+    playThroughAudioOutput(name, *path, volume);
 }
 
 Player setPlayer(Player player) { return std::exchange(standIn(), std::move(player)); }

@@ -14,8 +14,8 @@
 // A coroutine starts at once when called and runs until its first co_await; nothing has
 // to await it. Whoever may want to stop it early hands it a std::stop_token: a requested
 // stop makes every remaining sleep end early (a sleep under way on the next turn of the
-// event loop, later ones at once), and the coroutine decides what that means. Objects a coroutine touches after a suspension
-// may be gone by then: hold them in a QPointer (or own them in the coroutine) and check.
+// event loop, later ones at once), and the coroutine decides what that means. Objects a coroutine touches
+// after a suspension may be gone by then: hold them in a QPointer (or own them in the coroutine) and check.
 //
 //   QCoro::Task<> blink(QPointer<QWidget> widget, std::stop_token stop) {
 //     for (int i = 0; i < 6 && widget; ++i) {

@@ -11,19 +11,16 @@
 
 namespace tovi {
 
-DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, qreal size, QString name,
-                                 std::optional<QColor> colour)
+DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, qreal size, QString name, std::optional<QColor> colour)
     : drawing_(std::move(drawing)), size_(size), name_(std::move(name)), colour_(colour) {}
 
-QIcon DrawnIconEngine::icon(IconDrawing drawing, qreal size, QString name,
-                            std::optional<QColor> colour) {
+QIcon DrawnIconEngine::icon(IconDrawing drawing, qreal size, QString name, std::optional<QColor> colour) {
   QIcon icon(new DrawnIconEngine(std::move(drawing), size, std::move(name), colour));
   icon.setIsMask(!colour);
   return icon;
 }
 
-QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale,
-                               const QColor& colour) {
+QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale, const QColor& colour) {
   const qreal extent = size * scale;
   // Also refuses NaN; beyond the limit no icon is meant and the allocation would fail.
   if (!(extent >= 0.5 && extent <= maxPixels)) return {};
@@ -46,10 +43,13 @@ QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal sca
 QColor DrawnIconEngine::templateColour(QIcon::Mode mode) {
   const QPalette palette = QGuiApplication::palette();
   switch (mode) {
-    case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::WindowText);
-    case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case QIcon::Disabled:
+      return palette.color(QPalette::Disabled, QPalette::WindowText);
+    case QIcon::Selected:
+      return palette.color(QPalette::Active, QPalette::HighlightedText);
     case QIcon::Normal:
-    case QIcon::Active: break;
+    case QIcon::Active:
+      break;
   }
   return palette.color(QPalette::Active, QPalette::WindowText);
 }
@@ -61,8 +61,7 @@ QColor DrawnIconEngine::colour(QIcon::Mode mode) const {
   return c;
 }
 
-void DrawnIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-                            QIcon::State) {
+void DrawnIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) {
   const qreal side = std::min(rect.width(), rect.height());
   if (side <= 0) return;
   const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

@@ -23,8 +23,7 @@ using IconDrawing = std::function<void(QPainter&)>;
 class DrawnIconEngine final : public QIconEngine {
  public:
   // `size` is the natural size in points; `name` names the icon (its iconName()).
-  DrawnIconEngine(IconDrawing drawing, qreal size, QString name,
-                  std::optional<QColor> colour = std::nullopt);
+  DrawnIconEngine(IconDrawing drawing, qreal size, QString name, std::optional<QColor> colour = std::nullopt);
 
   // A QIcon around a new engine; template icons are marked as masks.
   static QIcon icon(IconDrawing drawing, qreal size, QString name,
@@ -36,8 +35,7 @@ class DrawnIconEngine final : public QIconEngine {
   // The drawing as a size x size point image at `scale` device pixels per point,
   // ARGB32 premultiplied with that device pixel ratio, every drawn pixel in `colour`.
   // A null image when that is under half a pixel, over maxPixels, or not a number.
-  static QImage render(const IconDrawing& drawing, qreal size, qreal scale,
-                       const QColor& colour);
+  static QImage render(const IconDrawing& drawing, qreal size, qreal scale, const QColor& colour);
 
   // The colour a template icon is tinted with in `mode`.
   static QColor templateColour(QIcon::Mode mode);

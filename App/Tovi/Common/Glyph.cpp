@@ -28,8 +28,7 @@ void draw(Glyph glyph, QPainter& painter) {
       break;
     case Glyph::arrow:
       p.fill(P::polyline(
-          {{2.6, 15.9}, {10.6, 6.6}, {8.4, 5}, {15.6, 2.4}, {13.2, 9.4}, {11.6, 7.5}, {3.9, 16.9}},
-          true));
+          {{2.6, 15.9}, {10.6, 6.6}, {8.4, 5}, {15.6, 2.4}, {13.2, 9.4}, {11.6, 7.5}, {3.9, 16.9}}, true));
       break;
     case Glyph::line:
       p.line({{4, 14}, {14, 4}}, 1.6);

@@ -10,13 +10,43 @@ namespace tovi {
 // actions. Raw values are the case names.
 enum class Glyph {
   // Editor tools.
-  select, arrow, line, rectangle, ellipse, text, highlighter, pen, counter, blur, pixelate,
-  magnifier, spotlight, crop,
+  select,
+  arrow,
+  line,
+  rectangle,
+  ellipse,
+  text,
+  highlighter,
+  pen,
+  counter,
+  blur,
+  pixelate,
+  magnifier,
+  spotlight,
+  crop,
   // Capture and recording commands.
-  area, window, screen, previous, allInOne, scrolling, captureText, timer, record, gif,
+  area,
+  window,
+  screen,
+  previous,
+  allInOne,
+  scrolling,
+  captureText,
+  timer,
+  record,
+  gif,
   history,
   // Item actions.
-  pin, smartPen, copy, save, close, more, trim, redact, share, backdrop,
+  pin,
+  smartPen,
+  copy,
+  save,
+  close,
+  more,
+  trim,
+  redact,
+  share,
+  backdrop,
 };
 
 template <>

@@ -7,8 +7,8 @@ namespace tovi::GlyphImages {
 
 QString cacheKey(Glyph glyph, qreal size) {
   QString number = QString::number(size, 'g', QLocale::FloatingPointShortest);
-  const bool plainInteger = !number.contains(u'.') && !number.contains(u'e') &&
-                            !number.contains(u"inf") && !number.contains(u"nan");
+  const bool plainInteger = !number.contains(u'.') && !number.contains(u'e') && !number.contains(u"inf") &&
+                            !number.contains(u"nan");
   if (plainInteger) number += QStringLiteral(".0");
   return rawValue(glyph) + u'@' + number;
 }

@@ -33,8 +33,8 @@ QSize GlyphView::sizeHint() const {
 }
 
 void GlyphView::paintEvent(QPaintEvent*) {
-  const QColor colour = color_.value_or(palette().color(
-      isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+  const QColor colour =
+      color_.value_or(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   const QImage image = GlyphImages::render(glyph_, size_, devicePixelRatioF(), colour);
   QPainter painter(this);
   const QPointF origin((width() - size_) / 2, (height() - size_) / 2);

@@ -50,9 +50,7 @@ void IconPainter::strokeDashed(const QPainterPath& path, qreal width) {
   strokeWith(path, pen);
 }
 
-void IconPainter::fill(const QPainterPath& path, qreal opacity) {
-  painter_.fillPath(path, black(opacity));
-}
+void IconPainter::fill(const QPainterPath& path, qreal opacity) { painter_.fillPath(path, black(opacity)); }
 
 void IconPainter::erase(const QPainterPath& path) {
   painter_.save();
@@ -80,8 +78,10 @@ void IconPainter::strokeWith(const QPainterPath& path, QPen pen) {
 QPainterPath IconPainter::polyline(std::initializer_list<QPointF> points, bool closed) {
   QPainterPath path;
   for (const QPointF& p : points) {
-    if (path.elementCount() == 0) path.moveTo(p);
-    else path.lineTo(p);
+    if (path.elementCount() == 0)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
   }
   if (closed) path.closeSubpath();
   return path;

@@ -49,8 +49,8 @@ void arrowHead(IconPainter& p, QPointF tip, qreal direction, qreal length, qreal
 void arcArrow(IconPainter& p, qreal cx, qreal cy, qreal r, qreal start, qreal sweep, qreal width) {
   p.stroke(arc(cx, cy, r, start, sweep), width);
   const qreal end = (start + sweep) * degrees;
-  const qreal direction = sweep > 0 ? std::atan2(-std::cos(end), -std::sin(end))
-                                    : std::atan2(std::cos(end), std::sin(end));
+  const qreal direction =
+      sweep > 0 ? std::atan2(-std::cos(end), -std::sin(end)) : std::atan2(std::cos(end), std::sin(end));
   arrowHead(p, onCircle(cx, cy, r, start + sweep), direction / degrees, 3.2, width);
 }
 
@@ -99,8 +99,11 @@ void drawUturnBackward(IconPainter& p, qreal factor, qreal width) {
 QPainterPath photoFrame(const QRectF& rect) { return P::roundedRect(rect, 2); }
 
 QPainterPath mountains(qreal dx, qreal dy) {
-  return P::polyline({{2.6 + dx, 13.2 + dy}, {6.2 + dx, 9.3 + dy}, {8.8 + dx, 11.8 + dy},
-                      {10.6 + dx, 10.1 + dy}, {13.4 + dx, 13.2 + dy}});
+  return P::polyline({{2.6 + dx, 13.2 + dy},
+                      {6.2 + dx, 9.3 + dy},
+                      {8.8 + dx, 11.8 + dy},
+                      {10.6 + dx, 10.1 + dy},
+                      {13.4 + dx, 13.2 + dy}});
 }
 
 void drawPhoto(IconPainter& p, const QRectF& frame, qreal dx, qreal dy) {
@@ -178,8 +181,8 @@ QPainterPath speakerBody() {
 }
 
 QPainterPath cursor(qreal x, qreal y, qreal factor) {
-  return (QTransform::fromScale(factor, factor) * QTransform::fromTranslate(x, y)).map(P::polyline(
-      {{0, 0}, {0, 13}, {3.3, 9.8}, {5.6, 14.5}, {7.6, 13.6}, {5.4, 9}, {9.8, 9}}, true));
+  return (QTransform::fromScale(factor, factor) * QTransform::fromTranslate(x, y))
+      .map(P::polyline({{0, 0}, {0, 13}, {3.3, 9.8}, {5.6, 14.5}, {7.6, 13.6}, {5.4, 9}, {9.8, 9}}, true));
 }
 
 QPainterPath folderShape() {
@@ -198,9 +201,7 @@ QPainterPath folderShape() {
   return path;
 }
 
-QPainterPath paperplaneShape() {
-  return P::polyline({{1.5, 8.5}, {16.5, 2}, {11, 16}, {8.3, 10.2}}, true);
-}
+QPainterPath paperplaneShape() { return P::polyline({{1.5, 8.5}, {16.5, 2}, {11, 16}, {8.3, 10.2}}, true); }
 
 void drawTextLines(IconPainter& p, qreal align /* 0 left, 0.5 centre, 1 right */) {
   const qreal lengths[] = {13, 8.5, 13, 6.5};
@@ -292,7 +293,10 @@ const std::vector<Entry>& table() {
            b.lineTo(5, 15);
            p.stroke(b, 2.2);
          }},
-        {"checkmark", [](IconPainter& p) { p.line({{3.5, 9.5}, {7.2, 13.2}, {14.5, 4.5}}, 2); }},
+        {"checkmark",
+         [](IconPainter& p) {
+           p.line({{3.5, 9.5}, {7.2, 13.2}, {14.5, 4.5}}, 2);
+         }},
         {"checkmark.circle.fill",
          [](IconPainter& p) {
            p.fill(circle(9, 9, 7.6));
@@ -303,8 +307,10 @@ const std::vector<Entry>& table() {
            QPainterPath seal;
            for (int i = 0; i < 24; ++i) {
              const QPointF point = onCircle(9, 9, i % 2 == 0 ? 8.1 : 6.9, i * 15);
-             if (i == 0) seal.moveTo(point);
-             else seal.lineTo(point);
+             if (i == 0)
+               seal.moveTo(point);
+             else
+               seal.lineTo(point);
            }
            seal.closeSubpath();
            fillRounded(p, seal, 0.8);
@@ -492,7 +498,10 @@ const std::vector<Entry>& table() {
            p.fill(P::roundedRect({4, 3, 3.6, 12}, 1));
            p.fill(P::roundedRect({10.4, 3, 3.6, 12}, 1));
          }},
-        {"photo", [](IconPainter& p) { drawPhoto(p, {1.5, 3, 15, 12}, 0, 0); }},
+        {"photo",
+         [](IconPainter& p) {
+           drawPhoto(p, {1.5, 3, 15, 12}, 0, 0);
+         }},
         {"photo.on.rectangle.angled",
          [](IconPainter& p) {
            QTransform turn;
@@ -549,8 +558,14 @@ const std::vector<Entry>& table() {
            p.line({{9, 10}, {12.4, 6.2}}, 1.6);
            p.fill(circle(9, 10, 1.4));
          }},
-        {"square", [](IconPainter& p) { p.stroke(P::roundedRect({2.5, 2.5, 13, 13}, 2.5), 1.6); }},
-        {"square.fill", [](IconPainter& p) { p.fill(P::roundedRect({1.7, 1.7, 14.6, 14.6}, 3)); }},
+        {"square",
+         [](IconPainter& p) {
+           p.stroke(P::roundedRect({2.5, 2.5, 13, 13}, 2.5), 1.6);
+         }},
+        {"square.fill",
+         [](IconPainter& p) {
+           p.fill(P::roundedRect({1.7, 1.7, 14.6, 14.6}, 3));
+         }},
         {"square.resize",
          [](IconPainter& p) {
            p.stroke(P::roundedRect({2, 2, 14, 14}, 2.5), 1.4);
@@ -558,7 +573,10 @@ const std::vector<Entry>& table() {
            p.line({{5.5, 9}, {5.5, 12.5}, {9, 12.5}}, 1.5);
            p.line({{9, 5.5}, {12.5, 5.5}, {12.5, 9}}, 1.5);
          }},
-        {"stop.fill", [](IconPainter& p) { p.fill(P::roundedRect({3.5, 3.5, 11, 11}, 2)); }},
+        {"stop.fill",
+         [](IconPainter& p) {
+           p.fill(P::roundedRect({3.5, 3.5, 11, 11}, 2));
+         }},
         {"strikethrough",
          [](IconPainter& p) {
            QPainterPath s({12.5, 4.8});

@@ -71,9 +71,15 @@ void drawHighlighter(const Annotation& mark, QPainter& painter) {
 
 }  // namespace
 
-AnnotationRenderer::AnnotationRenderer(const QImage& base, double pixelScale)
+AnnotationRenderer::CopyMakers AnnotationRenderer::defaultCopyMakers() {
+  return {ImageOps::blurred, ImageOps::pixelated,
+          [](int width, int height) { return topLeftContext(width, height); }};
+}
+
+AnnotationRenderer::AnnotationRenderer(const QImage& base, double pixelScale, CopyMakers makers)
     : base_(ImageOps::inSRGB(base, QImage::Format_ARGB32_Premultiplied)),
-      pixelScale_(std::max(1.0, pixelScale)) {}
+      pixelScale_(std::max(1.0, pixelScale)),
+      makers_(std::move(makers)) {}
 
 void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
                               const std::optional<QUuid>& hiding) {
@@ -81,8 +87,26 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
   painter.setRenderHint(QPainter::Antialiasing);
+
+  std::vector<Annotation> redactions;
+  std::vector<Annotation> spotlights;
   for (const Annotation& mark : document.annotations) {
-    if (mark.id != hiding) draw(mark, painter);
+    if (mark.id == hiding) continue;
+    if (Annotation::isRedaction(mark.kind)) redactions.push_back(mark);
+    if (mark.kind == Kind::spotlight) spotlights.push_back(mark);
+  }
+  // Redactions first, the spotlights' dimming over them, then every other mark over
+  // both, whatever the order of the list.
+  for (const Annotation& redaction : redactions) draw(redaction, painter);
+  if (!spotlights.empty()) drawSpotlights(spotlights, painter);
+  for (const Annotation& mark : document.annotations) {
+    if (mark.id == hiding || Annotation::isRedaction(mark.kind) || mark.kind == Kind::spotlight) continue;
+    if (mark.kind == Kind::magnifier) {
+      // The lens must not show what the redactions hide.
+      drawMagnifier(mark, redactedBase(redactions), painter);
+    } else {
+      draw(mark, painter);
+    }
   }
   painter.restore();
 }
@@ -152,7 +176,7 @@ QPainterPath AnnotationRenderer::smoothPath(const std::vector<Point>& points) {
   return path;
 }
 
-void AnnotationRenderer::draw(const Annotation& mark, QPainter& painter) const {
+void AnnotationRenderer::draw(const Annotation& mark, QPainter& painter) {
   const auto shadowed = [&](const std::function<void(QPainter&)>& drawMark) {
     withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), drawMark);
   };
@@ -195,13 +219,99 @@ void AnnotationRenderer::draw(const Annotation& mark, QPainter& painter) const {
       break;
     case Kind::blur:
     case Kind::pixelate:
+      drawRedaction(mark, painter);
+      break;
     case Kind::magnifier:
+      drawMagnifier(mark, base_, painter);
+      break;
     case Kind::spotlight:
-      // These rework the captured pixels rather than lay ink over them; this renderer
-      // does not draw them.
+      drawSpotlights({mark}, painter);
       break;
   }
   painter.restore();
+}
+
+void AnnotationRenderer::drawRedaction(const Annotation& mark, QPainter& painter) {
+  const Rect area = mark.rect().intersected(Rect(0, 0, base_.width(), base_.height()));
+  if (area.isEmpty()) return;
+  const double radius = std::min({4 * pixelScale_, area.width() / 2, area.height() / 2});
+  QPainterPath outline;
+  outline.setFillRule(Qt::WindingFill);
+  outline.addRoundedRect(area.toQRectF(), radius, radius);
+  // The copy spans the whole image, so as a pattern it lies exactly over the base.
+  const std::optional<QImage>& copy = redactionCopy(mark.kind);
+  if (copy) {
+    painter.fillPath(outline, QBrush(*copy));
+  } else {
+    // Never show what the mark is meant to hide: without its copy the area is covered
+    // by one opaque colour.
+    painter.fillPath(outline, ImageOps::averageColor(base_, area).value_or(RGBA::Black()).qColor());
+  }
+}
+
+void AnnotationRenderer::drawSpotlights(const std::vector<Annotation>& spotlights, QPainter& painter) const {
+  QPainterPath dimmed;
+  dimmed.setFillRule(Qt::OddEvenFill);
+  dimmed.addRect(0, 0, base_.width(), base_.height());
+  for (const Annotation& spotlight : spotlights) {
+    const Rect area = spotlight.rect();
+    const double radius = std::min({8 * pixelScale_, area.width() / 2, area.height() / 2});
+    dimmed.addRoundedRect(area.toQRectF(), radius, radius);
+  }
+  painter.fillPath(dimmed, RGBA(0, 0, 0, 0.55).qColor());
+}
+
+void AnnotationRenderer::drawMagnifier(const Annotation& mark, const std::optional<QImage>& source,
+                                       QPainter& painter) const {
+  const Rect lens = mark.magnifierCircle();
+  if (lens.width() <= 4) return;
+  QPainterPath circle;
+  circle.addEllipse(lens.toQRectF());
+  const DropShadow shadow{RGBA(0, 0, 0, 0.45), 8 * pixelScale_, {0, 2 * pixelScale_}};
+  shadow.paint(painter, lens.toQRectF(), [&](QPainter& p) { p.fillPath(circle, Qt::white); });
+
+  if (source) {
+    // Twice the size about the lens centre, pixels kept square; the pattern would repeat
+    // past the image's edges, where the white disc shows instead.
+    const Point c = lens.center();
+    const QRectF magnified(-c.x, -c.y, 2.0 * base_.width(), 2.0 * base_.height());
+    QBrush pixels(*source);
+    pixels.setTransform(QTransform(2, 0, 0, 2, -c.x, -c.y));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setClipRect(magnified, Qt::IntersectClip);
+    painter.fillPath(circle, pixels);
+    painter.restore();
+  }
+  painter.strokePath(circle, QPen(mark.color.qColor(), std::max(0.75 * mark.lineWidth, 2.0)));
+}
+
+const std::optional<QImage>& AnnotationRenderer::redactionCopy(Annotation::Kind kind) {
+  const bool blur = kind == Kind::blur;
+  std::optional<QImage>& cache = blur ? blurredCache_ : pixelatedCache_;
+  // A copy that could not be made is tried again at the next draw.
+  if (!cache) cache = (blur ? makers_.blurred : makers_.pixelated)(base_, 9 * pixelScale_);
+  return cache;
+}
+
+std::optional<QImage> AnnotationRenderer::redactedBase(const std::vector<Annotation>& redactions) {
+  if (redactions.empty()) return base_;
+  if (redactedCache_ && redactedCache_->redactions == redactions) return redactedCache_->image;
+  std::optional<QImage> canvas = makers_.canvas(base_.width(), base_.height());
+  if (!canvas) return std::nullopt;
+  {
+    QPainter painter(&*canvas);
+    drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Annotation& redaction : redactions) draw(redaction, painter);
+  }
+  // Kept only when every copy it needed was there: covered areas are drawn anew once
+  // their copy can be made.
+  const bool complete = std::all_of(redactions.begin(), redactions.end(), [&](const Annotation& redaction) {
+    return (redaction.kind == Kind::blur ? blurredCache_ : pixelatedCache_).has_value();
+  });
+  if (complete) redactedCache_ = RedactedBase{redactions, *canvas};
+  return canvas;
 }
 
 void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) const {

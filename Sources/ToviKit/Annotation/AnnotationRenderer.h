@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,15 +16,28 @@ namespace tovi {
 // Turns a captured bitmap and its annotation document into pixels: the one place marks
 // are drawn, for the editor canvas, saved files, the history, thumbnails and pins.
 // Geometry is in image pixels with a top-left origin; the pixel scale sizes only the
-// renderer's own decorations (shadows). A renderer belongs to one bitmap and is used
-// from one thread at a time.
+// renderer's own decorations (shadows, blur and pixel blocks, rounded corners). A renderer
+// belongs to one bitmap and is used from one thread at a time: it keeps whole-image
+// copies of that bitmap (blurred, pixelated, with its redactions) from one draw to the
+// next.
 //
 //   AnnotationRenderer renderer(capture, 2);
 //   const std::optional<QImage> picture = renderer.final(document);
 class AnnotationRenderer {
  public:
+  // How the renderer makes its whole-image copies: the blurred and the pixelated base
+  // (image and strength), and the bitmap the redacted base is drawn in (width and
+  // height). Tests put stand-ins here to count the copies or to make one fail.
+  struct CopyMakers {
+    std::function<std::optional<QImage>(const QImage&, double)> blurred;
+    std::function<std::optional<QImage>(const QImage&, double)> pixelated;
+    std::function<std::optional<QImage>(int, int)> canvas;
+  };
+  // The bitmap operations themselves.
+  static CopyMakers defaultCopyMakers();
+
   // The base is kept in sRGB, premultiplied, so that every draw is a plain copy of it.
-  AnnotationRenderer(const QImage& base, double pixelScale);
+  AnnotationRenderer(const QImage& base, double pixelScale, CopyMakers makers = defaultCopyMakers());
 
   const QImage& base() const { return base_; }
   // At least 1.
@@ -52,13 +66,36 @@ class AnnotationRenderer {
   static QPainterPath smoothPath(const std::vector<Point>& points);
 
  private:
+  // The base with these redactions drawn on it, kept for the magnifiers.
+  struct RedactedBase {
+    std::vector<Annotation> redactions;
+    QImage image;
+  };
+
   // One mark with its own shadow, if its kind casts one.
-  void draw(const Annotation& mark, QPainter& painter) const;
+  void draw(const Annotation& mark, QPainter& painter);
   void drawText(const Annotation& mark, QPainter& painter) const;
   void drawCounter(const Annotation& mark, QPainter& painter) const;
+  // A blur or pixelate mark: its whole-image copy, shown through the mark's rounded
+  // rectangle clipped to the image; an opaque fill there when the copy cannot be made.
+  void drawRedaction(const Annotation& mark, QPainter& painter);
+  // The dimming around the spotlights, their own areas left clear (overlaps dimmed).
+  void drawSpotlights(const std::vector<Annotation>& spotlights, QPainter& painter) const;
+  // A lens showing `source` twice as large about its centre, square pixels; a blank lens
+  // without a source.
+  void drawMagnifier(const Annotation& mark, const std::optional<QImage>& source, QPainter& painter) const;
+  // The cached copy a redaction of this kind shows, made on first need; nothing while
+  // it cannot be made.
+  const std::optional<QImage>& redactionCopy(Annotation::Kind kind);
+  // The base as the redactions leave it; nothing when no bitmap can be made for it.
+  std::optional<QImage> redactedBase(const std::vector<Annotation>& redactions);
 
   QImage base_;
   double pixelScale_;
+  CopyMakers makers_;
+  std::optional<QImage> blurredCache_;
+  std::optional<QImage> pixelatedCache_;
+  std::optional<RedactedBase> redactedCache_;
 };
 
 }  // namespace tovi

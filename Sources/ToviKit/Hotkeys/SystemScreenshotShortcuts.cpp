@@ -39,7 +39,7 @@ std::optional<qint64> parseId(const QString& key) {
 
 const std::map<qint64, std::array<qint64, 3>>& defaults() {
   static const std::map<qint64, std::array<qint64, 3>> table{
-      {28, {51, 20, 0x120000}}, {29, {51, 20, 0x160000}}, {30, {52, 21, 0x120000}},
+      {28, {51, 20, 0x120000}}, {29, {51, 20, 0x160000}},  {30, {52, 21, 0x120000}},
       {31, {52, 21, 0x160000}}, {181, {54, 22, 0x120000}}, {184, {53, 23, 0x120000}},
   };
   return table;
@@ -66,8 +66,7 @@ PlistValue::Dictionary disabled(const PlistValue::Dictionary& hotkeys) {
       updated.insert_or_assign(
           QStringLiteral("value"),
           PlistValue::Dictionary{
-              {QStringLiteral("parameters"),
-               PlistValue::Array{parameters[0], parameters[1], parameters[2]}},
+              {QStringLiteral("parameters"), PlistValue::Array{parameters[0], parameters[1], parameters[2]}},
               {QStringLiteral("type"), QStringLiteral("standard")}});
     }
     updated.insert_or_assign(enabledKey, false);

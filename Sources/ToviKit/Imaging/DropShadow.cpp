@@ -2,6 +2,7 @@
 
 #include "ToviKit/Imaging/ImageOps.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,9 +19,15 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
   QRect device = transform.mapRect(bounds).toAlignedRect().adjusted(-margin, -margin, margin, margin);
   // Only what can reach the painted surface matters: a zoomed view of a large drawing,
   // or one far outside the surface, would otherwise ask for a silhouette of any size.
-  if (const QPaintDevice* target = painter.device()) {
+  // The engine's device is the real surface even when painting is redirected (a widget
+  // rendered into an image).
+  const QPaintEngine* engine = painter.paintEngine();
+  if (const QPaintDevice* target = engine ? engine->paintDevice() : painter.device()) {
     const int reach = margin + int(std::ceil(std::abs(offset.x) + std::abs(offset.y)));
-    device &= QRect(0, 0, target->width(), target->height()).adjusted(-reach, -reach, reach, reach);
+    // A device's size is in device-independent pixels; the silhouette is in device pixels.
+    const qreal ratio = target->devicePixelRatioF();
+    const QRect surface(0, 0, int(std::ceil(target->width() * ratio)), int(std::ceil(target->height() * ratio)));
+    device &= surface.adjusted(-reach, -reach, reach, reach);
   }
   // A shadow has no detail finer than its blur: wide ones are computed on a smaller
   // silhouette (a quarter sigma per pixel) and stretched back when drawn.
@@ -44,7 +51,11 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
     const auto shadow = sigma > 0 ? ImageOps::blurred(*silhouette, sigma / step) : silhouette;
     if (shadow) {
       painter.save();
+      // A high-density device's own factor stays under any transform the painter is given
+      // (and is part of the combined transform above): undo it, so the shadow is drawn on
+      // the device pixels it was computed for.
       painter.resetTransform();
+      painter.setTransform(painter.combinedTransform().inverted());
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(QRectF(device.x() + offset.x, device.y() + offset.y, shadow->width() * step,
                                shadow->height() * step),

@@ -131,11 +131,18 @@ class LineBlur {
   std::vector<std::int32_t> sums_;
 };
 
-// Runs work(first, end) over consecutive parts of [0, count), one part per hardware
-// thread, the last on the calling thread. A part whose thread cannot be started runs on
-// the calling thread instead.
-void inParallel(int count, const std::function<void(int first, int end)>& work) {
-  const int parts = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(count, 1));
+// Pixels below which a thread of its own costs more than it saves (shadows of single
+// marks are mostly smaller, and are drawn by the dozen).
+constexpr double kPixelsPerThread = 256 * 1024;
+
+// Runs work(first, end) over consecutive parts of [0, count), each unit of work covering
+// unitPixels pixels: one part per hardware thread, fewer for small images, the last on
+// the calling thread. A part whose thread cannot be started runs on the calling thread
+// instead.
+void inParallel(int count, int unitPixels, const std::function<void(int first, int end)>& work) {
+  const double worthwhile = std::floor(double(count) * unitPixels / kPixelsPerThread);
+  const int parts = std::clamp(int(std::min<double>(std::thread::hardware_concurrency(), worthwhile)), 1,
+                               std::max(count, 1));
   const int size = (count + parts - 1) / parts;
   std::vector<std::thread> threads;
   int first = 0;
@@ -236,7 +243,7 @@ std::optional<QImage> blurred(const QImage& image, double radius) {
 
   // Along the rows, a band of them at a time, from the source into the output.
   const int bands = (height + kBandRows - 1) / kBandRows;
-  inParallel(bands, [&](int first, int end) {
+  inParallel(bands, kBandRows * width, [&](int first, int end) {
     LineBlur blur(radii, width, kBandRows);
     for (int band = first; band < end; ++band) {
       const int y0 = band * kBandRows;
@@ -247,7 +254,7 @@ std::optional<QImage> blurred(const QImage& image, double radius) {
   });
   // Along the columns, a strip of them at a time, in place.
   const int strips = (width + kStripPixels - 1) / kStripPixels;
-  inParallel(strips, [&](int first, int end) {
+  inParallel(strips, kStripPixels * height, [&](int first, int end) {
     LineBlur blur(radii, height, kStripPixels);
     for (int strip = first; strip < end; ++strip) {
       const int x0 = strip * kStripPixels;

@@ -274,7 +274,9 @@ class Reader {
         if (!(std::abs(seconds) <= maxDateSeconds)) return std::nullopt;
         return PlistValue(referenceDate().addMSecs(std::llround(seconds * 1000)));
       }
-      case 0x4: case 0x5: case 0x6: {
+      case 0x4:
+      case 0x5:
+      case 0x6: {
         const auto count = countAt(offset, end);
         const quint64 unit = (marker >> 4) == 0x6 ? 2 : 1;
         if (!count || *count > quint64(tableOffset_) || !inObjects(end, *count * unit)) return std::nullopt;
@@ -285,13 +287,16 @@ class Reader {
         for (qsizetype i = 0; i < text.size(); ++i) text[i] = QChar(char16_t(uintAt(end + 2 * i, 2)));
         return PlistValue(std::move(text));
       }
-      case 0xA: case 0xD: {
+      case 0xA:
+      case 0xD: {
         const auto count = countAt(offset, end);
         const quint64 refs = (marker >> 4) == 0xD ? 2 : 1;
         if (!count || *count > quint64(tableOffset_) || !inObjects(end, *count * refs * quint64(refSize_))) {
           return std::nullopt;
         }
-        const auto ref = [&](quint64 i) { return qsizetype(uintAt(end + qsizetype(i) * refSize_, refSize_)); };
+        const auto ref = [&](quint64 i) {
+          return qsizetype(uintAt(end + qsizetype(i) * refSize_, refSize_));
+        };
         if ((marker >> 4) == 0xA) {
           PlistValue::Array array;
           for (quint64 i = 0; i < *count; ++i) {

@@ -30,8 +30,7 @@ struct PlistValue {
   template <std::same_as<bool> B>
   PlistValue(B v) : value(v) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  PlistValue(I v) : value(qint64(v)) {}
+  requires(!std::same_as<I, bool>) PlistValue(I v) : value(qint64(v)) {}
   PlistValue(double v) : value(v) {}
   PlistValue(QString v) : value(std::move(v)) {}
   PlistValue(const char* utf8) : value(QString::fromUtf8(utf8)) {}
@@ -44,7 +43,9 @@ struct PlistValue {
 
   // The value when it is of kind T, else null.
   template <typename T>
-  const T* get() const { return std::get_if<T>(&value); }
+  const T* get() const {
+    return std::get_if<T>(&value);
+  }
 
   // A property list in the binary or the XML format. Nothing when the bytes are not
   // one, or hold what this type does not carry (see BinaryPropertyList and

@@ -1,4 +1,5 @@
 #include "ToviKit/Annotation/AnnotationRenderer.h"
+#include "ToviKit/Imaging/ImageOps.h"
 
 #include <gtest/gtest.h>
 #include <QColorSpace>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using tovi::Annotation;
 using tovi::AnnotationRenderer;
@@ -72,6 +74,145 @@ constexpr auto moveTo = QPainterPath::MoveToElement;
 constexpr auto lineTo = QPainterPath::LineToElement;
 constexpr auto curveTo = QPainterPath::CurveToElement;
 constexpr auto curveData = QPainterPath::CurveToDataElement;
+
+// A small screen-like capture.
+QImage screenLike() {
+  QImage base = solid(640, 400, QColor(246, 247, 250));
+  QPainter painter(&base);
+  painter.fillRect(0, 0, 640, 36, QColor(52, 58, 70));
+  painter.fillRect(24, 60, 260, 140, QColor(225, 231, 242));
+  painter.setPen(QColor(40, 40, 40));
+  painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+  for (int i = 0; i < 9; ++i)
+    painter.drawText(330, 80 + 26 * i, QStringLiteral("Line of captured text %1").arg(i));
+  return base;
+}
+
+// Red and green give each pixel's column and row, so every pixel differs from every
+// other; blue is noise, which blurring and pixelating visibly change.
+QImage numbered(int width, int height) {
+  QRandomGenerator random(11);
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.setColorSpace(QColorSpace::SRgb);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x, y, random.bounded(256)));
+  }
+  return image;
+}
+
+// The whole-image copies a renderer asks for, counted, with the copies the real
+// operations made, and failures on request.
+struct CopyLog {
+  int blurs = 0;
+  int pixelations = 0;
+  int canvases = 0;
+  bool failCopies = false;
+  bool failCanvas = false;
+  std::optional<QImage> blurred;
+  std::optional<QImage> pixelated;
+
+  AnnotationRenderer::CopyMakers makers() {
+    const AnnotationRenderer::CopyMakers real = AnnotationRenderer::defaultCopyMakers();
+    return {[this, real](const QImage& image, double radius) -> std::optional<QImage> {
+              ++blurs;
+              if (failCopies) return std::nullopt;
+              return blurred = real.blurred(image, radius);
+            },
+            [this, real](const QImage& image, double block) -> std::optional<QImage> {
+              ++pixelations;
+              if (failCopies) return std::nullopt;
+              return pixelated = real.pixelated(image, block);
+            },
+            [this, real](int width, int height) -> std::optional<QImage> {
+              ++canvases;
+              if (failCanvas) return std::nullopt;
+              return real.canvas(width, height);
+            }};
+  }
+};
+
+// Runs the document pass into a fresh bitmap.
+QImage drawn(AnnotationRenderer& renderer, const EditorDocument& document,
+             const std::optional<QUuid>& hiding = std::nullopt) {
+  QImage canvas = *AnnotationRenderer::topLeftContext(renderer.base().width(), renderer.base().height());
+  QPainter painter(&canvas);
+  renderer.draw(document, painter, hiding);
+  painter.end();
+  return canvas;
+}
+
+// Pixels of `picture` that do not come from `inside` within `area` shrunk by `inset`, or
+// from `outside` beyond it grown by one pixel (the margins step over rounded corners and
+// antialiased edges).
+int strayPixels(const QImage& picture, const QRect& area, int inset, const QImage& inside,
+                const QImage& outside) {
+  int stray = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (area.adjusted(inset, inset, -inset, -inset).contains(x, y)) {
+        stray += picture.pixel(x, y) != inside.pixel(x, y);
+      } else if (!area.adjusted(-1, -1, 1, 1).contains(x, y)) {
+        stray += picture.pixel(x, y) != outside.pixel(x, y);
+      }
+    }
+  }
+  return stray;
+}
+
+// Every kind of mark, every text backdrop, both pens and counters of one and two digits,
+// framed on a background; the magnifier lies over the blurred and the pixelated lines.
+EditorDocument everyKind() {
+  auto text = [&](Point at, const char* words, RGBA color, tovi::TextStyle::Background background) {
+    Annotation a = mark(Kind::text, at, at, color);
+    a.text = QString::fromUtf8(words);
+    a.fontSize = 20;
+    a.textStyle = tovi::TextStyle{};
+    a.textStyle->background = background;
+    return a;
+  };
+  auto counter = [&](Point at, qint64 n, RGBA color) {
+    Annotation a = mark(Kind::counter, at, at, color);
+    a.number = n;
+    return a;
+  };
+  Annotation filledBox = mark(Kind::rectangle, {40, 230}, {140, 290}, RGBA::Green());
+  filledBox.filled = true;
+  Annotation filledEllipse = mark(Kind::ellipse, {160, 230}, {260, 290}, RGBA::Purple());
+  filledEllipse.filled = true;
+  Annotation smartPen = mark(Kind::pen, {}, {}, RGBA::Blue(), 6);
+  Annotation pen = mark(Kind::pen, {}, {}, RGBA::Orange(), 5);
+  for (int i = 0; i <= 40; ++i) {
+    const double t = i / 40.0;
+    smartPen.points.push_back({300 + 180 * t, 340 + 30 * std::sin(t * 6.3)});
+    pen.points.push_back({40 + 200 * t + 6 * std::sin(i * 1.7), 330 + 40 * t * t});
+  }
+  smartPen.smart = true;
+  EditorDocument document = documentOf({
+      mark(Kind::blur, {326, 246}, {470, 270}),
+      mark(Kind::pixelate, {326, 272}, {470, 296}),
+      mark(Kind::highlighter, {}, {}, RGBA::Yellow(), 4, {{326, 98}, {520, 98}}),
+      mark(Kind::arrow, {180, 180}, {320, 110}, RGBA::Red(), 6),
+      mark(Kind::line, {40, 210}, {260, 210}, RGBA::Black(), 3),
+      mark(Kind::rectangle, {320, 120}, {560, 170}, RGBA::Red(), 4),
+      mark(Kind::ellipse, {330, 180}, {540, 250}, RGBA::Blue(), 4),
+      filledBox,
+      filledEllipse,
+      pen,
+      smartPen,
+      text({40, 140}, "none", RGBA::Red(), tovi::TextStyle::Background::none),
+      text({120, 140}, "glow", RGBA::Red(), tovi::TextStyle::Background::glow),
+      text({200, 140}, "solid", RGBA::Yellow(), tovi::TextStyle::Background::solid),
+      text({500, 300}, "translucent\nand two lines", RGBA::Blue(), tovi::TextStyle::Background::translucent),
+      counter({560, 60}, 1, RGBA::Red()),
+      counter({600, 60}, 2, RGBA::Yellow()),
+      counter({600, 110}, 10, RGBA::Blue()),
+      mark(Kind::magnifier, {420, 236}, {490, 306}),
+      mark(Kind::spotlight, {20, 50}, {300, 300}),
+  });
+  document.background = tovi::BackgroundStyle{tovi::BackgroundStyle::Preset::dusk, 0.05, 10, true,
+                                              tovi::BackgroundStyle::Aspect::automatic};
+  return document;
+}
 
 }  // namespace
 
@@ -317,75 +458,250 @@ TEST(AnnotationRenderer, TextBackdrops) {
 
 // One document holding every kind, kept as output/AnnotationRendererAllKinds.png.
 TEST(AnnotationRenderer, EveryKindSheet) {
-  QImage base = solid(640, 400, QColor(246, 247, 250));
-  {
-    QPainter painter(&base);
-    painter.fillRect(0, 0, 640, 36, QColor(52, 58, 70));
-    painter.fillRect(24, 60, 260, 140, QColor(225, 231, 242));
-    painter.setPen(QColor(40, 40, 40));
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
-    for (int i = 0; i < 9; ++i)
-      painter.drawText(330, 80 + 26 * i, QStringLiteral("Line of captured text %1").arg(i));
-  }
-  auto style = [](tovi::TextStyle::Background background) {
-    tovi::TextStyle s;
-    s.background = background;
-    return s;
-  };
-  auto text = [&](Point at, const char* words, RGBA color, tovi::TextStyle::Background background) {
-    Annotation a = mark(Kind::text, at, at, color);
-    a.text = QString::fromUtf8(words);
-    a.fontSize = 20;
-    a.textStyle = style(background);
-    return a;
-  };
-  auto counter = [&](Point at, qint64 n, RGBA color) {
-    Annotation a = mark(Kind::counter, at, at, color);
-    a.number = n;
-    return a;
-  };
-  Annotation filledBox = mark(Kind::rectangle, {40, 230}, {140, 290}, RGBA::Green());
-  filledBox.filled = true;
-  Annotation filledEllipse = mark(Kind::ellipse, {160, 230}, {260, 290}, RGBA::Purple());
-  filledEllipse.filled = true;
-  Annotation smartPen = mark(Kind::pen, {}, {}, RGBA::Blue(), 6);
-  Annotation pen = mark(Kind::pen, {}, {}, RGBA::Orange(), 5);
-  for (int i = 0; i <= 40; ++i) {
-    const double t = i / 40.0;
-    smartPen.points.push_back({300 + 180 * t, 340 + 30 * std::sin(t * 6.3)});
-    pen.points.push_back({40 + 200 * t + 6 * std::sin(i * 1.7), 330 + 40 * t * t});
-  }
-  smartPen.smart = true;
-  EditorDocument document = documentOf({
-      mark(Kind::blur, {30, 70}, {150, 120}),
-      mark(Kind::pixelate, {160, 70}, {270, 120}),
-      mark(Kind::highlighter, {}, {}, RGBA::Yellow(), 4, {{326, 98}, {520, 98}}),
-      mark(Kind::arrow, {180, 180}, {320, 110}, RGBA::Red(), 6),
-      mark(Kind::line, {40, 210}, {260, 210}, RGBA::Black(), 3),
-      mark(Kind::rectangle, {320, 120}, {560, 170}, RGBA::Red(), 4),
-      mark(Kind::ellipse, {330, 180}, {540, 250}, RGBA::Blue(), 4),
-      filledBox,
-      filledEllipse,
-      pen,
-      smartPen,
-      text({40, 140}, "none", RGBA::Red(), tovi::TextStyle::Background::none),
-      text({120, 140}, "glow", RGBA::Red(), tovi::TextStyle::Background::glow),
-      text({200, 140}, "solid", RGBA::Yellow(), tovi::TextStyle::Background::solid),
-      text({500, 300}, "translucent\nand two lines", RGBA::Blue(), tovi::TextStyle::Background::translucent),
-      counter({560, 60}, 1, RGBA::Red()),
-      counter({600, 60}, 2, RGBA::Yellow()),
-      counter({600, 110}, 10, RGBA::Blue()),
-      mark(Kind::magnifier, {540, 180}, {620, 260}),
-      mark(Kind::spotlight, {20, 50}, {300, 300}),
-  });
-  document.background = tovi::BackgroundStyle{tovi::BackgroundStyle::Preset::dusk, 0.05, 10, true,
-                                              tovi::BackgroundStyle::Aspect::automatic};
+  const EditorDocument document = everyKind();
   ASSERT_EQ(document.annotations.size(), tovi::allCases<Kind>().size() + 8);
-  const std::optional<QImage> picture = AnnotationRenderer(base, 1).final(document);
+  const std::optional<QImage> picture = AnnotationRenderer(screenLike(), 1).final(document);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->size(), QSize(640 + 64, 400 + 64));
   QDir().mkpath(QStringLiteral("output"));
   const QString path = QDir::current().filePath(QStringLiteral("output/AnnotationRendererAllKinds.png"));
   ASSERT_TRUE(picture->save(path)) << path.toStdString();
   std::printf("every kind: %s\n", qPrintable(path));
+}
+
+// Thumbnails and history pictures are rendered off the main thread, each by a renderer of
+// its own: several at once draw what one draws alone.
+TEST(AnnotationRenderer, RenderersOnSeveralThreadsAgree) {
+  const QImage base = screenLike();
+  const EditorDocument document = everyKind();
+  const QImage alone = *AnnotationRenderer(base, 2).final(document);
+  std::vector<std::optional<QImage>> pictures(4);
+  std::vector<std::thread> threads;
+  for (auto& picture : pictures) {
+    threads.emplace_back([&] { picture = AnnotationRenderer(base, 2).final(document); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& picture : pictures) {
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(sameBytes(*picture, alone));
+  }
+}
+
+TEST(AnnotationRenderer, RedactionsShowTheirCopyInsideTheirRectangle) {
+  const QImage base = numbered(120, 90);
+  struct Case {
+    Kind kind;
+    double scale;
+    Point start;
+    Point end;
+    QRect shown;  // the rectangle clipped to the image
+  };
+  const Case cases[] = {
+      {Kind::blur, 1, {20, 15}, {70, 55}, QRect(20, 15, 50, 40)},
+      {Kind::pixelate, 2, {70, 55}, {20, 15}, QRect(20, 15, 50, 40)},  // corners either way round
+      {Kind::blur, 2, {-40, 30}, {30, 200}, QRect(0, 30, 30, 60)},     // half outside
+      {Kind::pixelate, 1, {100, -10}, {200, 40}, QRect(100, 0, 20, 40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qPrintable(QStringLiteral("%1 at scale %2").arg(tovi::rawValue(c.kind)).arg(c.scale)));
+    CopyLog log;
+    AnnotationRenderer renderer(base, c.scale, log.makers());
+    const QImage picture = *renderer.flattened(documentOf({mark(c.kind, c.start, c.end)}));
+    const std::optional<QImage>& copy = c.kind == Kind::blur ? log.blurred : log.pixelated;
+    ASSERT_TRUE(copy);
+    // The copy is of the whole image at 9 x the pixel scale: it matches the operation's own.
+    const QImage expected = c.kind == Kind::blur ? *tovi::ImageOps::blurred(base, 9 * c.scale)
+                                                 : *tovi::ImageOps::pixelated(base, 9 * c.scale);
+    EXPECT_TRUE(sameBytes(*copy, expected));
+    EXPECT_EQ(strayPixels(picture, c.shown, int(4 * c.scale) + 1, *copy, base), 0);
+    // The copy shows right up to the edges of the clipped rectangle.
+    const QPoint middle = c.shown.center();
+    EXPECT_EQ(picture.pixel(c.shown.left(), middle.y()), copy->pixel(c.shown.left(), middle.y()));
+    EXPECT_EQ(picture.pixel(middle.x(), c.shown.bottom()), copy->pixel(middle.x(), c.shown.bottom()));
+    // Rounded: the very corner is left as it was.
+    EXPECT_EQ(picture.pixel(c.shown.topLeft()), base.pixel(c.shown.topLeft()));
+  }
+
+  // A rectangle wholly outside draws nothing and makes no copy.
+  CopyLog log;
+  AnnotationRenderer renderer(base, 1, log.makers());
+  const QImage untouched = *renderer.flattened(
+      documentOf({mark(Kind::blur, {130, 10}, {180, 60}), mark(Kind::pixelate, {-30, -30}, {0, 50})}));
+  EXPECT_TRUE(sameBytes(untouched, base));
+  EXPECT_EQ(log.blurs + log.pixelations, 0);
+}
+
+// A redaction whose copy cannot be made must still hide what lies under it.
+TEST(AnnotationRenderer, RedactionFailsClosed) {
+  const QImage base = numbered(120, 90);
+  const QRect area(20, 15, 50, 40);
+  for (const Kind kind : {Kind::blur, Kind::pixelate}) {
+    SCOPED_TRACE(qPrintable(tovi::rawValue(kind)));
+    CopyLog log;
+    log.failCopies = true;
+    AnnotationRenderer renderer(base, 1, log.makers());
+    const Annotation redaction = mark(kind, {20, 15}, {70, 55});
+    const Annotation lens = mark(Kind::magnifier, {37, 27}, {53, 43});  // centre (45, 35), radius 8
+    const EditorDocument document = documentOf({redaction, lens});
+    const QImage covered = *renderer.final(document);
+
+    // One opaque colour, the area's mean, wherever the copy would have shown, and in the lens.
+    const RGBA mean = *tovi::ImageOps::averageColor(base, tovi::Rect(20, 15, 50, 40));
+    QImage fill = base.copy();
+    fill.fill(mean.qColor());
+    EXPECT_EQ(qAlpha(fill.pixel(0, 0)), 255);
+    EXPECT_EQ(strayPixels(drawn(renderer, document, lens.id), area, 5, fill, base), 0);
+    EXPECT_EQ(covered.pixel(45, 35), fill.pixel(45, 35));
+    EXPECT_EQ(covered.pixel(49, 35), fill.pixel(49, 35));
+    EXPECT_EQ(log.blurs + log.pixelations, 3);  // each draw tries again
+
+    // Once the copy can be made it shows, in the lens too.
+    log.failCopies = false;
+    const QImage redacted = *renderer.final(document);
+    const QImage& copy = kind == Kind::blur ? *log.blurred : *log.pixelated;
+    EXPECT_EQ(redacted.pixel(45, 35), copy.pixel(45, 35));
+    EXPECT_EQ(redacted.pixel(49, 35), copy.pixel(47, 35));
+    EXPECT_EQ(redacted.pixel(25, 50), copy.pixel(25, 50));
+    EXPECT_EQ(renderer.final(document)->pixel(49, 35), copy.pixel(47, 35));
+    EXPECT_EQ(log.blurs + log.pixelations, 4);
+  }
+}
+
+TEST(AnnotationRenderer, CopiesAreMadeOncePerRenderer) {
+  CopyLog log;
+  AnnotationRenderer renderer(numbered(200, 150), 2, log.makers());
+  Annotation arrow = mark(Kind::arrow, {10, 140}, {60, 100});
+  EditorDocument document =
+      documentOf({mark(Kind::blur, {10, 10}, {60, 40}), mark(Kind::pixelate, {70, 10}, {120, 40}), arrow,
+                  mark(Kind::blur, {130, 10}, {190, 40}), mark(Kind::magnifier, {40, 20}, {100, 80})});
+  for (int i = 0; i < 4; ++i) {
+    document.annotations[2] = arrow.offset({5.0 * i, -3.0 * i});  // live editing of another mark
+    drawn(renderer, document);
+  }
+  renderer.final(document);
+  EXPECT_EQ(log.blurs, 1);
+  EXPECT_EQ(log.pixelations, 1);
+  EXPECT_EQ(log.canvases, 1);
+
+  // Another redaction list rebuilds the redacted base, from the copies already made.
+  document.annotations[0] = document.annotations[0].offset({1, 0});
+  drawn(renderer, document);
+  drawn(renderer, document, document.annotations[2].id);  // hiding the arrow leaves the list as it was
+  drawn(renderer, document, document.annotations[1].id);
+  drawn(renderer, document, document.annotations[1].id);
+  EXPECT_EQ(log.canvases, 3);
+  EXPECT_EQ(log.blurs, 1);
+  EXPECT_EQ(log.pixelations, 1);
+
+  // Without a magnifier there is no redacted base; without a redaction the lens shows the base.
+  CopyLog plain;
+  AnnotationRenderer other(numbered(200, 150), 1, plain.makers());
+  drawn(other, documentOf({mark(Kind::blur, {10, 10}, {60, 40})}));
+  drawn(other, documentOf({mark(Kind::magnifier, {10, 10}, {60, 40})}));
+  EXPECT_EQ(plain.canvases, 0);
+  EXPECT_EQ(plain.pixelations, 0);
+}
+
+TEST(AnnotationRenderer, SpotlightsDimAroundThemselves) {
+  const QImage base = solid(200, 120, QColor(200, 200, 200));
+  // Black at 0.55 over 200 leaves 90.
+  const auto dimmed = [](QRgb pixel) {
+    return std::abs(qRed(pixel) - 90) <= 1 && qRed(pixel) == qBlue(pixel);
+  };
+  const Annotation arrow = mark(Kind::arrow, {150, 100}, {190, 60}, RGBA::Red(), 6);
+  const Annotation left = mark(Kind::spotlight, {20, 20}, {100, 80});
+  const Annotation right = mark(Kind::spotlight, {140, 100}, {80, 40});  // overlaps (80..100, 40..80)
+  const Annotation blur = mark(Kind::blur, {110, 0}, {130, 20});
+  const QImage picture = *AnnotationRenderer(base, 2).flattened(documentOf({arrow, blur, left, right}));
+
+  EXPECT_EQ(picture.pixel(50, 50), base.pixel(50, 50));    // inside one
+  EXPECT_EQ(picture.pixel(120, 90), base.pixel(120, 90));  // inside the other
+  EXPECT_TRUE(dimmed(picture.pixel(5, 5)));
+  EXPECT_TRUE(dimmed(picture.pixel(120, 10)));  // over the redaction listed after it
+  EXPECT_TRUE(dimmed(picture.pixel(90, 60)));   // the overlap, dimmed as once
+  EXPECT_TRUE(dimmed(picture.pixel(21, 21)));   // the rounded corner, 16 pixels at scale 2
+  EXPECT_EQ(picture.pixel(25, 50), base.pixel(25, 50));
+  // The arrow listed before them still lies on top.
+  EXPECT_EQ(picture.pixel(175, 75), RGBA::Red().qColor().rgb());
+}
+
+TEST(AnnotationRenderer, MagnifierDoublesAboutItsCentre) {
+  const QImage base = numbered(100, 100);
+  const Annotation lens =
+      mark(Kind::magnifier, {20, 10}, {80, 90});  // the circle of radius 30 about (50, 50)
+  const QImage picture = *AnnotationRenderer(base, 1).flattened(documentOf({lens}));
+  EXPECT_EQ(picture.pixel(50, 50), base.pixel(50, 50));
+  // Pixel x shows the source at (x + 0.5 + 50) / 2: 2 x 2 blocks of the same colour.
+  int wrong = 0;
+  for (int y = 26; y < 74; ++y) {
+    for (int x = 26; x < 74; ++x) {
+      if (std::hypot(x + 0.5 - 50, y + 0.5 - 50) > 26) continue;
+      wrong += picture.pixel(x, y) != base.pixel((x + 50) / 2, (y + 50) / 2);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(picture.pixel(52, 53), picture.pixel(53, 52));
+  EXPECT_NE(picture.pixel(52, 53), picture.pixel(54, 53));
+  // The outline in the mark's colour, the shadow below, the base beyond.
+  EXPECT_TRUE(isRed(picture.pixel(50, 80)));
+  EXPECT_TRUE(isRed(picture.pixel(79, 50)));
+  EXPECT_EQ(picture.pixel(50, 5), base.pixel(50, 5));
+
+  // Past the image's edge the white disc shows, not the image again.
+  const QImage edge =
+      *AnnotationRenderer(base, 1).flattened(documentOf({mark(Kind::magnifier, {90, 30}, {130, 70})}));
+  EXPECT_EQ(edge.pixel(95, 50), qRgb(255, 255, 255));
+  EXPECT_EQ(edge.pixel(60, 50), base.pixel(60, 50));
+
+  // A lens of 4 pixels or less is not drawn.
+  EXPECT_TRUE(sameBytes(
+      *AnnotationRenderer(base, 1).flattened(documentOf({mark(Kind::magnifier, {40, 40}, {44, 60})})), base));
+  EXPECT_FALSE(sameBytes(
+      *AnnotationRenderer(base, 1).flattened(documentOf({mark(Kind::magnifier, {40, 40}, {45, 60})})), base));
+}
+
+TEST(AnnotationRenderer, MagnifierShowsTheRedactedPixels) {
+  const QImage base = numbered(100, 100);
+  // The blur is listed after the lens, yet the lens shows it.
+  const Annotation lens = mark(Kind::magnifier, {60, 10}, {100, 50});  // centre (80, 30), radius 20
+  const Annotation blur = mark(Kind::blur, {0, 0}, {100, 60});
+  const Annotation pixelate = mark(Kind::pixelate, {10, 70}, {50, 95});
+  CopyLog log;
+  AnnotationRenderer renderer(base, 1, log.makers());
+  const EditorDocument document = documentOf({lens, pixelate, blur});
+  const QImage picture = *renderer.flattened(document);
+  ASSERT_TRUE(log.blurred);
+  EXPECT_EQ(picture.pixel(80, 30), log.blurred->pixel(80, 30));
+  EXPECT_EQ(picture.pixel(70, 30), log.blurred->pixel(75, 30));
+  EXPECT_NE(log.blurred->pixel(75, 30), base.pixel(75, 30));
+
+  // Without a bitmap for the redacted base the lens stays blank rather than show the
+  // base the blur hides.
+  log.failCanvas = true;
+  AnnotationRenderer failing(base, 1, log.makers());
+  const QImage blank = *failing.flattened(document);
+  EXPECT_EQ(blank.pixel(80, 30), qRgb(255, 255, 255));
+  EXPECT_EQ(blank.pixel(70, 30), qRgb(255, 255, 255));
+  EXPECT_EQ(blank.pixel(30, 30), log.blurred->pixel(30, 30));
+}
+
+// What a hidden mark would have drawn is missing from every pass.
+TEST(AnnotationRenderer, HiddenMarkIsLeftOutEverywhere) {
+  const QImage base = numbered(160, 120);
+  const EditorDocument document = documentOf({
+      mark(Kind::blur, {10, 10}, {70, 50}),
+      mark(Kind::pixelate, {20, 60}, {80, 110}),
+      mark(Kind::spotlight, {5, 5}, {90, 115}),
+      mark(Kind::arrow, {150, 110}, {100, 70}),
+      mark(Kind::magnifier, {40, 20}, {100, 80}),  // over both redactions
+      mark(Kind::magnifier, {100, 60}, {140, 100}),
+  });
+  AnnotationRenderer renderer(base, 1);
+  for (const Annotation& hidden : document.annotations) {
+    SCOPED_TRACE(qPrintable(tovi::rawValue(hidden.kind)));
+    EditorDocument without = document;
+    std::erase(without.annotations, hidden);
+    EXPECT_TRUE(
+        sameBytes(drawn(renderer, document, hidden.id), *AnnotationRenderer(base, 1).flattened(without)));
+  }
 }

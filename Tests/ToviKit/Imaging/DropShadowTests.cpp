@@ -73,3 +73,21 @@ TEST(DropShadow, AHugeDrawingShadowsOnlyWhatTheSurfaceShows) {
   EXPECT_EQ(qAlpha(canvas.pixel(50, 65)), 0);
   EXPECT_EQ(qAlpha(canvas.pixel(10, 55)), 0);
 }
+
+// A painter on a high-density image scales by the image's factor below any transform of its
+// own: the shadow still lands under the drawing.
+TEST(DropShadow, LiesUnderTheDrawingOnAHighDensityImage) {
+  QImage canvas = transparent(200, 200);
+  canvas.setDevicePixelRatio(2);
+  {
+    QPainter painter(&canvas);
+    const DropShadow shadow{RGBA(0, 0, 0, 1), 0, {0, 8}};
+    shadow.paint(painter, QRectF(20, 20, 20, 20),
+                 [](QPainter& p) { p.fillRect(QRectF(20, 20, 20, 20), Qt::red); });
+  }
+  // The drawing covers pixels 40...80; the shadow reaches 8 pixels below it.
+  EXPECT_EQ(canvas.pixel(60, 60), qRgb(255, 0, 0));
+  EXPECT_EQ(canvas.pixel(60, 85), qRgb(0, 0, 0));
+  EXPECT_EQ(qAlpha(canvas.pixel(60, 90)), 0);
+  EXPECT_EQ(qAlpha(canvas.pixel(150, 150)), 0);
+}

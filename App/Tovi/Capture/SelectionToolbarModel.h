@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Tovi/Capture/SelectionPurpose.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace tovi {
+
+class SelectionView;
+
+// The state of the toolbar shown next to a confirmed selection: the purpose that chooses
+// its layout, the view it acts on, and the delay chosen in its timer menu. Every choice of
+// delay is handed to the view at once, so Return there uses what the toolbar shows.
+class SelectionToolbarModel : public QObject {
+  Q_OBJECT
+
+ public:
+  SelectionToolbarModel(SelectionPurpose purpose, SelectionView* view, QObject* parent = nullptr);
+
+  SelectionPurpose purpose() const { return purpose_; }
+  // None once the view is gone; the toolbar's buttons then do nothing.
+  SelectionView* view() const { return view_; }
+
+  // Seconds; 0 = no delay. Starts at 0.
+  int timer() const { return timer_; }
+  // Notifies only a change, but always sets the view's delay.
+  void setTimer(int seconds);
+
+  // Ends the selection as cancelled, when the view is still there.
+  void cancel();
+
+ signals:
+  void timerChanged(int seconds);
+
+ private:
+  SelectionPurpose purpose_;
+  QPointer<SelectionView> view_;
+  int timer_ = 0;
+};
+
+}  // namespace tovi

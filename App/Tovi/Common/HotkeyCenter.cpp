@@ -1,0 +1,69 @@
+#include "Tovi/Common/HotkeyCenter.h"
+
+#include "Platform/HotkeyBackend.h"
+#include "Platform/X11Hotkeys.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <utility>
+
+namespace tovi {
+
+HotkeyCenter::HotkeyCenter(std::unique_ptr<HotkeyBackend> backend) : backend_(std::move(backend)) {}
+
+HotkeyCenter::~HotkeyCenter() { unregisterAll(); }
+
+HotkeyCenter& HotkeyCenter::shared() {
+  // Never destroyed: the X server lets go of its grabs when the process ends.
+  static HotkeyCenter* const instance = new HotkeyCenter(X11Hotkeys::connect());
+  return *instance;
+}
+
+void HotkeyCenter::install() {
+  if (installed_ || !backend_) return;
+  installed_ = true;
+  backend_->setPressed([this](std::uint32_t id) { fire(id); });
+}
+
+bool HotkeyCenter::registerHotkey(const KeyCombo& combo, std::uint32_t id, Action action) {
+  if (actions_.erase(id) && backend_) backend_->ungrab(id);
+  if (!backend_ || !backend_->grab(combo, id)) return false;
+  actions_[id] = std::move(action);
+  return true;
+}
+
+void HotkeyCenter::unregisterAll() {
+  for (const std::uint32_t id : registeredIds()) {
+    actions_.erase(id);
+    backend_->ungrab(id);
+  }
+}
+
+bool HotkeyCenter::probe(const KeyCombo& combo) { return backend_ && backend_->probe(combo); }
+
+std::vector<std::uint32_t> HotkeyCenter::registeredIds() const {
+  std::vector<std::uint32_t> ids;
+  for (const auto& entry : actions_) ids.push_back(entry.first);
+  return ids;
+}
+
+std::uint32_t HotkeyCenter::carbonModifiers(Qt::KeyboardModifiers modifiers) {
+  std::uint32_t mask = 0;
+  if (modifiers & Qt::ControlModifier) mask |= KeyCombo::command;
+  if (modifiers & Qt::ShiftModifier) mask |= KeyCombo::shift;
+  if (modifiers & Qt::AltModifier) mask |= KeyCombo::option;
+  if (modifiers & Qt::MetaModifier) mask |= KeyCombo::control;
+  return mask;
+}
+
+void HotkeyCenter::fire(std::uint32_t id) {
+  Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+  const auto entry = actions_.find(id);
+  if (entry == actions_.end()) return;
+  // A copy: the action may register again and replace itself.
+  const Action action = entry->second;
+  action();
+}
+
+}  // namespace tovi

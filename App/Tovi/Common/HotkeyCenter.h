@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ToviKit/Hotkeys/KeyCombo.h"
+
+#include <Qt>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tovi {
+
+class HotkeyBackend;
+
+// The single owner of the application's system-wide keyboard shortcuts: registers key
+// combinations under ids the caller chooses, keeps the action of each, and runs it when
+// its combination is pressed while any program is in front. It knows nothing of commands
+// or preferences; the callers decide what to register under which id. GUI thread only.
+class HotkeyCenter {
+ public:
+  using Action = std::function<void()>;
+
+  // `backend` may be null: every registration is refused then.
+  explicit HotkeyCenter(std::unique_ptr<HotkeyBackend> backend);
+  ~HotkeyCenter();
+  HotkeyCenter(const HotkeyCenter&) = delete;
+  HotkeyCenter& operator=(const HotkeyCenter&) = delete;
+
+  // The instance of the process, on a connection of its own to the X server of $DISPLAY;
+  // made at first use, on the GUI thread.
+  static HotkeyCenter& shared();
+
+  // Starts handing presses to the actions; later calls do nothing. Until then a press of
+  // a registered combination runs nothing.
+  void install();
+  bool isInstalled() const { return installed_; }
+
+  // Releases any registration under `id` and drops its action, then registers `combo`
+  // under `id` with `action`. False when the system refuses the combination (held by this
+  // or another program, or a key it cannot take); `id` is left without a registration.
+  bool registerHotkey(const KeyCombo& combo, std::uint32_t id, Action action);
+  // Releases every registration and drops every action. Stays installed.
+  void unregisterAll();
+  // Whether `combo` could be registered now; nothing stays registered. For the shortcut
+  // recorder, which first suspends the registrations.
+  bool probe(const KeyCombo& combo);
+
+  // The ids registered now, in ascending order.
+  std::vector<std::uint32_t> registeredIds() const;
+
+  // The modifier mask of a key event's modifiers: Ctrl is command, Alt option, Meta
+  // (Super) control and Shift shift; keypad and group-switch flags are dropped.
+  static std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers);
+
+ private:
+  void fire(std::uint32_t id);
+
+  std::unique_ptr<HotkeyBackend> backend_;
+  // An id is here exactly when the backend holds a combination for it.
+  std::map<std::uint32_t, Action> actions_;
+  bool installed_ = false;
+};
+
+}  // namespace tovi

@@ -1,0 +1,89 @@
+#include "Tovi/Common/Permissions.h"
+
+#include "Platform/X11.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <xcb/xtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace tovi::Permissions {
+
+namespace {
+
+struct Command {
+  QString program;
+  QStringList arguments;
+};
+
+Launcher& standIn() {
+  static Launcher launcher;
+  return launcher;
+}
+
+bool launch(const QString& program, const QStringList& arguments) {
+  if (standIn()) return standIn()(program, arguments);
+  return QProcess::startDetached(program, arguments);
+}
+
+// Starts the first command whose program is installed.
+void openFirst(const std::vector<Command>& commands) {
+  for (const Command& command : commands) {
+    const QString path = QStandardPaths::findExecutable(command.program);
+    if (!path.isEmpty()) {
+      launch(path, command.arguments);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool granted(Pane pane) {
+  xcb_connection_t* c = X11::applicationConnection();
+  switch (pane) {
+    case Pane::screenCapture:
+      return c != nullptr;
+    case Pane::accessibility: {
+      const xcb_query_extension_reply_t* xtest = c ? xcb_get_extension_data(c, &xcb_test_id) : nullptr;
+      return xtest && xtest->present;
+    }
+    case Pane::microphone:
+      return true;
+  }
+  return false;
+}
+
+void open(Pane pane) {
+  if (pane != Pane::microphone) return;
+  openFirst({{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
+             {QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}}});
+}
+
+void openKeyboardShortcuts() {
+  openFirst({{QStringLiteral("gnome-control-center"), {QStringLiteral("keyboard")}},
+             {QStringLiteral("systemsettings"), {QStringLiteral("kcm_keys")}},
+             {QStringLiteral("xfce4-keyboard-settings"), {}}});
+}
+
+QCoro::Task<bool> requestMicrophone() { co_return granted(Pane::microphone); }
+
+void relaunch() {
+  // The path travels as the shell's $0, never inside the command text.
+  const QString path = QCoreApplication::applicationFilePath();
+  if (!launch(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QStringLiteral("sleep 0.7; exec \"$0\""), path})) {
+    qWarning().noquote() << "Pictavo relaunch failed: cannot start /bin/sh to reopen" << path;
+    return;
+  }
+  QCoreApplication::quit();
+}
+
+Launcher setLauncher(Launcher launcher) { return std::exchange(standIn(), std::move(launcher)); }
+
+}  // namespace tovi::Permissions

@@ -1,0 +1,319 @@
+#include "ToviKit/History/HistoryStore.h"
+
+#include "ToviKit/History/FoldedText.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace tovi {
+
+namespace {
+
+using Value = SQLiteDatabase::Value;
+
+const QString kSchema[] = {
+    QStringLiteral("CREATE TABLE IF NOT EXISTS captures(\n"
+                   "  id TEXT PRIMARY KEY, created REAL NOT NULL, kind TEXT NOT NULL, file TEXT NOT NULL, "
+                   "thumb TEXT NOT NULL,\n"
+                   "  width INTEGER NOT NULL, height INTEGER NOT NULL, scale REAL NOT NULL DEFAULT 2, "
+                   "app TEXT NOT NULL DEFAULT '',\n"
+                   "  text TEXT NOT NULL DEFAULT '', bytes INTEGER NOT NULL DEFAULT 0, "
+                   "duration REAL NOT NULL DEFAULT 0)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS captures_created ON captures(created)"),
+    QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS captures_text USING fts5(id UNINDEXED, body, "
+                   "tokenize='trigram')"),
+};
+
+// Every reader of whole rows selects the columns in this order (see itemFrom).
+const QString kSelectItems = QStringLiteral(
+    "SELECT id, created, kind, file, thumb, width, height, scale, app, text, bytes, duration FROM captures");
+
+const QString kFileName = QStringLiteral("history.sqlite");
+
+// Dates are stored as seconds since 1970 from whole milliseconds, so a date written and
+// one computed from the same instant compare equal in SQL.
+double secondsSince1970(const QDateTime& date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
+
+QDateTime dateFromSeconds(double seconds) {
+  return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+}
+
+// "%" + term + "%" for LIKE with "\" as the escape character.
+QString likePattern(QString term) {
+  term.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+      .replace(QLatin1Char('%'), QLatin1String("\\%"))
+      .replace(QLatin1Char('_'), QLatin1String("\\_"));
+  return QLatin1Char('%') + term + QLatin1Char('%');
+}
+
+// The term as one full-text phrase.
+QString phrase(QString term) {
+  term.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + term + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString HistoryStore::OpenError::description() const {
+  if (const auto* folderError = std::get_if<std::error_code>(&cause)) {
+    return QString::fromStdString(folderError->message());
+  }
+  return std::get<SQLiteError>(cause).description();
+}
+
+Result<std::unique_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::open(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+  if (error) return OpenError{error};
+  auto db = SQLiteDatabase::open(QDir(folder).filePath(kFileName));
+  if (!db) return OpenError{db.error()};
+  for (const QString& statement : kSchema) {
+    if (auto done = db.value()->execute(statement, {}); !done) return OpenError{done.error()};
+  }
+  return std::unique_ptr<HistoryStore>(new HistoryStore(folder, std::move(db).value()));
+}
+
+HistoryStore::HistoryStore(QString folder, std::unique_ptr<SQLiteDatabase> db)
+    : folder_(std::move(folder)), db_(std::move(db)) {
+  worker_.setMaxThreadCount(1);
+  worker_.setExpiryTimeout(-1);
+}
+
+HistoryStore::~HistoryStore() { worker_.waitForDone(); }
+
+QString HistoryStore::url(const QString& name) const { return QDir(folder_).filePath(name); }
+
+template <typename T>
+QFuture<T> HistoryStore::enqueue(std::function<T()> work) {
+  // The pool takes copyable work; a promise is move-only.
+  auto promise = std::make_shared<QPromise<T>>();
+  QFuture<T> future = promise->future();
+  promise->start();
+  // One thread and equal priorities: the pool runs the work in the order it came.
+  worker_.start([promise, work = std::move(work)] {
+    promise->addResult(work());
+    promise->finish();
+  });
+  return future;
+}
+
+QFuture<SQLiteResult<void>> HistoryStore::add(const HistoryItem& item) {
+  return enqueue<SQLiteResult<void>>([this, item] { return addNow(item); });
+}
+
+QFuture<SQLiteResult<void>> HistoryStore::setText(const QString& text, const QString& id) {
+  return enqueue<SQLiteResult<void>>([this, text, id] { return setTextNow(text, id); });
+}
+
+QFuture<SQLiteResult<void>> HistoryStore::appendText(const QString& text, const QString& id) {
+  return enqueue<SQLiteResult<void>>([this, text, id]() -> SQLiteResult<void> {
+    const auto found = itemNow(id);
+    if (!found) return found.error();
+    if (!found.value() || found.value()->text.contains(text)) return {};
+    const QString& old = found.value()->text;
+    return setTextNow(old.isEmpty() ? text : text + QLatin1Char('\n') + old, id);
+  });
+}
+
+QFuture<SQLiteResult<void>> HistoryStore::deleteItem(const QString& id) {
+  return enqueue<SQLiteResult<void>>([this, id] { return deleteNow(id); });
+}
+
+QFuture<SQLiteResult<qint64>> HistoryStore::purge(int days, const QDateTime& now) {
+  const double cutoff = secondsSince1970(now.addMSecs(-qint64(days) * 86400 * 1000));
+  return enqueue<SQLiteResult<qint64>>([this, cutoff] {
+    return deleteEach(QStringLiteral("SELECT id FROM captures WHERE created < ?"), {cutoff});
+  });
+}
+
+QFuture<SQLiteResult<void>> HistoryStore::deleteAll() {
+  return enqueue<SQLiteResult<void>>([this]() -> SQLiteResult<void> {
+    const auto deleted = deleteEach(QStringLiteral("SELECT id FROM captures"), {});
+    if (!deleted) return deleted.error();
+    return {};
+  });
+}
+
+QFuture<SQLiteResult<std::optional<HistoryItem>>> HistoryStore::item(const QString& id) {
+  return enqueue<SQLiteResult<std::optional<HistoryItem>>>([this, id] { return itemNow(id); });
+}
+
+QFuture<SQLiteResult<qint64>> HistoryStore::count() {
+  return enqueue<SQLiteResult<qint64>>(
+      [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM captures")); });
+}
+
+QFuture<SQLiteResult<qint64>> HistoryStore::totalBytes() {
+  return enqueue<SQLiteResult<qint64>>(
+      [this] { return scalar(QStringLiteral("SELECT COALESCE(SUM(bytes), 0) FROM captures")); });
+}
+
+QFuture<SQLiteResult<std::vector<HistoryItem>>> HistoryStore::items(const QString& text, Filter filter,
+                                                                    int limit) {
+  return enqueue<SQLiteResult<std::vector<HistoryItem>>>(
+      [this, statement = searchStatement(text, filter, limit)] {
+        return db_->query(statement.sql, statement.values, &HistoryStore::itemFrom);
+      });
+}
+
+QStringList HistoryStore::searchTerms(const QString& text) {
+  QStringList terms;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) continue;
+    if (i > start) terms << text.mid(start, i - start);
+    start = i + 1;
+  }
+  return terms;
+}
+
+HistoryStore::SearchStatement HistoryStore::searchStatement(const QString& text, Filter filter, int limit) {
+  QStringList conditions;
+  std::vector<Value> values;
+  switch (filter) {
+    case Filter::all:
+      break;
+    case Filter::screenshots:
+      conditions << QStringLiteral("kind NOT IN ('recording', 'gif')");
+      break;
+    case Filter::recordings:
+      conditions << QStringLiteral("kind IN ('recording', 'gif')");
+      break;
+  }
+  for (const QString& term : searchTerms(text)) {
+    // The trigram index finds nothing shorter than three characters.
+    if (FoldedText::characterCount(term) < 3) {
+      conditions << QStringLiteral("(text LIKE ? ESCAPE '\\' OR app LIKE ? ESCAPE '\\')");
+      const QString pattern = likePattern(term);
+      values.insert(values.end(), {pattern, pattern});
+    } else {
+      conditions << QStringLiteral("id IN (SELECT id FROM captures_text WHERE captures_text MATCH ?)");
+      values.push_back(phrase(term));
+    }
+  }
+  QString sql = kSelectItems;
+  if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+  sql += QStringLiteral(" ORDER BY created DESC LIMIT ") + QString::number(std::max(limit, 1));
+  return {sql, values};
+}
+
+std::optional<QString> HistoryStore::snippet(const QString& text, const QString& query, int before,
+                                             int after) {
+  const QStringList terms = searchTerms(query);
+  if (terms.isEmpty()) return std::nullopt;
+  const FoldedText folded(text);
+  const auto match = folded.find(FoldedText(terms.first()));
+  if (!match) return std::nullopt;
+  const qsizetype first = std::max<qsizetype>(0, match->first - std::max(before, 0));
+  const qsizetype last = std::min(folded.count(), match->last + std::max(after, 0));
+  QString part = text.mid(folded.offset(first), folded.offset(last) - folded.offset(first));
+  part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const QChar ellipsis(0x2026);
+  if (first > 0) part.prepend(ellipsis);
+  if (last < folded.count()) part.append(ellipsis);
+  return part;
+}
+
+SQLiteResult<void> HistoryStore::addNow(const HistoryItem& item) {
+  const auto inserted = db_->execute(
+      QStringLiteral(
+          "INSERT OR REPLACE INTO captures(id, created, kind, file, thumb, width, height, scale, app, "
+          "text, bytes, duration)\nVALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+      {item.id, secondsSince1970(item.created), rawValue(item.kind), item.fileName, item.thumbnailName,
+       item.pixelWidth, item.pixelHeight, item.pixelScale, item.appName, item.text, item.bytes,
+       item.duration});
+  if (!inserted) return inserted;
+  return indexText(item.id, item.text, item.appName);
+}
+
+SQLiteResult<void> HistoryStore::setTextNow(const QString& text, const QString& id) {
+  const auto updated = db_->execute(QStringLiteral("UPDATE captures SET text = ? WHERE id = ?"), {text, id});
+  if (!updated) return updated;
+  const auto found = itemNow(id);
+  if (!found) return found.error();
+  // A row deleted meanwhile (while its text was being recognised) gets no index entry:
+  // nothing would ever delete it, and it would keep the text of a deleted capture.
+  if (!found.value()) return {};
+  return indexText(id, text, found.value()->appName);
+}
+
+SQLiteResult<void> HistoryStore::indexText(const QString& id, const QString& text, const QString& app) {
+  const auto deleted = db_->execute(QStringLiteral("DELETE FROM captures_text WHERE id = ?"), {id});
+  if (!deleted) return deleted;
+  return db_->execute(QStringLiteral("INSERT INTO captures_text(id, body) VALUES(?, ?)"),
+                      {id, text + QLatin1Char('\n') + app});
+}
+
+void HistoryStore::removeFile(const QString& name) const {
+  // Names come from the database file: one that leads out of the history folder (an
+  // absolute path, "..") is never followed. Files already gone are no failure.
+  const QString root = QDir::cleanPath(folder_) + QLatin1Char('/');
+  const QString path = QDir::cleanPath(url(name));
+  if (!path.startsWith(root)) {
+    qWarning().noquote() << "Pictavo history: not removing a file outside the history:" << name;
+    return;
+  }
+  QFile::remove(path);
+}
+
+SQLiteResult<void> HistoryStore::deleteNow(const QString& id) {
+  const auto found = itemNow(id);
+  if (!found) return found.error();
+  if (const auto& row = found.value()) {
+    removeFile(row->fileName);
+    removeFile(row->thumbnailName);
+    // A GIF keeps a copy of the video it was made from beside it.
+    if (row->kind == CaptureKind::gif) {
+      const QString folderPart = row->fileName.left(row->fileName.lastIndexOf(QLatin1Char('/')) + 1);
+      removeFile(folderPart + id + QStringLiteral(".mp4"));
+    }
+  }
+  const auto deleted = db_->execute(QStringLiteral("DELETE FROM captures WHERE id = ?"), {id});
+  if (!deleted) return deleted;
+  return db_->execute(QStringLiteral("DELETE FROM captures_text WHERE id = ?"), {id});
+}
+
+SQLiteResult<qint64> HistoryStore::deleteEach(const QString& sql, const std::vector<Value>& values) {
+  const auto ids = db_->query(sql, values, [](const SQLiteDatabase::Row& row) { return row.text(0); });
+  if (!ids) return ids.error();
+  for (const QString& id : ids.value()) {
+    if (auto deleted = deleteNow(id); !deleted) return deleted.error();
+  }
+  return qint64(ids.value().size());
+}
+
+SQLiteResult<std::optional<HistoryItem>> HistoryStore::itemNow(const QString& id) {
+  const auto rows = db_->query(kSelectItems + QStringLiteral(" WHERE id = ?"), {id}, &HistoryStore::itemFrom);
+  if (!rows) return rows.error();
+  if (rows.value().empty()) return std::optional<HistoryItem>();
+  return std::optional<HistoryItem>(rows.value().front());
+}
+
+SQLiteResult<qint64> HistoryStore::scalar(const QString& sql) {
+  const auto rows = db_->query(sql, {}, [](const SQLiteDatabase::Row& row) { return row.integer(0); });
+  if (!rows) return rows.error();
+  return rows.value().empty() ? qint64(0) : rows.value().back();
+}
+
+HistoryItem HistoryStore::itemFrom(const SQLiteDatabase::Row& row) {
+  return {row.text(0),
+          dateFromSeconds(row.real(1)),
+          fromRawValue<CaptureKind>(row.text(2)).value_or(CaptureKind::area),
+          row.text(3),
+          row.text(4),
+          row.integer(5),
+          row.integer(6),
+          row.real(7),
+          row.text(8),
+          row.text(9),
+          row.integer(10),
+          row.real(11)};
+}
+
+}  // namespace tovi

@@ -1,0 +1,55 @@
+#include "SelectionTestSupport.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Tovi/Common/Preferences.h"
+
+#include <QUuid>
+
+namespace tovi {
+
+TestPreferences::TestPreferences()
+    : store_(DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-selection-") +
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+  store_->removeDomain();
+  prefs_ = std::make_unique<Preferences>(store_);
+}
+
+TestPreferences::~TestPreferences() {
+  prefs_.reset();
+  store_->removeDomain();
+}
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << '(' << r.minX() << ", " << r.minY() << ", " << r.width() << 'x' << r.height() << ')';
+}
+
+void PrintTo(const SelectionAction& action, std::ostream* os) {
+  static const char* const names[] = {"timer",  "capture",     "text",     "pin",
+                                      "scroll", "recordVideo", "recordGIF"};
+  *os << names[int(action.kind)];
+  if (action.kind == SelectionAction::Kind::timer) *os << '(' << action.seconds << ')';
+}
+
+void PrintTo(const SelectionOutcome& outcome, std::ostream* os) {
+  if (const auto* a = std::get_if<SelectionOutcome::Area>(&outcome.value)) {
+    *os << "area(display " << a->displayID << ", ";
+    PrintTo(a->rect, os);
+    *os << ", ";
+    PrintTo(a->action, os);
+    *os << ')';
+  } else if (const auto* w = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
+    *os << "window(" << w->windowID << ", display " << w->displayID << ", ";
+    PrintTo(w->rect, os);
+    *os << ", ";
+    PrintTo(w->action, os);
+    *os << ')';
+  } else if (const auto* f = std::get_if<SelectionOutcome::FullScreen>(&outcome.value)) {
+    *os << "fullScreen(display " << f->displayID << ", ";
+    PrintTo(f->action, os);
+    *os << ')';
+  } else {
+    *os << "cancelled";
+  }
+}
+
+}  // namespace tovi
