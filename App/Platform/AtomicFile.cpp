@@ -119,12 +119,12 @@ Outcome publishNew(Staged& staged, QString first, const NextPath& nextPath) {
 
 }  // namespace
 
-std::optional<std::error_code> replace(QByteArrayView bytes, const QString& path) {
+Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path) {
   Staged staged(path);
   staged.write(bytes.data(), bytes.size());
   staged.finish();
   if (const std::error_code error = staged.publish(path, true)) return error;
-  return std::nullopt;
+  return {};
 }
 
 Outcome create(QByteArrayView bytes, const NextPath& nextPath) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ToviKit/Model/Result.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <system_error>
-#include <variant>
 
 // Files that appear whole or not at all: the bytes go to a hidden temporary file in the
 // destination's folder, are flushed to disk, and only then is that file given its name.
@@ -14,18 +14,19 @@
 // another program, between the caller's check and the write) is reported, and the next
 // name is asked for.
 //
-//   const auto written = AtomicFile::create(bytes, [&] { return FileNamer::uniqueURL(folder, base, {},
-//   "png"); }); if (const auto* error = std::get_if<std::error_code>(&written)) report(*error);
+//   const auto next = [&] { return FileNamer::uniqueURL(folder, base, {}, "png"); };
+//   const AtomicFile::Outcome written = AtomicFile::create(bytes, next);
+//   if (!written) report(written.error());
 namespace tovi::AtomicFile {
 
 // The name to try; asked again each time the last one turned out to be taken. Every path
 // it gives lies in the same folder.
 using NextPath = std::function<QString()>;
 // The path the file got, or the file system's error.
-using Outcome = std::variant<QString, std::error_code>;
+using Outcome = Result<QString, std::error_code>;
 
 // Writes `bytes` to `path`, replacing what was there once the whole new file is on disk.
-std::optional<std::error_code> replace(QByteArrayView bytes, const QString& path);
+Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path);
 // Writes `bytes` to a new file under the first name from `nextPath` that is still free
 // when the file is put in place.
 Outcome create(QByteArrayView bytes, const NextPath& nextPath);

@@ -79,7 +79,7 @@ QString CaptureItem::suggestedBaseName(std::optional<qint64> counter) const {
   return preferences.fileNamer().baseName(context, QTimeZone::systemTimeZone());
 }
 
-std::variant<QString, ExportError> CaptureItem::exportFile(std::optional<ImageFormat> format) const {
+Result<QString, ExportError> CaptureItem::exportFile(std::optional<ImageFormat> format) const {
   if (gifURL && kind == CaptureKind::gif) return *gifURL;
   if (videoURL) return *videoURL;
 
@@ -93,9 +93,8 @@ std::variant<QString, ExportError> CaptureItem::exportFile(std::optional<ImageFo
 
   const std::variant<QByteArray, ImageEncoderError> bytes = encoded(chosen);
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  if (const std::optional<std::error_code> error = AtomicFile::replace(std::get<QByteArray>(bytes), path)) {
-    return ExportError{*error};
-  }
+  const Result<void, std::error_code> written = AtomicFile::replace(std::get<QByteArray>(bytes), path);
+  if (!written) return ExportError{written.error()};
   return path;
 }
 

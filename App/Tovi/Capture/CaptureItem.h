@@ -3,6 +3,7 @@
 #include "Tovi/Capture/ExportError.h"
 #include "ToviKit/Annotation/EditorDocument.h"
 #include "ToviKit/Model/CaptureKind.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
 #include <QByteArray>
@@ -74,7 +75,7 @@ class CaptureItem {
   // recording's movie (neither copied), else the rendered picture in `format` (the
   // preference when none) in the item's private temporary folder, replacing the file an
   // earlier export left there.
-  std::variant<QString, ExportError> exportFile(std::optional<ImageFormat> format) const;
+  Result<QString, ExportError> exportFile(std::optional<ImageFormat> format) const;
   // "Pictavo-<ID>" in the temporary folder, readable by the user alone.
   QString exportFolder() const;
 

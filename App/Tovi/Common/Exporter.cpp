@@ -47,18 +47,17 @@ QString SaveError::errorDescription() const {
   return tr("Couldn't save to \u201c%1\u201d: %2").arg(QFileInfo(QDir::cleanPath(folder)).fileName(), reason);
 }
 
-std::variant<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
-                                      const std::optional<QString>& folder, std::optional<ImageFormat> format,
-                                      bool announce) {
-  std::variant<QString, ExportError> saved = saveUnchecked(item, folder, format, announce);
-  if (auto* path = std::get_if<QString>(&saved)) return std::move(*path);
-  return SaveError{folder.value_or(Preferences::shared().saveFolder()),
-                   std::get<ExportError>(saved).description()};
+Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
+                                const std::optional<QString>& folder, std::optional<ImageFormat> format,
+                                bool announce) {
+  const Result<QString, ExportError> saved = saveUnchecked(item, folder, format, announce);
+  if (saved) return saved.value();
+  return SaveError{folder.value_or(Preferences::shared().saveFolder()), saved.error().description()};
 }
 
-std::variant<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
-                                                 const std::optional<QString>& folderChoice,
-                                                 std::optional<ImageFormat> format, bool announce) {
+Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
+                                           const std::optional<QString>& folderChoice,
+                                           std::optional<ImageFormat> format, bool announce) {
   Preferences& preferences = Preferences::shared();
   const QString folder = folderChoice.value_or(preferences.saveFolder());
   if (const std::optional<std::error_code> error = makeFolder(folder)) return ExportError{*error};
@@ -66,7 +65,7 @@ std::variant<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureIt
   const qint64 counter = preferences.fileCounter() + 1;
   const QString baseName = item->suggestedBaseName(counter);
   // A name found free may be taken before the file is in place: then the next one is tried.
-  AtomicFile::Outcome written;
+  AtomicFile::Outcome written = QString();
   if (item->isVideo()) {
     const QString source = *videoFile(*item);
     const QString extension = QFileInfo(source).suffix();
@@ -80,8 +79,8 @@ std::variant<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureIt
       return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(chosen));
     });
   }
-  if (const auto* error = std::get_if<std::error_code>(&written)) return ExportError{*error};
-  const QString path = std::get<QString>(written);
+  if (!written) return ExportError{written.error()};
+  const QString path = written.value();
 
   preferences.setFileCounter(counter);
   item->savedCounter = counter;
@@ -113,11 +112,10 @@ QCoro::Task<> nameSmartly(std::shared_ptr<CaptureItem> item, QString folder) {
     if (baseName + suffix + QLatin1Char('.') + extension != file.fileName()) {
       const AtomicFile::Outcome moved = AtomicFile::move(
           *written, [&] { return FileNamer::uniqueURL(folder, baseName, suffix, extension); });
-      if (const auto* path = std::get_if<QString>(&moved)) {
-        item->savedURL = *path;
+      if (moved) {
+        item->savedURL = moved.value();
       } else {
-        qWarning().noquote() << "Pictavo smart name:"
-                             << QString::fromLocal8Bit(std::get<std::error_code>(moved).message());
+        qWarning().noquote() << "Pictavo smart name:" << QString::fromLocal8Bit(moved.error().message());
       }
     }
   }

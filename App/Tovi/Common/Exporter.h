@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/ExportError.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
 #include <qcoro/qcorotask.h>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 // Turns capture items into files in the save folder and into clipboard contents. Saving
 // names files from the template with a running counter, never replaces a file, and, with
@@ -20,7 +20,7 @@
 // thread only.
 //
 //   const auto saved = Exporter::save(item, std::nullopt, std::nullopt, true);
-//   if (const auto* error = std::get_if<Exporter::SaveError>(&saved)) show(error->errorDescription());
+//   if (!saved) show(saved.error().errorDescription());
 namespace tovi::Exporter {
 
 // A save that failed, as every caller of save() shows it.
@@ -38,9 +38,9 @@ struct SaveError {
 
 // saveUnchecked() with its failures as a SaveError about `folder` (the save folder when
 // none is given).
-std::variant<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
-                                      const std::optional<QString>& folder, std::optional<ImageFormat> format,
-                                      bool announce);
+Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
+                                const std::optional<QString>& folder, std::optional<ImageFormat> format,
+                                bool announce);
 // Saves the item into `folder` (the save folder when none; made when missing) under a
 // free name from the template and the next file counter: a still's rendered picture in
 // `format` (the preference when none) with its scale suffix, or a copy of a recording's
@@ -48,9 +48,9 @@ std::variant<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
 // naming for a still when smart names are on and it has no title yet, and with
 // `announce` shows the "Saved" toast. The path of the new file; on failure nothing is
 // changed.
-std::variant<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
-                                                 const std::optional<QString>& folder,
-                                                 std::optional<ImageFormat> format, bool announce);
+Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
+                                           const std::optional<QString>& folder,
+                                           std::optional<ImageFormat> format, bool announce);
 
 // Looks for a title for the just-saved still and, when one comes, records it and moves
 // the saved file in `folder` to a free name built with it, then hands the title to the

@@ -98,7 +98,7 @@ TEST_F(AtomicFileTest, CopyAndMoveNeverReplaceEither) {
 
 TEST_F(AtomicFileTest, ReplaceTakesThePlaceOfTheOldFile) {
   write(path("Shot.png"), "old");
-  EXPECT_EQ(AtomicFile::replace("new", path("Shot.png")), std::nullopt);
+  EXPECT_TRUE(AtomicFile::replace("new", path("Shot.png")));
   EXPECT_EQ(read(path("Shot.png")), "new");
   EXPECT_EQ(entries(), QStringList{"Shot.png"});
 }
@@ -108,14 +108,15 @@ TEST_F(AtomicFileTest, FailuresLeaveNothingBehind) {
   const auto inside = [&](const QString& name) { return [this, name] { return path("file/" + name); }; };
   const std::error_code notADirectory = std::make_error_code(std::errc::not_a_directory);
   EXPECT_EQ(AtomicFile::create("x", inside("a.png")), AtomicFile::Outcome(notADirectory));
-  EXPECT_EQ(AtomicFile::replace("x", path("file/a.png")), notADirectory);
+  EXPECT_EQ(AtomicFile::replace("x", path("file/a.png")), (Result<void, std::error_code>(notADirectory)));
   EXPECT_EQ(AtomicFile::copy(path("missing.mp4"), freeName()),
             AtomicFile::Outcome(std::make_error_code(std::errc::no_such_file_or_directory)));
   EXPECT_EQ(AtomicFile::move(path("missing.mp4"), freeName()),
             AtomicFile::Outcome(std::make_error_code(std::errc::no_such_file_or_directory)));
   // A destination name that is a folder: the temporary file is removed again.
   ASSERT_TRUE(QDir(folder_.path()).mkdir("Shot.png"));
-  EXPECT_EQ(AtomicFile::replace("x", path("Shot.png")), std::make_error_code(std::errc::is_a_directory));
+  EXPECT_EQ(AtomicFile::replace("x", path("Shot.png")),
+            (Result<void, std::error_code>(std::make_error_code(std::errc::is_a_directory))));
   EXPECT_EQ(entries(), QStringList({"Shot.png", "file"}));
 }
 
@@ -123,9 +124,9 @@ TEST_F(AtomicFileTest, NewFilesGetTheUsualModeNotAPrivateOne) {
   const mode_t before = ::umask(022);
   const AtomicFile::Outcome written = AtomicFile::create("ours", freeName());
   ::umask(before);
-  ASSERT_TRUE(std::holds_alternative<QString>(written));
+  ASSERT_TRUE(written);
   struct stat info;
-  ASSERT_EQ(::stat(QFile::encodeName(std::get<QString>(written)).constData(), &info), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(written.value()).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 

@@ -51,12 +51,12 @@ class CaptureItemTest : public ::testing::Test {
   // Exports the item and remembers its folder for removal.
   QString exportOf(const CaptureItem& item, std::optional<ImageFormat> format) {
     exported_.push_back(item.exportFolder());
-    const std::variant<QString, ExportError> file = item.exportFile(format);
-    if (const auto* error = std::get_if<ExportError>(&file)) {
-      ADD_FAILURE() << "export failed: " << error->description().toStdString();
+    const Result<QString, ExportError> file = item.exportFile(format);
+    if (!file) {
+      ADD_FAILURE() << "export failed: " << file.error().description().toStdString();
       return {};
     }
-    return std::get<QString>(file);
+    return file.value();
   }
 
   QTemporaryDir folder_;
@@ -143,12 +143,11 @@ TEST_F(CaptureItemTest, RecordingsExportTheirOwnFilesWithoutACopy) {
   const std::shared_ptr<CaptureItem> gif = still(2, CaptureKind::gif);
   gif->videoURL = folder_.filePath("movie.mp4");
   gif->gifURL = folder_.filePath("movie.gif");
-  EXPECT_EQ(gif->exportFile(std::nullopt), (std::variant<QString, ExportError>(*gif->gifURL)));
+  EXPECT_EQ(gif->exportFile(std::nullopt), (Result<QString, ExportError>(*gif->gifURL)));
 
   const std::shared_ptr<CaptureItem> recording = still(2, CaptureKind::recording);
   recording->videoURL = folder_.filePath("movie.mp4");
-  EXPECT_EQ(recording->exportFile(ImageFormat::jpeg),
-            (std::variant<QString, ExportError>(*recording->videoURL)));
+  EXPECT_EQ(recording->exportFile(ImageFormat::jpeg), (Result<QString, ExportError>(*recording->videoURL)));
 
   EXPECT_FALSE(QFileInfo::exists(gif->exportFolder()));
   EXPECT_FALSE(QFileInfo::exists(recording->exportFolder()));
@@ -196,17 +195,15 @@ TEST_F(CaptureItemTest, AFolderOfItsNameThatIsNotPrivateIsRefused) {
   exported_.push_back(open->exportFolder());
   ASSERT_TRUE(QDir().mkpath(open->exportFolder()));
   ASSERT_EQ(::chmod(QFile::encodeName(open->exportFolder()).constData(), 0755), 0);
-  EXPECT_EQ(
-      open->exportFile(std::nullopt),
-      (std::variant<QString, ExportError>(ExportError{std::make_error_code(std::errc::permission_denied)})));
+  EXPECT_EQ(open->exportFile(std::nullopt),
+            (Result<QString, ExportError>(ExportError{std::make_error_code(std::errc::permission_denied)})));
   EXPECT_TRUE(QDir(open->exportFolder()).isEmpty());
 
   const std::shared_ptr<CaptureItem> linked = still();
   exported_.push_back(linked->exportFolder());
   ASSERT_TRUE(QFile::link(folder_.path(), linked->exportFolder()));
-  EXPECT_EQ(
-      linked->exportFile(std::nullopt),
-      (std::variant<QString, ExportError>(ExportError{std::make_error_code(std::errc::permission_denied)})));
+  EXPECT_EQ(linked->exportFile(std::nullopt),
+            (Result<QString, ExportError>(ExportError{std::make_error_code(std::errc::permission_denied)})));
   EXPECT_TRUE(QDir(folder_.path()).isEmpty()) << "nothing written through the link";
   QFile::remove(linked->exportFolder());
 }
@@ -214,9 +211,9 @@ TEST_F(CaptureItemTest, AFolderOfItsNameThatIsNotPrivateIsRefused) {
 TEST_F(CaptureItemTest, AnEncoderFailureIsPassedOn) {
   const CaptureItem empty(CaptureKind::area, QImage(), 1, std::nullopt, taken);
   exported_.push_back(empty.exportFolder());
-  const std::variant<QString, ExportError> file = empty.exportFile(ImageFormat::png);
-  ASSERT_TRUE(std::holds_alternative<ExportError>(file));
-  EXPECT_EQ(std::get<ExportError>(file).cause,
+  const Result<QString, ExportError> file = empty.exportFile(ImageFormat::png);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error().cause,
             (std::variant<ImageEncoderError, std::error_code>(ImageEncoderError::cannotFinalize)));
   EXPECT_TRUE(QDir(empty.exportFolder()).isEmpty());
 }

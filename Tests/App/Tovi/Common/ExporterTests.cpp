@@ -125,13 +125,12 @@ class ExporterTest : public ::testing::Test {
   // A successful save's path; fails the test otherwise.
   static QString saved(const std::shared_ptr<CaptureItem>& item,
                        std::optional<ImageFormat> format = std::nullopt, bool announce = false) {
-    const std::variant<QString, Exporter::SaveError> result =
-        Exporter::save(item, std::nullopt, format, announce);
-    if (const auto* error = std::get_if<Exporter::SaveError>(&result)) {
-      ADD_FAILURE() << error->errorDescription().toStdString();
+    const Result<QString, Exporter::SaveError> result = Exporter::save(item, std::nullopt, format, announce);
+    if (!result) {
+      ADD_FAILURE() << result.error().errorDescription().toStdString();
       return {};
     }
-    return std::get<QString>(result);
+    return result.value();
   }
 
   QTemporaryDir folder_;
@@ -244,10 +243,9 @@ TEST_F(ExporterTest, AFailedSaveSaysWhereAndWhyAndChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Preferences::shared().setSaveFolderChosen(c.chosen ? c.chosen : folder());
-    const std::variant<QString, Exporter::SaveError> result =
-        Exporter::save(c.item, c.folder, std::nullopt, true);
-    ASSERT_TRUE(std::holds_alternative<Exporter::SaveError>(result));
-    const Exporter::SaveError& error = std::get<Exporter::SaveError>(result);
+    const Result<QString, Exporter::SaveError> result = Exporter::save(c.item, c.folder, std::nullopt, true);
+    ASSERT_FALSE(result);
+    const Exporter::SaveError& error = result.error();
     EXPECT_EQ(error.folder, c.folder.value_or(c.chosen.value_or(folder())));
     EXPECT_EQ(error.errorDescription(), c.text);
     EXPECT_EQ(Preferences::shared().fileCounter(), 6);
