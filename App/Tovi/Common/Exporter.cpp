@@ -41,6 +41,30 @@ std::optional<std::error_code> makeFolder(const QString& folder) {
   return std::nullopt;
 }
 
+Result<QString, ExportError> exported(const AtomicFile::Outcome& outcome) {
+  if (!outcome) return ExportError{outcome.error()};
+  return outcome.value();
+}
+
+// Puts the item into `folder` under the first free name made from `baseName`: a copy of a
+// recording's file, else the still's picture in `format` with its scale suffix. A name
+// found free may be taken before the file is in place: then the next one is tried.
+Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& folder, const QString& baseName,
+                                      ImageFormat format) {
+  if (item.isVideo()) {
+    const QString source = *videoFile(item);
+    const QString extension = QFileInfo(source).suffix();
+    return exported(
+        AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); }));
+  }
+  const QString suffix = FileNamer::scaleSuffix(item.pixelScale);
+  const std::variant<QByteArray, ImageEncoderError> bytes = item.encoded(format);
+  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
+  return exported(AtomicFile::create(std::get<QByteArray>(bytes), [&] {
+    return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(format));
+  }));
+}
+
 }  // namespace
 
 QString SaveError::errorDescription() const {
@@ -63,23 +87,9 @@ Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& i
   if (const std::optional<std::error_code> error = makeFolder(folder)) return ExportError{*error};
 
   const qint64 counter = preferences.fileCounter() + 1;
-  const QString baseName = item->suggestedBaseName(counter);
-  // A name found free may be taken before the file is in place: then the next one is tried.
-  AtomicFile::Outcome written = QString();
-  if (item->isVideo()) {
-    const QString source = *videoFile(*item);
-    const QString extension = QFileInfo(source).suffix();
-    written = AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); });
-  } else {
-    const ImageFormat chosen = format.value_or(preferences.imageFormat());
-    const QString suffix = FileNamer::scaleSuffix(item->pixelScale);
-    const std::variant<QByteArray, ImageEncoderError> bytes = item->encoded(chosen);
-    if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-    written = AtomicFile::create(std::get<QByteArray>(bytes), [&] {
-      return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(chosen));
-    });
-  }
-  if (!written) return ExportError{written.error()};
+  const Result<QString, ExportError> written =
+      writeNew(*item, folder, item->suggestedBaseName(counter), format.value_or(preferences.imageFormat()));
+  if (!written) return written.error();
   const QString path = written.value();
 
   preferences.setFileCounter(counter);
