@@ -54,19 +54,25 @@ QImage flattenedOverWhite(const QImage& image) {
   return flat;
 }
 
-std::variant<QByteArray, ImageEncoderError> jpegData(const QImage& image, double scale, double quality) {
+// `image` through Qt's writer for `format` at 72 x scale dots per inch, at `quality` (0 to
+// 100) when given.
+std::variant<QByteArray, ImageEncoderError> written(QImage image, const char* format, double scale,
+                                                    std::optional<int> quality) {
   if (image.isNull()) return ImageEncoderError::cannotFinalize;
-  QImage flat = flattenedOverWhite(image);
-  if (flat.isNull()) return ImageEncoderError::cannotFinalize;
-  flat.setDotsPerMeterX(dotsPerMeter(scale));
-  flat.setDotsPerMeterY(dotsPerMeter(scale));
+  image.setDotsPerMeterX(dotsPerMeter(scale));
+  image.setDotsPerMeterY(dotsPerMeter(scale));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return ImageEncoderError::cannotCreateDestination;
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(qualityPercent(quality));
-  if (!writer.write(flat)) return ImageEncoderError::cannotFinalize;
+  QImageWriter writer(&buffer, format);
+  if (quality) writer.setQuality(*quality);
+  if (!writer.write(image)) return ImageEncoderError::cannotFinalize;
   return bytes;
+}
+
+std::variant<QByteArray, ImageEncoderError> jpegData(const QImage& image, double scale, double quality) {
+  if (image.isNull()) return ImageEncoderError::cannotFinalize;
+  return written(flattenedOverWhite(image), "jpeg", scale, qualityPercent(quality));
 }
 
 cairo_status_t appendTo(void* buffer, const unsigned char* data, unsigned int length) {
@@ -135,6 +141,12 @@ std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double 
   if (drawn != CAIRO_STATUS_SUCCESS || written != CAIRO_STATUS_SUCCESS)
     return ImageEncoderError::cannotCreatePDF;
   return bytes;
+}
+
+std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale) {
+  const QImage source = ImageOps::inSRGB(
+      image, ImageOpacity::isOpaque(image) ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  return written(source, "tiff", scale, std::nullopt);
 }
 
 std::optional<WriteError> write(const QImage& image, const QString& path, ImageFormat format, double scale) {

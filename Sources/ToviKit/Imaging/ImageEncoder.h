@@ -29,6 +29,10 @@ std::variant<QByteArray, ImageEncoderError> data(const QImage& image, ImageForma
 // The PDF branch of data(): one page, no text layer.
 std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double scale);
 
+// The TIFF that the clipboard offers beside PNG: uncompressed, sRGB, at 72 x scale dots per
+// inch, with alpha when a pixel needs it.
+std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale);
+
 // Why write() left the file as it was: the encoding's error or the file system's.
 using WriteError = std::variant<ImageEncoderError, QFileDevice::FileError>;
 // data() at quality 0.9, written to `path` atomically (an existing file is replaced only

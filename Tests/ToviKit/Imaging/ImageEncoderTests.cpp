@@ -408,6 +408,30 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
   EXPECT_EQ(errorOf(ImageEncoder::load(dir.path())), ImageEncoderError::cannotDecode);
 }
 
+TEST(ImageEncoderTiffTest, keepsEveryPixelTheAlphaWhereNeededAndTheResolution) {
+  const struct {
+    const char* name;
+    QImage image;
+    double scale;
+    bool alpha;
+    int dotsPerMeter;
+  } cases[] = {
+      {"opaque", photoImage(37, 23), 2, false, 5669},
+      {"translucent", translucentImage(61, 29), 1, true, 2835},
+      {"below scale 1", photoImage(5, 5), 0.5, false, 2835},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage read = QImage::fromData(valueOf(ImageEncoder::tiffData(c.image, c.scale)), "tiff");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.hasAlphaChannel(), c.alpha);
+    EXPECT_EQ(maxChannelDifference(read, c.image), 0);
+    EXPECT_NEAR(read.dotsPerMeterX(), c.dotsPerMeter, 1);
+    EXPECT_NEAR(read.dotsPerMeterY(), c.dotsPerMeter, 1);
+  }
+  EXPECT_EQ(errorOf(ImageEncoder::tiffData(QImage(), 1)), ImageEncoderError::cannotFinalize);
+}
+
 TEST(ImageEncoderTest, anImageWithoutPixelsIsAnErrorInEveryFormat) {
   const QImage none;
   EXPECT_EQ(errorOf(ImageEncoder::data(none, ImageFormat::png, 1, 0.9)), ImageEncoderError::cannotFinalize);

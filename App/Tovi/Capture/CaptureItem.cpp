@@ -1,0 +1,106 @@
+#include "Tovi/Capture/CaptureItem.h"
+
+#include "Platform/AtomicFile.h"
+#include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/Preferences.h"
+#include "ToviKit/Annotation/AnnotationRenderer.h"
+#include "ToviKit/Imaging/ImageEncoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+
+namespace tovi {
+
+namespace {
+
+// The temporary folder is shared by every user of the machine: the item's folder is made
+// readable by its owner alone, and a folder of that name made by anyone else, or open to
+// others, is refused.
+std::optional<std::error_code> makePrivateFolder(const QString& path) {
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString(), error);
+  if (error) return error;
+  const QByteArray name = QFile::encodeName(path);
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+    return std::error_code(errno, std::generic_category());
+  struct stat info;
+  if (::lstat(name.constData(), &info) != 0) return std::error_code(errno, std::generic_category());
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CaptureItem::CaptureItem(CaptureKind kind, const QImage& image, double pixelScale,
+                         std::optional<QString> appName, QDateTime created)
+    : id(QUuid::createUuid()),
+      kind(kind),
+      created(std::move(created)),
+      appName(std::move(appName)),
+      original(image),
+      pixelScale(std::isfinite(pixelScale) ? std::max(pixelScale, 1.0) : 1.0) {
+  document.pixelScale = this->pixelScale;
+}
+
+bool CaptureItem::isVideo() const { return videoURL || gifURL; }
+
+QImage CaptureItem::renderedPicture() const {
+  if (document.isEmpty()) return original;
+  AnnotationRenderer renderer(original, pixelScale);
+  return renderer.final(document).value_or(original);
+}
+
+std::variant<QByteArray, ImageEncoderError> CaptureItem::encoded(ImageFormat format) const {
+  return ImageEncoder::data(renderedPicture(), format, pixelScale, quality);
+}
+
+QString CaptureItem::suggestedBaseName(std::optional<qint64> counter) const {
+  const Preferences& preferences = Preferences::shared();
+  FileNamer::Context context;
+  context.date = created;
+  context.appName = appName;
+  context.pixelSize = Size{double(original.width()), double(original.height())};
+  context.kindName = isVideo() ? QCoreApplication::translate("CaptureItem", "Recording") : QString();
+  context.productName = AppInfo::name();
+  context.counter = counter ? counter : savedCounter ? savedCounter : preferences.fileCounter() + 1;
+  context.smartTitle = smartTitle;
+  return preferences.fileNamer().baseName(context, QTimeZone::systemTimeZone());
+}
+
+Result<QString, ExportError> CaptureItem::exportFile(std::optional<ImageFormat> format) const {
+  if (gifURL && kind == CaptureKind::gif) return *gifURL;
+  if (videoURL) return *videoURL;
+
+  const ImageFormat chosen = format.value_or(Preferences::shared().imageFormat());
+  const QString folder = exportFolder();
+  if (const std::optional<std::error_code> error = makePrivateFolder(folder)) return ExportError{*error};
+  // Only a GIF URL on an item of another kind is still a video here.
+  const QString suffix = isVideo() ? QString() : FileNamer::scaleSuffix(pixelScale);
+  const QString path = QDir(folder).filePath(suggestedBaseName(std::nullopt) + suffix + QLatin1Char('.') +
+                                             fileExtension(chosen));
+
+  const std::variant<QByteArray, ImageEncoderError> bytes = encoded(chosen);
+  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
+  const Result<void, std::error_code> written = AtomicFile::replace(std::get<QByteArray>(bytes), path);
+  if (!written) return ExportError{written.error()};
+  return path;
+}
+
+QString CaptureItem::exportFolder() const {
+  return QDir(QDir::tempPath())
+      .filePath(QStringLiteral("Pictavo-") + id.toString(QUuid::WithoutBraces).toUpper());
+}
+
+}  // namespace tovi
