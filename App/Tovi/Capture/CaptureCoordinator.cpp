@@ -105,7 +105,7 @@ void CaptureCoordinator::repeatArea() {
   }
   if (running_) return;
   running_ = true;
-  repeatTask(last->displayID, last->rect, services_.frontAppName());
+  directCapture(last->displayID, last->rect, false, services_.frontAppName());
 }
 
 void CaptureCoordinator::record(bool gif) {
@@ -260,35 +260,20 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
 
 QCoro::Task<> CaptureCoordinator::screenTask(int delay, bool clipboardOnly, std::optional<QString> app) {
   if (delay > 0) co_await services_.countdown(delay);
-  const auto content = co_await services_.content();
-  if (!content) {
-    finishWithError(content.error());
-    co_return;
-  }
-  const Display* display = ScreenGrabber::display(services_.displayUnderMouse(), content.value());
-  if (!display && !content->displays.empty()) display = &content->displays.front();
-  if (!display) {
-    finishWithError(CaptureError::noDisplay());
-    co_return;
-  }
-  const auto image = co_await grabLive(*display, std::nullopt, false);
-  if (!image) {
-    finishWithError(image.error());
-    co_return;
-  }
-  services_.deliver(
-      services_.makeItem(CaptureKind::screen, image.value(), services_.pixelScale(display->id), app), true,
-      clipboardOnly);
-  running_ = false;
+  co_await directCapture(std::nullopt, std::nullopt, clipboardOnly, std::move(app));
 }
 
-QCoro::Task<> CaptureCoordinator::repeatTask(std::uint32_t displayID, Rect rect, std::optional<QString> app) {
+QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> displayID,
+                                                std::optional<Rect> rect, bool clipboardOnly,
+                                                std::optional<QString> app) {
   const auto content = co_await services_.content();
   if (!content) {
     finishWithError(content.error());
     co_return;
   }
-  const Display* display = ScreenGrabber::display(displayID, content.value());
+  const Display* display =
+      ScreenGrabber::display(displayID.value_or(services_.displayUnderMouse()), content.value());
+  if (!display && !displayID && !content->displays.empty()) display = &content->displays.front();
   if (!display) {
     finishWithError(CaptureError::noDisplay());
     co_return;
@@ -298,9 +283,9 @@ QCoro::Task<> CaptureCoordinator::repeatTask(std::uint32_t displayID, Rect rect,
     finishWithError(image.error());
     co_return;
   }
-  services_.deliver(
-      services_.makeItem(CaptureKind::area, image.value(), services_.pixelScale(display->id), app), true,
-      false);
+  const CaptureKind kind = rect ? CaptureKind::area : CaptureKind::screen;
+  services_.deliver(services_.makeItem(kind, image.value(), services_.pixelScale(display->id), app), true,
+                    clipboardOnly);
   running_ = false;
 }
 

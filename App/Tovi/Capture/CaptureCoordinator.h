@@ -140,7 +140,10 @@ class CaptureCoordinator {
                                                   const ShareableContent& content, std::optional<QString> app,
                                                   bool clipboardOnly);
   QCoro::Task<> screenTask(int delay, bool clipboardOnly, std::optional<QString> app);
-  QCoro::Task<> repeatTask(std::uint32_t displayID, Rect rect, std::optional<QString> app);
+  // Grabs `rect` of the display `displayID` names (none: the display under the pointer,
+  // else the first) at once and delivers it.
+  QCoro::Task<> directCapture(std::optional<std::uint32_t> displayID, std::optional<Rect> rect,
+                              bool clipboardOnly, std::optional<QString> app);
 
   // The stored picture of the display cut to `rect` when the freeze preference is on and
   // one exists, else a live grab after the short wait.
