@@ -1,16 +1,19 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Common/Async.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
+#include "Tovi/Pin/PinController.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QScreen>
 #include <QTimer>
 
@@ -328,6 +331,9 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
     return screen ? screen->devicePixelRatio() : fallbackScale;
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
+  s.makeItem = [](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
+    return std::make_shared<CaptureItem>(kind, image, scale, app, QDateTime::currentDateTime());
+  };
   s.recordingActive = [] { return RecordingController::shared().isActive(); };
   s.startRecording = [](const RecordTarget& target, bool gif) {
     RecordingController::shared().start(target, gif);
@@ -337,6 +343,7 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
                         const std::optional<QString>& app) {
     ScrollingCaptureController::shared().start(display, rect, content, app);
   };
+  s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                double seconds) { Toast::show(title, detail, symbol, seconds); };
   return s;
