@@ -2,12 +2,15 @@
 // ("grab 1 whole after 40ms", "deliver sound=1 clipboard=0") that the tests compare.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Common/Async.h"
 #include "Tovi/Common/Preferences.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include <set>
@@ -760,6 +763,22 @@ TEST_F(CaptureCoordinatorTest, ReportShowsTheErrorOrOnboarding) {
   EXPECT_EQ(log,
             (QStringList{"toast Couldn't capture | Recording failed. | exclamationmark.triangle.fill | 3",
                          "onboarding"}));
+}
+
+}  // namespace
+}  // namespace tovi
+
+namespace tovi {
+namespace {
+
+TEST(CaptureCoordinatorServices, PixelScaleComesFromTheScreenOfTheDisplay) {
+  const auto services = CaptureCoordinator::Services::standard();
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  ASSERT_NE(primary, nullptr);
+  EXPECT_EQ(services.pixelScale(DisplayGeometry::displayID(primary)), primary->devicePixelRatio());
+  EXPECT_EQ(services.displayUnderMouse(), DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()));
+  // A display no screen shows.
+  EXPECT_EQ(services.pixelScale(0xdeadbeef), 2.0);
 }
 
 }  // namespace
