@@ -54,19 +54,19 @@ void reloadSettings() {
   if (current().reloadSettings) current().reloadSettings();
 }
 
-// "[Optional(true), nil, ...]"
-QString describe(const std::vector<std::optional<bool>>& states) {
-  QStringList items;
-  for (const std::optional<bool>& state : states) {
-    items << (state ? QStringLiteral("Optional(%1)").arg(text(*state)) : QStringLiteral("nil"));
-  }
-  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+// "[a, b, ...]", each item as `format` writes it.
+template <typename T, typename Format>
+QString bracketed(const std::vector<T>& items, Format format) {
+  QStringList texts;
+  for (const T& item : items) texts << format(item);
+  return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString describe(const std::vector<bool>& flags) {
-  QStringList items;
-  for (const bool flag : flags) items << text(flag);
-  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+// "[Optional(true), nil, ...]", as the report has always written live states.
+QString describe(const std::vector<std::optional<bool>>& states) {
+  return bracketed(states, [](const std::optional<bool>& state) {
+    return state ? QStringLiteral("Optional(%1)").arg(text(*state)) : QStringLiteral("nil");
+  });
 }
 
 // An id's entry for comparing two states of the settings; "absent" when there is none.
@@ -201,7 +201,7 @@ void runCheck(const QString& report) {
   std::vector<bool> entries;
   for (const qint64 id : S::ids) entries.push_back(before.contains(QString::number(id)));
   QStringList lines;
-  lines << QStringLiteral("before: entries %1 live %2").arg(describe(entries), describe(liveBefore));
+  lines << QStringLiteral("before: entries %1 live %2").arg(bracketed(entries, text), describe(liveBefore));
 
   clearUnlessBackupLeft(*scratch);
   const bool taken = takeOver();
