@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/AppServices.h"
+#include "ToviKit/Hotkeys/HotkeyAction.h"
 
 #include <QSystemTrayIcon>
 
@@ -11,9 +12,10 @@ namespace tovi {
 class SingleInstance;
 
 // The real parts the delegate starts. Those not built yet stand in with the least they
-// must do: the main menu, the command table behind the hot keys and the history keep
-// nothing to do; the save check and the snapshot mode report that this build has none
-// and end the process; onboarding, what's new and the history show plain windows.
+// must do: the main menu and the history's retention do nothing; the hot keys of the
+// capture commands are registered but do nothing yet; the save check and the snapshot
+// mode report that this build has none and end the process; onboarding, what's new and
+// the history show plain windows.
 class ApplicationServices final : public AppServices {
  public:
   ApplicationServices();
@@ -28,8 +30,8 @@ class ApplicationServices final : public AppServices {
   bool becomeSingleInstance(std::function<void()> reopen) override;
   void createStatusItem() override;
   void installHotkeyHandler() override;
-  void takeStandardKeysIfNeeded() override {}
-  void registerHotkeys() override {}
+  void takeStandardKeysIfNeeded() override;
+  void registerHotkeys() override;
   void startUpdater() override;
   void prewarmSmartTitles() override;
   void purgeHistory() override {}
@@ -42,6 +44,8 @@ class ApplicationServices final : public AppServices {
   QString appVersion() override;
 
  private:
+  void runCommand(HotkeyAction action);
+
   std::unique_ptr<SingleInstance> instance_;
   // The menu bar item; none without a tray to put it in.
   std::unique_ptr<QSystemTrayIcon> statusItem_;
