@@ -13,6 +13,15 @@
 namespace tovi {
 namespace {
 
+// Sends `message` to the socket at `path` from another process, as a later launch would.
+void sendFromAnotherProcess(QProcess& process, const QString& path, const QByteArray& message) {
+  process.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); "
+                                "s.sendall(sys.argv[2].encode()); s.close()"),
+                 path, QString::fromLatin1(message)});
+}
+
 TEST(SingleInstance, ALaterClaimAsksTheFirstToReopen) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("instance"));
@@ -24,11 +33,7 @@ TEST(SingleInstance, ALaterClaimAsksTheFirstToReopen) {
   // The later claim runs in another process, as a second launch would; this one has to
   // answer meanwhile.
   QProcess second;
-  second.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); "
-                               "s.sendall(b'reopen\\n'); s.close()"),
-                path});
+  sendFromAnotherProcess(second, path, "reopen\n");
   ASSERT_TRUE(test::waitUntil([&] { return reopens == 1; }));
   second.waitForFinished();
 
@@ -45,11 +50,7 @@ TEST(SingleInstance, AnythingButTheRequestIsIgnored) {
   int reopens = 0;
   QObject::connect(first.get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
   QProcess other;
-  other.start(QStringLiteral("/usr/bin/python3"),
-              {QStringLiteral("-c"),
-               QStringLiteral("import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); "
-                              "s.sendall(b'quit\\n'); s.close()"),
-               path});
+  sendFromAnotherProcess(other, path, "quit\n");
   ASSERT_TRUE(other.waitForFinished());
   test::waitUntil([] { return false; }, 300);
   EXPECT_EQ(reopens, 0);
