@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -193,8 +194,9 @@ void runCheck(const QString& report) {
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
   Preferences::setDefaultsOverride(scratch);
   // An earlier check that was cut short left the shortcuts off and their backup here.
-  if (isTakenOver() && !restore())
+  if (isTakenOver() && !restore()) {
     log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));
+  }
 
   const PlistValue::Dictionary before = current().readHotkeys();
   const std::vector<std::optional<bool>> liveBefore = liveStates();
@@ -206,13 +208,8 @@ void runCheck(const QString& report) {
   clearUnlessBackupLeft(*scratch);
   const bool taken = takeOver();
   const PlistValue::Dictionary after = current().readHotkeys();
-  bool prefsOff = true;
-  for (const qint64 id : S::ids) {
-    if (S::isEnabled(id, after)) {
-      prefsOff = false;
-      break;
-    }
-  }
+  const bool prefsOff =
+      std::none_of(S::ids.begin(), S::ids.end(), [&](qint64 id) { return S::isEnabled(id, after); });
   lines << QStringLiteral("take over: %1; prefs off %2; live %3")
                .arg(text(taken), text(prefsOff), describe(liveStates()));
 
@@ -224,13 +221,8 @@ void runCheck(const QString& report) {
   center.unregisterAll();
   const bool restored = restore();
   const PlistValue::Dictionary afterRestore = current().readHotkeys();
-  bool same = true;
-  for (const qint64 id : S::ids) {
-    if (entryOf(before, id) != entryOf(afterRestore, id)) {
-      same = false;
-      break;
-    }
-  }
+  const bool same = std::all_of(S::ids.begin(), S::ids.end(),
+                                [&](qint64 id) { return entryOf(before, id) == entryOf(afterRestore, id); });
   const std::vector<std::optional<bool>> liveAfter = liveStates();
   lines << QStringLiteral("restore: %1; prefs as before: %2; live %3; live as before: %4")
                .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));

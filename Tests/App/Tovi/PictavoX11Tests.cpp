@@ -2,6 +2,7 @@
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
 // no tray; a second launch exits at once and the first one reopens.
 #include "Platform/DefaultsStore.h"
+#include "Support/PictavoProcess.h"
 #include "Support/X11Helpers.h"
 
 #include <QDir>
@@ -56,15 +57,7 @@ class Pictavo : public ::testing::Test {
 
   QProcess& start(const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QString::fromLatin1(DefaultsStore::directoryVariable));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
-    environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                       QStringLiteral("suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral(PICTAVO_BINARY), arguments);
+    test::startPictavo(*process, configFolder(), runtimeFolder(), arguments);
     EXPECT_TRUE(process->waitForStarted());
     processes_.push_back(std::move(process));
     return *processes_.back();
