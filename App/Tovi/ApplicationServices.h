@@ -3,16 +3,17 @@
 #include "Tovi/AppServices.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 
-#include <QSystemTrayIcon>
-
 #include <memory>
+
+class QMenuBar;
 
 namespace tovi {
 
 class SingleInstance;
+class StatusItemController;
 
 // The real parts the delegate starts. Those not built yet stand in with the least they
-// must do: the main menu and the history's retention do nothing; the hot keys of the
+// must do: the history's retention does nothing; the hot keys of the
 // capture commands are registered but do nothing yet; the save check and the snapshot
 // mode report that this build has none and end the process; onboarding, what's new and
 // the history show plain windows.
@@ -22,7 +23,7 @@ class ApplicationServices final : public AppServices {
   ~ApplicationServices() override;
 
   Preferences& preferences() override;
-  void installMainMenu() override {}
+  void installMainMenu() override;
   void registerFonts() override;
   void runSaveCheck(const QString& folder, const QString& report) override;
   void runSystemKeysCheck(const QString& report) override;
@@ -47,8 +48,8 @@ class ApplicationServices final : public AppServices {
   void runCommand(HotkeyAction action);
 
   std::unique_ptr<SingleInstance> instance_;
-  // The menu bar item; none without a tray to put it in.
-  std::unique_ptr<QSystemTrayIcon> statusItem_;
+  std::unique_ptr<QMenuBar> mainMenu_;
+  std::unique_ptr<StatusItemController> statusItem_;
 };
 
 }  // namespace tovi
