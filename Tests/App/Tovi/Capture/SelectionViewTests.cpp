@@ -1,9 +1,10 @@
 #include "Tovi/Capture/SelectionView.h"
 
 #include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Async.h"
+#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
 
@@ -340,42 +341,33 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
   EXPECT_FALSE(other.isAccepted());
 }
 
-// A toolbar widget of a known size.
-class FixedToolbar : public QWidget {
- public:
-  using QWidget::QWidget;
-  QSize sizeHint() const override { return {200, 30}; }
-};
-
-class ToolbarFactoryInstalled {
- public:
-  ToolbarFactoryInstalled() {
-    SelectionView::setToolbarFactory(
-        [](SelectionToolbarModel&, QWidget* parent) { return new FixedToolbar(parent); });
-  }
-  ~ToolbarFactoryInstalled() { SelectionView::setToolbarFactory({}); }
-};
-
 TEST(SelectionView, TheToolbarFollowsTheSelection) {
   TestPreferences prefs;
-  ToolbarFactoryInstalled factory;
-  SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *prefs);
+  SelectionView view(SelectionPurpose::allInOne, display(800, 400), std::nullopt, false, {}, *prefs);
   Finished finished(view);
   EXPECT_EQ(view.toolbar(), nullptr);
-  dragOut(view, {100, 100}, {200, 150});
+  dragOut(view, {300, 100}, {500, 150});
   ASSERT_NE(view.toolbar(), nullptr);
   ASSERT_NE(view.toolbarModel(), nullptr);
   EXPECT_EQ(view.toolbarModel()->purpose(), SelectionPurpose::allInOne);
   EXPECT_EQ(view.toolbarModel()->view(), &view);
-  EXPECT_EQ(view.toolbar()->geometry(), QRect(50, 162, 200, 30));
+  const QSize size = view.toolbar()->sizeHint();
+  const int x = qRound(400 - size.width() / 2.0);
+  EXPECT_EQ(view.toolbar()->geometry(), QRect(QPoint(x, 162), size));
   key(view, Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(view.toolbar()->geometry(), QRect(50, 172, 200, 30));
+  EXPECT_EQ(view.toolbar()->geometry(), QRect(QPoint(x, 172), size));
   // Moved to the bottom: the toolbar goes above.
-  mouse(view, QEvent::MouseButtonPress, {150, 130}, Qt::LeftButton);
-  mouse(view, QEvent::MouseMove, {150, 1000}, Qt::LeftButton);
-  mouse(view, QEvent::MouseButtonRelease, {150, 1000}, Qt::NoButton);
-  EXPECT_EQ(view.selection(), Rect(100, 250, 100, 50));
-  EXPECT_EQ(view.toolbar()->geometry(), QRect(50, 208, 200, 30));
+  mouse(view, QEvent::MouseButtonPress, {400, 130}, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, {400, 1000}, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonRelease, {400, 1000}, Qt::NoButton);
+  EXPECT_EQ(view.selection(), Rect(300, 350, 200, 50));
+  EXPECT_EQ(view.toolbar()->geometry(), QRect(QPoint(x, 350 - 12 - size.height()), size));
+  // A delay changes the timer's title, and so the toolbar's width; it stays centred.
+  view.toolbarModel()->setTimer(10);
+  const QSize retitled = view.toolbar()->sizeHint();
+  EXPECT_NE(retitled.width(), size.width());
+  EXPECT_EQ(view.toolbar()->geometry(),
+            QRect(QPoint(qRound(400 - retitled.width() / 2.0), 350 - 12 - retitled.height()), retitled));
 
   view.toolbarModel()->cancel();
   EXPECT_EQ(finished.outcomes, std::vector<SelectionOutcome>{SelectionOutcome::Cancelled{}});
