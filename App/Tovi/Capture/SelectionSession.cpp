@@ -63,10 +63,8 @@ std::vector<SelectionView*> SelectionSession::views() const {
 
 void SelectionSession::begin() {
   previousWindow_ = ActiveWindow::foreign();
-  for (OverlayWindow* o : overlays_) {
-    o->show();
-    o->raise();
-  }
+  // Mapped last, outside the window manager's stacking: above every other window.
+  for (OverlayWindow* o : overlays_) o->show();
   if (overlays_.empty()) return;
   const std::uint32_t underMouse = DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse());
   SelectionView* key = overlays_.front()->contentView();

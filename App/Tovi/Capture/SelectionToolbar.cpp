@@ -142,6 +142,29 @@ struct Switch {
   void (Preferences::*set)(bool);
 };
 
+// A toggle showing and flipping its preference; the preference decides what it shows,
+// whoever changes it.
+ToolbarButton* makeSwitch(QWidget* parent, Preferences& prefs, Switch s) {
+  auto* button = new ToolbarButton(ToolbarButton::Style::toggle, parent);
+  button->setCheckable(true);
+  button->setToolTip(SelectionToolbar::tr(s.help));
+  const auto show = [&prefs, button, s] {
+    const bool on = (prefs.*s.get)();
+    button->setChecked(on);
+    button->setDrawing(SymbolIcon::drawing(QString::fromLatin1(on ? s.on : s.off)).value_or(IconDrawing()),
+                       14);
+  };
+  show();
+  QObject::connect(button, &QToolButton::clicked, button, [&prefs, s, show] {
+    (prefs.*s.set)(!(prefs.*s.get)());
+    show();
+  });
+  QObject::connect(&prefs, &Preferences::changed, button, [s, show](Preferences::Setting changed) {
+    if (changed == s.setting) show();
+  });
+  return button;
+}
+
 }  // namespace
 
 SelectionToolbar::SelectionToolbar(SelectionToolbarModel& model, Preferences& prefs, QWidget* parent)
@@ -246,27 +269,7 @@ void SelectionToolbar::addRecording() {
       {QT_TR_NOOP("Record microphone"), "mic.fill", "mic.slash", Preferences::Setting::recordMicrophone,
        &Preferences::recordMicrophone, &Preferences::setRecordMicrophone},
   }};
-  for (const Switch& s : switches) {
-    auto* button = new ToolbarButton(ToolbarButton::Style::toggle, this);
-    button->setCheckable(true);
-    button->setToolTip(tr(s.help));
-    const auto show = [this, button, s] {
-      const bool on = (prefs_.*s.get)();
-      button->setChecked(on);
-      button->setDrawing(SymbolIcon::drawing(QString::fromLatin1(on ? s.on : s.off)).value_or(IconDrawing()),
-                         14);
-    };
-    show();
-    // The preference decides, whoever changes it; the click only asks for the change.
-    connect(button, &QToolButton::clicked, this, [this, s, show] {
-      (prefs_.*s.set)(!(prefs_.*s.get)());
-      show();
-    });
-    connect(&prefs_, &Preferences::changed, button, [s, show](Preferences::Setting changed) {
-      if (changed == s.setting) show();
-    });
-    layout()->addWidget(button);
-  }
+  for (const Switch& s : switches) layout()->addWidget(makeSwitch(this, prefs_, s));
 
   auto* divider = new QWidget(this);
   divider->setFixedSize(1, 22);

@@ -67,31 +67,6 @@ QRgb greyLevel(int v) { return qRgb(v, v, v); }
 // The label boxes' black at 0.72 over the grey picture, dimmed or not.
 bool isLabelBox(QRgb p) { return qRed(p) < 40 && qRed(p) == qBlue(p); }
 
-void key(QWidget& view, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QKeyEvent event(QEvent::KeyPress, k, modifiers);
-  QCoreApplication::sendEvent(&view, &event);
-}
-
-void mouse(QWidget& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(&view, &event);
-}
-
-void dragOut(QWidget& view, QPointF from, QPointF to) {
-  mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
-  mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
-struct Finished {
-  explicit Finished(SelectionView& view) {
-    QObject::connect(&view, &SelectionView::finished, &view,
-                     [this](const SelectionOutcome& o) { outcomes.push_back(o); });
-  }
-  std::vector<SelectionOutcome> outcomes;
-};
-
 TEST(SelectionView, DimsAroundTheHoleAndFramesIt) {
   TestPreferences prefs;
   prefs->setShowMagnifier(false);
@@ -310,7 +285,7 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
   TestPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), true, {},
                      *prefs);
-  Finished finished(view);
+  OutcomeLog finished(view);
   int started = 0;
   QObject::connect(&view, &SelectionView::selectionStarted, &view, [&] { ++started; });
   mouse(view, QEvent::MouseButtonPress, {10.4, 20.6}, Qt::LeftButton);
@@ -344,7 +319,7 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
 TEST(SelectionView, TheToolbarFollowsTheSelection) {
   TestPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(800, 400), std::nullopt, false, {}, *prefs);
-  Finished finished(view);
+  OutcomeLog finished(view);
   EXPECT_EQ(view.toolbar(), nullptr);
   dragOut(view, {300, 100}, {500, 150});
   ASSERT_NE(view.toolbar(), nullptr);
@@ -381,7 +356,7 @@ TEST(SelectionView, TheToolbarFollowsTheSelection) {
 TEST(SelectionView, ReturnUsesTheDelayTheToolbarShows) {
   TestPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *prefs);
-  Finished finished(view);
+  OutcomeLog finished(view);
   dragOut(view, {100, 100}, {200, 150});
   ASSERT_NE(view.toolbarModel(), nullptr);
   std::vector<int> titles;
