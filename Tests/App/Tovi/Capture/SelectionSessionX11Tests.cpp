@@ -21,8 +21,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -173,8 +176,27 @@ TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScre
   const QPoint origin = listed->frame.origin.toQPointF().toPoint();
   test::drag(origin + QPoint(40, 60), origin + QPoint(240, 200));
   ASSERT_TRUE(test::waitUntil([&] { return view->toolbar() && view->toolbar()->isVisible(); }));
+  EXPECT_EQ(view->toolbar()->geometry().top(), origin.y() + 212);
+
+  // A delay picked from the timer menu; the menu's popup gives the keyboard back afterwards.
+  QToolButton* timer = nullptr;
+  for (QToolButton* b : view->toolbar()->findChildren<QToolButton*>())
+    if (b->toolTip() == QStringLiteral("Capture after a delay")) timer = b;
+  ASSERT_NE(timer, nullptr);
+  QMenu* menu = timer->menu();
+  QAction* fiveSeconds = menu->actions().at(2);
+  ASSERT_EQ(fiveSeconds->text(), QStringLiteral("5 Seconds"));
+  // The menu runs its own event loop while it is open: the second click comes from there.
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fiveSeconds] {
+    QTimer::singleShot(200, menu, [menu, fiveSeconds] {
+      test::click(menu->mapToGlobal(menu->actionGeometry(fiveSeconds).center()));
+    });
+  });
+  test::click(timer->mapToGlobal(timer->rect().center()));
+  ASSERT_TRUE(test::waitUntil([&] { return !menu->isVisible() && view->timerSeconds() == 5; }));
+  EXPECT_EQ(timer->text(), QStringLiteral("5 s"));
+
   const QRect bar = view->toolbar()->geometry();
-  EXPECT_EQ(bar.top(), origin.y() + 212);
   QImage shot;
   ASSERT_TRUE(test::waitUntil([&] {
     QCoreApplication::processEvents();
