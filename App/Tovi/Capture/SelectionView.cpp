@@ -139,7 +139,7 @@ void SelectionView::showToolbar() {
   toolbar_ = new SelectionToolbar(*toolbarModel_, prefs_, this);
   toolbar_->resize(toolbar_->sizeHint());
   toolbar_->show();
-  // A longer timer title widens the toolbar.
+  // The timer's title sets the toolbar's width.
   connect(toolbarModel_, &SelectionToolbarModel::timerChanged, this, &SelectionView::positionToolbar);
   positionToolbar();
 }
