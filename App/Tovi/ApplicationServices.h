@@ -43,11 +43,13 @@ class ApplicationServices final : public AppServices {
   bool hasVisibleWindows() override;
   QString appVersion() override;
 
+  // The menu bar item; null without a tray.
+  const QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+
  private:
   void runCommand(HotkeyAction action);
 
   std::unique_ptr<SingleInstance> instance_;
-  // The menu bar item; none without a tray to put it in.
   std::unique_ptr<QSystemTrayIcon> statusItem_;
 };
 

@@ -13,6 +13,8 @@
 #include "Tovi/Common/ToastView.h"
 
 #include <QPointer>
+#include <QProcess>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,22 @@ TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
   ASSERT_TRUE(other->grab(KeyCombo::systemArea, 1));
   EXPECT_EQ(decide(std::nullopt, true), QStringLiteral("Turn off the system's screenshot shortcuts"));
   EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
+}
+
+TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
+  ApplicationServices services;
+  services.createStatusItem();
+  EXPECT_FALSE(services.statusItem()) << "openbox has no tray";
+
+  QProcess tray;
+  tray.start(QStringLiteral("trayer"), {});
+  ASSERT_TRUE(tray.waitForStarted());
+  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+  services.createStatusItem();
+  ASSERT_TRUE(services.statusItem());
+  EXPECT_TRUE(services.statusItem()->isVisible());
+  tray.kill();
+  tray.waitForFinished();
 }
 
 }  // namespace
