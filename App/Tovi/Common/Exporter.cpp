@@ -76,7 +76,8 @@ bool sameFile(const QString& first, const QString& second) {
   struct stat a;
   struct stat b;
   return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
-         ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+         ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 SaveAsUi& saveAsUi() {
@@ -181,7 +182,8 @@ SaveAsUi dialogSaveAsUi() {
 SaveAsUi setSaveAsUi(SaveAsUi ui) { return std::exchange(saveAsUi(), std::move(ui)); }
 
 void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window) {
-  SaveAsProposal proposal{Preferences::shared().saveFolder(), item->suggestedBaseName(std::nullopt), std::nullopt};
+  SaveAsProposal proposal{Preferences::shared().saveFolder(), item->suggestedBaseName(std::nullopt),
+                          std::nullopt};
   if (item->isVideo()) {
     const QString extension = QFileInfo(*videoFile(*item)).suffix();
     proposal.name += QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("mp4") : extension);

@@ -4,8 +4,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace tovi {
 
 namespace {
@@ -40,7 +38,8 @@ SaveAsDialog::SaveAsDialog(const Exporter::SaveAsProposal& proposal, QWidget* pa
   selectFile(name);
 }
 
-void SaveAsDialog::ask(const Exporter::SaveAsProposal& proposal, QWidget* window, Exporter::SaveAsUi::Done done) {
+void SaveAsDialog::ask(const Exporter::SaveAsProposal& proposal, QWidget* window,
+                       Exporter::SaveAsUi::Done done) {
   auto* dialog = new SaveAsDialog(proposal, window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
@@ -56,9 +55,12 @@ void SaveAsDialog::ask(const Exporter::SaveAsProposal& proposal, QWidget* window
 
 std::optional<ImageFormat> SaveAsDialog::format() const {
   if (!offersFormats_) return std::nullopt;
-  const std::vector<ImageFormat> formats = allCases<ImageFormat>();
-  const qsizetype index = nameFilters().indexOf(selectedNameFilter());
-  return formats[std::size_t(std::clamp<qsizetype>(index, 0, qsizetype(formats.size()) - 1))];
+  // With the patterns hidden, the dialog may give the title it shows rather than the filter.
+  const QString selected = selectedNameFilter();
+  for (const ImageFormat format : allCases<ImageFormat>()) {
+    if (selected == nameFilter(format) || selected == displayName(format)) return format;
+  }
+  return ImageFormat::png;
 }
 
 Exporter::SaveAsChoice SaveAsDialog::choice() const { return {selectedFiles().value(0), format()}; }
