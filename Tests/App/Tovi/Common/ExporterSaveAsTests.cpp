@@ -3,6 +3,7 @@
 // chose, a recording saved onto its own file survives, and failures reach the alert.
 #include "Tovi/Common/Exporter.h"
 
+#include "ExporterTestSupport.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -24,33 +24,16 @@
 namespace tovi {
 namespace {
 
-const QDateTime taken(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
-
-std::shared_ptr<CaptureItem> still(
-    double scale = 1, QImage image = [] {
-      QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
-      picture.fill(Qt::darkCyan);
-      return picture;
-    }()) {
-  return std::make_shared<CaptureItem>(CaptureKind::area, image, scale, QStringLiteral("Editor"), taken);
-}
-
-QByteArray read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
+const QDateTime taken = test::takenAt();
+using test::still;
+const auto read = &test::readFile;
+const auto write = &test::writeFile;
 
 // The format the bytes of a file are in, judged by their opening bytes alone.
 std::optional<ImageFormat> formatOfBytes(const QByteArray& bytes) {
   if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return ImageFormat::png;
   if (bytes.startsWith("\xFF\xD8\xFF")) return ImageFormat::jpeg;
-  if (bytes.mid(4, 8) == "ftypheic" || bytes.mid(4, 8) == "ftypmif1") return ImageFormat::heic;
+  if (bytes.mid(4, 8) == "ftypheic") return ImageFormat::heic;
   if (bytes.startsWith("%PDF-")) return ImageFormat::pdf;
   return std::nullopt;
 }
@@ -100,8 +83,7 @@ class ExporterSaveAsTest : public ::testing::Test {
   std::shared_ptr<CaptureItem> recording(CaptureKind kind) {
     write(path("clip.mp4"), "movie bytes");
     write(path("clip.gif"), "GIF89a bytes");
-    auto item = still();
-    auto made = std::make_shared<CaptureItem>(kind, item->original, 2, std::nullopt, taken);
+    auto made = std::make_shared<CaptureItem>(kind, test::picture(), 2, std::nullopt, taken);
     made->videoURL = path("clip.mp4");
     if (kind == CaptureKind::gif) made->gifURL = path("clip.gif");
     return made;
