@@ -72,7 +72,7 @@ void copy(const QImage& image, double scale);
 // Rewrites the file a still was saved to with its current rendered picture, in the format
 // the file's extension names, replacing the file only once the new one is whole. Nothing
 // happens to a recording, an item never saved, a file that is gone, or an extension that
-// names no image format; a failure leaves the old file as it was. Nothing is reported.
+// names no image format; a failure leaves the old file as it was and is only logged.
 void resave(const CaptureItem& item);
 
 // What the Save As dialog proposes.

@@ -108,6 +108,7 @@ TEST_F(SaveAsDialogTest, AnAnswerGetsTheExtensionOfTheFormatPicked) {
 TEST_F(SaveAsDialogTest, ARecordingKeepsItsNameAndHasNoFormat) {
   SaveAsDialog dialog({folder(), QStringLiteral("Pictavo Recording.gif"), std::nullopt}, nullptr);
   EXPECT_NE(dialog.labelText(QFileDialog::FileType), "Format:");
+  EXPECT_EQ(dialog.choice(), (Exporter::SaveAsChoice{path("Pictavo Recording.gif"), std::nullopt}));
   dialog.selectFile(QStringLiteral("clip.mp4.part"));
   dialog.accept();
   EXPECT_EQ(dialog.choice(), (Exporter::SaveAsChoice{path("clip.mp4.part"), std::nullopt}));
