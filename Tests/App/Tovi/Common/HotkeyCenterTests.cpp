@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tovi {
@@ -22,6 +23,12 @@ class FakeBackend : public HotkeyBackend {
   void ungrab(std::uint32_t id) override { held.erase(id); }
   bool probe(const KeyCombo& combo) override { return combo != taken; }
   void setPressed(Pressed p) override { pressed = std::move(p); }
+  // Here a press names a combination by its key code and modifier mask.
+  std::optional<std::uint32_t> heldFor(std::uint32_t key, std::uint32_t state) const override {
+    for (const auto& [id, combo] : held)
+      if (combo == KeyCombo{key, state}) return id;
+    return std::nullopt;
+  }
 
   void press(std::uint32_t id) {
     if (pressed) pressed(id);
@@ -129,6 +136,17 @@ TEST(HotkeyCenter, CarbonModifiersOfKeyEventModifiers) {
       {Qt::NoModifier, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(HotkeyCenter::carbonModifiers(c.modifiers), c.mask) << c.modifiers;
+}
+
+// While one of our windows holds the keyboard, it hands its presses over instead.
+TEST_F(HotkeyCenterTest, PressesHandedOverByOurWindowsRunTheirActionsButNotRepeats) {
+  ASSERT_TRUE(center->registerHotkey(KeyCombo::area, 1, record(1)));
+  EXPECT_FALSE(center->handleKeyPress(KeyCombo::area.keyCode, KeyCombo::area.modifiers, false));
+  center->install();
+  EXPECT_TRUE(center->handleKeyPress(KeyCombo::area.keyCode, KeyCombo::area.modifiers, false));
+  EXPECT_TRUE(center->handleKeyPress(KeyCombo::area.keyCode, KeyCombo::area.modifiers, true));
+  EXPECT_FALSE(center->handleKeyPress(KeyCombo::screen.keyCode, KeyCombo::screen.modifiers, false));
+  EXPECT_EQ(runs, std::vector<int>{1});
 }
 
 }  // namespace
