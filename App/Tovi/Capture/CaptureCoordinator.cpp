@@ -3,6 +3,8 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/SelectionSession.h"
+#include "Tovi/Capture/SelectionView.h"
 #include "Tovi/Common/Async.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
@@ -49,6 +51,22 @@ struct OutcomeAwaiter {
   bool await_ready() const noexcept { return wait->outcome.has_value(); }
   void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
   SelectionOutcome await_resume() const { return *wait->outcome; }
+};
+
+// The application's selection overlay, picking windows on a click in window mode.
+class OverlaySelection : public CaptureCoordinator::Selection {
+ public:
+  OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
+                   bool windowMode, CaptureCoordinator::Completion completion)
+      : session_(purpose, frozen, showFrozen, std::move(completion)) {
+    if (windowMode)
+      for (SelectionView* view : session_.views()) view->setMode(SelectionModel::Mode::window);
+  }
+  void begin() override { session_.begin(); }
+  void finish(const SelectionOutcome& outcome) override { session_.finish(outcome); }
+
+ private:
+  SelectionSession session_;
 };
 
 bool isRecording(Kind kind) { return kind == Kind::recordVideo || kind == Kind::recordGIF; }
@@ -329,6 +347,10 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
   s.pixelScale = [](std::uint32_t id) {
     const QScreen* screen = DisplayGeometry::screen(id);
     return screen ? screen->devicePixelRatio() : fallbackScale;
+  };
+  s.makeSelection = [](SelectionPurpose purpose, const FrozenImages& frozen, bool showFrozen, bool windowMode,
+                       Completion completion) -> std::unique_ptr<Selection> {
+    return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion));
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.makeItem = [](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {

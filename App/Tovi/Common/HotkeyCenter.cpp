@@ -51,7 +51,7 @@ bool HotkeyCenter::holds(const KeyCombo& combo) const {
 bool HotkeyCenter::handleKeyPress(std::uint32_t key, std::uint32_t state, bool autoRepeat) {
   if (!installed_ || !backend_) return false;
   const std::optional<std::uint32_t> id = backend_->heldFor(key, state);
-  if (!id || !actions_.contains(*id)) return false;
+  if (!id || !registrations_.contains(*id)) return false;
   if (!autoRepeat) fire(*id);
   return true;
 }
