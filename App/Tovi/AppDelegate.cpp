@@ -1,8 +1,13 @@
 #include "Tovi/AppDelegate.h"
 
 #include "Tovi/AppServices.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/LaunchArguments.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+#include <variant>
 
 namespace tovi {
 
@@ -16,14 +21,81 @@ QPointer<AppDelegate>& sharedSlot() {
 
 }  // namespace
 
-AppDelegate::AppDelegate(AppServices& services, QObject* parent) : QObject(parent), services_(services) {}
+AppDelegate::AppDelegate(AppServices& services, QObject* parent) : QObject(parent), services_(services) {
+  pruneTimer_.setInterval(prunePeriod);
+  connect(&pruneTimer_, &QTimer::timeout, this, [this] { services_.purgeHistory(); });
+}
 
 AppDelegate::~AppDelegate() = default;
 
 AppDelegate* AppDelegate::shared() { return sharedSlot(); }
 
-void AppDelegate::becomeShared() { sharedSlot() = this; }
+void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
+  sharedSlot() = this;
+  services_.installMainMenu();
+  services_.registerFonts();
+
+  // A command-line mode owns the rest of the process.
+  const LaunchArguments::Mode mode = LaunchArguments::mode(arguments);
+  if (const auto* check = std::get_if<LaunchArguments::SaveCheck>(&mode)) {
+    services_.runSaveCheck(check->folder, check->report);
+    return;
+  }
+  if (const auto* check = std::get_if<LaunchArguments::SystemKeysCheck>(&mode)) {
+    services_.runSystemKeysCheck(check->report);
+    return;
+  }
+  if (const auto* snapshots = std::get_if<LaunchArguments::Snapshots>(&mode)) {
+    services_.runSnapshots(snapshots->folder);
+    return;
+  }
+  if (!services_.becomeSingleInstance(
+          [this] { applicationShouldHandleReopen(services_.hasVisibleWindows()); })) {
+    QCoreApplication::quit();
+    return;
+  }
+
+  runMigration();
+  services_.createStatusItem();
+  services_.installHotkeyHandler();
+  takeStandardKeysIfNeeded();
+  // After the take-over: the registration reads the choice it may have recorded.
+  registerHotkeys();
+  services_.startUpdater();
+  if (services_.preferences().smartNames()) services_.prewarmSmartTitles();
+  services_.purgeHistory();
+  services_.updateDock();
+  showFirstWindow(LaunchArguments::launchedAtLogin(arguments));
+  // A first run records its version, so the next launch of it shows nothing new.
+  Preferences& preferences = services_.preferences();
+  if (!preferences.onboardingDone()) preferences.defaults().set(lastSeenVersionKey, services_.appVersion());
+  pruneTimer_.start();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+  if (!hasVisibleWindows) services_.showHistory(QString());
+  return true;
+}
 
 void AppDelegate::registerHotkeys() { services_.registerHotkeys(); }
+
+void AppDelegate::takeStandardKeysIfNeeded() { services_.takeStandardKeysIfNeeded(); }
+
+void AppDelegate::runMigration() {
+  Preferences& preferences = services_.preferences();
+  if (preferences.defaults().boolValue(migrationKey)) return;
+  // Saving after each capture is switched on once; a later choice of the user stands.
+  preferences.setAfterSave(true);
+  preferences.defaults().set(migrationKey, true);
+}
+
+void AppDelegate::showFirstWindow(bool loginItemLaunch) {
+  const bool onboardingDone = services_.preferences().onboardingDone();
+  if (!onboardingDone || !services_.screenCaptureGranted()) {
+    services_.showOnboarding(onboardingDone ? OnboardingStep::permission : OnboardingStep::welcome);
+    return;
+  }
+  if (!services_.showWhatsNewIfUpdated() && !loginItemLaunch) services_.showHistory(QString());
+}
 
 }  // namespace tovi

@@ -1,15 +1,63 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 namespace tovi {
 
-// What the application delegate sets going: the parts of the application it starts and
-// asks, behind one interface so that the launch can be followed step by step (tests).
+class Preferences;
+
+// The onboarding window's pages.
+enum class OnboardingStep { welcome = 0, permission = 1, shortcuts = 2 };
+
+// Everything the application delegate starts and asks at launch and afterwards, behind
+// one interface, so that the launch can be followed step by step (tests). The real one
+// is ApplicationServices.
 class AppServices {
  public:
   virtual ~AppServices() = default;
 
+  // The settings the launch reads and the store of its own keys.
+  virtual Preferences& preferences() = 0;
+
+  virtual void installMainMenu() = 0;
+  virtual void registerFonts() = 0;
+
+  // The command-line modes; each ends the process itself.
+  virtual void runSaveCheck(const QString& folder, const QString& report) = 0;
+  virtual void runSystemKeysCheck(const QString& report) = 0;
+  virtual void runSnapshots(const QString& folder) = 0;
+
+  // Makes this process the one running instance; `reopen` then runs whenever a later
+  // launch asks it to reopen. False when another one runs: it has been asked to reopen,
+  // and this launch goes no further.
+  virtual bool becomeSingleInstance(std::function<void()> reopen) = 0;
+
+  // The menu bar (tray) item, made anew.
+  virtual void createStatusItem() = 0;
+  virtual void installHotkeyHandler() = 0;
+  // Takes over the system's screenshot shortcuts at launch when the user's choice says so.
+  virtual void takeStandardKeysIfNeeded() = 0;
   // Replaces every global hot key of the application with the current ones.
   virtual void registerHotkeys() = 0;
+  virtual void startUpdater() = 0;
+  virtual void prewarmSmartTitles() = 0;
+  // Applies the history's retention setting.
+  virtual void purgeHistory() = 0;
+  // Settles the Dock icon (activation policy).
+  virtual void updateDock() = 0;
+  virtual bool screenCaptureGranted() = 0;
+
+  // Shows what is new when this version was not seen before (remembering it either way).
+  virtual bool showWhatsNewIfUpdated() = 0;
+  virtual void showOnboarding(OnboardingStep step) = 0;
+  virtual void showHistory(const QString& query) = 0;
+  // Whether a window of the application is on the screen.
+  virtual bool hasVisibleWindows() = 0;
+
+  // The application's short version.
+  virtual QString appVersion() = 0;
 };
 
 }  // namespace tovi

@@ -1,6 +1,7 @@
 #include "Tovi/Common/Permissions.h"
 
 #include "Platform/X11.h"
+#include "Tovi/Common/Quit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -81,7 +82,7 @@ void relaunch() {
     qWarning().noquote() << "Pictavo relaunch failed: cannot start /bin/sh to reopen" << path;
     return;
   }
-  QCoreApplication::quit();
+  Quit::request();
 }
 
 Launcher setLauncher(Launcher launcher) { return std::exchange(standIn(), std::move(launcher)); }

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,19 +55,19 @@ void reloadSettings() {
   if (current().reloadSettings) current().reloadSettings();
 }
 
-// "[Optional(true), nil, ...]"
-QString describe(const std::vector<std::optional<bool>>& states) {
-  QStringList items;
-  for (const std::optional<bool>& state : states) {
-    items << (state ? QStringLiteral("Optional(%1)").arg(text(*state)) : QStringLiteral("nil"));
-  }
-  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+// "[a, b, ...]", each item as `format` writes it.
+template <typename T, typename Format>
+QString bracketed(const std::vector<T>& items, Format format) {
+  QStringList texts;
+  for (const T& item : items) texts << format(item);
+  return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString describe(const std::vector<bool>& flags) {
-  QStringList items;
-  for (const bool flag : flags) items << text(flag);
-  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+// "[Optional(true), nil, ...]", as the report has always written live states.
+QString describe(const std::vector<std::optional<bool>>& states) {
+  return bracketed(states, [](const std::optional<bool>& state) {
+    return state ? QStringLiteral("Optional(%1)").arg(text(*state)) : QStringLiteral("nil");
+  });
 }
 
 // An id's entry for comparing two states of the settings; "absent" when there is none.
@@ -193,26 +194,22 @@ void runCheck(const QString& report) {
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
   Preferences::setDefaultsOverride(scratch);
   // An earlier check that was cut short left the shortcuts off and their backup here.
-  if (isTakenOver() && !restore())
+  if (isTakenOver() && !restore()) {
     log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));
+  }
 
   const PlistValue::Dictionary before = current().readHotkeys();
   const std::vector<std::optional<bool>> liveBefore = liveStates();
   std::vector<bool> entries;
   for (const qint64 id : S::ids) entries.push_back(before.contains(QString::number(id)));
   QStringList lines;
-  lines << QStringLiteral("before: entries %1 live %2").arg(describe(entries), describe(liveBefore));
+  lines << QStringLiteral("before: entries %1 live %2").arg(bracketed(entries, text), describe(liveBefore));
 
   clearUnlessBackupLeft(*scratch);
   const bool taken = takeOver();
   const PlistValue::Dictionary after = current().readHotkeys();
-  bool prefsOff = true;
-  for (const qint64 id : S::ids) {
-    if (S::isEnabled(id, after)) {
-      prefsOff = false;
-      break;
-    }
-  }
+  const bool prefsOff =
+      std::none_of(S::ids.begin(), S::ids.end(), [&](qint64 id) { return S::isEnabled(id, after); });
   lines << QStringLiteral("take over: %1; prefs off %2; live %3")
                .arg(text(taken), text(prefsOff), describe(liveStates()));
 
@@ -224,13 +221,8 @@ void runCheck(const QString& report) {
   center.unregisterAll();
   const bool restored = restore();
   const PlistValue::Dictionary afterRestore = current().readHotkeys();
-  bool same = true;
-  for (const qint64 id : S::ids) {
-    if (entryOf(before, id) != entryOf(afterRestore, id)) {
-      same = false;
-      break;
-    }
-  }
+  const bool same = std::all_of(S::ids.begin(), S::ids.end(),
+                                [&](qint64 id) { return entryOf(before, id) == entryOf(afterRestore, id); });
   const std::vector<std::optional<bool>> liveAfter = liveStates();
   lines << QStringLiteral("restore: %1; prefs as before: %2; live %3; live as before: %4")
                .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));

@@ -3,9 +3,9 @@
 // user's switch with its toast.
 #include "Tovi/Common/SystemShortcuts.h"
 
+#include "Support/FakeAppServices.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/AppDelegate.h"
-#include "Tovi/AppServices.h"
 #include "Tovi/Common/Async.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
@@ -82,10 +82,18 @@ class LogCapture {
   QtMessageHandler previous_;
 };
 
-class CountingServices : public AppServices {
+// A launched delegate whose hot-key registrations are counted from here on.
+class Delegate {
  public:
-  void registerHotkeys() override { ++registrations; }
-  int registrations = 0;
+  Delegate() : services(Preferences::shared()), delegate(services) {
+    delegate.applicationDidFinishLaunching({QStringLiteral("pictavo")});
+    services.calls.clear();
+  }
+  int registrations() const { return int(services.calls.count(QStringLiteral("registerHotkeys"))); }
+
+ private:
+  test::FakeAppServices services;
+  AppDelegate delegate;
 };
 
 Dictionary entry(bool enabled, qint64 character) {
@@ -324,9 +332,7 @@ class SettingsPrograms {
 };
 
 TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegistersAgain) {
-  CountingServices services;
-  AppDelegate delegate(services);
-  delegate.becomeShared();
+  Delegate delegate;
   SettingsPrograms programs;
   Async::ManualClock clock;
   fake.canSet = false;
@@ -342,7 +348,7 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
                 "In Keyboard Shortcuts › Screenshots, untick them; Pictavo then takes ⇧⌘3, ⇧⌘4 and ⇧⌘5."));
   EXPECT_EQ(panel->symbol(), QStringLiteral("keyboard"));
   EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
-  EXPECT_EQ(services.registrations, 1);
+  EXPECT_EQ(delegate.registrations(), 1);
   // Six seconds on the screen.
   clock.advance(5999ms);
   QCoreApplication::processEvents();
@@ -357,24 +363,22 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   SystemShortcuts::apply(true);
   EXPECT_FALSE(Toast::panel());
   EXPECT_TRUE(programs.launches.isEmpty());
-  EXPECT_EQ(services.registrations, 2);
+  EXPECT_EQ(delegate.registrations(), 2);
 }
 
 TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
-  CountingServices services;
-  AppDelegate delegate(services);
-  delegate.becomeShared();
+  Delegate delegate;
 
   // Nothing taken over: only the hot keys are registered again.
   SystemShortcuts::apply(false);
   EXPECT_EQ(fake.writes, 0);
-  EXPECT_EQ(services.registrations, 1);
+  EXPECT_EQ(delegate.registrations(), 1);
 
   ASSERT_TRUE(SystemShortcuts::takeOver());
   SystemShortcuts::apply(false);
   EXPECT_FALSE(SystemShortcuts::isTakenOver());
   EXPECT_TRUE(fake.hotkeys.empty());
-  EXPECT_EQ(services.registrations, 2);
+  EXPECT_EQ(delegate.registrations(), 2);
   EXPECT_FALSE(Toast::panel());
 }
 

@@ -4,6 +4,7 @@
 // was cut short.
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11Hotkeys.h"
+#include "Support/PictavoProcess.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QFile>
@@ -47,14 +48,7 @@ class CheckSystemKeys : public ::testing::Test {
   QStringList runCheck() {
     const QString report = config_.filePath(QStringLiteral("report.txt"));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QString::fromLatin1(DefaultsStore::directoryVariable));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-    environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                       QStringLiteral("suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral(PICTAVO_BINARY), {QStringLiteral("--check-system-keys"), report});
+    test::startPictavo(process, config_.path(), QString(), {QStringLiteral("--check-system-keys"), report});
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);

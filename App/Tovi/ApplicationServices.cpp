@@ -1,0 +1,149 @@
+#include "Tovi/ApplicationServices.h"
+
+#include "Platform/SingleInstance.h"
+#include "Tovi/AppDelegate.h"
+#include "Tovi/Common/Brand.h"
+#include "Tovi/Common/Fonts.h"
+#include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/SystemShortcuts.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Updater.h"
+#include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/StandInWindows.h"
+#include "ToviKit/Naming/SmartTitle.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QWidget>
+
+namespace tovi {
+
+namespace {
+
+// A mode this build has no part for: said so, and the process ends as the mode would.
+void unavailableMode(const char* flag) {
+  qWarning().noquote() << "Pictavo:" << flag << "is not available in this build";
+  QCoreApplication::quit();
+}
+
+}  // namespace
+
+ApplicationServices::ApplicationServices() = default;
+
+ApplicationServices::~ApplicationServices() = default;
+
+Preferences& ApplicationServices::preferences() { return Preferences::shared(); }
+
+void ApplicationServices::registerFonts() { Fonts::registerFonts(); }
+
+void ApplicationServices::runSaveCheck(const QString&, const QString&) { unavailableMode("--check-save"); }
+
+void ApplicationServices::runSystemKeysCheck(const QString& report) { SystemShortcuts::runCheck(report); }
+
+void ApplicationServices::runSnapshots(const QString&) { unavailableMode("--snapshot-windows"); }
+
+bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
+  instance_ = SingleInstance::claim();
+  if (!instance_) return false;
+  QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(), std::move(reopen));
+  return true;
+}
+
+void ApplicationServices::createStatusItem() {
+  statusItem_.reset();
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  statusItem_ = std::make_unique<QSystemTrayIcon>(Brand::menuBarImage(false));
+  statusItem_->setToolTip(QStringLiteral("Pictavo"));
+  statusItem_->show();
+}
+
+void ApplicationServices::installHotkeyHandler() { HotkeyCenter::shared().install(); }
+
+void ApplicationServices::takeStandardKeysIfNeeded() {
+  Preferences& preferences = this->preferences();
+  const std::optional<bool> choice = preferences.useStandardKeysStored();
+  if (!choice && preferences.onboardingDone()) {
+    preferences.setUseStandardKeysStored(true);
+    if (!SystemShortcuts::takeOver()) {
+      // Tries once more and, failing again, tells the user how to do it by hand.
+      SystemShortcuts::apply(true);
+      return;
+    }
+    Toast::show(
+        QCoreApplication::translate("Hotkeys", "Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5"),
+        QCoreApplication::translate(
+            "Hotkeys",
+            "The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."),
+        QStringLiteral("keyboard"), 6);
+  } else if (choice == true) {
+    if (SystemShortcuts::isTakenOver()) {
+      SystemShortcuts::reapplyIfNeeded();
+    } else {
+      SystemShortcuts::takeOver();
+    }
+  }
+}
+
+void ApplicationServices::registerHotkeys() {
+  HotkeyCenter& center = HotkeyCenter::shared();
+  center.unregisterAll();
+  const std::vector<HotkeyAction> actions = allCases<HotkeyAction>();
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const HotkeyAction action = actions[i];
+    // A combination another program holds leaves its command without a hot key.
+    if (const std::optional<KeyCombo> combo = preferences().combo(action)) {
+      center.registerHotkey(*combo, std::uint32_t(i + 1), [this, action] { runCommand(action); });
+    }
+  }
+}
+
+void ApplicationServices::runCommand(HotkeyAction action) {
+  // The capture commands arrive with the capture coordinator.
+  if (action == HotkeyAction::openHistory) showHistory(QString());
+}
+
+void ApplicationServices::startUpdater() { Updater::shared().start(); }
+
+void ApplicationServices::prewarmSmartTitles() { SmartTitle::prewarm(); }
+
+void ApplicationServices::updateDock() { WindowRegistry::update(); }
+
+bool ApplicationServices::screenCaptureGranted() {
+  return Permissions::granted(Permissions::Pane::screenCapture);
+}
+
+bool ApplicationServices::showWhatsNewIfUpdated() {
+  DefaultsStore& store = preferences().defaults();
+  const std::optional<QString> seen = store.get<QString>(AppDelegate::lastSeenVersionKey);
+  store.set(AppDelegate::lastSeenVersionKey, appVersion());
+  if (seen == appVersion()) return false;
+  StandInWindows::show(QCoreApplication::translate("WhatsNew", "What's New in Pictavo"));
+  return true;
+}
+
+void ApplicationServices::showOnboarding(OnboardingStep step) {
+  StandInWindows::show(step == OnboardingStep::welcome
+                           ? QCoreApplication::translate("Onboarding", "Welcome to Pictavo")
+                           : QCoreApplication::translate("Onboarding", "Pictavo needs to record the screen"));
+}
+
+void ApplicationServices::showHistory(const QString&) {
+  StandInWindows::show(QCoreApplication::translate("History", "Pictavo History"));
+}
+
+bool ApplicationServices::hasVisibleWindows() {
+  for (const QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && WindowRegistry::isTracked(window)) return true;
+  }
+  return false;
+}
+
+QString ApplicationServices::appVersion() {
+  const QString version = QCoreApplication::applicationVersion();
+  return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+}  // namespace tovi

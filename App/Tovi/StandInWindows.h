@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Plain windows in place of the onboarding, what's-new and history windows until those
+// are built: a window with the title, presented through the window registry; presenting
+// a title that is open again brings that window forward. Main thread only.
+namespace tovi::StandInWindows {
+
+QWidget* show(const QString& title);
+
+}  // namespace tovi::StandInWindows

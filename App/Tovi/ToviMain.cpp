@@ -1,0 +1,28 @@
+#include "Tovi/ToviMain.h"
+
+#include "Tovi/AppDelegate.h"
+#include "Tovi/ApplicationServices.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace tovi {
+
+int ToviMain::main(int argc, char** argv) {
+  // Qt Multimedia's GStreamer backend crashes without its plugins; FFmpeg is always here.
+  qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Pictavo"));
+  QApplication::setApplicationVersion(QStringLiteral(PICTAVO_VERSION));
+  QApplication::setOrganizationDomain(QStringLiteral("pictavo.org"));
+
+  ApplicationServices services;
+  AppDelegate delegate(services);
+  QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+  QTimer::singleShot(0, &delegate,
+                     [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
+  QApplication::exec();
+  return 0;
+}
+
+}  // namespace tovi

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tovi {
+
+// The process entry: makes the application object and its delegate, lets the delegate
+// launch from inside the event loop (so a mode can end the process as it finishes), and
+// runs the loop. Returns 0 however the loop ends.
+struct ToviMain {
+  static int main(int argc, char** argv);
+};
+
+}  // namespace tovi

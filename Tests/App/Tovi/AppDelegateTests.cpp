@@ -1,0 +1,153 @@
+// The launch sequence against services that note each step: the order, the modes that
+// replace it, the one-time migration, the first window, reopen and the daily prune.
+#include "Tovi/AppDelegate.h"
+
+#include "Support/FakeAppServices.h"
+#include "Tovi/Common/Preferences.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+const QStringList modeSteps{"installMainMenu", "registerFonts"};
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  AppDelegateTest()
+      : store(DefaultsStore::suite(QStringLiteral("launch-") +
+                                   QUuid::createUuid().toString(QUuid::WithoutBraces))) {}
+  ~AppDelegateTest() override { store->removeDomain(); }
+
+  // Launches a delegate on a preferences object made over the store as it is now.
+  QStringList launch(const QStringList& arguments,
+                     const std::function<void(test::FakeAppServices&)>& setUp = {}) {
+    preferences = std::make_unique<Preferences>(store);
+    services = std::make_unique<test::FakeAppServices>(*preferences);
+    if (setUp) setUp(*services);
+    delegate = std::make_unique<AppDelegate>(*services);
+    delegate->applicationDidFinishLaunching(arguments);
+    return services->calls;
+  }
+
+  std::shared_ptr<DefaultsStore> store;
+  std::unique_ptr<Preferences> preferences;
+  std::unique_ptr<test::FakeAppServices> services;
+  std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
+  EXPECT_EQ(launch({"pictavo"}),
+            (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
+                         "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
+                         "startUpdater", "purgeHistory", "updateDock", "showOnboarding welcome"}));
+  EXPECT_EQ(AppDelegate::shared(), delegate.get());
+  EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
+  EXPECT_TRUE(store->get<bool>(QStringLiteral("afterSave")).value_or(false));
+  EXPECT_EQ(store->get<QString>(AppDelegate::lastSeenVersionKey), QStringLiteral("2.0"));
+  EXPECT_TRUE(delegate->pruneTimer().isActive());
+  EXPECT_EQ(delegate->pruneTimer().intervalAsDuration(), std::chrono::hours(24));
+  EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+
+  // The timer's tick prunes.
+  services->calls.clear();
+  QMetaObject::invokeMethod(const_cast<QTimer*>(&delegate->pruneTimer()), "timeout", Qt::DirectConnection);
+  EXPECT_EQ(services->calls, QStringList{"purgeHistory"});
+}
+
+TEST_F(AppDelegateTest, SmartNamesWarmUpBeforeThePrune) {
+  store->set(QStringLiteral("smartNames"), true);
+  const QStringList calls = launch({"pictavo"});
+  EXPECT_EQ(calls.indexOf("prewarmSmartTitles"), calls.indexOf("startUpdater") + 1);
+  EXPECT_EQ(calls.indexOf("purgeHistory"), calls.indexOf("prewarmSmartTitles") + 1);
+}
+
+TEST_F(AppDelegateTest, ModesReplaceTheLaunchAfterTheFonts) {
+  const struct {
+    QStringList arguments;
+    QString call;
+  } cases[] = {
+      {{"pictavo", "--check-save", "/a", "/b"}, "runSaveCheck /a /b"},
+      {{"pictavo", "--check-save", "/a", "/b", "--check-system-keys", "/r"}, "runSaveCheck /a /b"},
+      {{"pictavo", "--check-system-keys", "/r"}, "runSystemKeysCheck /r"},
+      {{"pictavo", "--snapshot-windows", "/out"}, "runSnapshots /out"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(launch(c.arguments), modeSteps + QStringList{c.call}) << c.arguments.join(' ').toStdString();
+    EXPECT_FALSE(store->value(AppDelegate::migrationKey)) << "no migration in a mode";
+    EXPECT_FALSE(delegate->pruneTimer().isActive());
+  }
+  // A flag short of its values is passed over: the normal start runs.
+  EXPECT_TRUE(launch({"pictavo", "--check-save", "/a"}).contains("createStatusItem"));
+  EXPECT_TRUE(launch({"pictavo", "--check-system-keys"}).contains("createStatusItem"));
+}
+
+TEST_F(AppDelegateTest, ASecondInstanceGoesNoFurther) {
+  EXPECT_EQ(launch({"pictavo"}, [](test::FakeAppServices& s) { s.otherInstance = true; }),
+            modeSteps + QStringList{"becomeSingleInstance"});
+  EXPECT_FALSE(store->value(AppDelegate::migrationKey));
+}
+
+TEST_F(AppDelegateTest, TheMigrationRunsOnce) {
+  launch({"pictavo"});
+  preferences->setAfterSave(false);
+  launch({"pictavo"});
+  EXPECT_FALSE(preferences->afterSave()) << "a later choice of the user stands";
+  EXPECT_EQ(store->get<bool>(QStringLiteral("afterSave")), false);
+}
+
+TEST_F(AppDelegateTest, AnOlderStoreKeepsItsVersionOnceOnboardingIsDone) {
+  store->set(QStringLiteral("onboardingDone"), true);
+  store->set(AppDelegate::lastSeenVersionKey, QStringLiteral("1.0"));
+  launch({"pictavo"});
+  EXPECT_EQ(store->get<QString>(AppDelegate::lastSeenVersionKey), QStringLiteral("1.0"))
+      << "what's new (a service) records the version, not the launch";
+}
+
+TEST_F(AppDelegateTest, FirstWindowDecisionTable) {
+  const struct {
+    bool onboardingDone;
+    bool permission;
+    bool whatsNew;
+    bool login;
+    QStringList tail;
+  } cases[] = {
+      {false, true, false, false, {"showOnboarding welcome"}},
+      {false, false, false, false, {"showOnboarding welcome"}},
+      {true, false, false, false, {"screenCaptureGranted", "showOnboarding permission"}},
+      {true, false, true, true, {"screenCaptureGranted", "showOnboarding permission"}},
+      {true, true, true, false, {"screenCaptureGranted", "showWhatsNewIfUpdated"}},
+      {true, true, true, true, {"screenCaptureGranted", "showWhatsNewIfUpdated"}},
+      {true, true, false, false, {"screenCaptureGranted", "showWhatsNewIfUpdated", "showHistory "}},
+      {true, true, false, true, {"screenCaptureGranted", "showWhatsNewIfUpdated"}},
+  };
+  for (const auto& c : cases) {
+    store->set(QStringLiteral("onboardingDone"), c.onboardingDone);
+    QStringList arguments{"pictavo"};
+    if (c.login) arguments << "--launched-at-login";
+    const QStringList calls = launch(arguments, [&](test::FakeAppServices& s) {
+      s.screenCapture = c.permission;
+      s.whatsNew = c.whatsNew;
+    });
+    const QStringList tail = calls.mid(calls.indexOf("updateDock") + 1);
+    EXPECT_EQ(tail, c.tail) << c.onboardingDone << c.permission << c.whatsNew << c.login;
+  }
+}
+
+TEST_F(AppDelegateTest, ReopenOpensTheHistoryOnlyWithNoWindowVisible) {
+  store->set(QStringLiteral("onboardingDone"), true);
+  launch({"pictavo", "--launched-at-login"});
+  services->calls.clear();
+  services->visibleWindows = true;
+  services->reopen();
+  EXPECT_TRUE(services->calls.isEmpty());
+  services->visibleWindows = false;
+  services->reopen();
+  EXPECT_EQ(services->calls, QStringList{"showHistory "});
+  EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,141 @@
+// The launch's hot keys on the shared X server: one registration per command with a
+// combination, from the scheme in force; and the launch-time take-over of the standard
+// keys with its toast.
+#include "Tovi/ApplicationServices.h"
+
+#include "Platform/X11Hotkeys.h"
+#include "Support/X11Helpers.h"
+#include "Tovi/Common/Async.h"
+#include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/SystemShortcuts.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/ToastView.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::uint32_t> range(std::uint32_t from, std::uint32_t to) {
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t id = from; id <= to; ++id) ids.push_back(id);
+  return ids;
+}
+
+TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
+  ApplicationServices services;
+  Preferences& preferences = Preferences::shared();
+  HotkeyCenter& center = HotkeyCenter::shared();
+
+  // Standard keys never decided count as on: all twelve, the system's combinations among them.
+  services.registerHotkeys();
+  services.registerHotkeys();
+  EXPECT_EQ(center.registeredIds(), range(1, 12));
+  EXPECT_TRUE(center.holds(KeyCombo::systemArea));
+  EXPECT_TRUE(center.holds(KeyCombo::systemAreaCopy));
+
+  // The application's own scheme has none for the two clipboard commands.
+  preferences.setUseStandardKeysStored(false);
+  services.registerHotkeys();
+  EXPECT_EQ(center.registeredIds(), range(1, 10));
+  EXPECT_TRUE(center.holds(KeyCombo::area));
+  EXPECT_FALSE(center.holds(KeyCombo::systemArea));
+
+  // A command switched off has none; the rest are unchanged.
+  preferences.setCombo(std::nullopt, HotkeyAction::captureWindow);
+  services.registerHotkeys();
+  std::vector<std::uint32_t> expected = range(1, 10);
+  expected.erase(expected.begin() + 2);
+  EXPECT_EQ(center.registeredIds(), expected);
+  center.unregisterAll();
+}
+
+class TakeStandardKeys : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SystemShortcuts::restore();
+    HotkeyCenter::shared().unregisterAll();
+  }
+
+  // Runs the launch-time decision; the toast it shows, if any.
+  std::optional<QString> decide(std::optional<bool> choice, bool onboardingDone) {
+    // The toast of an earlier case is gone first.
+    if (const QPointer<ToastView> earlier = Toast::panel()) {
+      clock_.advance(10s);
+      EXPECT_TRUE(test::waitUntil([&] { return !earlier; }));
+    }
+    Preferences& preferences = Preferences::shared();
+    preferences.setUseStandardKeysStored(choice);
+    preferences.setOnboardingDone(onboardingDone);
+    services_.takeStandardKeysIfNeeded();
+    const ToastView* panel = Toast::panel();
+    return panel ? std::optional(panel->title()) : std::nullopt;
+  }
+
+  ApplicationServices services_;
+  Async::ManualClock clock_;
+};
+
+TEST_F(TakeStandardKeys, DecisionTable) {
+  const QString announced = QStringLiteral("Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5");
+
+  // Never decided and onboarding done: the choice becomes on, the keys are taken, and
+  // the user is told once.
+  EXPECT_EQ(decide(std::nullopt, true), announced);
+  EXPECT_EQ(Toast::panel()->detail(),
+            QStringLiteral(
+                "The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."));
+  EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
+  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+
+  // Chosen, taken over already: only reapplied, quietly.
+  EXPECT_EQ(decide(true, true), std::nullopt);
+  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+
+  // Chosen, not taken over: taken over, quietly.
+  ASSERT_TRUE(SystemShortcuts::restore());
+  EXPECT_EQ(decide(true, true), std::nullopt);
+  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+
+  // Off, or never decided while onboarding runs: nothing.
+  ASSERT_TRUE(SystemShortcuts::restore());
+  EXPECT_EQ(decide(false, true), std::nullopt);
+  EXPECT_EQ(decide(std::nullopt, false), std::nullopt);
+  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_EQ(Preferences::shared().useStandardKeysStored(), std::nullopt);
+}
+
+TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
+  // Another program holds ⇧⌘4: the system's shortcut stays in force.
+  const std::unique_ptr<X11Hotkeys> other = X11Hotkeys::connect();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->grab(KeyCombo::systemArea, 1));
+  EXPECT_EQ(decide(std::nullopt, true), QStringLiteral("Turn off the system's screenshot shortcuts"));
+  EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
+}
+
+TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
+  ApplicationServices services;
+  services.createStatusItem();
+  EXPECT_FALSE(services.statusItem()) << "openbox has no tray";
+
+  QProcess tray;
+  tray.start(QStringLiteral("trayer"), {});
+  ASSERT_TRUE(tray.waitForStarted());
+  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+  services.createStatusItem();
+  ASSERT_TRUE(services.statusItem());
+  EXPECT_TRUE(services.statusItem()->isVisible());
+  tray.kill();
+  tray.waitForFinished();
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,116 @@
+// The built application on the shared X server, with its configuration and runtime
+// folders in a temporary folder: a fresh start shows onboarding and keeps running with
+// no tray; a second launch exits at once and the first one reopens.
+#include "Platform/DefaultsStore.h"
+#include "Support/PictavoProcess.h"
+#include "Support/X11Helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tovi {
+namespace {
+
+// The ids of the windows whose title is `title`.
+QStringList windowsTitled(const QString& title) {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--name"),
+                QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+  search.waitForFinished();
+  return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class Pictavo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    ASSERT_TRUE(QDir().mkpath(runtimeFolder()));
+    QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  void TearDown() override {
+    for (const auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished();
+      }
+    }
+  }
+
+  QString runtimeFolder() const { return home_.filePath(QStringLiteral("runtime")); }
+  QString configFolder() const { return home_.filePath(QStringLiteral("config")); }
+  // The application's standard suite, for this process to prepare or read.
+  std::shared_ptr<DefaultsStore> standardSuite() const {
+    qputenv(DefaultsStore::directoryVariable,
+            QFile::encodeName(configFolder() + QStringLiteral("/org.pictavo.Pictavo")));
+    std::shared_ptr<DefaultsStore> store = DefaultsStore::standard();
+    qunsetenv(DefaultsStore::directoryVariable);
+    return store;
+  }
+
+  QProcess& start(const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    test::startPictavo(*process, configFolder(), runtimeFolder(), arguments);
+    EXPECT_TRUE(process->waitForStarted());
+    processes_.push_back(std::move(process));
+    return *processes_.back();
+  }
+
+ private:
+  QTemporaryDir home_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
+  QProcess& first = start({});
+  ASSERT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+  EXPECT_EQ(first.state(), QProcess::Running) << "no tray on this server, and running all the same";
+  // The window may be on the screen before the launch's last steps ran.
+  const std::shared_ptr<DefaultsStore> store = standardSuite();
+  EXPECT_TRUE(test::waitUntil([&] { return store->value(QStringLiteral("lastSeenVersion")).has_value(); }));
+  EXPECT_EQ(store->get<QString>(QStringLiteral("lastSeenVersion")), QStringLiteral("1.0"));
+  EXPECT_EQ(store->get<bool>(QStringLiteral("migrated103")), true);
+  EXPECT_EQ(store->get<bool>(QStringLiteral("afterSave")), true);
+
+  QProcess& second = start({});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  // Onboarding is on the screen: the reopen opens nothing more, and nothing twice.
+  test::waitUntil([] { return false; }, 500);
+  EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
+  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty());
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
+  const std::shared_ptr<DefaultsStore> store = standardSuite();
+  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
+  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
+
+  QProcess& first = start({QStringLiteral("--launched-at-login")});
+  // Running once it holds the instance socket.
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
+      30000));
+  test::waitUntil([] { return false; }, 500);
+  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty());
+
+  QProcess& second = start({});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Pictavo History")).size() == 1; }, 10000));
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+}  // namespace
+}  // namespace tovi
