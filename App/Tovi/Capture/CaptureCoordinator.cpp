@@ -6,12 +6,14 @@
 #include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/SelectionView.h"
 #include "Tovi/Common/Async.h"
+#include "Tovi/Common/Exporter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/StandInWindows.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
@@ -366,6 +368,28 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
     ScrollingCaptureController::shared().start(display, rect, content, app);
   };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.showPermissionOnboarding = [] { StandInWindows::showOnboarding(OnboardingStep::permission); };
+  // Until captures are delivered, named and read as their own parts say: no application
+  // name, the window as it is, no text recognition, and a copy plus a save.
+  s.frontAppName = [] { return std::optional<QString>(); };
+  s.windowItem = [make = s.makeItem](ShareableWindow window,
+                                     std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+    const auto grabbed =
+        co_await ScreenGrabber::shared().capture(window, Preferences::shared().windowShadow());
+    if (!grabbed) co_return grabbed.error();
+    co_return make(CaptureKind::window, grabbed->image, grabbed->scale, app);
+  };
+  s.recognizeText = [](QImage) -> QCoro::Task<> {
+    shared().report(CaptureError::failed(tr("Copying text is not available in this version.")));
+    co_return;
+  };
+  s.deliver = [](const Item& item, bool, bool clipboardOnly) {
+    Exporter::copy(*item);
+    if (clipboardOnly) return;
+    if (const auto saved = Exporter::save(item, std::nullopt, std::nullopt, true); !saved)
+      Toast::show(tr("The capture was not saved"), saved.error().errorDescription(),
+                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+  };
   s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                double seconds) { Toast::show(title, detail, symbol, seconds); };
   return s;
