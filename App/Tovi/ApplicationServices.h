@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Tovi/AppServices.h"
-#include "ToviKit/Hotkeys/HotkeyAction.h"
 
 #include <QSystemTrayIcon>
 
@@ -12,8 +11,7 @@ namespace tovi {
 class SingleInstance;
 
 // The real parts the delegate starts. Those not built yet stand in with the least they
-// must do: the main menu and the history's retention do nothing; the hot keys of the
-// capture commands are registered but do nothing yet; the save check and the snapshot
+// must do: the main menu and the history's retention do nothing; the save check and the snapshot
 // mode report that this build has none and end the process; onboarding, what's new and
 // the history show plain windows.
 class ApplicationServices final : public AppServices {
@@ -47,8 +45,6 @@ class ApplicationServices final : public AppServices {
   const QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
 
  private:
-  void runCommand(HotkeyAction action);
-
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<QSystemTrayIcon> statusItem_;
 };

@@ -1,7 +1,7 @@
 // The hot-key center's bookkeeping over a backend that stands in for the X server.
 #include "Tovi/Common/HotkeyCenter.h"
 
-#include "Platform/HotkeyBackend.h"
+#include "FakeHotkeyBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +13,10 @@
 namespace tovi {
 namespace {
 
-class FakeBackend : public HotkeyBackend {
- public:
-  bool grab(const KeyCombo& combo, std::uint32_t id) override {
-    if (combo == taken) return false;
-    held[id] = combo;
-    return true;
-  }
-  void ungrab(std::uint32_t id) override { held.erase(id); }
-  bool probe(const KeyCombo& combo) override { return combo != taken; }
-  void setPressed(Pressed p) override { pressed = std::move(p); }
-  // Here a press names a combination by its key code and modifier mask.
-  std::optional<std::uint32_t> heldFor(std::uint32_t key, std::uint32_t state) const override {
-    for (const auto& [id, combo] : held)
-      if (combo == KeyCombo{key, state}) return id;
-    return std::nullopt;
-  }
-
-  void press(std::uint32_t id) {
-    if (pressed) pressed(id);
-  }
-
-  KeyCombo taken = KeyCombo::systemArea;
-  std::map<std::uint32_t, KeyCombo> held;
-  Pressed pressed;
-};
-
 class HotkeyCenterTest : public ::testing::Test {
  protected:
   HotkeyCenterTest() {
-    auto owned = std::make_unique<FakeBackend>();
+    auto owned = std::make_unique<FakeHotkeyBackend>();
     backend = owned.get();
     center = std::make_unique<HotkeyCenter>(std::move(owned));
   }
@@ -50,7 +24,7 @@ class HotkeyCenterTest : public ::testing::Test {
     return [this, tag] { runs.push_back(tag); };
   }
 
-  FakeBackend* backend;
+  FakeHotkeyBackend* backend;
   std::unique_ptr<HotkeyCenter> center;
   std::vector<int> runs;
 };

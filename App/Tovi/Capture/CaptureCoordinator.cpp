@@ -1,0 +1,398 @@
+#include "Tovi/Capture/CaptureCoordinator.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Countdown.h"
+#include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/SelectionSession.h"
+#include "Tovi/Capture/SelectionView.h"
+#include "Tovi/Common/Async.h"
+#include "Tovi/Common/Exporter.h"
+#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Pin/PinController.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/StandInWindows.h"
+#include "ToviKit/Imaging/ImageOps.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <coroutine>
+
+namespace tovi {
+
+namespace {
+
+using Kind = SelectionAction::Kind;
+
+QString tr(const char* text) { return QCoreApplication::translate("CaptureCoordinator", text); }
+
+// Waits for the selection's one outcome. Like the overlay's own completion, the waiting
+// capture goes on at the next turn of the event loop, never inside the overlay's finish.
+struct OutcomeWait {
+  std::optional<SelectionOutcome> outcome;
+  std::coroutine_handle<> waiter;
+
+  void set(const SelectionOutcome& value) {
+    if (outcome) return;
+    outcome = value;
+    if (const auto handle = std::exchange(waiter, {}))
+      QTimer::singleShot(0, QCoreApplication::instance(), [handle] { handle.resume(); });
+  }
+};
+
+// Holds the wait by pointer: the awaiting coroutine keeps it alive, and a temporary
+// awaiter that owned a reference would be destroyed twice by this compiler.
+struct OutcomeAwaiter {
+  OutcomeWait* wait;
+  bool await_ready() const noexcept { return wait->outcome.has_value(); }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
+  SelectionOutcome await_resume() const { return *wait->outcome; }
+};
+
+// The application's selection overlay, picking windows on a click in window mode.
+class OverlaySelection : public CaptureCoordinator::Selection {
+ public:
+  OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
+                   bool windowMode, CaptureCoordinator::Completion completion)
+      : session_(purpose, frozen, showFrozen, std::move(completion)) {
+    if (windowMode)
+      for (SelectionView* view : session_.views()) view->setMode(SelectionModel::Mode::window);
+  }
+  void begin() override { session_.begin(); }
+  void finish(const SelectionOutcome& outcome) override { session_.finish(outcome); }
+
+ private:
+  SelectionSession session_;
+};
+
+bool isRecording(Kind kind) { return kind == Kind::recordVideo || kind == Kind::recordGIF; }
+
+const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent& content) {
+  const auto found = std::find_if(content.windows.begin(), content.windows.end(),
+                                  [windowID](const ShareableWindow& w) { return w.windowID == windowID; });
+  return found == content.windows.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+CaptureCoordinator::CaptureCoordinator(Services services)
+    : services_(std::move(services)), prefs_(*services_.preferences) {}
+
+CaptureCoordinator& CaptureCoordinator::shared() {
+  static CaptureCoordinator coordinator(Services::standard());
+  return coordinator;
+}
+
+void CaptureCoordinator::start(SelectionPurpose purpose, bool windowMode, bool clipboardOnly) {
+  if (session_) {
+    session_->finish(SelectionOutcome::Cancelled{});
+    return;
+  }
+  if (running_) return;
+  if (!services_.screenAccessGranted()) {
+    services_.showPermissionOnboarding();
+    return;
+  }
+  if (services_.recordingActive() && purpose != SelectionPurpose::record) return;
+  auto app = services_.frontAppName();
+  running_ = true;
+  selectionTask(purpose, windowMode, clipboardOnly, std::move(app));
+}
+
+void CaptureCoordinator::captureScreen(int delay, bool clipboardOnly) {
+  if (!services_.screenAccessGranted()) {
+    services_.showPermissionOnboarding();
+    return;
+  }
+  if (running_) return;
+  // Busy from the command on: a second command handled before the task runs is dropped.
+  running_ = true;
+  screenTask(delay, clipboardOnly, services_.frontAppName());
+}
+
+void CaptureCoordinator::repeatArea() {
+  const auto last = prefs_.lastArea();
+  if (!last) {
+    start(SelectionPurpose::screenshot, false, false);
+    return;
+  }
+  if (!services_.screenAccessGranted()) {
+    services_.showPermissionOnboarding();
+    return;
+  }
+  if (running_) return;
+  running_ = true;
+  directCapture(last->displayID, last->rect, false, services_.frontAppName());
+}
+
+void CaptureCoordinator::record(bool gif) {
+  if (services_.recordingActive()) {
+    services_.stopRecording();
+    return;
+  }
+  prefs_.setRecordFormat(gif ? VideoFormat::gif : VideoFormat::mp4);
+  start(SelectionPurpose::record, false);
+}
+
+void CaptureCoordinator::report(const CaptureError& error) {
+  if (error.kind == CaptureError::Kind::noPermission) {
+    services_.showPermissionOnboarding();
+    return;
+  }
+  services_.toast(tr("Couldn't capture"), error.errorDescription(),
+                  QStringLiteral("exclamationmark.triangle.fill"), 3);
+}
+
+void CaptureCoordinator::deliver(const Item& item, bool playSound, bool clipboardOnly) {
+  services_.deliver(item, playSound, clipboardOnly);
+}
+
+QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool windowMode, bool clipboardOnly,
+                                                std::optional<QString> app) {
+  const auto content = co_await services_.content();
+  if (!content) {
+    finishWithError(content.error());
+    co_return;
+  }
+  FrozenImages frozen;
+  if (purpose == SelectionPurpose::screenshot || purpose == SelectionPurpose::text ||
+      purpose == SelectionPurpose::allInOne) {
+    for (const Display& display : content->displays) {
+      const auto image = co_await services_.grab(display, std::nullopt, grabOptions());
+      if (image)
+        frozen[display.id] = image.value();
+      else
+        frozen.erase(display.id);
+    }
+  }
+  const SelectionOutcome outcome = co_await select(purpose, frozen, windowMode);
+  if (const auto error = co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly))
+    report(*error);
+  running_ = false;
+}
+
+QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpose, const FrozenImages& frozen,
+                                                         bool windowMode) {
+  auto wait = std::make_shared<OutcomeWait>();
+  session_ = services_.makeSelection(purpose, frozen, prefs_.freezeScreen(), windowMode,
+                                     [wait](const SelectionOutcome& outcome) { wait->set(outcome); });
+  session_->begin();
+  co_return co_await OutcomeAwaiter{wait.get()};
+}
+
+QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOutcome outcome,
+                                                                    const FrozenImages& frozen,
+                                                                    const ShareableContent& content,
+                                                                    std::optional<QString> app,
+                                                                    bool clipboardOnly) {
+  session_.reset();
+
+  if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
+    if (const ShareableWindow* window = findWindow(picked->windowID, content)) {
+      if (isRecording(picked->action.kind)) {
+        services_.startRecording(RecordTarget::window(*window), picked->action.kind == Kind::recordGIF);
+        co_return std::nullopt;
+      }
+      // The window itself whatever else was asked: no countdown, no recognition, no scrolling.
+      std::optional<QString> owner = app;
+      if (window->owningApplication && !window->owningApplication->bundleIdentifier.isEmpty())
+        owner = window->owningApplication->bundleIdentifier;
+      const auto item = co_await services_.windowItem(*window, owner);
+      if (!item) co_return item.error();
+      if (picked->action.kind == Kind::pin)
+        services_.pin(item.value());
+      else
+        services_.deliver(item.value(), true, clipboardOnly);
+      co_return std::nullopt;
+    }
+    // Gone since the overlay opened: its rectangle as an area.
+    outcome = SelectionOutcome::Area{picked->displayID, picked->rect, picked->action};
+  }
+
+  if (const auto* area = std::get_if<SelectionOutcome::Area>(&outcome.value)) {
+    const Display* display = ScreenGrabber::display(area->displayID, content);
+    if (!display) co_return CaptureError::noDisplay();
+    const double scale = services_.pixelScale(display->id);
+    const Kind kind = area->action.kind;
+    if (kind == Kind::timer) {
+      co_await services_.countdown(area->action.seconds);
+      const auto image = co_await grabLive(*display, area->rect, false);
+      if (!image) co_return image.error();
+      services_.deliver(services_.makeItem(CaptureKind::area, image.value(), scale, app), true,
+                        clipboardOnly);
+    } else if (isRecording(kind)) {
+      services_.startRecording(RecordTarget::area(*display, area->rect), kind == Kind::recordGIF);
+    } else if (kind == Kind::scroll) {
+      services_.startScrolling(*display, area->rect, content, app);
+    } else {
+      prefs_.setLastArea(Preferences::LastArea{area->displayID, area->rect});
+      const auto image = co_await areaImage(*display, area->rect, frozen);
+      if (!image) co_return image.error();
+      if (kind == Kind::text) {
+        co_await services_.recognizeText(image.value());
+      } else {
+        const Item item = services_.makeItem(CaptureKind::area, image.value(), scale, app);
+        if (kind == Kind::pin)
+          services_.pin(item);
+        else
+          services_.deliver(item, true, clipboardOnly);
+      }
+    }
+    co_return std::nullopt;
+  }
+
+  if (const auto* full = std::get_if<SelectionOutcome::FullScreen>(&outcome.value)) {
+    const Display* display = ScreenGrabber::display(full->displayID, content);
+    if (!display) co_return CaptureError::noDisplay();
+    const double scale = services_.pixelScale(display->id);
+    const Kind kind = full->action.kind;
+    if (isRecording(kind)) {
+      services_.startRecording(RecordTarget::display(*display), kind == Kind::recordGIF);
+      co_return std::nullopt;
+    }
+    CaptureResult<QImage> image;
+    if (kind == Kind::timer) {
+      co_await services_.countdown(full->action.seconds);
+      image = co_await grabLive(*display, std::nullopt, false);
+    } else if (const auto stored = frozen.find(display->id);
+               prefs_.freezeScreen() && stored != frozen.end()) {
+      image = stored->second;
+    } else {
+      image = co_await grabLive(*display, std::nullopt, true);
+    }
+    if (!image) co_return image.error();
+    if (kind == Kind::text) {
+      co_await services_.recognizeText(image.value());
+      co_return std::nullopt;
+    }
+    const Item item = services_.makeItem(CaptureKind::screen, image.value(), scale, app);
+    if (kind == Kind::pin)
+      services_.pin(item);
+    else
+      services_.deliver(item, true, clipboardOnly);
+  }
+  // Cancelled: nothing; the clipboard mark ends with this capture.
+  co_return std::nullopt;
+}
+
+QCoro::Task<> CaptureCoordinator::screenTask(int delay, bool clipboardOnly, std::optional<QString> app) {
+  if (delay > 0) co_await services_.countdown(delay);
+  co_await directCapture(std::nullopt, std::nullopt, clipboardOnly, std::move(app));
+}
+
+QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> displayID,
+                                                std::optional<Rect> rect, bool clipboardOnly,
+                                                std::optional<QString> app) {
+  const auto content = co_await services_.content();
+  if (!content) {
+    finishWithError(content.error());
+    co_return;
+  }
+  const Display* display =
+      ScreenGrabber::display(displayID.value_or(services_.displayUnderMouse()), content.value());
+  if (!display && !displayID && !content->displays.empty()) display = &content->displays.front();
+  if (!display) {
+    finishWithError(CaptureError::noDisplay());
+    co_return;
+  }
+  const auto image = co_await grabLive(*display, rect, false);
+  if (!image) {
+    finishWithError(image.error());
+    co_return;
+  }
+  const CaptureKind kind = rect ? CaptureKind::area : CaptureKind::screen;
+  services_.deliver(services_.makeItem(kind, image.value(), services_.pixelScale(display->id), app), true,
+                    clipboardOnly);
+  running_ = false;
+}
+
+QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& display, Rect rect,
+                                                                 const FrozenImages& frozen) {
+  if (const auto stored = frozen.find(display.id);
+      prefs_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
+    const double factor = stored->second.width() / display.frame.width();
+    if (auto cropped = ImageOps::crop(stored->second, rect.scaled(factor))) co_return std::move(*cropped);
+  }
+  co_return co_await grabLive(display, rect, true);
+}
+
+QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::grabLive(Display display, std::optional<Rect> rect,
+                                                                bool wait) {
+  if (wait) co_await Async::sleep(liveGrabWait);
+  co_return co_await services_.grab(std::move(display), rect, grabOptions());
+}
+
+ScreenGrabber::Options CaptureCoordinator::grabOptions() const {
+  return {prefs_.hideDesktopIcons(), prefs_.hideNotifications(), false};
+}
+
+void CaptureCoordinator::finishWithError(const CaptureError& error) {
+  report(error);
+  running_ = false;
+}
+
+CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
+  Services s;
+  s.preferences = &Preferences::shared();
+  s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
+  s.content = [] { return ScreenGrabber::shared().content(); };
+  s.grab = [](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
+    return ScreenGrabber::shared().capture(std::move(display), rect, options);
+  };
+  s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
+  s.pixelScale = [](std::uint32_t id) {
+    const QScreen* screen = DisplayGeometry::screen(id);
+    return screen ? screen->devicePixelRatio() : fallbackScale;
+  };
+  s.makeSelection = [](SelectionPurpose purpose, const FrozenImages& frozen, bool showFrozen, bool windowMode,
+                       Completion completion) -> std::unique_ptr<Selection> {
+    return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion));
+  };
+  s.countdown = [](int seconds) { return Countdown::run(seconds); };
+  s.makeItem = [](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
+    return std::make_shared<CaptureItem>(kind, image, scale, app, QDateTime::currentDateTime());
+  };
+  s.recordingActive = [] { return RecordingController::shared().isActive(); };
+  s.startRecording = [](const RecordTarget& target, bool gif) {
+    RecordingController::shared().start(target, gif);
+  };
+  s.stopRecording = [] { RecordingController::shared().stop(); };
+  s.startScrolling = [](const Display& display, const Rect& rect, const ShareableContent& content,
+                        const std::optional<QString>& app) {
+    ScrollingCaptureController::shared().start(display, rect, content, app);
+  };
+  s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.showPermissionOnboarding = [] { StandInWindows::showOnboarding(OnboardingStep::permission); };
+  // Until captures are delivered, named and read as their own parts say: no application
+  // name, the window as it is, no text recognition, and a copy plus a save.
+  s.frontAppName = [] { return std::optional<QString>(); };
+  s.windowItem = [make = s.makeItem](ShareableWindow window,
+                                     std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+    const auto grabbed =
+        co_await ScreenGrabber::shared().capture(window, Preferences::shared().windowShadow());
+    if (!grabbed) co_return grabbed.error();
+    co_return make(CaptureKind::window, grabbed->image, grabbed->scale, app);
+  };
+  s.recognizeText = [](QImage) -> QCoro::Task<> {
+    shared().report(CaptureError::failed(tr("Copying text is not available in this version.")));
+    co_return;
+  };
+  s.deliver = [](const Item& item, bool, bool clipboardOnly) {
+    Exporter::copy(*item);
+    if (clipboardOnly) return;
+    if (const auto saved = Exporter::save(item, std::nullopt, std::nullopt, true); !saved)
+      Toast::show(tr("The capture was not saved"), saved.error().errorDescription(),
+                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+  };
+  s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
+               double seconds) { Toast::show(title, detail, symbol, seconds); };
+  return s;
+}
+
+}  // namespace tovi

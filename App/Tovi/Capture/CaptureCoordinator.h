@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Platform/ScreenGrabber.h"
+#include "Platform/ShareableContent.h"
+#include "Tovi/Capture/CaptureError.h"
+#include "Tovi/Capture/Display.h"
+#include "Tovi/Capture/SelectionOutcome.h"
+#include "Tovi/Capture/SelectionPurpose.h"
+#include "Tovi/Recording/RecordTarget.h"
+#include "ToviKit/Model/CaptureKind.h"
+#include "ToviKit/Model/Rect.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tovi {
+
+class CaptureItem;
+class Preferences;
+
+// Runs every still capture from the command that asks for it to the hand-over of the
+// finished capture: the permission and busy checks, the pictures of every display taken
+// before the selection overlay opens, the overlay, and what its outcome asks for (delivery,
+// text recognition, a pin, a scrolling capture or a recording). Commands that cannot run
+// now are dropped without a message; failures reach the user through report(). A capture
+// asked for "to the clipboard" carries that mark from its command to its own delivery, so
+// a dropped command never marks another capture. GUI thread only.
+//
+//   CaptureCoordinator::shared().start(SelectionPurpose::screenshot, false, true);  // area to the clipboard
+class CaptureCoordinator {
+ public:
+  // Display id -> the picture of that display taken when the selection began.
+  using FrozenImages = std::map<std::uint32_t, QImage>;
+  using Item = std::shared_ptr<CaptureItem>;
+  using Completion = std::function<void(const SelectionOutcome&)>;
+
+  // The selection overlay as the coordinator drives it.
+  class Selection {
+   public:
+    virtual ~Selection() = default;
+    virtual void begin() = 0;
+    // Ends the selection; the completion it was made with runs once, with `outcome`.
+    virtual void finish(const SelectionOutcome& outcome) = 0;
+  };
+
+  // What the coordinator uses beyond itself; standard() is the application's own.
+  struct Services {
+    Preferences* preferences = nullptr;
+
+    // The screen.
+    std::function<bool()> screenAccessGranted;
+    std::function<QCoro::Task<CaptureResult<ShareableContent>>()> content;
+    std::function<QCoro::Task<CaptureResult<QImage>>(Display display, std::optional<Rect> rect,
+                                                     ScreenGrabber::Options options)>
+        grab;
+    // The id of the display under the pointer (else the main one); 0 without displays.
+    std::function<std::uint32_t()> displayUnderMouse;
+    // Pixels per point of the screen showing the display.
+    std::function<double(std::uint32_t displayID)> pixelScale;
+    // An overlay for `purpose`, picking windows on a click when `windowMode`; not begun.
+    std::function<std::unique_ptr<Selection>(SelectionPurpose purpose, const FrozenImages& frozen,
+                                             bool showFrozen, bool windowMode, Completion completion)>
+        makeSelection;
+    std::function<QCoro::Task<>(int seconds)> countdown;
+
+    // Captures, text and delivery.
+    std::function<std::optional<QString>()> frontAppName;
+    std::function<Item(CaptureKind kind, const QImage& image, double scale,
+                       const std::optional<QString>& app)>
+        makeItem;
+    std::function<QCoro::Task<CaptureResult<Item>>(ShareableWindow window, std::optional<QString> app)>
+        windowItem;
+    std::function<QCoro::Task<>(QImage image)> recognizeText;
+    std::function<void(const Item& item, bool playSound, bool clipboardOnly)> deliver;
+
+    // The neighbouring subsystems.
+    std::function<bool()> recordingActive;
+    std::function<void(const RecordTarget& target, bool gif)> startRecording;
+    std::function<void()> stopRecording;
+    std::function<void(const Display& display, const Rect& rect, const ShareableContent& content,
+                       const std::optional<QString>& app)>
+        startScrolling;
+    std::function<void(const Item& item)> pin;
+    std::function<void()> showPermissionOnboarding;
+    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                       double seconds)>
+        toast;
+
+    static Services standard();
+  };
+
+  explicit CaptureCoordinator(Services services);
+  CaptureCoordinator(const CaptureCoordinator&) = delete;
+  CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
+
+  // The instance of the process, over the standard services; made at first use.
+  static CaptureCoordinator& shared();
+
+  // Opens the selection overlay for `purpose`. An open overlay is finished as cancelled
+  // instead; a running capture drops the command; without the screen permission onboarding
+  // opens at that step; while a recording is active only `record` passes.
+  void start(SelectionPurpose purpose, bool windowMode, bool clipboardOnly = false);
+  // Captures the display under the pointer after `delay` seconds of countdown, without the
+  // overlay; dropped while a capture runs.
+  void captureScreen(int delay, bool clipboardOnly);
+  // Captures the area captured last again, without the overlay; with none stored, as
+  // "Capture Area".
+  void repeatArea();
+  // Stops the active recording, else opens the overlay to record (in the chosen format).
+  void record(bool gif);
+  // Tells the user that a capture failed.
+  void report(const CaptureError& error);
+  // The one after-capture entry: finished recordings and scrolling captures come back here.
+  void deliver(const Item& item, bool playSound, bool clipboardOnly = false);
+
+  // A capture is under way (from its command to its end).
+  bool isRunning() const { return running_; }
+  // The selection overlay is open.
+  bool isSelecting() const { return session_ != nullptr; }
+
+  // The pause before a live grab that follows the overlay, so the overlay is off the screen.
+  static constexpr std::chrono::milliseconds liveGrabWait{40};
+  // Pixels per point of a display that no screen shows.
+  static constexpr double fallbackScale = 2.0;
+
+ private:
+  QCoro::Task<> selectionTask(SelectionPurpose purpose, bool windowMode, bool clipboardOnly,
+                              std::optional<QString> app);
+  QCoro::Task<SelectionOutcome> select(SelectionPurpose purpose, const FrozenImages& frozen, bool windowMode);
+  QCoro::Task<std::optional<CaptureError>> handle(SelectionOutcome outcome, const FrozenImages& frozen,
+                                                  const ShareableContent& content, std::optional<QString> app,
+                                                  bool clipboardOnly);
+  QCoro::Task<> screenTask(int delay, bool clipboardOnly, std::optional<QString> app);
+  // Grabs `rect` of the display `displayID` names (none: the display under the pointer,
+  // else the first) at once and delivers it.
+  QCoro::Task<> directCapture(std::optional<std::uint32_t> displayID, std::optional<Rect> rect,
+                              bool clipboardOnly, std::optional<QString> app);
+
+  // The stored picture of the display cut to `rect` when the freeze preference is on and
+  // one exists, else a live grab after the short wait.
+  QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen);
+  // A live grab of the display (or `rect` of it), after the short wait when `wait`.
+  QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect, bool wait);
+  ScreenGrabber::Options grabOptions() const;
+  void finishWithError(const CaptureError& error);
+
+  Services services_;
+  Preferences& prefs_;
+  std::unique_ptr<Selection> session_;
+  bool running_ = false;
+};
+
+}  // namespace tovi
