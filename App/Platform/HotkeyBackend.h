@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tovi {
 
@@ -27,6 +28,10 @@ class HotkeyBackend {
   // Where presses go: once for each press of a held combination, never for its
   // auto-repeat. Empty: nowhere.
   virtual void setPressed(Pressed pressed) = 0;
+  // The id whose combination a key press names, for presses that reach one of our own
+  // windows instead (while it holds the keyboard, the system's holds do not fire). `key` and
+  // `state` are the platform's key code and modifier state of the press.
+  virtual std::optional<std::uint32_t> heldFor(std::uint32_t key, std::uint32_t state) const = 0;
 };
 
 }  // namespace tovi

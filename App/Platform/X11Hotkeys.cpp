@@ -214,18 +214,24 @@ void X11Hotkeys::readEvents() {
   }
 }
 
-void X11Hotkeys::handleKey(bool press, xcb_keycode_t key, std::uint16_t state) {
-  if (!press) {
-    if (key == downKey_) downId_.reset();
-    return;
-  }
+std::optional<std::uint32_t> X11Hotkeys::heldFor(std::uint32_t key, std::uint32_t state) const {
   const auto entry = std::find_if(grabs_.begin(), grabs_.end(), [&](const auto& e) {
     const Grab& grab = e.second;
     return (state & comboModifiers) == grab.state &&
            std::find(grab.keys.begin(), grab.keys.end(), key) != grab.keys.end();
   });
-  if (entry == grabs_.end()) return;
-  const std::uint32_t id = entry->first;
+  if (entry == grabs_.end()) return std::nullopt;
+  return entry->first;
+}
+
+void X11Hotkeys::handleKey(bool press, xcb_keycode_t key, std::uint16_t state) {
+  if (!press) {
+    if (key == downKey_) downId_.reset();
+    return;
+  }
+  const std::optional<std::uint32_t> held = heldFor(key, state);
+  if (!held) return;
+  const std::uint32_t id = *held;
   if (downId_ == id && downKey_ == key) return;
   downId_ = id;
   downKey_ = key;

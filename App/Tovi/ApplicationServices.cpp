@@ -83,46 +83,13 @@ void ApplicationServices::createStatusItem() {
 void ApplicationServices::installHotkeyHandler() { HotkeyCenter::shared().install(); }
 
 void ApplicationServices::takeStandardKeysIfNeeded() {
-  Preferences& preferences = this->preferences();
-  const std::optional<bool> choice = preferences.useStandardKeysStored();
-  if (!choice && preferences.onboardingDone()) {
-    preferences.setUseStandardKeysStored(true);
-    if (!SystemShortcuts::takeOver()) {
-      // Tries once more and, failing again, tells the user how to do it by hand.
-      SystemShortcuts::apply(true);
-      return;
-    }
-    Toast::show(
-        QCoreApplication::translate("Hotkeys", "Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5"),
-        QCoreApplication::translate(
-            "Hotkeys",
-            "The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."),
-        QStringLiteral("keyboard"), 6);
-  } else if (choice == true) {
-    if (SystemShortcuts::isTakenOver()) {
-      SystemShortcuts::reapplyIfNeeded();
-    } else {
-      SystemShortcuts::takeOver();
-    }
-  }
+  CommandTable::takeStandardKeysIfNeeded(preferences(), CommandTable::Shortcuts::standard());
 }
 
 void ApplicationServices::registerHotkeys() {
-  HotkeyCenter& center = HotkeyCenter::shared();
-  center.unregisterAll();
-  const std::vector<HotkeyAction> actions = allCases<HotkeyAction>();
-  for (std::size_t i = 0; i < actions.size(); ++i) {
-    const HotkeyAction action = actions[i];
-    // A combination another program holds leaves its command without a hot key.
-    if (const std::optional<KeyCombo> combo = preferences().combo(action)) {
-      center.registerHotkey(*combo, std::uint32_t(i + 1), [this, action] { runCommand(action); });
-    }
-  }
-}
-
-void ApplicationServices::runCommand(HotkeyAction action) {
-  // The capture commands arrive with the capture coordinator.
-  if (action == HotkeyAction::openHistory) showHistory(QString());
+  CommandTable::registerHotkeys(
+      HotkeyCenter::shared(), preferences(),
+      CommandTable::actions(CaptureCoordinator::shared(), [this] { showHistory({}); }));
 }
 
 void ApplicationServices::startUpdater() { Updater::shared().start(); }
@@ -144,11 +111,7 @@ bool ApplicationServices::showWhatsNewIfUpdated() {
   return true;
 }
 
-void ApplicationServices::showOnboarding(OnboardingStep step) {
-  StandInWindows::show(step == OnboardingStep::welcome
-                           ? QCoreApplication::translate("Onboarding", "Welcome to Pictavo")
-                           : QCoreApplication::translate("Onboarding", "Pictavo needs to record the screen"));
-}
+void ApplicationServices::showOnboarding(OnboardingStep step) { StandInWindows::showOnboarding(step); }
 
 void ApplicationServices::showHistory(const QString&) {
   StandInWindows::show(QCoreApplication::translate("History", "Pictavo History"));

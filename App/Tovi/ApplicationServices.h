@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Tovi/AppServices.h"
-#include "ToviKit/Hotkeys/HotkeyAction.h"
 
 #include <memory>
 
@@ -13,9 +12,8 @@ class SingleInstance;
 class StatusItemController;
 
 // The real parts the delegate starts. Those not built yet stand in with the least they
-// must do: the history's retention does nothing; the hot keys of the
-// capture commands are registered but do nothing yet; the save check and the snapshot
-// mode report that this build has none and end the process; onboarding, what's new and
+// must do: the history's retention does nothing; the save check and the snapshot mode
+// report that this build has none and end the process; onboarding, what's new and
 // the history show plain windows.
 class ApplicationServices final : public AppServices {
  public:
@@ -44,9 +42,10 @@ class ApplicationServices final : public AppServices {
   bool hasVisibleWindows() override;
   QString appVersion() override;
 
- private:
-  void runCommand(HotkeyAction action);
+  // The menu bar item (its icon shows only where the desktop has a tray); null until made.
+  StatusItemController* statusItem() const { return statusItem_.get(); }
 
+ private:
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<QMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;

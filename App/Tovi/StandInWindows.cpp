@@ -2,6 +2,7 @@
 
 #include "Tovi/Common/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
@@ -23,6 +24,12 @@ QWidget* show(const QString& title) {
   }
   WindowRegistry::present(window);
   return window;
+}
+
+QWidget* showOnboarding(OnboardingStep step) {
+  return show(step == OnboardingStep::welcome
+                  ? QCoreApplication::translate("Onboarding", "Welcome to Pictavo")
+                  : QCoreApplication::translate("Onboarding", "Pictavo needs to record the screen"));
 }
 
 }  // namespace tovi::StandInWindows

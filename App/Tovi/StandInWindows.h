@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tovi/AppServices.h"
+
 #include <QString>
 
 class QWidget;
@@ -10,5 +12,7 @@ class QWidget;
 namespace tovi::StandInWindows {
 
 QWidget* show(const QString& title);
+// The one standing in for onboarding, opened at `step`.
+QWidget* showOnboarding(OnboardingStep step);
 
 }  // namespace tovi::StandInWindows

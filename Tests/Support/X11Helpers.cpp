@@ -6,10 +6,12 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace tovi::test {
 
@@ -26,6 +28,12 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   std::free(reply);
   return atom;
+}
+
+void moveTo(xcb_connection_t* c, QPoint at) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(at.x()),
+                      std::int16_t(at.y()), 0);
 }
 
 }  // namespace
@@ -59,12 +67,38 @@ bool overrideRedirect(std::uint32_t window) {
 void click(QPoint at) {
   xcb_connection_t* c = connection();
   if (!c) return;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(at.x()),
-                      std::int16_t(at.y()), 0);
+  moveTo(c, at);
   xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c);
+}
+
+void drag(QPoint from, QPoint to) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  moveTo(c, from);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  moveTo(c, (from + to) / 2);
+  moveTo(c, to);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+}
+
+void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+  const auto fake = [&](std::uint8_t type, std::uint32_t sym) {
+    xcb_keycode_t* keys = xcb_key_symbols_get_keycode(symbols, sym);
+    if (keys) xcb_test_fake_input(c, type, keys[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    std::free(keys);
+  };
+  for (const std::uint32_t m : modifiers) fake(XCB_KEY_PRESS, m);
+  fake(XCB_KEY_PRESS, keysym);
+  fake(XCB_KEY_RELEASE, keysym);
+  for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) fake(XCB_KEY_RELEASE, *m);
+  xcb_flush(c);
+  xcb_key_symbols_free(symbols);
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {

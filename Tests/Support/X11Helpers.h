@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // Small X11 helpers for tests that run on the shared Xvfb.
@@ -18,6 +19,14 @@ bool overrideRedirect(std::uint32_t window);
 
 // A click of the first button at `at` (root pixels) through XTest, as a user's would be.
 void click(QPoint at);
+
+// A drag of the first button from `from` to `to` (root pixels) through XTest, by way of
+// the middle point.
+void drag(QPoint from, QPoint to);
+
+// The key of `keysym` typed through XTest, with the keys of `modifiers` (keysyms) held
+// around it.
+void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers = {});
 
 // Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -3,13 +3,17 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/SelectionSession.h"
+#include "Tovi/Capture/SelectionView.h"
 #include "Tovi/Common/Async.h"
+#include "Tovi/Common/Exporter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/StandInWindows.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
@@ -49,6 +53,22 @@ struct OutcomeAwaiter {
   bool await_ready() const noexcept { return wait->outcome.has_value(); }
   void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
   SelectionOutcome await_resume() const { return *wait->outcome; }
+};
+
+// The application's selection overlay, picking windows on a click in window mode.
+class OverlaySelection : public CaptureCoordinator::Selection {
+ public:
+  OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
+                   bool windowMode, CaptureCoordinator::Completion completion)
+      : session_(purpose, frozen, showFrozen, std::move(completion)) {
+    if (windowMode)
+      for (SelectionView* view : session_.views()) view->setMode(SelectionModel::Mode::window);
+  }
+  void begin() override { session_.begin(); }
+  void finish(const SelectionOutcome& outcome) override { session_.finish(outcome); }
+
+ private:
+  SelectionSession session_;
 };
 
 bool isRecording(Kind kind) { return kind == Kind::recordVideo || kind == Kind::recordGIF; }
@@ -330,6 +350,10 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
     const QScreen* screen = DisplayGeometry::screen(id);
     return screen ? screen->devicePixelRatio() : fallbackScale;
   };
+  s.makeSelection = [](SelectionPurpose purpose, const FrozenImages& frozen, bool showFrozen, bool windowMode,
+                       Completion completion) -> std::unique_ptr<Selection> {
+    return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion));
+  };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.makeItem = [](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
     return std::make_shared<CaptureItem>(kind, image, scale, app, QDateTime::currentDateTime());
@@ -344,6 +368,28 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
     ScrollingCaptureController::shared().start(display, rect, content, app);
   };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.showPermissionOnboarding = [] { StandInWindows::showOnboarding(OnboardingStep::permission); };
+  // Until captures are delivered, named and read as their own parts say: no application
+  // name, the window as it is, no text recognition, and a copy plus a save.
+  s.frontAppName = [] { return std::optional<QString>(); };
+  s.windowItem = [make = s.makeItem](ShareableWindow window,
+                                     std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+    const auto grabbed =
+        co_await ScreenGrabber::shared().capture(window, Preferences::shared().windowShadow());
+    if (!grabbed) co_return grabbed.error();
+    co_return make(CaptureKind::window, grabbed->image, grabbed->scale, app);
+  };
+  s.recognizeText = [](QImage) -> QCoro::Task<> {
+    shared().report(CaptureError::failed(tr("Copying text is not available in this version.")));
+    co_return;
+  };
+  s.deliver = [](const Item& item, bool, bool clipboardOnly) {
+    Exporter::copy(*item);
+    if (clipboardOnly) return;
+    if (const auto saved = Exporter::save(item, std::nullopt, std::nullopt, true); !saved)
+      Toast::show(tr("The capture was not saved"), saved.error().errorDescription(),
+                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+  };
   s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                double seconds) { Toast::show(title, detail, symbol, seconds); };
   return s;

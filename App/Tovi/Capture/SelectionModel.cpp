@@ -276,6 +276,11 @@ void SelectionModel::finish(const SelectionOutcome& outcome) {
   if (callbacks_.finish) callbacks_.finish(outcome);
 }
 
+SelectionAction SelectionModel::recordAction(const Preferences& prefs) {
+  return prefs.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF()
+                                                  : SelectionAction::recordVideo();
+}
+
 SelectionAction SelectionModel::defaultAction() const {
   switch (purpose_) {
     case SelectionPurpose::text:
@@ -283,8 +288,7 @@ SelectionAction SelectionModel::defaultAction() const {
     case SelectionPurpose::scroll:
       return SelectionAction::scroll();
     case SelectionPurpose::record:
-      return prefs_.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF()
-                                                       : SelectionAction::recordVideo();
+      return recordAction(prefs_);
     case SelectionPurpose::screenshot:
     case SelectionPurpose::allInOne:
       break;

@@ -95,6 +95,8 @@ class SelectionModel {
   // What Return does: for a capture, a timer of the delay the toolbar on display offers
   // (timerSeconds() without a toolbar), else a plain capture.
   SelectionAction defaultAction() const;
+  // What a recording of the chosen format is: a GIF or a video.
+  static SelectionAction recordAction(const Preferences& prefs);
 
   SelectionPurpose purpose() const { return purpose_; }
   std::uint32_t displayID() const { return displayID_; }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Tovi/Capture/SelectionAction.h"
 #include "Tovi/Capture/SelectionPurpose.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 namespace tovi {
 
@@ -27,6 +29,13 @@ class SelectionToolbarModel : public QObject {
   // Notifies only a change, but always sets the view's delay.
   void setTimer(int seconds);
 
+  // The timer menu's title: the delay followed by " s", or "Timer" without one.
+  QString timerTitle() const;
+  // The primary "Capture": after the chosen delay, or at once without one.
+  SelectionAction captureAction() const;
+
+  // Reports the selection with `action`, when the view is still there.
+  void perform(const SelectionAction& action);
   // Ends the selection as cancelled, when the view is still there.
   void cancel();
 

@@ -1,6 +1,7 @@
 #include "Tovi/Capture/SelectionView.h"
 
 #include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Common/Toast.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
@@ -22,11 +23,6 @@
 namespace tovi {
 
 namespace {
-
-SelectionView::ToolbarFactory& toolbarFactory() {
-  static SelectionView::ToolbarFactory factory;
-  return factory;
-}
 
 QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
@@ -82,10 +78,11 @@ constexpr double loupeCell = SelectionModel::loupeSide / SelectionModel::loupeSa
 }  // namespace
 
 SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen,
-                             bool showFrozen, std::vector<Window> windows, const Preferences& prefs,
+                             bool showFrozen, std::vector<Window> windows, Preferences& prefs,
                              QWidget* parent)
     : QWidget(parent),
       model_(purpose, display.id, display.frame.size, display.scale, std::move(windows), prefs),
+      prefs_(prefs),
       frozen_(frozen && !frozen->isNull() ? std::move(frozen) : std::nullopt),
       showFrozen_(showFrozen && frozen_) {
   resize(display.frame.size.toQSizeF().toSize());
@@ -103,8 +100,6 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
       },
   });
 }
-
-void SelectionView::setToolbarFactory(ToolbarFactory factory) { toolbarFactory() = std::move(factory); }
 
 void SelectionView::setMode(SelectionModel::Mode mode) {
   model_.setMode(mode);
@@ -141,19 +136,25 @@ void SelectionView::finish(const SelectionOutcome& outcome) { emit finished(outc
 void SelectionView::showToolbar() {
   removeToolbar();
   toolbarModel_ = new SelectionToolbarModel(model_.purpose(), this, this);
-  if (const ToolbarFactory& make = toolbarFactory()) {
-    toolbar_ = make(*toolbarModel_, this);
-    toolbar_->resize(toolbar_->sizeHint());
-    toolbar_->show();
-  }
+  toolbar_ = new SelectionToolbar(*toolbarModel_, prefs_, this);
+  toolbar_->resize(toolbar_->sizeHint());
+  toolbar_->show();
+  // The timer's title sets the toolbar's width.
+  connect(toolbarModel_, &SelectionToolbarModel::timerChanged, this, &SelectionView::positionToolbar);
   positionToolbar();
 }
 
 void SelectionView::removeToolbar() {
-  delete toolbar_;
-  toolbar_ = nullptr;
-  delete toolbarModel_;
-  toolbarModel_ = nullptr;
+  // Later: the toolbar may be handling the click that got here.
+  if (toolbar_) {
+    toolbar_->hide();
+    toolbar_->deleteLater();
+    toolbar_ = nullptr;
+  }
+  if (toolbarModel_) {
+    toolbarModel_->deleteLater();
+    toolbarModel_ = nullptr;
+  }
   model_.setTimerSeconds(0);
 }
 
@@ -196,9 +197,16 @@ void SelectionView::mouseReleaseEvent(QMouseEvent* event) {
   settle();
 }
 
+void SelectionView::makeKey() {
+  if (!window()->isVisible()) return;
+  window()->activateWindow();
+  setFocus();
+  if (QWidget* holder = keyboardGrabber(); holder && holder != this) grabKeyboard();
+}
+
 // The keys follow the pointer from display to display.
 void SelectionView::enterEvent(QEnterEvent* event) {
-  if (window()->isVisible()) window()->activateWindow();
+  makeKey();
   model_.mouseMoved(position(event));
   settle();
 }

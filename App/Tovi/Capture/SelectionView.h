@@ -6,13 +6,13 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace tovi {
 
 class Preferences;
+class SelectionToolbar;
 class SelectionToolbarModel;
 
 // The overlay of one display while a selection is made: the frozen picture, the dimming
@@ -28,16 +28,14 @@ class SelectionView final : public QWidget {
 
  public:
   using Window = SelectionModel::Window;
-  // Makes the toolbar widget for a confirmed selection, as a child of `parent`.
-  using ToolbarFactory = std::function<QWidget*(SelectionToolbarModel& model, QWidget* parent)>;
 
   // `frozen` is the display's picture in pixels (scale pixels per point), taken before the
   // overlay opened; it is drawn under the dimming only when `showFrozen` says so, but the
   // loupe and the colour copy use it either way. `windows` front to back, in the view's
-  // space. `prefs` (the shared ones in the application) are read as they are at each use.
+  // space. `prefs` (the shared ones in the application) are read as they are at each use;
+  // the toolbar's recording switches write them.
   SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen,
-                bool showFrozen, std::vector<Window> windows, const Preferences& prefs,
-                QWidget* parent = nullptr);
+                bool showFrozen, std::vector<Window> windows, Preferences& prefs, QWidget* parent = nullptr);
 
   SelectionModel& model() { return model_; }
   const SelectionModel& model() const { return model_; }
@@ -66,11 +64,13 @@ class SelectionView final : public QWidget {
   // Reports `outcome` to the session.
   void finish(const SelectionOutcome& outcome);
 
-  // The toolbar's model while a toolbar is shown, and its widget when a factory made one.
+  // The toolbar and its model while a toolbar is shown.
   SelectionToolbarModel* toolbarModel() const { return toolbarModel_; }
-  QWidget* toolbar() const { return toolbar_; }
-  // Until a factory is set, a confirmed selection has a toolbar model but no widget.
-  static void setToolbarFactory(ToolbarFactory factory);
+  SelectionToolbar* toolbar() const { return toolbar_; }
+
+  // Makes this view's window the key window. When one of the overlays holds the keyboard,
+  // the hold moves here: the keys follow the pointer from display to display.
+  void makeKey();
 
   // The instruction line for a purpose.
   static QString hint(SelectionPurpose purpose);
@@ -105,10 +105,11 @@ class SelectionView final : public QWidget {
   void settle();
 
   SelectionModel model_;
+  Preferences& prefs_;
   std::optional<QImage> frozen_;
   bool showFrozen_;
   SelectionToolbarModel* toolbarModel_ = nullptr;
-  QWidget* toolbar_ = nullptr;
+  SelectionToolbar* toolbar_ = nullptr;
 };
 
 }  // namespace tovi

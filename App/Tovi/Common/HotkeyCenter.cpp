@@ -48,6 +48,14 @@ bool HotkeyCenter::holds(const KeyCombo& combo) const {
                      [&](const auto& entry) { return entry.second.combo == combo; });
 }
 
+bool HotkeyCenter::handleKeyPress(std::uint32_t key, std::uint32_t state, bool autoRepeat) {
+  if (!installed_ || !backend_) return false;
+  const std::optional<std::uint32_t> id = backend_->heldFor(key, state);
+  if (!id || !registrations_.contains(*id)) return false;
+  if (!autoRepeat) fire(*id);
+  return true;
+}
+
 std::vector<std::uint32_t> HotkeyCenter::registeredIds() const {
   std::vector<std::uint32_t> ids;
   for (const auto& entry : registrations_) ids.push_back(entry.first);

@@ -51,6 +51,12 @@ class HotkeyCenter {
   // Whether there is a hot-key service to ask at all (an X server answered).
   bool isAvailable() const { return backend_ != nullptr; }
 
+  // A key press that reached one of our own windows while it holds the keyboard, where the
+  // system-wide holds do not fire: runs the action of the registered combination it names
+  // (nothing for an auto-repeat) and answers true; false when it names none or the center
+  // is not installed. `key` and `state` are the event's native scan code and modifiers.
+  bool handleKeyPress(std::uint32_t key, std::uint32_t state, bool autoRepeat);
+
   // The ids registered now, in ascending order.
   std::vector<std::uint32_t> registeredIds() const;
 

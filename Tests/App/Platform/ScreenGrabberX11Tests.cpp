@@ -6,7 +6,7 @@
 #include "Platform/X11Grabber.h"
 #include "Tovi/Capture/DisplayGeometry.h"
 
-#include "RawWindows.h"
+#include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Tovi/Capture/DisplayGeometry.h"
 
 #include "PrivateXServer.h"
-#include "RawWindows.h"
+#include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>

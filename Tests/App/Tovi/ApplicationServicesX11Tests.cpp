@@ -11,8 +11,11 @@
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
+#include "Tovi/MenuBar/StatusItemController.h"
 
 #include <QPointer>
+#include <QProcess>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,24 @@ TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
   ASSERT_TRUE(other->grab(KeyCombo::systemArea, 1));
   EXPECT_EQ(decide(std::nullopt, true), QStringLiteral("Turn off the system's screenshot shortcuts"));
   EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
+}
+
+TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
+  ApplicationServices services;
+  services.createStatusItem();
+  // openbox has no tray: the icon has nowhere to show, the menu is there all the same.
+  ASSERT_TRUE(services.statusItem());
+  EXPECT_FALSE(services.statusItem()->menuTitles().isEmpty());
+
+  QProcess tray;
+  tray.start(QStringLiteral("trayer"), {});
+  ASSERT_TRUE(tray.waitForStarted());
+  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+  services.createStatusItem();
+  ASSERT_TRUE(services.statusItem());
+  EXPECT_TRUE(services.statusItem()->item().isVisible());
+  tray.kill();
+  tray.waitForFinished();
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "SelectionTestSupport.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Tovi/Capture/SelectionView.h"
 #include "Tovi/Common/Preferences.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QUuid>
 
 namespace tovi {
@@ -17,6 +21,28 @@ TestPreferences::TestPreferences()
 TestPreferences::~TestPreferences() {
   prefs_.reset();
   store_->removeDomain();
+}
+
+void key(QWidget& view, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers);
+  QCoreApplication::sendEvent(&view, &event);
+}
+
+void mouse(QWidget& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &event);
+}
+
+void dragOut(QWidget& view, QPointF from, QPointF to) {
+  mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+OutcomeLog::OutcomeLog(SelectionView& view) {
+  QObject::connect(&view, &SelectionView::finished, &view,
+                   [this](const SelectionOutcome& o) { outcomes.push_back(o); });
 }
 
 void PrintTo(const Rect& r, std::ostream* os) {

@@ -3,8 +3,14 @@
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "ToviKit/Model/Rect.h"
 
+#include <QEvent>
+#include <QPointF>
+
 #include <memory>
 #include <ostream>
+#include <vector>
+
+class QWidget;
 
 namespace tovi {
 
@@ -22,6 +28,20 @@ class TestPreferences {
  private:
   std::shared_ptr<DefaultsStore> store_;
   std::unique_ptr<Preferences> prefs_;
+};
+
+class SelectionView;
+
+// Events sent straight to a view, as the platform would deliver them.
+void key(QWidget& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void mouse(QWidget& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons);
+// Press, one move and release of the first button.
+void dragOut(QWidget& view, QPointF from, QPointF to);
+
+// The outcomes a view reports, in order.
+struct OutcomeLog {
+  explicit OutcomeLog(SelectionView& view);
+  std::vector<SelectionOutcome> outcomes;
 };
 
 // Readable selection values in test failure messages.

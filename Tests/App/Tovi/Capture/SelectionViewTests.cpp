@@ -1,9 +1,10 @@
 #include "Tovi/Capture/SelectionView.h"
 
 #include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Async.h"
+#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
 
@@ -65,31 +66,6 @@ bool near(QRgb a, QRgb b, int tolerance = 2) {
 QRgb greyLevel(int v) { return qRgb(v, v, v); }
 // The label boxes' black at 0.72 over the grey picture, dimmed or not.
 bool isLabelBox(QRgb p) { return qRed(p) < 40 && qRed(p) == qBlue(p); }
-
-void key(QWidget& view, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QKeyEvent event(QEvent::KeyPress, k, modifiers);
-  QCoreApplication::sendEvent(&view, &event);
-}
-
-void mouse(QWidget& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(&view, &event);
-}
-
-void dragOut(QWidget& view, QPointF from, QPointF to) {
-  mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
-  mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
-struct Finished {
-  explicit Finished(SelectionView& view) {
-    QObject::connect(&view, &SelectionView::finished, &view,
-                     [this](const SelectionOutcome& o) { outcomes.push_back(o); });
-  }
-  std::vector<SelectionOutcome> outcomes;
-};
 
 TEST(SelectionView, DimsAroundTheHoleAndFramesIt) {
   TestPreferences prefs;
@@ -309,7 +285,7 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
   TestPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), true, {},
                      *prefs);
-  Finished finished(view);
+  OutcomeLog finished(view);
   int started = 0;
   QObject::connect(&view, &SelectionView::selectionStarted, &view, [&] { ++started; });
   mouse(view, QEvent::MouseButtonPress, {10.4, 20.6}, Qt::LeftButton);
@@ -340,42 +316,33 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
   EXPECT_FALSE(other.isAccepted());
 }
 
-// A toolbar widget of a known size.
-class FixedToolbar : public QWidget {
- public:
-  using QWidget::QWidget;
-  QSize sizeHint() const override { return {200, 30}; }
-};
-
-class ToolbarFactoryInstalled {
- public:
-  ToolbarFactoryInstalled() {
-    SelectionView::setToolbarFactory(
-        [](SelectionToolbarModel&, QWidget* parent) { return new FixedToolbar(parent); });
-  }
-  ~ToolbarFactoryInstalled() { SelectionView::setToolbarFactory({}); }
-};
-
 TEST(SelectionView, TheToolbarFollowsTheSelection) {
   TestPreferences prefs;
-  ToolbarFactoryInstalled factory;
-  SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *prefs);
-  Finished finished(view);
+  SelectionView view(SelectionPurpose::allInOne, display(800, 400), std::nullopt, false, {}, *prefs);
+  OutcomeLog finished(view);
   EXPECT_EQ(view.toolbar(), nullptr);
-  dragOut(view, {100, 100}, {200, 150});
+  dragOut(view, {300, 100}, {500, 150});
   ASSERT_NE(view.toolbar(), nullptr);
   ASSERT_NE(view.toolbarModel(), nullptr);
   EXPECT_EQ(view.toolbarModel()->purpose(), SelectionPurpose::allInOne);
   EXPECT_EQ(view.toolbarModel()->view(), &view);
-  EXPECT_EQ(view.toolbar()->geometry(), QRect(50, 162, 200, 30));
+  const QSize size = view.toolbar()->sizeHint();
+  const int x = qRound(400 - size.width() / 2.0);
+  EXPECT_EQ(view.toolbar()->geometry(), QRect(QPoint(x, 162), size));
   key(view, Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(view.toolbar()->geometry(), QRect(50, 172, 200, 30));
+  EXPECT_EQ(view.toolbar()->geometry(), QRect(QPoint(x, 172), size));
   // Moved to the bottom: the toolbar goes above.
-  mouse(view, QEvent::MouseButtonPress, {150, 130}, Qt::LeftButton);
-  mouse(view, QEvent::MouseMove, {150, 1000}, Qt::LeftButton);
-  mouse(view, QEvent::MouseButtonRelease, {150, 1000}, Qt::NoButton);
-  EXPECT_EQ(view.selection(), Rect(100, 250, 100, 50));
-  EXPECT_EQ(view.toolbar()->geometry(), QRect(50, 208, 200, 30));
+  mouse(view, QEvent::MouseButtonPress, {400, 130}, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, {400, 1000}, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonRelease, {400, 1000}, Qt::NoButton);
+  EXPECT_EQ(view.selection(), Rect(300, 350, 200, 50));
+  EXPECT_EQ(view.toolbar()->geometry(), QRect(QPoint(x, 350 - 12 - size.height()), size));
+  // A delay changes the timer's title, and so the toolbar's width; it stays centred.
+  view.toolbarModel()->setTimer(10);
+  const QSize retitled = view.toolbar()->sizeHint();
+  EXPECT_NE(retitled.width(), size.width());
+  EXPECT_EQ(view.toolbar()->geometry(),
+            QRect(QPoint(qRound(400 - retitled.width() / 2.0), 350 - 12 - retitled.height()), retitled));
 
   view.toolbarModel()->cancel();
   EXPECT_EQ(finished.outcomes, std::vector<SelectionOutcome>{SelectionOutcome::Cancelled{}});
@@ -389,7 +356,7 @@ TEST(SelectionView, TheToolbarFollowsTheSelection) {
 TEST(SelectionView, ReturnUsesTheDelayTheToolbarShows) {
   TestPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *prefs);
-  Finished finished(view);
+  OutcomeLog finished(view);
   dragOut(view, {100, 100}, {200, 150});
   ASSERT_NE(view.toolbarModel(), nullptr);
   std::vector<int> titles;

@@ -2,7 +2,7 @@
 // command sets going in the capture coordinator, and the launch's take-over decision.
 #include "Tovi/Common/CommandTable.h"
 
-#include "Platform/HotkeyBackend.h"
+#include "FakeHotkeyBackend.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/Async.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -19,23 +19,6 @@
 namespace tovi {
 namespace {
 
-// The desktop's key grabs: holds what it is given, refuses one combination.
-class HoldingBackend : public HotkeyBackend {
- public:
-  bool grab(const KeyCombo& combo, std::uint32_t id) override {
-    if (combo == refused) return false;
-    held[id] = combo;
-    return true;
-  }
-  void ungrab(std::uint32_t id) override { held.erase(id); }
-  bool probe(const KeyCombo& combo) override { return combo != refused; }
-  void setPressed(Pressed p) override { pressed = std::move(p); }
-
-  std::optional<KeyCombo> refused;
-  std::map<std::uint32_t, KeyCombo> held;
-  Pressed pressed;
-};
-
 class CommandTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +27,8 @@ class CommandTableTest : public ::testing::Test {
         QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_TRUE(store_ && store_->removeDomain());
     prefs_ = std::make_unique<Preferences>(store_);
-    auto owned = std::make_unique<HoldingBackend>();
+    auto owned = std::make_unique<FakeHotkeyBackend>();
+    owned->taken.reset();
     backend_ = owned.get();
     center_ = std::make_unique<HotkeyCenter>(std::move(owned));
     center_->install();
@@ -122,7 +106,7 @@ class CommandTableTest : public ::testing::Test {
   Async::ManualClock clock;
   std::shared_ptr<DefaultsStore> store_;
   std::unique_ptr<Preferences> prefs_;
-  HoldingBackend* backend_ = nullptr;
+  FakeHotkeyBackend* backend_ = nullptr;
   std::unique_ptr<HotkeyCenter> center_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
   QStringList log;
@@ -150,7 +134,7 @@ TEST_F(CommandTableTest, OwnSchemeLeavesTheClipboardCommandsWithoutKeys) {
 
 TEST_F(CommandTableTest, SwitchedOffRefusedAndRepeatedRegistrations) {
   prefs_->setCombo(std::nullopt, HotkeyAction::captureWindow);
-  backend_->refused = KeyCombo::systemScreen;
+  backend_->taken = KeyCombo::systemScreen;
   CommandTable::registerHotkeys(*center_, *prefs_, table());
   auto want = expected(standardCombo);
   want.erase(3);
@@ -158,7 +142,7 @@ TEST_F(CommandTableTest, SwitchedOffRefusedAndRepeatedRegistrations) {
   EXPECT_EQ(backend_->held, want);
 
   // Again after the desktop let go of the combination: one registration per command.
-  backend_->refused.reset();
+  backend_->taken.reset();
   CommandTable::registerHotkeys(*center_, *prefs_, table());
   CommandTable::registerHotkeys(*center_, *prefs_, table());
   want[2] = KeyCombo::systemScreen;
@@ -186,7 +170,7 @@ TEST_F(CommandTableTest, EachHotKeyRunsItsCommand) {
   for (const auto& [action, want] : cases) {
     SCOPED_TRACE(rawValue(action).toStdString());
     log.clear();
-    backend_->pressed(static_cast<std::uint32_t>(action) + 1);
+    backend_->press(static_cast<std::uint32_t>(action) + 1);
     settle();
     EXPECT_EQ(log, want);
     EXPECT_FALSE(coordinator_->isRunning());

@@ -1,41 +1,22 @@
 // The hot-key center's bookkeeping over a backend that stands in for the X server.
 #include "Tovi/Common/HotkeyCenter.h"
 
-#include "Platform/HotkeyBackend.h"
+#include "FakeHotkeyBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tovi {
 namespace {
 
-class FakeBackend : public HotkeyBackend {
- public:
-  bool grab(const KeyCombo& combo, std::uint32_t id) override {
-    if (combo == taken) return false;
-    held[id] = combo;
-    return true;
-  }
-  void ungrab(std::uint32_t id) override { held.erase(id); }
-  bool probe(const KeyCombo& combo) override { return combo != taken; }
-  void setPressed(Pressed p) override { pressed = std::move(p); }
-
-  void press(std::uint32_t id) {
-    if (pressed) pressed(id);
-  }
-
-  KeyCombo taken = KeyCombo::systemArea;
-  std::map<std::uint32_t, KeyCombo> held;
-  Pressed pressed;
-};
-
 class HotkeyCenterTest : public ::testing::Test {
  protected:
   HotkeyCenterTest() {
-    auto owned = std::make_unique<FakeBackend>();
+    auto owned = std::make_unique<FakeHotkeyBackend>();
     backend = owned.get();
     center = std::make_unique<HotkeyCenter>(std::move(owned));
   }
@@ -43,7 +24,7 @@ class HotkeyCenterTest : public ::testing::Test {
     return [this, tag] { runs.push_back(tag); };
   }
 
-  FakeBackend* backend;
+  FakeHotkeyBackend* backend;
   std::unique_ptr<HotkeyCenter> center;
   std::vector<int> runs;
 };
@@ -129,6 +110,17 @@ TEST(HotkeyCenter, CarbonModifiersOfKeyEventModifiers) {
       {Qt::NoModifier, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(HotkeyCenter::carbonModifiers(c.modifiers), c.mask) << c.modifiers;
+}
+
+// While one of our windows holds the keyboard, it hands its presses over instead.
+TEST_F(HotkeyCenterTest, PressesHandedOverByOurWindowsRunTheirActionsButNotRepeats) {
+  ASSERT_TRUE(center->registerHotkey(KeyCombo::area, 1, record(1)));
+  EXPECT_FALSE(center->handleKeyPress(KeyCombo::area.keyCode, KeyCombo::area.modifiers, false));
+  center->install();
+  EXPECT_TRUE(center->handleKeyPress(KeyCombo::area.keyCode, KeyCombo::area.modifiers, false));
+  EXPECT_TRUE(center->handleKeyPress(KeyCombo::area.keyCode, KeyCombo::area.modifiers, true));
+  EXPECT_FALSE(center->handleKeyPress(KeyCombo::screen.keyCode, KeyCombo::screen.modifiers, false));
+  EXPECT_EQ(runs, std::vector<int>{1});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "RawWindows.h"
+#include "Support/RawWindows.h"
 
 #include "Platform/X11.h"
 

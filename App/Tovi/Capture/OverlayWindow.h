@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Tovi/Capture/Display.h"
+
+#include <QWidget>
+
+namespace tovi {
+
+class SelectionView;
+
+// The borderless window that covers one display while a selection is made: above every
+// other window on every workspace, outside the window manager's care (no decoration, no
+// animation, shown and hidden at once), able to take the keyboard and to follow the pointer
+// without a button pressed. Where the live screen cannot show through (no compositing
+// manager), its view draws a picture of the screen instead.
+class OverlayWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit OverlayWindow(const Display& display);
+
+  // The view that fills the window; the window owns it.
+  SelectionView* contentView() const { return contentView_; }
+  void setContentView(SelectionView* view);
+
+ private:
+  SelectionView* contentView_ = nullptr;
+};
+
+}  // namespace tovi

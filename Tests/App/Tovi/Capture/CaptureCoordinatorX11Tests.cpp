@@ -1,0 +1,108 @@
+// The capture coordinator over the real screen, grabber and selection overlay: a command,
+// a drag with XTest over another program's window, and the capture handed to delivery.
+#include "Tovi/Capture/CaptureCoordinator.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Common/Preferences.h"
+
+#include "SelectionTestSupport.h"
+#include "Support/RawWindows.h"
+#include "Support/X11Helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <X11/keysym.h>
+
+namespace tovi {
+namespace {
+
+constexpr std::uint32_t foreignColour = 0x3C8CDC;
+
+class CaptureCoordinatorOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(xcb_connection_has_error(client.connection()));
+    foreign = client.show({200, 150, 400, 260}, foreignColour, "Foreign");
+    ASSERT_TRUE(test::waitUntil([&] { return frame().has_value(); })) << "the window never showed";
+    auto services = CaptureCoordinator::Services::standard();
+    services.preferences = &*prefs;
+    services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
+    services.deliver = [this](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
+      delivered.push_back({item, playSound, clipboardOnly});
+    };
+    coordinator = std::make_unique<CaptureCoordinator>(std::move(services));
+  }
+  void TearDown() override {
+    coordinator.reset();
+    client.destroy(foreign);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::optional<Rect> frame() const {
+    for (const WindowInfo& w : DisplayGeometry::onScreenWindows())
+      if (w.id == foreign) return w.frame;
+    return std::nullopt;
+  }
+  // The overlay is up and takes the pointer.
+  void waitForOverlay() {
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator->isSelecting(); }));
+    // Mapped and painted before the pointer moves.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+  }
+
+  struct Delivery {
+    CaptureCoordinator::Item item;
+    bool playSound;
+    bool clipboardOnly;
+  };
+
+  test::RawClient client;
+  xcb_window_t foreign = 0;
+  TestPreferences prefs;
+  std::unique_ptr<CaptureCoordinator> coordinator;
+  std::vector<Delivery> delivered;
+};
+
+TEST_F(CaptureCoordinatorOnX11, AnAreaDraggedOverAWindowIsDeliveredWithItsPixels) {
+  for (const bool freeze : {true, false}) {
+    SCOPED_TRACE(freeze ? "frozen" : "live");
+    delivered.clear();
+    prefs->setFreezeScreen(freeze);
+    coordinator->start(SelectionPurpose::screenshot, false, true);
+    waitForOverlay();
+    const Rect window = *frame();
+    const QPoint from(int(window.origin.x) + 40, int(window.origin.y) + 60);
+    test::drag(from, from + QPoint(120, 80));
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }));
+    ASSERT_EQ(delivered.size(), 1u);
+    const CaptureItem& item = *delivered.front().item;
+    EXPECT_TRUE(delivered.front().playSound);
+    EXPECT_TRUE(delivered.front().clipboardOnly);
+    EXPECT_EQ(item.kind, CaptureKind::area);
+    EXPECT_EQ(item.appName, std::optional<QString>(QStringLiteral("Foreign")));
+    ASSERT_EQ(item.original.size(), QSize(120, 80));
+    const QImage pixels = item.original.convertToFormat(QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(0, 0), QPoint(119, 0), QPoint(60, 40), QPoint(0, 79), QPoint(119, 79)})
+      EXPECT_EQ(pixels.pixel(p) & 0xFFFFFF, foreignColour) << p.x() << "," << p.y();
+    const auto last = prefs->lastArea();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rect.size, Size(120, 80));
+  }
+}
+
+TEST_F(CaptureCoordinatorOnX11, EscapeLeavesTheCoordinatorIdle) {
+  coordinator->start(SelectionPurpose::allInOne, false, true);
+  waitForOverlay();
+  test::typeKey(XK_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !coordinator->isRunning(); }));
+  EXPECT_FALSE(coordinator->isSelecting());
+  EXPECT_TRUE(delivered.empty());
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,173 @@
+// The selection session on Qt's offscreen platform: its overlays, its one outcome, and the
+// await on it.
+#include "Tovi/Capture/SelectionSession.h"
+
+#include "Tovi/Capture/DisplayGeometry.h"
+#include "Tovi/Capture/OverlayWindow.h"
+#include "Tovi/Capture/SelectionView.h"
+
+#include "ChildRun.h"
+#include "SelectionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+namespace tovi {
+namespace {
+
+// Runs the event loop until the deferred deletions are done.
+void settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+std::vector<QPointer<QWidget>> watch(const SelectionSession& session) {
+  std::vector<QPointer<QWidget>> windows;
+  for (OverlayWindow* o : session.overlays()) windows.emplace_back(o);
+  return windows;
+}
+
+QCoro::Task<> awaitInto(SelectionSession& session, std::optional<SelectionOutcome>& into) {
+  auto outcome = session.outcome();
+  into = co_await outcome;
+}
+
+TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnderThePointer) {
+  if (!test::inChild())
+    return test::runInChild(
+        {QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("two-displays"))}, {});
+  TestPreferences prefs;
+  const std::vector<Display> displays = DisplayGeometry::displays();
+  ASSERT_EQ(displays.size(), 2u);
+  QImage left(1440, 900, QImage::Format_RGB32);
+  left.fill(Qt::darkCyan);
+  QCursor::setPos(1500, 100);
+
+  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *prefs);
+  ASSERT_EQ(session.overlays().size(), 2u);
+  const std::vector<SelectionView*> views = session.views();
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(session.overlays()[i]->geometry(), displays[i].frame.toQRectF().toRect());
+    EXPECT_EQ(views[i]->displayID(), displays[i].id);
+    EXPECT_EQ(views[i]->geometry(), QRect(QPoint(0, 0), displays[i].frame.size.toQSizeF().toSize()));
+    EXPECT_FALSE(session.overlays()[i]->isVisible());
+  }
+  // The picture stays for the loupe and the colour copy; the live screen shows through.
+  ASSERT_TRUE(views[0]->frozen());
+  EXPECT_EQ(views[0]->frozen()->pixel(0, 0), left.pixel(0, 0));
+  EXPECT_FALSE(views[0]->showFrozen());
+  EXPECT_FALSE(views[1]->frozen());
+  // Each view starts with the pointer in its own space.
+  EXPECT_EQ(views[0]->mouse(), Point(1500, 100));
+  EXPECT_EQ(views[1]->mouse(), Point(60, 100));
+
+  session.begin();
+  EXPECT_TRUE(session.overlays()[0]->isVisible());
+  EXPECT_TRUE(session.overlays()[1]->isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QWidget::keyboardGrabber(), views[1]);
+  EXPECT_EQ(QApplication::activeWindow(), session.overlays()[1]);
+  EXPECT_EQ(QApplication::focusWidget(), views[1]);
+
+  // A selection confirmed on the right display, then a drag on the left one: the right
+  // display drops its selection and toolbar, and the keys go left.
+  dragOut(*views[1], {100, 100}, {300, 200});
+  ASSERT_TRUE(views[1]->confirmed());
+  ASSERT_NE(views[1]->toolbar(), nullptr);
+  mouse(*views[0], QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+  EXPECT_FALSE(views[1]->selection());
+  EXPECT_FALSE(views[1]->confirmed());
+  EXPECT_EQ(views[1]->toolbar(), nullptr);
+  EXPECT_EQ(QWidget::keyboardGrabber(), views[0]);
+  mouse(*views[0], QEvent::MouseMove, {2000, 50}, Qt::LeftButton);
+  mouse(*views[0], QEvent::MouseButtonRelease, {2000, 50}, Qt::NoButton);
+  // The rectangle stops at the display's edge; the outcome names the left display.
+  EXPECT_EQ(views[0]->selection(), Rect(10, 10, 1430, 40));
+
+  const auto windows = watch(session);
+  key(*views[0], Qt::Key_Return);
+  EXPECT_TRUE(session.isFinished());
+  EXPECT_TRUE(session.overlays().empty());
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+  settle();
+  for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
+}
+
+TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
+  TestPreferences prefs;
+  std::vector<SelectionOutcome> outcomes;
+  SelectionSession* self = nullptr;
+  SelectionSession session(
+      SelectionPurpose::screenshot, {}, false,
+      [&](const SelectionOutcome& o) {
+        outcomes.push_back(o);
+        // Finishing again from inside the completion does nothing.
+        self->finish(SelectionOutcome::FullScreen{1, SelectionAction::capture()});
+      },
+      *prefs);
+  self = &session;
+  ASSERT_FALSE(session.overlays().empty());
+  session.begin();
+  const auto windows = watch(session);
+  SelectionView* view = session.views().front();
+  key(*view, Qt::Key_Escape);
+  key(*view, Qt::Key_Escape);
+  session.finish(SelectionOutcome::FullScreen{1, SelectionAction::capture()});
+  EXPECT_EQ(outcomes, std::vector<SelectionOutcome>{SelectionOutcome::Cancelled{}});
+  EXPECT_TRUE(session.overlays().empty());
+  settle();
+  for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
+}
+
+TEST(SelectionSession, TheAwaitReturnsTheOutcome) {
+  TestPreferences prefs;
+  SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs);
+  session.begin();
+  SelectionView* view = session.views().front();
+  const std::uint32_t display = view->displayID();
+  std::optional<SelectionOutcome> outcome;
+  auto waiting = awaitInto(session, outcome);
+  EXPECT_FALSE(waiting.isReady());
+  dragOut(*view, {20, 30}, {120, 80});
+  // Resumed on the next turn of the event loop, not inside the view's event.
+  EXPECT_FALSE(waiting.isReady());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(waiting.isReady());
+  EXPECT_EQ(outcome,
+            SelectionOutcome(SelectionOutcome::Area{display, {20, 30, 100, 50}, SelectionAction::capture()}));
+  // Once finished, awaiting again answers at once.
+  auto again = session.outcome();
+  EXPECT_TRUE(again.isReady());
+  settle();
+}
+
+// An owner that drops an open session still gets an answer: the session ends as cancelled.
+TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
+  TestPreferences prefs;
+  std::vector<SelectionOutcome> outcomes;
+  auto session = std::make_unique<SelectionSession>(
+      SelectionPurpose::allInOne, std::map<std::uint32_t, QImage>{}, true,
+      [&](const SelectionOutcome& o) { outcomes.push_back(o); }, *prefs);
+  session->begin();
+  const auto windows = watch(*session);
+  std::optional<SelectionOutcome> awaited;
+  auto waiting = awaitInto(*session, awaited);
+  EXPECT_FALSE(waiting.isReady());
+  session.reset();
+  EXPECT_EQ(outcomes, std::vector<SelectionOutcome>{SelectionOutcome::Cancelled{}});
+  settle();
+  EXPECT_TRUE(waiting.isReady());
+  EXPECT_EQ(awaited, SelectionOutcome(SelectionOutcome::Cancelled{}));
+  for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
+}  // namespace
+}  // namespace tovi
