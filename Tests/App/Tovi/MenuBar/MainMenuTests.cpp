@@ -2,6 +2,7 @@
 // responder chain that takes a command to the active window first.
 #include "Tovi/MenuBar/MainMenu.h"
 
+#include "App/Tovi/MenuBar/FakeEditor.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/MenuBar/ResponderChain.h"
@@ -17,17 +18,7 @@
 
 namespace tovi {
 
-// A window that answers save and undo, as the editor does.
-class FakeEditor : public QWidget {
-  Q_OBJECT
- public slots:
-  void saveDocument() { ++saves; }
-  void undo() { ++undos; }
-
- public:
-  int saves = 0;
-  int undos = 0;
-};
+using test::FakeEditor;
 
 // The end of the chain: answers save too, so that a save nobody else takes is seen.
 class FakeApplication : public QObject {

@@ -4,6 +4,7 @@
 #include "Tovi/MenuBar/MainMenu.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 
+#include "App/Tovi/MenuBar/FakeEditor.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
@@ -27,15 +28,6 @@
 #include <optional>
 
 namespace tovi {
-
-class KeyedEditor : public QWidget {
-  Q_OBJECT
- public slots:
-  void saveDocument() { ++saves; }
-
- public:
-  int saves = 0;
-};
 
 namespace {
 
@@ -205,7 +197,7 @@ TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
   QObject application;
   std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
   MainMenu::installInTrackedWindows(*menu);
-  KeyedEditor editor;
+  test::FakeEditor editor;
   editor.resize(300, 200);
   WindowRegistry::present(&editor);
   ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
@@ -216,5 +208,3 @@ TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
 
 }  // namespace
 }  // namespace tovi
-
-#include "MenuBarX11Tests.moc"
