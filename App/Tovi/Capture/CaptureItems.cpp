@@ -8,8 +8,8 @@
 
 namespace tovi::CaptureItems {
 
-std::shared_ptr<CaptureItem> make(const Preferences& prefs, CaptureKind kind, const QImage& image, double scale,
-                                  const std::optional<QString>& app) {
+std::shared_ptr<CaptureItem> make(const Preferences& prefs, CaptureKind kind, const QImage& image,
+                                  double scale, const std::optional<QString>& app) {
   if (prefs.downscaleRetina() && scale > 1) {
     if (auto small = ImageOps::resized(image, Size(image.width() / scale, image.height() / scale)))
       return std::make_shared<CaptureItem>(kind, *small, 1, app, QDateTime::currentDateTime());

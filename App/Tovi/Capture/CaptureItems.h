@@ -21,8 +21,8 @@ namespace CaptureItems {
 // A new item of `kind` made now from `image` at `scale` pixels per point. With the
 // downscale preference on and a scale above 1 the picture is redrawn at one pixel per
 // point (kept as it is when that fails); a scale below 1 (or not a number) counts as 1.
-std::shared_ptr<CaptureItem> make(const Preferences& prefs, CaptureKind kind, const QImage& image, double scale,
-                                  const std::optional<QString>& app);
+std::shared_ptr<CaptureItem> make(const Preferences& prefs, CaptureKind kind, const QImage& image,
+                                  double scale, const std::optional<QString>& app);
 
 // make() for a grabbed window, set on the preferred background when the window
 // background preference is on: padded, square, with a shadow of its own only when the

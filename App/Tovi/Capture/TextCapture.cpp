@@ -15,7 +15,9 @@ namespace tovi {
 
 namespace {
 
-QString tr(const char* text, int n = -1) { return QCoreApplication::translate("TextCapture", text, nullptr, n); }
+QString tr(const char* text, int n = -1) {
+  return QCoreApplication::translate("TextCapture", text, nullptr, n);
+}
 
 QString describe(RecognitionError error) {
   switch (error) {
