@@ -117,14 +117,43 @@ Outcome publishNew(Staged& staged, QString first, const NextPath& nextPath) {
                     [&](const QString& path) { return staged.publish(path, false); });
 }
 
+Result<void, std::error_code> publishOver(Staged& staged, const QString& path) {
+  staged.finish();
+  if (const std::error_code error = staged.publish(path, true)) return error;
+  return {};
+}
+
+int openForReading(const QString& source) {
+  return ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+// Writes everything that can be read from `in` into `staged`, then closes `in`.
+void stageContents(Staged& staged, int in) {
+  std::vector<char> buffer(1 << 20);
+  while (!staged.error()) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) staged.fail(lastError());
+    if (n <= 0) break;
+    staged.write(buffer.data(), n);
+  }
+  ::close(in);
+}
+
 }  // namespace
 
 Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path) {
   Staged staged(path);
   staged.write(bytes.data(), bytes.size());
-  staged.finish();
-  if (const std::error_code error = staged.publish(path, true)) return error;
-  return {};
+  return publishOver(staged, path);
+}
+
+Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path) {
+  const int in = openForReading(source);
+  if (in < 0) return lastError();
+  Staged staged(path);
+  stageContents(staged, in);
+  return publishOver(staged, path);
 }
 
 Outcome create(QByteArrayView bytes, const NextPath& nextPath) {
@@ -135,19 +164,11 @@ Outcome create(QByteArrayView bytes, const NextPath& nextPath) {
 }
 
 Outcome copy(const QString& source, const NextPath& nextPath) {
-  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  const int in = openForReading(source);
   if (in < 0) return lastError();
   QString first = nextPath();
   Staged staged(first);
-  std::vector<char> buffer(1 << 20);
-  while (!staged.error()) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) staged.fail(lastError());
-    if (n <= 0) break;
-    staged.write(buffer.data(), n);
-  }
-  ::close(in);
+  stageContents(staged, in);
   return publishNew(staged, std::move(first), nextPath);
 }
 

@@ -27,6 +27,9 @@ using Outcome = Result<QString, std::error_code>;
 
 // Writes `bytes` to `path`, replacing what was there once the whole new file is on disk.
 Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path);
+// Copies the file `source` to `path`, replacing what was there once the whole copy is on
+// disk.
+Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path);
 // Writes `bytes` to a new file under the first name from `nextPath` that is still free
 // when the file is put in place.
 Outcome create(QByteArrayView bytes, const NextPath& nextPath);

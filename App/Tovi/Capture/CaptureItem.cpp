@@ -91,11 +91,17 @@ Result<QString, ExportError> CaptureItem::exportFile(std::optional<ImageFormat> 
   const QString path = QDir(folder).filePath(suggestedBaseName(std::nullopt) + suffix + QLatin1Char('.') +
                                              fileExtension(chosen));
 
-  const std::variant<QByteArray, ImageEncoderError> bytes = encoded(chosen);
+  const Result<void, ExportError> written = writePicture(chosen, path);
+  if (!written) return written.error();
+  return path;
+}
+
+Result<void, ExportError> CaptureItem::writePicture(ImageFormat format, const QString& path) const {
+  const std::variant<QByteArray, ImageEncoderError> bytes = encoded(format);
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
   const Result<void, std::error_code> written = AtomicFile::replace(std::get<QByteArray>(bytes), path);
   if (!written) return ExportError{written.error()};
-  return path;
+  return {};
 }
 
 QString CaptureItem::exportFolder() const {

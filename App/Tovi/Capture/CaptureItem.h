@@ -68,6 +68,9 @@ class CaptureItem {
   // The rendered picture's file contents in `format`, at the item's scale and the
   // quality of every still that leaves the application.
   std::variant<QByteArray, ImageEncoderError> encoded(ImageFormat format) const;
+  // Writes encoded(format) to `path`, replacing a file there only once the new one is
+  // whole.
+  Result<void, ExportError> writePicture(ImageFormat format, const QString& path) const;
   // The file name, without scale suffix or extension, under the current template. With no
   // counter, the saved one; never saved, the number the next save will take.
   QString suggestedBaseName(std::optional<qint64> counter) const;

@@ -1,7 +1,9 @@
 #include "Tovi/Common/Exporter.h"
 
 #include "Platform/AtomicFile.h"
+#include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/SaveAsDialog.h"
 #include "Tovi/Common/Toast.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Naming/SmartTitle.h"
@@ -14,9 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <QtDebug>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -63,6 +69,31 @@ Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& fo
   return exported(AtomicFile::create(std::get<QByteArray>(bytes), [&] {
     return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(format));
   }));
+}
+
+// Whether both paths lead to one file (the same device and inode).
+bool sameFile(const QString& first, const QString& second) {
+  struct stat a;
+  struct stat b;
+  return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
+         ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+SaveAsUi& saveAsUi() {
+  static SaveAsUi ui = dialogSaveAsUi();
+  return ui;
+}
+
+// Writes the Save As copy of the item where the user chose, replacing what is there.
+Result<void, ExportError> writeChosen(const CaptureItem& item, const SaveAsChoice& choice) {
+  if (!item.isVideo()) return item.writePicture(choice.format.value_or(ImageFormat::png), choice.path);
+  const QString source = *videoFile(item);
+  // Replacing the recording by itself would only put a needless copy in its place.
+  if (sameFile(source, choice.path)) return {};
+  const Result<void, std::error_code> copied = AtomicFile::replaceWithCopy(source, choice.path);
+  if (!copied) return ExportError{copied.error()};
+  return {};
 }
 
 }  // namespace
@@ -130,6 +161,48 @@ QCoro::Task<> nameSmartly(std::shared_ptr<CaptureItem> item, QString folder) {
     }
   }
   if (item->historyID) addHistoryTitle(item, *title);
+}
+
+void resave(const CaptureItem& item) {
+  if (item.isVideo() || !item.savedURL || !QFileInfo::exists(*item.savedURL)) return;
+  // A file whose name promises no image format keeps its contents.
+  const std::optional<ImageFormat> format = imageFormatForExtension(QFileInfo(*item.savedURL).suffix());
+  if (!format) return;
+  const Result<void, ExportError> written = item.writePicture(*format, *item.savedURL);
+  if (!written) qWarning().noquote() << "Pictavo save failed:" << written.error().description();
+}
+
+SaveAsUi dialogSaveAsUi() {
+  return {&SaveAsDialog::ask, [](const QString& text, QWidget* window) {
+            QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok, window);
+            alert.exec();
+          }};
+}
+
+SaveAsUi setSaveAsUi(SaveAsUi ui) { return std::exchange(saveAsUi(), std::move(ui)); }
+
+void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window) {
+  SaveAsProposal proposal{Preferences::shared().saveFolder(), item->suggestedBaseName(std::nullopt),
+                          std::nullopt};
+  if (item->isVideo()) {
+    const QString extension = QFileInfo(*videoFile(*item)).suffix();
+    proposal.name += QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("mp4") : extension);
+  } else {
+    proposal.name += FileNamer::scaleSuffix(item->pixelScale);
+    proposal.format = Preferences::shared().imageFormat();
+  }
+  // The window may be gone by the time a window-modal dialog is answered.
+  const QPointer<QWidget> owner(window);
+  saveAsUi().choose(proposal, window, [item, owner](std::optional<SaveAsChoice> choice) {
+    if (!choice || choice->path.isEmpty()) return;
+    const Result<void, ExportError> written = writeChosen(*item, *choice);
+    if (written) {
+      item->savedURL = choice->path;
+      return;
+    }
+    const SaveError error{QFileInfo(choice->path).absolutePath(), written.error().description()};
+    saveAsUi().alert(error.errorDescription(), owner);
+  });
 }
 
 void copy(const CaptureItem& item) {

@@ -6,6 +6,23 @@ QString fileExtension(ImageFormat format) {
   return format == ImageFormat::jpeg ? QStringLiteral("jpg") : rawValue(format);
 }
 
+QStringList fileExtensions(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::jpeg: return {QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    case ImageFormat::heic: return {QStringLiteral("heic"), QStringLiteral("heif")};
+    case ImageFormat::png:
+    case ImageFormat::pdf: break;
+  }
+  return {fileExtension(format)};
+}
+
+std::optional<ImageFormat> imageFormatForExtension(QStringView extension) {
+  for (const ImageFormat format : allCases<ImageFormat>()) {
+    if (fileExtensions(format).contains(extension, Qt::CaseInsensitive)) return format;
+  }
+  return std::nullopt;
+}
+
 QString displayName(ImageFormat format) { return rawValue(format).toUpper(); }
 
 QString mimeType(ImageFormat format) {

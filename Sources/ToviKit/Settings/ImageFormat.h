@@ -3,6 +3,10 @@
 #include "ToviKit/Model/RawValue.h"
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace tovi {
 
@@ -21,6 +25,11 @@ struct RawValues<ImageFormat> {
 };
 
 QString fileExtension(ImageFormat format);
+// Every extension that names the format: its own first, then other spellings ("jpeg",
+// "heif").
+QStringList fileExtensions(ImageFormat format);
+// The format an extension names, whatever its case; none for any other extension.
+std::optional<ImageFormat> imageFormatForExtension(QStringView extension);
 QString displayName(ImageFormat format);
 // The MIME type of the format's files.
 QString mimeType(ImageFormat format);

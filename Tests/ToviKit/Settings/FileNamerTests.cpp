@@ -213,3 +213,18 @@ TEST(Formats, RawValuesExtensionsAndNames) {
   EXPECT_EQ(tovi::fileExtension(VideoFormat::gif), QStringLiteral("gif"));
   EXPECT_EQ(tovi::fromRawValue<VideoFormat>(u"mov"), std::nullopt);
 }
+
+TEST(Formats, TheFormatAnExtensionNames) {
+  using tovi::ImageFormat;
+  const std::vector<std::pair<const char*, std::optional<ImageFormat>>> table{
+      {"png", ImageFormat::png},   {"PNG", ImageFormat::png},   {"jpg", ImageFormat::jpeg},
+      {"jpeg", ImageFormat::jpeg}, {"JPEG", ImageFormat::jpeg}, {"heic", ImageFormat::heic},
+      {"heif", ImageFormat::heic}, {"pdf", ImageFormat::pdf},   {"tiff", std::nullopt},
+      {"gif", std::nullopt},       {"", std::nullopt},          {"png ", std::nullopt}};
+  for (const auto& [extension, format] : table) {
+    EXPECT_EQ(tovi::imageFormatForExtension(QString::fromUtf8(extension)), format) << extension;
+  }
+  for (const ImageFormat format : tovi::allCases<ImageFormat>()) {
+    EXPECT_EQ(tovi::fileExtensions(format).value(0), tovi::fileExtension(format)) << "its own extension first";
+  }
+}

@@ -6,6 +6,8 @@
 #include "Tovi/Common/Async.h"
 #include "Tovi/Common/Preferences.h"
 
+#include "SelectionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -70,24 +72,16 @@ class FakeSelection : public CaptureCoordinator::Selection {
 
 class CaptureCoordinatorTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    store_ = DefaultsStore::suite(
-        QStringLiteral("org.pictavo.Pictavo.test-coordinator-") +
-        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ASSERT_TRUE(store_ && store_->removeDomain());
-    prefs_ = std::make_unique<Preferences>(store_);
-    coordinator_ = std::make_unique<CaptureCoordinator>(services());
-  }
+  void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services()); }
   void TearDown() override {
     if (coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
     settle();
     coordinator_.reset();
-    store_->removeDomain();
   }
 
   CaptureCoordinator::Services services() {
     CaptureCoordinator::Services s;
-    s.preferences = prefs_.get();
+    s.preferences = &*prefs_;
     s.screenAccessGranted = [this] { return granted; };
     s.content = [this]() -> QCoro::Task<CaptureResult<ShareableContent>> {
       log << QStringLiteral("content");
@@ -228,8 +222,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
   }
 
   Async::ManualClock clock;
-  std::shared_ptr<DefaultsStore> store_;
-  std::unique_ptr<Preferences> prefs_;
+  TestPreferences prefs_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
   QStringList log;

@@ -3,6 +3,7 @@
 // process.
 #include "Tovi/Common/Exporter.h"
 
+#include "ExporterTestSupport.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
@@ -20,7 +21,6 @@
 #include <QMimeData>
 #include <QPromise>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -31,29 +31,11 @@
 namespace tovi {
 namespace {
 
-const QDateTime taken(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
-
-QImage picture(int width = 40, int height = 30) {
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::darkCyan);
-  image.setPixelColor(0, 0, Qt::red);
-  return image;
-}
-
-std::shared_ptr<CaptureItem> still(double scale = 1, QImage image = picture()) {
-  return std::make_shared<CaptureItem>(CaptureKind::area, image, scale, QStringLiteral("Editor"), taken);
-}
-
-QByteArray read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
+const QDateTime taken = test::takenAt();
+using test::picture;
+using test::still;
+const auto read = &test::readFile;
+const auto write = &test::writeFile;
 
 // Smart titles handed out by the test: each request waits until answered.
 class ScriptedTitles {
