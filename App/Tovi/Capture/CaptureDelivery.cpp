@@ -83,8 +83,7 @@ CaptureDelivery::Services CaptureDelivery::Services::standard() {
   // The editor's window stands in for the editor until it is built.
   s.openEditor = [](const Item&) { StandInWindows::show(tr("Pictavo Editor")); };
   s.showThumbnail = [](const Item& item) { QuickAccessController::shared().show(item); };
-  s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-               double seconds) { Toast::show(title, detail, symbol, seconds); };
+  s.toast = &Toast::show;
   s.log = [](const QString& line) { qWarning().noquote() << line; };
   return s;
 }

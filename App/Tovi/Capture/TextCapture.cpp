@@ -66,8 +66,7 @@ TextCapture::Services TextCapture::Services::standard() {
     QGuiApplication::clipboard()->setText(text);
   };
   s.playShutter = [] { Sound::playShutter(); };
-  s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-               double seconds) { Toast::show(title, detail, symbol, seconds); };
+  s.toast = &Toast::show;
   s.report = [](const CaptureError& error) { CaptureCoordinator::shared().report(error); };
   return s;
 }
