@@ -3,22 +3,26 @@
 #include "Platform/SingleInstance.h"
 #include "Tovi/AppDelegate.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/CommandTable.h"
 #include "Tovi/Common/Fonts.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Quit.h"
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/MenuBar/MainMenu.h"
+#include "Tovi/MenuBar/StatusItemController.h"
+#include "Tovi/Recording/RecordingController.h"
 #include "Tovi/StandInWindows.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace tovi {
@@ -31,6 +35,14 @@ void unavailableMode(const char* flag) {
   QCoreApplication::quit();
 }
 
+// The settings, about and what's-new windows, until they are built.
+void showSettings() { StandInWindows::show(QCoreApplication::translate("Settings", "Pictavo Settings")); }
+void showAbout() { StandInWindows::show(QCoreApplication::translate("Settings", "About Pictavo")); }
+void showWhatsNew() {
+  StandInWindows::show(QCoreApplication::translate("WhatsNew", "What's New in Pictavo"));
+}
+void quit() { Quit::request(); }
+
 }  // namespace
 
 ApplicationServices::ApplicationServices() = default;
@@ -38,6 +50,11 @@ ApplicationServices::ApplicationServices() = default;
 ApplicationServices::~ApplicationServices() = default;
 
 Preferences& ApplicationServices::preferences() { return Preferences::shared(); }
+
+void ApplicationServices::installMainMenu() {
+  mainMenu_ = MainMenu::make(qApp, {showAbout, showSettings, [this] { showHistory(QString()); }, quit});
+  MainMenu::installInTrackedWindows(*mainMenu_);
+}
 
 void ApplicationServices::registerFonts() { Fonts::registerFonts(); }
 
@@ -56,10 +73,11 @@ bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
 
 void ApplicationServices::createStatusItem() {
   statusItem_.reset();
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  statusItem_ = std::make_unique<QSystemTrayIcon>(Brand::menuBarImage(false));
-  statusItem_->setToolTip(QStringLiteral("Pictavo"));
-  statusItem_->show();
+  statusItem_ = std::make_unique<StatusItemController>(StatusItemController::Services{
+      &preferences(), &Updater::shared(),
+      CommandTable::actions(CaptureCoordinator::shared(), [this] { showHistory(QString()); }),
+      [](int seconds) { CaptureCoordinator::shared().captureScreen(seconds, false); },
+      [] { RecordingController::shared().stop(); }, showSettings, showAbout, showWhatsNew, quit});
 }
 
 void ApplicationServices::installHotkeyHandler() { HotkeyCenter::shared().install(); }
@@ -89,7 +107,7 @@ bool ApplicationServices::showWhatsNewIfUpdated() {
   const std::optional<QString> seen = store.get<QString>(AppDelegate::lastSeenVersionKey);
   store.set(AppDelegate::lastSeenVersionKey, appVersion());
   if (seen == appVersion()) return false;
-  StandInWindows::show(QCoreApplication::translate("WhatsNew", "What's New in Pictavo"));
+  showWhatsNew();
   return true;
 }
 

@@ -2,17 +2,18 @@
 
 #include "Tovi/AppServices.h"
 
-#include <QSystemTrayIcon>
-
 #include <memory>
+
+class QMenuBar;
 
 namespace tovi {
 
 class SingleInstance;
+class StatusItemController;
 
 // The real parts the delegate starts. Those not built yet stand in with the least they
-// must do: the main menu and the history's retention do nothing; the save check and the snapshot
-// mode report that this build has none and end the process; onboarding, what's new and
+// must do: the history's retention does nothing; the save check and the snapshot mode
+// report that this build has none and end the process; onboarding, what's new and
 // the history show plain windows.
 class ApplicationServices final : public AppServices {
  public:
@@ -20,7 +21,7 @@ class ApplicationServices final : public AppServices {
   ~ApplicationServices() override;
 
   Preferences& preferences() override;
-  void installMainMenu() override {}
+  void installMainMenu() override;
   void registerFonts() override;
   void runSaveCheck(const QString& folder, const QString& report) override;
   void runSystemKeysCheck(const QString& report) override;
@@ -41,12 +42,13 @@ class ApplicationServices final : public AppServices {
   bool hasVisibleWindows() override;
   QString appVersion() override;
 
-  // The menu bar item; null without a tray.
-  const QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+  // The menu bar item (its icon shows only where the desktop has a tray); null until made.
+  StatusItemController* statusItem() const { return statusItem_.get(); }
 
  private:
   std::unique_ptr<SingleInstance> instance_;
-  std::unique_ptr<QSystemTrayIcon> statusItem_;
+  std::unique_ptr<QMenuBar> mainMenu_;
+  std::unique_ptr<StatusItemController> statusItem_;
 };
 
 }  // namespace tovi

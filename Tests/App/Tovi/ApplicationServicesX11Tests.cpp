@@ -11,6 +11,7 @@
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
+#include "Tovi/MenuBar/StatusItemController.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -124,7 +125,9 @@ TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
 TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
   ApplicationServices services;
   services.createStatusItem();
-  EXPECT_FALSE(services.statusItem()) << "openbox has no tray";
+  // openbox has no tray: the icon has nowhere to show, the menu is there all the same.
+  ASSERT_TRUE(services.statusItem());
+  EXPECT_FALSE(services.statusItem()->menuTitles().isEmpty());
 
   QProcess tray;
   tray.start(QStringLiteral("trayer"), {});
@@ -132,7 +135,7 @@ TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
   ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
   services.createStatusItem();
   ASSERT_TRUE(services.statusItem());
-  EXPECT_TRUE(services.statusItem()->isVisible());
+  EXPECT_TRUE(services.statusItem()->item().isVisible());
   tray.kill();
   tray.waitForFinished();
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMenuBar;
+class QObject;
+class QWidget;
+
+// The application's main menu: the application, File, Edit, View and Window menus with
+// their key equivalents. X11 has no menu bar shared by all windows, so the menu is a model
+// that is never shown: each of our windows carries its commands' shortcuts (install), and
+// a command without a closure of its own goes down the responder chain (ResponderChain),
+// so the active window answers save, undo or zoom and its focused field cut and paste.
+// GUI thread only.
+namespace tovi::MainMenu {
+
+// What the menu's own commands open.
+struct Handlers {
+  std::function<void()> showAbout;
+  std::function<void()> showSettings;
+  std::function<void()> showHistory;
+  std::function<void()> quit;
+};
+
+// The menu; `application` ends the responder chain (the application object).
+std::unique_ptr<QMenuBar> make(QObject* application, Handlers handlers);
+
+// Gives `window` the shortcuts of every command of `menu`, active while it is the active
+// window. Installing again changes nothing.
+void install(const QMenuBar& menu, QWidget* window);
+
+// Installs `menu` into every window the window registry tracks, as it becomes active,
+// for as long as `menu` lives.
+void installInTrackedWindows(QMenuBar& menu);
+
+}  // namespace tovi::MainMenu

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Tovi/Common/CommandTable.h"
+#include "Tovi/Common/Glyph.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "ToviKit/Hotkeys/KeyCombo.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <optional>
+
+namespace tovi {
+
+class Preferences;
+class Updater;
+
+// The menu bar item: the tray icon and its menu of commands, rebuilt each time it opens so
+// that shortcuts, pins, thumbnails and the updater show as they are then. While a
+// recording runs the icon turns red and a click on it stops the recording instead of
+// opening the menu. The menu is kept whether or not the desktop has a tray to show the
+// icon in (menuTitles() serves the snapshot mode). The application delegate owns the one
+// instance. GUI thread only.
+class StatusItemController : public QObject {
+ public:
+  // What the menu's rows do, and where they read what they show.
+  struct Services {
+    Preferences* preferences = nullptr;
+    Updater* updater = nullptr;
+    // The capture commands and "Open History".
+    CommandTable::Actions commands;
+    // The whole-display capture after a delay in seconds.
+    std::function<void(int seconds)> captureScreenAfter;
+    std::function<void()> stopRecording;
+    std::function<void()> showSettings;
+    std::function<void()> showAbout;
+    std::function<void()> showWhatsNew;
+    std::function<void()> quit;
+  };
+
+  // Makes the tray icon (shown as soon as the desktop has a tray) and follows the recording
+  // controller's state (replacing whatever followed it before).
+  explicit StatusItemController(Services services);
+  ~StatusItemController() override;
+
+  // Empties `menu` and fills it with the rows in force now.
+  void menuNeedsUpdate(QMenu* menu);
+  // Rebuilds the menu and gives one line per row: "—" for a separator, else the title,
+  // followed by two spaces and the key equivalent when it has one.
+  QStringList menuTitles();
+
+  QSystemTrayIcon& item() { return item_; }
+  QMenu& menu() { return menu_; }
+
+  // The key equivalent a row shows for a shortcut: the key's name in lower case when it is
+  // a single character; none for no shortcut and keys with longer names ("F5", "Space").
+  static QString keyEquivalent(const std::optional<KeyCombo>& combo);
+
+ private:
+  void recordingChanged(const RecordingController::State& state);
+  void activated(QSystemTrayIcon::ActivationReason reason);
+  void addCommand(QMenu* menu, const QString& title, Glyph glyph, HotkeyAction action);
+
+  Services services_;
+  QMenu menu_;
+  QSystemTrayIcon item_;
+  bool recording_ = false;
+};
+
+}  // namespace tovi
