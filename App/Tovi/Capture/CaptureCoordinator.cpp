@@ -1,12 +1,15 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Platform/FrontApplication.h"
+#include "Tovi/Capture/CaptureDelivery.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/CaptureItems.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/SelectionView.h"
+#include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/Async.h"
-#include "Tovi/Common/Exporter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
@@ -17,7 +20,6 @@
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QScreen>
 #include <QTimer>
 
@@ -356,7 +358,7 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.makeItem = [](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
-    return std::make_shared<CaptureItem>(kind, image, scale, app, QDateTime::currentDateTime());
+    return CaptureItems::make(Preferences::shared(), kind, image, scale, app);
   };
   s.recordingActive = [] { return RecordingController::shared().isActive(); };
   s.startRecording = [](const RecordTarget& target, bool gif) {
@@ -369,26 +371,20 @@ CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
   };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.showPermissionOnboarding = [] { StandInWindows::showOnboarding(OnboardingStep::permission); };
-  // Until captures are delivered, named and read as their own parts say: no application
-  // name, the window as it is, no text recognition, and a copy plus a save.
-  s.frontAppName = [] { return std::optional<QString>(); };
-  s.windowItem = [make = s.makeItem](ShareableWindow window,
-                                     std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
-    const auto grabbed =
-        co_await ScreenGrabber::shared().capture(window, Preferences::shared().windowShadow());
+  s.frontAppName = [] { return FrontApplication::name(); };
+  s.windowItem = [](ShareableWindow window, std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+    const Preferences& prefs = Preferences::shared();
+    const auto grabbed = co_await ScreenGrabber::shared().capture(window, prefs.windowShadow());
     if (!grabbed) co_return grabbed.error();
-    co_return make(CaptureKind::window, grabbed->image, grabbed->scale, app);
+    co_return CaptureItems::window(prefs, grabbed->image, grabbed->scale, app);
   };
-  s.recognizeText = [](QImage) -> QCoro::Task<> {
-    shared().report(CaptureError::failed(tr("Copying text is not available in this version.")));
-    co_return;
+  s.recognizeText = [](QImage image) -> QCoro::Task<> {
+    static TextCapture text(TextCapture::Services::standard());
+    co_await text.recognizeText(std::move(image));
   };
-  s.deliver = [](const Item& item, bool, bool clipboardOnly) {
-    Exporter::copy(*item);
-    if (clipboardOnly) return;
-    if (const auto saved = Exporter::save(item, std::nullopt, std::nullopt, true); !saved)
-      Toast::show(tr("The capture was not saved"), saved.error().errorDescription(),
-                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+  s.deliver = [](const Item& item, bool playSound, bool clipboardOnly) {
+    static CaptureDelivery delivery(CaptureDelivery::Services::standard());
+    delivery.deliver(item, playSound, clipboardOnly);
   };
   s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                double seconds) { Toast::show(title, detail, symbol, seconds); };

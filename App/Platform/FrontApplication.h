@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The application the user was working in, for file names and the history.
+namespace tovi::FrontApplication {
+
+// The class name (WM_CLASS) of the active window of another program; none when one of
+// this process's windows is active, when no window is, when it names no class, or off X11.
+std::optional<QString> name();
+
+}  // namespace tovi::FrontApplication

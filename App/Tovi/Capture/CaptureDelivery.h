@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Tovi/Common/Exporter.h"
+#include "ToviKit/Model/Result.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovi {
+
+class CaptureItem;
+class Preferences;
+
+// What happens to every finished capture: the shutter sound, then, in a task of its own,
+// the automatic hiding of sensitive text, and the copy, save, history entry and the one
+// follow-up (editor, thumbnail or a "copied" toast) the preferences ask for. A capture
+// asked for "to the clipboard" is only copied and recorded in the history. Preferences
+// are read when the step that needs them runs. Main thread only.
+//
+//   CaptureDelivery delivery(CaptureDelivery::Services::standard());
+//   delivery.deliver(item, true, false);
+class CaptureDelivery {
+ public:
+  using Item = std::shared_ptr<CaptureItem>;
+
+  // What delivery uses beyond itself; standard() is the application's own.
+  struct Services {
+    Preferences* preferences = nullptr;
+    std::function<void()> playShutter;
+    // Adds redaction marks over the sensitive text found on the item, silently.
+    std::function<QCoro::Task<>(Item item)> redact;
+    std::function<void(const CaptureItem& item)> copy;
+    // Saves into the save folder in the preferred format; with `announce` says "Saved".
+    std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
+    std::function<void(const Item& item)> addToHistory;
+    std::function<void(const Item& item)> openEditor;
+    std::function<void(const Item& item)> showThumbnail;
+    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                       double seconds)>
+        toast;
+    std::function<void(const QString& line)> log;
+
+    static Services standard();
+  };
+
+  explicit CaptureDelivery(Services services);
+
+  // Plays the shutter (when `playSound` and the sound preference say so) and starts the
+  // rest, which runs on without being awaited.
+  void deliver(const Item& item, bool playSound, bool clipboardOnly);
+
+ private:
+  QCoro::Task<> clipboardOnlyTask(Item item);
+  QCoro::Task<> normalTask(Item item);
+  // Hides sensitive text when the preference is on and the item is a still.
+  QCoro::Task<> redactIfAsked(const Item& item);
+  void toastCopied();
+
+  Services services_;
+  Preferences& prefs_;
+};
+
+}  // namespace tovi

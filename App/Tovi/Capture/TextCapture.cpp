@@ -1,0 +1,74 @@
+#include "Tovi/Capture/TextCapture.h"
+
+#include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Sound.h"
+#include "Tovi/Common/Toast.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace tovi {
+
+namespace {
+
+QString tr(const char* text, int n = -1) {
+  return QCoreApplication::translate("TextCapture", text, nullptr, n);
+}
+
+QString describe(RecognitionError error) {
+  switch (error) {
+    case RecognitionError::invalidImage:
+      return tr("The selected area has no pixels to read.");
+    case RecognitionError::imageTooLarge:
+      return tr("The selected area is too large to read.");
+    case RecognitionError::languageDataMissing:
+      return tr("The text recognition languages are not installed.");
+    case RecognitionError::recognitionFailed:
+      break;
+  }
+  return tr("The text could not be read.");
+}
+
+}  // namespace
+
+TextCapture::TextCapture(Services services) : services_(std::move(services)) {}
+
+QCoro::Task<> TextCapture::recognizeText(QImage image) {
+  const auto outcome = co_await services_.recognize(std::move(image));
+  if (!outcome) {
+    services_.report(CaptureError::failed(describe(outcome.error())));
+    co_return;
+  }
+  const QString text = outcome->text();
+  if (text.isEmpty()) {
+    services_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
+    co_return;
+  }
+  services_.setClipboardText(text);
+  if (services_.preferences->playSound()) services_.playShutter();
+  const int lines = int(outcome->lines.size());
+  services_.toast(lines == 0 ? tr("QR code copied") : tr("Copied %n lines of text", lines),
+                  text.left(detailLength), QStringLiteral("text.viewfinder"), 1.8);
+}
+
+TextCapture::Services TextCapture::Services::standard() {
+  Services s;
+  s.preferences = &Preferences::shared();
+  s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
+    co_return co_await TextRecognizer::recognize(image, false, {}, true);
+  };
+  s.setClipboardText = [](const QString& text) {
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(text);
+  };
+  s.playShutter = [] { Sound::playShutter(); };
+  s.toast = &Toast::show;
+  s.report = [](const CaptureError& error) { CaptureCoordinator::shared().report(error); };
+  return s;
+}
+
+}  // namespace tovi

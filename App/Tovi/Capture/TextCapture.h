@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Tovi/Capture/CaptureError.h"
+#include "ToviKit/Text/TextRecognizer.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tovi {
+
+class Preferences;
+
+// Reads the text (or, failing text, the barcodes) of a selected area and puts it on the
+// clipboard as plain text, telling the user how much was copied. No capture is made,
+// saved or recorded. Main thread only; the reading itself runs on a worker.
+//
+//   TextCapture capture(TextCapture::Services::standard());
+//   co_await capture.recognizeText(image);
+class TextCapture {
+ public:
+  struct Services {
+    Preferences* preferences = nullptr;
+    // Accurate recognition in the automatic languages, barcodes included.
+    std::function<QCoro::Task<RecognitionOutcome<TextRecognizer::Result>>(QImage image)> recognize;
+    std::function<void(const QString& text)> setClipboardText;
+    std::function<void()> playShutter;
+    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                       double seconds)>
+        toast;
+    // Tells the user that the capture failed.
+    std::function<void(const CaptureError& error)> report;
+
+    static Services standard();
+  };
+
+  explicit TextCapture(Services services);
+
+  QCoro::Task<> recognizeText(QImage image);
+
+  // The most of the copied text the toast shows.
+  static constexpr int detailLength = 140;
+
+ private:
+  Services services_;
+};
+
+}  // namespace tovi

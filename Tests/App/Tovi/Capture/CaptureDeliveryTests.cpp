@@ -1,0 +1,238 @@
+#include "Tovi/Capture/CaptureDelivery.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Async.h"
+#include "Tovi/Common/Preferences.h"
+
+#include "SelectionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace tovi {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DeliveryTest : public ::testing::Test {
+ protected:
+  CaptureDelivery make() {
+    CaptureDelivery::Services s;
+    s.preferences = &*prefs;
+    s.playShutter = [this] { log << QStringLiteral("sound"); };
+    s.redact = [this](CaptureDelivery::Item) -> QCoro::Task<> {
+      log << QStringLiteral("redact");
+      if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
+      log << QStringLiteral("redacted");
+    };
+    s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
+    s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
+      log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
+      if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), QStringLiteral("Denied")};
+      return QStringLiteral("/shots/a.png");
+    };
+    s.addToHistory = [this](const CaptureDelivery::Item&) { log << QStringLiteral("history"); };
+    s.openEditor = [this](const CaptureDelivery::Item&) { log << QStringLiteral("editor"); };
+    s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
+    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                     double seconds) {
+      log << QStringLiteral("toast %1|%2|%3|%4")
+                 .arg(title, detail.value_or(QStringLiteral("-")), symbol)
+                 .arg(seconds);
+    };
+    s.log = [this](const QString& line) { log << QStringLiteral("log ") + line; };
+    return CaptureDelivery(std::move(s));
+  }
+
+  static CaptureDelivery::Item still() {
+    return std::make_shared<CaptureItem>(CaptureKind::area, QImage(4, 4, QImage::Format_ARGB32_Premultiplied),
+                                         1, std::nullopt, QDateTime::currentDateTime());
+  }
+  static CaptureDelivery::Item recording() {
+    auto item = std::make_shared<CaptureItem>(CaptureKind::recording,
+                                              QImage(4, 4, QImage::Format_ARGB32_Premultiplied), 1,
+                                              std::nullopt, QDateTime::currentDateTime());
+    item->videoURL = QStringLiteral("/tmp/movie.mp4");
+    return item;
+  }
+
+  TestPreferences prefs;
+  QStringList log;
+  bool saveFails = false;
+  Async::Duration redactionTakes{};
+};
+
+const QString copiedToast = QStringLiteral("toast Copied to the clipboard|-|doc.on.clipboard.fill|1.8");
+
+struct Row {
+  const char* name;
+  bool copy, save, quickAccess, editor, redact;
+  bool video;
+  bool clipboardOnly;
+  QStringList expected;
+};
+
+TEST_F(DeliveryTest, RunsTheStepsThePreferencesChoose) {
+  const std::vector<Row> rows{
+      {"defaults",
+       true,
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
+       {"sound", "copy", "save", "history", "thumbnail"}},
+      {"clipboard only, everything on",
+       true,
+       true,
+       true,
+       true,
+       true,
+       false,
+       true,
+       {"sound", "redact", "redacted", "copy", "history", copiedToast}},
+      {"clipboard only, copying off",
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       true,
+       {"sound", "copy", "history", copiedToast}},
+      {"copy alone",
+       true,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       {"sound", "copy", "history", copiedToast}},
+      {"copy and save, no thumbnail",
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
+       false,
+       {"sound", "copy", "save announced", "history"}},
+      {"save and thumbnail",
+       false,
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
+       {"sound", "save", "history", "thumbnail"}},
+      {"nothing at all", false, false, false, false, false, false, false, {"sound", "history"}},
+      {"editor before the thumbnail",
+       true,
+       true,
+       true,
+       true,
+       false,
+       false,
+       false,
+       {"sound", "copy", "save", "history", "editor"}},
+      {"editor on for a recording",
+       true,
+       true,
+       true,
+       true,
+       false,
+       true,
+       false,
+       {"sound", "copy", "save", "history", "thumbnail"}},
+      {"editor on for a recording, no thumbnail, copy alone",
+       true,
+       false,
+       false,
+       true,
+       false,
+       true,
+       false,
+       {"sound", "copy", "history", copiedToast}},
+      {"redaction before the copy",
+       true,
+       true,
+       true,
+       false,
+       true,
+       false,
+       false,
+       {"sound", "redact", "redacted", "copy", "save", "history", "thumbnail"}},
+      {"no redaction for a recording",
+       true,
+       true,
+       true,
+       false,
+       true,
+       true,
+       false,
+       {"sound", "copy", "save", "history", "thumbnail"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    prefs->setAfterCopy(row.copy);
+    prefs->setAfterSave(row.save);
+    prefs->setAfterQuickAccess(row.quickAccess);
+    prefs->setAfterEditor(row.editor);
+    prefs->setAutoRedact(row.redact);
+    log.clear();
+    CaptureDelivery delivery = make();
+    delivery.deliver(row.video ? recording() : still(), true, row.clipboardOnly);
+    EXPECT_EQ(log, row.expected);
+  }
+}
+
+TEST_F(DeliveryTest, PlaysTheShutterOnlyWhenTheCallerAndThePreferenceBothSay) {
+  prefs->setAfterSave(false);
+  prefs->setAfterQuickAccess(false);
+  for (const bool caller : {true, false})
+    for (const bool preference : {true, false})
+      for (const bool clipboardOnly : {true, false}) {
+        prefs->setPlaySound(preference);
+        log.clear();
+        CaptureDelivery delivery = make();
+        delivery.deliver(still(), caller, clipboardOnly);
+        EXPECT_EQ(log.contains(QStringLiteral("sound")), caller && preference)
+            << caller << preference << clipboardOnly;
+      }
+}
+
+TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
+  prefs->setAfterQuickAccess(false);
+  prefs->setAfterEditor(true);
+  saveFails = true;
+  CaptureDelivery delivery = make();
+  delivery.deliver(still(), false, false);
+  EXPECT_EQ(log,
+            (QStringList{
+                "copy",
+                "save announced",
+                "toast The capture was not saved|Couldn't save to “Shots”: Denied Choose another folder in "
+                "Settings › General.|exclamationmark.triangle.fill|7",
+                "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
+                "history",
+                "editor",
+            }));
+}
+
+TEST_F(DeliveryTest, ReturnsAfterTheSoundAndFinishesOnceRedactionIsDone) {
+  Async::ManualClock clock;
+  prefs->setAutoRedact(true);
+  redactionTakes = 1s;
+  CaptureDelivery delivery = make();
+  delivery.deliver(still(), true, false);
+  EXPECT_EQ(log, (QStringList{"sound", "redact"}));
+  clock.advance(1s);
+  EXPECT_EQ(log, (QStringList{"sound", "redact", "redacted", "copy", "save", "history", "thumbnail"}));
+}
+
+}  // namespace
+}  // namespace tovi

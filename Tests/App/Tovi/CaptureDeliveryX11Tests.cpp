@@ -1,0 +1,215 @@
+// The built application on the shared X server with a temporary configuration, driven as
+// a user would: a hot key through XTest opens the overlay, a drag (or a click in window
+// mode) over another program's window of one colour captures it, and the capture lands in
+// the save folder under the templated name and on the clipboard.
+#include "Platform/DefaultsStore.h"
+#include "Tovi/Common/Preferences.h"
+#include "ToviKit/Hotkeys/HotkeyAction.h"
+#include "ToviKit/Hotkeys/KeyCombo.h"
+
+#include "Support/PictavoProcess.h"
+#include "Support/RawWindows.h"
+#include "Support/X11Helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+namespace tovi {
+namespace {
+
+constexpr std::uint32_t colour = 0x3CA05A;
+const Rect windowFrame{200, 150, 400, 260};
+
+// Alt+Shift with a function key: combinations no other test on the server holds.
+constexpr KeyCombo areaKey{98, KeyCombo::option | KeyCombo::shift};       // F7
+constexpr KeyCombo areaCopyKey{100, KeyCombo::option | KeyCombo::shift};  // F8
+constexpr KeyCombo windowKey{101, KeyCombo::option | KeyCombo::shift};    // F9
+
+void press(std::uint32_t keysym) { test::typeKey(keysym, {XK_Alt_L, XK_Shift_L}); }
+
+// How many pixels of `image` have exactly `rgb`.
+int pixelsOf(const QImage& image, std::uint32_t rgb) {
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) count += (pixels.pixel(x, y) & 0xFFFFFF) == rgb;
+  return count;
+}
+
+// The PNG on the clipboard, read as another program would.
+QImage clipboardPNG() {
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"),
+              {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+               QStringLiteral("image/png"), QStringLiteral("-o")});
+  if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0) return {};
+  return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+}
+
+class CaptureOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    ASSERT_TRUE(QDir().mkpath(runtimeFolder()));
+    QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(saveFolder()));
+    {
+      qputenv(DefaultsStore::directoryVariable,
+              QFile::encodeName(home_.filePath(QStringLiteral("config/org.pictavo.Pictavo"))));
+      Preferences prefs(DefaultsStore::standard());
+      qunsetenv(DefaultsStore::directoryVariable);
+      prefs.setOnboardingDone(true);
+      prefs.defaults().set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0"));
+      prefs.setSaveFolderChosen(saveFolder());
+      prefs.setFileNameTemplate(QStringLiteral("Shot {n} {w}x{h}"));
+      prefs.setFileCounter(0);
+      prefs.setPlaySound(false);
+      prefs.setCombo(areaKey, HotkeyAction::captureArea);
+      prefs.setCombo(areaCopyKey, HotkeyAction::captureAreaToClipboard);
+      prefs.setCombo(windowKey, HotkeyAction::captureWindow);
+    }
+    window_ = client_.show(windowFrame, colour, "Colours");
+    test::startPictavo(process_, home_.filePath(QStringLiteral("config")), runtimeFolder(),
+                       {QStringLiteral("--launched-at-login")});
+    ASSERT_TRUE(process_.waitForStarted());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
+        30000));
+  }
+  void TearDown() override {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+    client_.destroy(window_);
+  }
+
+  QString runtimeFolder() const { return home_.filePath(QStringLiteral("runtime")); }
+  QString saveFolder() const { return home_.filePath(QStringLiteral("shots")); }
+  QStringList savedFiles() const { return QDir(saveFolder()).entryList(QDir::Files, QDir::Name); }
+
+  // The window's frame on the screen as the window manager placed it (root pixels).
+  QRect placed() const {
+    xcb_connection_t* c = client_.connection();
+    auto* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window_, client_.root(), 0, 0), nullptr);
+    const QRect r =
+        reply ? QRect(reply->dst_x, reply->dst_y, int(windowFrame.size.width), int(windowFrame.size.height))
+              : QRect();
+    std::free(reply);
+    return r;
+  }
+
+  // A viewable window of the application that covers the whole screen: the overlay.
+  bool overlayShown() const {
+    xcb_connection_t* c = client_.connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, client_.root()), nullptr);
+    if (!tree) return false;
+    bool found = false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+      auto* attributes =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+      auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+      const bool full = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                        geometry->width == screen->width_in_pixels &&
+                        geometry->height == screen->height_in_pixels;
+      std::free(attributes);
+      std::free(geometry);
+      if (!full) continue;
+      const auto pid = test::RawClient::property(c, children[i], "_NET_WM_PID");
+      found = !pid.empty() && qint64(pid.front()) == process_.processId();
+    }
+    std::free(tree);
+    return found;
+  }
+
+  // Presses the hot key until the overlay is up (its registration may still be under way
+  // just after launch), then lets it settle.
+  void openOverlay(std::uint32_t keysym) {
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          if (overlayShown()) return true;
+          press(keysym);
+          return test::waitUntil([&] { return overlayShown(); }, 2000);
+        },
+        20000))
+        << "the overlay never opened";
+    QThread::msleep(300);
+  }
+
+  QTemporaryDir home_;
+  test::RawClient client_;
+  xcb_window_t window_ = 0;
+  QProcess process_;
+};
+
+// One application for the three commands: the hot keys are the server's, one holder each.
+TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipboard) {
+  ASSERT_TRUE(test::waitUntil([&] { return placed().isValid(); }));
+  {
+    SCOPED_TRACE("area");
+    openOverlay(XK_F7);
+    const QPoint from = placed().topLeft() + QPoint(40, 60);
+    test::drag(from, from + QPoint(120, 80));
+    ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 10000));
+    EXPECT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 120x80.png")});
+    const QImage saved =
+        QImage(saveFolder() + QStringLiteral("/Shot 001 120x80.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), QSize(120, 80));
+    EXPECT_EQ(pixelsOf(saved, colour), 120 * 80);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !overlayShown(); }));
+  }
+  {
+    SCOPED_TRACE("area to the clipboard");
+    openOverlay(XK_F8);
+    const QPoint from = placed().topLeft() + QPoint(30, 30);
+    test::drag(from, from + QPoint(90, 50));
+    QImage copied;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          copied = clipboardPNG();
+          return copied.size() == QSize(90, 50);
+        },
+        10000));
+    EXPECT_EQ(pixelsOf(copied, colour), 90 * 50);
+    // The save preference is on, and nothing is saved all the same.
+    test::waitUntil([] { return false; }, 500);
+    EXPECT_EQ(savedFiles().size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !overlayShown(); }));
+  }
+  {
+    SCOPED_TRACE("window");
+    openOverlay(XK_F9);
+    test::click(placed().center());
+    ASSERT_TRUE(test::waitUntil([&] { return savedFiles().size() == 2; }, 10000));
+    const QString name = savedFiles().filter(QStringLiteral("Shot 002 ")).value(0);
+    const QImage saved = QImage(saveFolder() + QLatin1Char('/') + name).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(saved.isNull()) << name.toStdString();
+    EXPECT_EQ(name, QStringLiteral("Shot 002 %1x%2.png").arg(saved.width()).arg(saved.height()));
+    // The whole window with its frame: every pixel of its contents, and only those of that colour.
+    EXPECT_GE(saved.width(), 400);
+    EXPECT_GE(saved.height(), 260);
+    EXPECT_EQ(pixelsOf(saved, colour), 400 * 260);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
+  }
+}
+
+}  // namespace
+}  // namespace tovi
