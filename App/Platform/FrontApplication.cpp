@@ -9,9 +9,10 @@ namespace tovi::FrontApplication {
 std::optional<QString> name() {
   const std::optional<std::uint32_t> active = ActiveWindow::foreign();
   if (!active) return std::nullopt;
-  for (const WindowList::Entry& entry : WindowList::read(X11::applicationConnection()))
-    if (entry.id == *active && !entry.className.isEmpty()) return entry.className;
-  return std::nullopt;
+  // One property of one window: the whole window list is not needed for it.
+  const QString name = WindowList::className(X11::applicationConnection(), *active);
+  if (name.isEmpty()) return std::nullopt;
+  return name;
 }
 
 }  // namespace tovi::FrontApplication

@@ -106,6 +106,13 @@ struct Request {
 
 }  // namespace
 
+QString className(xcb_connection_t* c, std::uint32_t window) {
+  if (!c) return {};
+  const X11::Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+  return wmClassName(wmClass.get());
+}
+
 std::vector<Entry> read(xcb_connection_t* c) {
   if (!c || xcb_connection_has_error(c)) return {};
   const xcb_window_t root = X11::defaultScreen(c)->root;

@@ -72,6 +72,9 @@ struct Entry {
 // every window when no window manager runs). Empty without a connection.
 std::vector<Entry> read(xcb_connection_t* connection);
 
+// The class part of one window's WM_CLASS; empty when it has none or there is no connection.
+QString className(xcb_connection_t* connection, std::uint32_t window);
+
 // The windows a user may pick for a window capture, front to back, frames in points:
 // not this process's, visible (opacity above 0.05 when set), at least 40 x 24 points,
 // at an ordinary level (from `normal` up to below the main menu), and not docks or panels.

@@ -29,10 +29,11 @@ namespace tovi {
 
 namespace {
 
-// A mode this build has no part for: said so, and the process ends as the mode would.
+// A mode this build has no part for: said so, and the process ends without a report, as
+// a failed check (a caller must not take the missing report for a pass).
 void unavailableMode(const char* flag) {
   qWarning().noquote() << "Pictavo:" << flag << "is not available in this build";
-  QCoreApplication::quit();
+  QCoreApplication::exit(1);
 }
 
 // The settings, about and what's-new windows, until they are built.

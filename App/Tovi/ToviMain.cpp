@@ -21,8 +21,7 @@ int ToviMain::main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
   QTimer::singleShot(0, &delegate,
                      [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
-  QApplication::exec();
-  return 0;
+  return QApplication::exec();
 }
 
 }  // namespace tovi

@@ -207,10 +207,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
         owner = window->owningApplication->bundleIdentifier;
       const auto item = co_await services_.windowItem(*window, owner);
       if (!item) co_return item.error();
-      if (picked->action.kind == Kind::pin)
-        services_.pin(item.value());
-      else
-        services_.deliver(item.value(), true, clipboardOnly);
+      pinOrDeliver(item.value(), picked->action.kind, clipboardOnly);
       co_return std::nullopt;
     }
     // Gone since the overlay opened: its rectangle as an area.
@@ -239,11 +236,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
       if (kind == Kind::text) {
         co_await services_.recognizeText(image.value());
       } else {
-        const Item item = services_.makeItem(CaptureKind::area, image.value(), scale, app);
-        if (kind == Kind::pin)
-          services_.pin(item);
-        else
-          services_.deliver(item, true, clipboardOnly);
+        pinOrDeliver(services_.makeItem(CaptureKind::area, image.value(), scale, app), kind, clipboardOnly);
       }
     }
     co_return std::nullopt;
@@ -273,11 +266,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
       co_await services_.recognizeText(image.value());
       co_return std::nullopt;
     }
-    const Item item = services_.makeItem(CaptureKind::screen, image.value(), scale, app);
-    if (kind == Kind::pin)
-      services_.pin(item);
-    else
-      services_.deliver(item, true, clipboardOnly);
+    pinOrDeliver(services_.makeItem(CaptureKind::screen, image.value(), scale, app), kind, clipboardOnly);
   }
   // Cancelled: nothing; the clipboard mark ends with this capture.
   co_return std::nullopt;
@@ -312,6 +301,13 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
   services_.deliver(services_.makeItem(kind, image.value(), services_.pixelScale(display->id), app), true,
                     clipboardOnly);
   running_ = false;
+}
+
+void CaptureCoordinator::pinOrDeliver(const Item& item, SelectionAction::Kind kind, bool clipboardOnly) {
+  if (kind == SelectionAction::Kind::pin)
+    services_.pin(item);
+  else
+    services_.deliver(item, true, clipboardOnly);
 }
 
 QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& display, Rect rect,

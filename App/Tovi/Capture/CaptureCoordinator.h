@@ -145,6 +145,8 @@ class CaptureCoordinator {
   QCoro::Task<> directCapture(std::optional<std::uint32_t> displayID, std::optional<Rect> rect,
                               bool clipboardOnly, std::optional<QString> app);
 
+  // A finished still: pinned when that was the action, else delivered.
+  void pinOrDeliver(const Item& item, SelectionAction::Kind kind, bool clipboardOnly);
   // The stored picture of the display cut to `rect` when the freeze preference is on and
   // one exists, else a live grab after the short wait.
   QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen);

@@ -107,14 +107,15 @@ Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
                                 bool announce) {
   const Result<QString, ExportError> saved = saveUnchecked(item, folder, format, announce);
   if (saved) return saved.value();
-  return SaveError{folder.value_or(Preferences::shared().saveFolder()), saved.error().description()};
+  return SaveError{folder ? *folder : Preferences::shared().saveFolder(), saved.error().description()};
 }
 
 Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
                                            const std::optional<QString>& folderChoice,
                                            std::optional<ImageFormat> format, bool announce) {
   Preferences& preferences = Preferences::shared();
-  const QString folder = folderChoice.value_or(preferences.saveFolder());
+  // The stored choice is only worked out (a settings read) when none is given.
+  const QString folder = folderChoice ? *folderChoice : preferences.saveFolder();
   if (const std::optional<std::error_code> error = makeFolder(folder)) return ExportError{*error};
 
   const qint64 counter = preferences.fileCounter() + 1;

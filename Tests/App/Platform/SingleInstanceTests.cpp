@@ -35,7 +35,8 @@ TEST(SingleInstance, ALaterClaimAsksTheFirstToReopen) {
   QProcess second;
   sendFromAnotherProcess(second, path, "reopen\n");
   ASSERT_TRUE(test::waitUntil([&] { return reopens == 1; }));
-  second.waitForFinished();
+  ASSERT_TRUE(second.waitForFinished());
+  EXPECT_EQ(second.exitCode(), 0);
 
   // In this process too: no second instance, one more reopen.
   EXPECT_FALSE(SingleInstance::claim(path));
@@ -52,8 +53,13 @@ TEST(SingleInstance, AnythingButTheRequestIsIgnored) {
   QProcess other;
   sendFromAnotherProcess(other, path, "quit\n");
   ASSERT_TRUE(other.waitForFinished());
-  test::waitUntil([] { return false; }, 300);
-  EXPECT_EQ(reopens, 0);
+  ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+  // A request sent after it arrives alone: the other message was read and ignored.
+  QProcess later;
+  sendFromAnotherProcess(later, path, "reopen\n");
+  ASSERT_TRUE(later.waitForFinished());
+  ASSERT_TRUE(test::waitUntil([&] { return reopens >= 1; }));
+  EXPECT_EQ(reopens, 1);
 }
 
 TEST(SingleInstance, ASocketLeftBehindIsTakenOver) {
