@@ -1,8 +1,8 @@
 #include "ToviKit/Model/BackgroundStyle.h"
 
 #include "ToviKit/Imaging/DropShadow.h"
+#include "ToviKit/Imaging/ImageOps.h"
 
-#include <QColorSpace>
 #include <QJsonValue>
 #include <QLinearGradient>
 #include <QPainter>
@@ -89,12 +89,10 @@ std::optional<QImage> BackgroundStyle::compose(const QImage& image, double pixel
   if (width > maxCanvasSide || height > maxCanvasSide || width * height > maxCanvasPixels) {
     return std::nullopt;
   }
-  QImage canvas(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-  if (canvas.isNull()) return std::nullopt;
-  canvas.setColorSpace(QColorSpace::SRgb);
-  canvas.fill(Qt::transparent);
+  std::optional<QImage> canvas = ImageOps::makeContext(int(width), int(height));
+  if (!canvas) return std::nullopt;
 
-  QPainter painter(&canvas);
+  QPainter painter(&*canvas);
   painter.setRenderHint(QPainter::Antialiasing);
   drawBackdrop(painter, frame.canvas, frame.content, pixelScale);
   painter.save();
