@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/CaptureError.h"
+#include "Platform/Display.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
-#include "Tovi/Capture/CaptureError.h"
-#include "Tovi/Capture/Display.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
 #include "Tovi/Recording/RecordTarget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Capture/CaptureError.h"
+#include "Platform/CaptureError.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include <qcoro/qcorotask.h>

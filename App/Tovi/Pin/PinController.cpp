@@ -1,7 +1,7 @@
 #include "Tovi/Pin/PinController.h"
 
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Pin/PinWindow.h"
 
 #include <QScreen>

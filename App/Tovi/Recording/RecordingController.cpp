@@ -1,7 +1,7 @@
 #include "Tovi/Recording/RecordingController.h"
 
+#include "Platform/CaptureError.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
-#include "Tovi/Capture/CaptureError.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 
+#include "Platform/CaptureError.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
-#include "Tovi/Capture/CaptureError.h"
 
 #include <QCoreApplication>
 

@@ -3,9 +3,9 @@
 // keys with its toast.
 #include "Tovi/ApplicationServices.h"
 
+#include "Platform/Async.h"
 #include "Platform/X11Hotkeys.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/SystemShortcuts.h"

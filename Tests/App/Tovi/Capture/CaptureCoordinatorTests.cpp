@@ -2,8 +2,8 @@
 // ("grab 1 whole after 40ms", "deliver sound=1 clipboard=0") that the tests compare.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
-#include "Tovi/Capture/DisplayGeometry.h"
-#include "Tovi/Common/Async.h"
+#include "Platform/Async.h"
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"

@@ -2,8 +2,8 @@
 // a drag with XTest over another program's window, and the capture handed to delivery.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"

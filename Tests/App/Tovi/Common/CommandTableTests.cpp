@@ -3,8 +3,8 @@
 #include "Tovi/Common/CommandTable.h"
 
 #include "FakeHotkeyBackend.h"
+#include "Platform/Async.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Model/RawValue.h"

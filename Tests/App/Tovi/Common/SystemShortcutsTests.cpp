@@ -3,10 +3,10 @@
 // user's switch with its toast.
 #include "Tovi/Common/SystemShortcuts.h"
 
+#include "Platform/Async.h"
 #include "Support/FakeAppServices.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/AppDelegate.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"

@@ -1,7 +1,7 @@
-#include "Tovi/Capture/DisplayGeometry.h"
-#include "Tovi/Capture/ScreenMap.h"
+#include "Platform/DisplayGeometry.h"
+#include "Platform/ScreenMap.h"
 
-#include "ChildRun.h"
+#include "Support/ChildRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tovi/Capture/DisplayGeometry.h"
+#include "Platform/DisplayGeometry.h"
 
 #include <QCursor>
 #include <QGuiApplication>

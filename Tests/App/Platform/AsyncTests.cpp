@@ -1,4 +1,4 @@
-#include "Tovi/Common/Async.h"
+#include "Platform/Async.h"
 
 #include "Support/X11Helpers.h"
 

@@ -1,6 +1,6 @@
-#include "Tovi/Capture/ScreenMap.h"
+#include "Platform/ScreenMap.h"
 
-#include "Tovi/Capture/DisplayGeometry.h"
+#include "Platform/DisplayGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ToviKit/Hotkeys/X11Keys.h"
+#include "Platform/X11Keys.h"
 
 #include "ToviKit/Hotkeys/KeyCombo.h"
 

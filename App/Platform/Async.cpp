@@ -1,4 +1,4 @@
-#include "Tovi/Common/Async.h"
+#include "Platform/Async.h"
 
 #include <QCoreApplication>
 #include <QTimer>

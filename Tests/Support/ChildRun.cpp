@@ -1,4 +1,4 @@
-#include "ChildRun.h"
+#include "Support/ChildRun.h"
 
 #include "Support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "Tovi/Capture/ScreenMap.h"
+#include "Platform/ScreenMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "Platform/X11Keys.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
-#include "ToviKit/Hotkeys/X11Keys.h"
 
 #include <X11/keysym.h>
-#include <xcb/xproto.h>
 #include <gtest/gtest.h>
+#include <xcb/xproto.h>
 
 #include <set>
 
@@ -27,12 +27,11 @@ TEST(X11Keys, EveryNamedKeyHasAKeysymAndBack) {
 
 TEST(X11Keys, KeysymsOfTheUsLayout) {
   const std::pair<uint32_t, uint32_t> rows[] = {
-      {0, XK_a},          {21, XK_4},         {22, XK_6},        {23, XK_5},
-      {24, XK_equal},     {39, XK_apostrophe}, {42, XK_backslash}, {50, XK_grave},
-      {36, XK_Return},    {48, XK_Tab},       {49, XK_space},    {51, XK_BackSpace},
-      {53, XK_Escape},    {117, XK_Delete},   {115, XK_Home},    {119, XK_End},
-      {116, XK_Prior},    {121, XK_Next},     {123, XK_Left},    {126, XK_Up},
-      {122, XK_F1},       {96, XK_F5},        {90, XK_F20},
+      {0, XK_a},           {21, XK_4},         {22, XK_6},      {23, XK_5},       {24, XK_equal},
+      {39, XK_apostrophe}, {42, XK_backslash}, {50, XK_grave},  {36, XK_Return},  {48, XK_Tab},
+      {49, XK_space},      {51, XK_BackSpace}, {53, XK_Escape}, {117, XK_Delete}, {115, XK_Home},
+      {119, XK_End},       {116, XK_Prior},    {121, XK_Next},  {123, XK_Left},   {126, XK_Up},
+      {122, XK_F1},        {96, XK_F5},        {90, XK_F20},
   };
   for (const auto& [code, keysym] : rows) {
     EXPECT_EQ(X11Keys::keysym(code), keysym) << code;
@@ -55,8 +54,8 @@ TEST(X11Keys, ModifierMapping) {
             XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT);
   EXPECT_EQ(X11Keys::modifierState(0xFFFF00FFu), 0);
   // Lock keys, the unmapped modifiers and mouse buttons never count.
-  EXPECT_EQ(X11Keys::carbonModifiers(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 |
-                                     XCB_MOD_MASK_5 | XCB_KEY_BUT_MASK_BUTTON_1),
+  EXPECT_EQ(X11Keys::carbonModifiers(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_5 |
+                                     XCB_KEY_BUT_MASK_BUTTON_1),
             0u);
   EXPECT_EQ(X11Keys::carbonModifiers(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2), KeyCombo::command);
   for (uint32_t mask = 0; mask < 16; ++mask) {

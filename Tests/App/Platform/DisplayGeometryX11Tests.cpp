@@ -1,9 +1,9 @@
 // Displays and the screen map against what the X server itself reports, at scale 1 and,
 // in a child process, with Qt scaling the screen by 2.
-#include "Tovi/Capture/DisplayGeometry.h"
-#include "Tovi/Capture/ScreenMap.h"
+#include "Platform/DisplayGeometry.h"
+#include "Platform/ScreenMap.h"
 
-#include "ChildRun.h"
+#include "Support/ChildRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tovi/Capture/CaptureError.h"
+#include "Platform/CaptureError.h"
 
 #include <QCoreApplication>
 
