@@ -1,7 +1,6 @@
 #include "Tovi/Common/SystemShortcuts.h"
 
 #include "Platform/DefaultsStore.h"
-#include "Tovi/AppDelegate.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
@@ -171,7 +170,7 @@ void reapplyIfNeeded() {
   }
 }
 
-void apply(bool on) {
+void apply(bool on, const std::function<void()>& registerHotkeys) {
   if (on) {
     if (!takeOver()) {
       Toast::show(
@@ -185,7 +184,7 @@ void apply(bool on) {
   } else {
     restore();
   }
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->registerHotkeys();
+  registerHotkeys();
 }
 
 void runCheck(const QString& report) {

@@ -62,8 +62,8 @@ bool restore();
 void reapplyIfNeeded();
 // The user's choice from onboarding and the shortcut settings: takes the shortcuts over
 // (on a failure telling the user how to switch them off by hand) or restores them, then
-// registers the application's hot keys again.
-void apply(bool on);
+// registers the application's hot keys again with `registerHotkeys`.
+void apply(bool on, const std::function<void()>& registerHotkeys);
 
 // The self-check: really takes the shortcuts over and gives them back, on a scratch
 // preferences suite, writes a four-line report to `report` and quits the application.

@@ -11,11 +11,6 @@
 
 namespace tovi {
 
-PinController& PinController::shared() {
-  static PinController controller;
-  return controller;
-}
-
 Rect PinController::frame(Size points, const Rect& available) {
   const double k = std::min({1.0, available.width() * screenShare / points.width,
                              available.height() * screenShare / points.height});

@@ -5,6 +5,7 @@
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 
@@ -765,7 +766,7 @@ namespace tovi {
 namespace {
 
 TEST(CaptureCoordinatorServices, PixelScaleComesFromTheScreenOfTheDisplay) {
-  const auto services = CaptureCoordinator::Services::standard();
+  const auto services = Wiring::captureCoordinatorServices();
   const QScreen* primary = QGuiApplication::primaryScreen();
   ASSERT_NE(primary, nullptr);
   EXPECT_EQ(services.pixelScale(DisplayGeometry::displayID(primary)), primary->devicePixelRatio());

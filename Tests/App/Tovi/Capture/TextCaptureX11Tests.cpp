@@ -2,6 +2,7 @@
 #include "Tovi/Capture/TextCapture.h"
 
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/X11Helpers.h"
@@ -33,7 +34,7 @@ TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
   TestPreferences prefs;
   prefs->setPlaySound(false);
   QStringList toasts;
-  TextCapture::Services services = TextCapture::Services::standard();
+  TextCapture::Services services = Wiring::textCaptureServices();
   services.preferences = &*prefs;
   services.toast = [&](const QString& title, const std::optional<QString>&, const QString&, double) {
     toasts << title;

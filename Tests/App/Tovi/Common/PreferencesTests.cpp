@@ -1,6 +1,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "Support/PlistPrinter.h"
+#include "Tovi/Wiring.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QFileInfo>
@@ -486,6 +487,7 @@ TEST_F(PreferencesTest, SmartNamesPrewarmOnceWhenSwitchedOn) {
   const std::function<void()> original = SmartTitle::prewarm;
   SmartTitle::prewarm = [&] { ++prewarms; };
   Preferences p(store_);
+  Wiring::followSettings(p);
   p.setSmartNames(false);
   EXPECT_EQ(prewarms, 0);
   p.setSmartNames(true);

@@ -4,9 +4,7 @@
 #include "Tovi/Common/SystemShortcuts.h"
 
 #include "Platform/Async.h"
-#include "Support/FakeAppServices.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/AppDelegate.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
@@ -19,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -83,17 +82,16 @@ class LogCapture {
 };
 
 // A launched delegate whose hot-key registrations are counted from here on.
+// Stands in for the application delegate's registration of the hot keys.
 class Delegate {
  public:
-  Delegate() : services(Preferences::shared()), delegate(services) {
-    delegate.applicationDidFinishLaunching({QStringLiteral("pictavo")});
-    services.calls.clear();
+  int registrations() const { return registrations_; }
+  std::function<void()> registerHotkeys() {
+    return [this] { ++registrations_; };
   }
-  int registrations() const { return int(services.calls.count(QStringLiteral("registerHotkeys"))); }
 
  private:
-  test::FakeAppServices services;
-  AppDelegate delegate;
+  int registrations_ = 0;
 };
 
 Dictionary entry(bool enabled, qint64 character) {
@@ -338,7 +336,7 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   fake.canSet = false;
   install();
 
-  SystemShortcuts::apply(true);
+  SystemShortcuts::apply(true, delegate.registerHotkeys());
   EXPECT_TRUE(SystemShortcuts::isTakenOver());
   const QPointer<ToastView> panel = Toast::panel();
   ASSERT_TRUE(panel);
@@ -360,7 +358,7 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   fake.canSet = true;
   install();
   programs.launches.clear();
-  SystemShortcuts::apply(true);
+  SystemShortcuts::apply(true, delegate.registerHotkeys());
   EXPECT_FALSE(Toast::panel());
   EXPECT_TRUE(programs.launches.isEmpty());
   EXPECT_EQ(delegate.registrations(), 2);
@@ -370,12 +368,12 @@ TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
   Delegate delegate;
 
   // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(false);
+  SystemShortcuts::apply(false, delegate.registerHotkeys());
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(delegate.registrations(), 1);
 
   ASSERT_TRUE(SystemShortcuts::takeOver());
-  SystemShortcuts::apply(false);
+  SystemShortcuts::apply(false, delegate.registerHotkeys());
   EXPECT_FALSE(SystemShortcuts::isTakenOver());
   EXPECT_TRUE(fake.hotkeys.empty());
   EXPECT_EQ(delegate.registrations(), 2);

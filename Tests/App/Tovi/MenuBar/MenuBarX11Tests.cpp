@@ -9,6 +9,8 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/Pin/PinController.h"
+#include "Tovi/QuickAccess/QuickAccessController.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,9 @@ class TrayX11Test : public ::testing::Test {
 
   StatusItemController& make() {
     StatusItemController::Services s;
+    s.recorder = &RecordingController::shared();
+    s.pins = &PinController::shared();
+    s.thumbnails = &QuickAccessController::shared();
     s.preferences = prefs_.get();
     s.updater = &updater_;
     s.captureScreenAfter = [](int) {};

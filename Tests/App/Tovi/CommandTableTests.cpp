@@ -1,9 +1,9 @@
 // The global command table: which hot keys are registered under which ids, what each
 // command sets going in the capture coordinator, and the launch's take-over decision.
-#include "Tovi/Common/CommandTable.h"
+#include "Tovi/CommandTable.h"
 
-#include "FakeHotkeyBackend.h"
 #include "Platform/Async.h"
+#include "Support/FakeHotkeyBackend.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"

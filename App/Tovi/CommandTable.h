@@ -42,9 +42,6 @@ struct Shortcuts {
   std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
                      double seconds)>
       toast;
-
-  // The desktop's shortcuts (SystemShortcuts) and the application's toast.
-  static Shortcuts standard();
 };
 
 // At launch, before registerHotkeys(): when the choice was never made and onboarding is

@@ -1,10 +1,8 @@
-#include "Tovi/Common/CommandTable.h"
+#include "Tovi/CommandTable.h"
 
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/SystemShortcuts.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/RawValue.h"
 
 #include <QCoreApplication>
@@ -46,13 +44,6 @@ void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actio
     if (!combo || found == actions.end()) continue;
     center.registerHotkey(*combo, id, found->second);
   }
-}
-
-Shortcuts Shortcuts::standard() {
-  return {SystemShortcuts::isTakenOver, SystemShortcuts::takeOver, SystemShortcuts::apply,
-          SystemShortcuts::reapplyIfNeeded,
-          [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-             double seconds) { Toast::show(title, detail, symbol, seconds); }};
 }
 
 void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts) {
