@@ -1,6 +1,6 @@
 // Files that appear whole and never replace another: names taken before and during the
 // write, copies, moves, the temporary file left behind on failure, and the usual mode.
-#include "Platform/AtomicFile.h"
+#include "ToviKit/Files/AtomicFile.h"
 
 #include "ToviKit/Settings/FileNamer.h"
 
