@@ -1,9 +1,9 @@
 #include "Tovi/Capture/CaptureItem.h"
 
-#include "Platform/AtomicFile.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QCoreApplication>

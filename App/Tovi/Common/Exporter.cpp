@@ -1,10 +1,10 @@
 #include "Tovi/Common/Exporter.h"
 
-#include "Platform/AtomicFile.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/SaveAsDialog.h"
 #include "Tovi/Common/Toast.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Naming/SmartTitle.h"
 

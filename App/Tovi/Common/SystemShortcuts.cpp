@@ -5,11 +5,11 @@
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -227,10 +227,11 @@ void runCheck(const QString& report) {
                .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));
 
   clearUnlessBackupLeft(*scratch);
-  QSaveFile file(report);
-  if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toUtf8()) < 0 ||
-      !file.commit()) {
-    log(QStringLiteral("Pictavo: cannot write the report %1: %2").arg(report, file.errorString()));
+  const Result<void, std::error_code> written =
+      AtomicFile::replace(lines.join(QLatin1Char('\n')).toUtf8(), report);
+  if (!written) {
+    log(QStringLiteral("Pictavo: cannot write the report %1: %2")
+            .arg(report, QString::fromLocal8Bit(written.error().message())));
   }
   QCoreApplication::quit();
 }

@@ -1,7 +1,9 @@
 // Files that appear whole and never replace another: names taken before and during the
-// write, copies, moves, the temporary file left behind on failure, and the usual mode.
-#include "Platform/AtomicFile.h"
+// write, copies, moves, the temporary file left behind on failure, a write the file
+// system cuts short, and the usual mode.
+#include "ToviKit/Files/AtomicFile.h"
 
+#include "Support/FileSizeLimit.h"
 #include "ToviKit/Settings/FileNamer.h"
 
 #include <QDir>
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
+#include <optional>
 
 namespace tovi {
 namespace {
@@ -118,6 +123,37 @@ TEST_F(AtomicFileTest, FailuresLeaveNothingBehind) {
   EXPECT_EQ(AtomicFile::replace("x", path("Shot.png")),
             (Result<void, std::error_code>(std::make_error_code(std::errc::is_a_directory))));
   EXPECT_EQ(entries(), QStringList({"Shot.png", "file"}));
+}
+
+TEST_F(AtomicFileTest, AWriteCutShortKeepsTheOldFileAndLeavesNoTemporaryOne) {
+  write(path("Shot.png"), "old");
+  write(path("source.gif"), QByteArray(1000, 'g'));
+  const QByteArray bytes(1000, 'n');
+  const auto failure = [](const auto& result) {
+    return result ? std::nullopt : std::optional<std::error_code>(result.error());
+  };
+  const struct {
+    const char* what;
+    std::function<std::optional<std::error_code>()> write;
+  } cases[] = {
+      {"replace", [&] { return failure(AtomicFile::replace(bytes, path("Shot.png"))); }},
+      {"replace with a copy",
+       [&] { return failure(AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"))); }},
+      {"create", [&] { return failure(AtomicFile::create(bytes, freeName())); }},
+      {"copy", [&] { return failure(AtomicFile::copy(path("source.gif"), freeName())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::error_code> failed;
+    {
+      // Some bytes of the temporary file are written before the rest is refused.
+      const test::FileSizeLimit fullDisk(16);
+      failed = c.write();
+    }
+    EXPECT_EQ(failed, std::make_error_code(std::errc::file_too_large));
+    EXPECT_EQ(read(path("Shot.png")), "old");
+    EXPECT_EQ(entries(), QStringList({"Shot.png", "source.gif"}));
+  }
 }
 
 TEST_F(AtomicFileTest, NewFilesGetTheUsualModeNotAPrivateOne) {

@@ -1,4 +1,4 @@
-#include "Platform/AtomicFile.h"
+#include "ToviKit/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +43,16 @@ std::error_code rename(const QByteArray& from, const QByteArray& to, bool replac
   return {};
 }
 
+// A rename lasts through a crash only once the folder holding the new name is flushed.
+std::error_code syncFolderOf(const QString& path) {
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  const std::error_code error = ::fsync(fd) == 0 ? std::error_code() : lastError();
+  ::close(fd);
+  return error;
+}
+
 // A hidden file in the destination's folder that is removed again unless it was given
 // its name.
 class Staged {
@@ -85,12 +95,12 @@ class Staged {
     fd_ = -1;
   }
 
-  // Gives the finished file the name `path`, replacing or not.
+  // Gives the finished file the name `path`, replacing or not, for good.
   std::error_code publish(const QString& path, bool replace) {
     if (error_) return error_;
-    const std::error_code error = rename(path_, QFile::encodeName(path), replace);
-    if (!error) path_.clear();
-    return error;
+    if (const std::error_code error = rename(path_, QFile::encodeName(path), replace)) return error;
+    path_.clear();
+    return syncFolderOf(path);
   }
 
  private:
@@ -174,8 +184,10 @@ Outcome copy(const QString& source, const NextPath& nextPath) {
 
 Outcome move(const QString& source, const NextPath& nextPath) {
   const QByteArray from = QFile::encodeName(source);
-  return onFreeName(nextPath(), nextPath,
-                    [&](const QString& path) { return rename(from, QFile::encodeName(path), false); });
+  return onFreeName(nextPath(), nextPath, [&](const QString& path) {
+    if (const std::error_code error = rename(from, QFile::encodeName(path), false)) return error;
+    return syncFolderOf(path);
+  });
 }
 
 }  // namespace tovi::AtomicFile

@@ -8,8 +8,10 @@
 #include <functional>
 #include <system_error>
 
-// Files that appear whole or not at all: the bytes go to a hidden temporary file in the
-// destination's folder, are flushed to disk, and only then is that file given its name.
+// Files that appear whole or not at all, and survive a crash once reported written: the
+// bytes go to a hidden temporary file in the destination's folder, are flushed to disk,
+// only then is that file given its name, and the folder is flushed so the name lasts too.
+// Success is reported only when every step succeeded; a failure leaves no temporary file.
 // The operations that make new files never replace one: a name taken meanwhile (by
 // another program, between the caller's check and the write) is reported, and the next
 // name is asked for.
