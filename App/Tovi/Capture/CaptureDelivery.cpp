@@ -1,5 +1,6 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Sound.h"
@@ -74,9 +75,10 @@ CaptureDelivery::Services CaptureDelivery::Services::standard() {
   s.playShutter = [] { Sound::playShutter(); };
   // Sensitive text is not looked for yet: the document stays as it is.
   s.redact = [](Item) -> QCoro::Task<> { co_return; };
-  s.copy = [](const CaptureItem& item) { Exporter::copy(item); };
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
   s.save = [](const Item& item, bool announce) {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce);
+    return Exporter::save(item, std::nullopt, std::nullopt, announce,
+                          SaveSettings::of(Preferences::shared()));
   };
   // No history is kept yet.
   s.addToHistory = [](const Item&) {};
