@@ -6,14 +6,15 @@
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11Hotkeys.h"
 #include "Tovi/AppDelegate.h"
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/CaptureDelivery.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/CaptureItems.h"
 #include "Tovi/Capture/Countdown.h"
+#include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
 #include "Tovi/Capture/TextCapture.h"
-#include "Tovi/Common/Exporter.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
@@ -67,9 +68,9 @@ CaptureDelivery& captureDelivery() {
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
     // Sensitive text is not looked for yet: the document stays as it is.
     s.redact = [](Item) -> QCoro::Task<> { co_return; };
-    s.copy = [](const CaptureItem& item) { Exporter::copy(item); };
+    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
     s.save = [](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce);
+      return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
     };
     s.addToHistory = Wiring::addToHistory;
     s.openEditor = Wiring::openEditor;
@@ -203,6 +204,12 @@ namespace Wiring {
 
 // The editor's window stands in for the editor until it is built.
 void openEditor(const Item&) { StandInWindows::show(tr("CaptureDelivery", "Pictavo Editor")); }
+
+SaveSettings saveSettings() {
+  SaveSettings settings = SaveSettings::of(Preferences::shared());
+  settings.addHistoryTitle = addHistoryTitle;
+  return settings;
+}
 
 // No history is kept yet.
 void addToHistory(const Item&) {}

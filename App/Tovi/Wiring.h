@@ -2,6 +2,7 @@
 
 #include "Tovi/AppServices.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/CommandTable.h"
 #include "Tovi/MenuBar/StatusItemController.h"
@@ -28,6 +29,8 @@ void openEditor(const std::shared_ptr<CaptureItem>& item);
 void addToHistory(const std::shared_ptr<CaptureItem>& item);
 void addHistoryTitle(const std::shared_ptr<CaptureItem>& item, const QString& title);
 void purgeHistory();
+// The settings captures are saved under now, smart titles going to addHistoryTitle().
+SaveSettings saveSettings();
 void showHistory(const QString& query);
 // Settings, about, what's new and onboarding windows.
 void showSettings();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Exporter.h"
+#include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>

@@ -364,8 +364,9 @@ void Preferences::setLastArea(const std::optional<LastArea>& area) {
   }
 }
 
-QString Preferences::saveFolder() const {
-  const std::optional<QString>& chosen = values_.saveFolderChosen;
+QString Preferences::saveFolder() const { return saveFolder(values_.saveFolderChosen); }
+
+QString Preferences::saveFolder(const std::optional<QString>& chosen) {
   return chosen ? expandingTilde(*chosen) : systemScreenshotFolder();
 }
 

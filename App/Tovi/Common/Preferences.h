@@ -203,10 +203,13 @@ class Preferences : public QObject {
   // None, or a rectangle JSON cannot hold (not finite), removes the key.
   void setLastArea(const std::optional<LastArea>& area);
 
-  // The folder captures are saved in: the chosen folder as stored, else the system's
-  // screenshot folder, a leading "~" expanded either way. Not checked or created here.
-  // Follows saveFolderChosen.
+  // The folder captures are saved in: saveFolder(saveFolderChosen()). Follows
+  // saveFolderChosen.
   QString saveFolder() const;
+  // The folder captures are saved in under the choice `chosen`: the chosen folder as
+  // stored, else the system's screenshot folder, a leading "~" expanded either way. Not
+  // checked or created here.
+  static QString saveFolder(const std::optional<QString>& chosen);
   // The folder the system's screenshot tool saves into: its "location" setting when that
   // names an existing folder, else the Desktop. Read afresh at every call.
   static QString systemScreenshotFolder();

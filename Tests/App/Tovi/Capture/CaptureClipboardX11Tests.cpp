@@ -1,6 +1,6 @@
 // What another program finds on the X clipboard after a copy, read with xclip while this
 // process (the owner: there is no clipboard manager) keeps serving it.
-#include "Tovi/Common/Exporter.h"
+#include "Tovi/Capture/CaptureClipboard.h"
 
 #include "Support/X11Helpers.h"
 
@@ -46,8 +46,8 @@ std::shared_ptr<CaptureItem> item(CaptureKind kind) {
   return std::make_shared<CaptureItem>(kind, image, 2, std::nullopt, QDateTime::currentDateTime());
 }
 
-TEST(ExporterClipboardX11, AnotherProgramFindsPngAndTiffOnly) {
-  Exporter::copy(*item(CaptureKind::area));
+TEST(CaptureClipboardX11, AnotherProgramFindsPngAndTiffOnly) {
+  CaptureClipboard::copy(*item(CaptureKind::area));
   EXPECT_EQ(contentTargets(), QStringList({"image/png", "image/tiff"}));
   for (const char* format : {"PNG", "TIFF"}) {
     SCOPED_TRACE(format);
@@ -60,10 +60,10 @@ TEST(ExporterClipboardX11, AnotherProgramFindsPngAndTiffOnly) {
   }
 }
 
-TEST(ExporterClipboardX11, AnotherProgramFindsARecordingAsItsFileUrl) {
+TEST(CaptureClipboardX11, AnotherProgramFindsARecordingAsItsFileUrl) {
   const std::shared_ptr<CaptureItem> recording = item(CaptureKind::recording);
   recording->videoURL = QStringLiteral("/tmp/my clip.mp4");
-  Exporter::copy(*recording);
+  CaptureClipboard::copy(*recording);
   // Qt's X11 side offers the URL list in its two other usual spellings too; no picture.
   EXPECT_EQ(contentTargets(), QStringList({"text/uri-list", "text/x-moz-url", "text/plain"}));
   EXPECT_EQ(readAs(QStringLiteral("text/uri-list")).trimmed(), "file:///tmp/my%20clip.mp4");

@@ -1,6 +1,6 @@
 // The Save As file dialog: what it opens on, the format choice and the extension the name
 // follows, and a whole Save As answered in the real dialog.
-#include "Tovi/Common/SaveAsDialog.h"
+#include "Tovi/Capture/SaveAsDialog.h"
 
 #include "Tovi/Common/Preferences.h"
 
@@ -60,7 +60,7 @@ TEST_F(SaveAsDialogTest, AStillOpensInTheFolderWithTheFormatsAndTheProposedOnePi
   EXPECT_EQ(titles, QStringList({"PNG", "JPEG", "HEIC", "PDF"}));
   EXPECT_EQ(combo.currentIndex(), 1);
   EXPECT_EQ(dialog.choice(),
-            (Exporter::SaveAsChoice{path("Pictavo 2026-01-02 at 03.04.05@2x.jpg"), ImageFormat::jpeg}));
+            (SaveAs::Choice{path("Pictavo 2026-01-02 at 03.04.05@2x.jpg"), ImageFormat::jpeg}));
 }
 
 TEST_F(SaveAsDialogTest, TheNameFollowsTheFormatPicked) {
@@ -100,18 +100,17 @@ TEST_F(SaveAsDialogTest, AnAnswerGetsTheExtensionOfTheFormatPicked) {
     dialog.selectFile(QString::fromUtf8(c.typed));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.choice(),
-              (Exporter::SaveAsChoice{path(QString::fromUtf8(c.answered)), ImageFormat::heic}));
+    EXPECT_EQ(dialog.choice(), (SaveAs::Choice{path(QString::fromUtf8(c.answered)), ImageFormat::heic}));
   }
 }
 
 TEST_F(SaveAsDialogTest, ARecordingKeepsItsNameAndHasNoFormat) {
   SaveAsDialog dialog({folder(), QStringLiteral("Pictavo Recording.gif"), std::nullopt}, nullptr);
   EXPECT_NE(dialog.labelText(QFileDialog::FileType), "Format:");
-  EXPECT_EQ(dialog.choice(), (Exporter::SaveAsChoice{path("Pictavo Recording.gif"), std::nullopt}));
+  EXPECT_EQ(dialog.choice(), (SaveAs::Choice{path("Pictavo Recording.gif"), std::nullopt}));
   dialog.selectFile(QStringLiteral("clip.mp4.part"));
   dialog.accept();
-  EXPECT_EQ(dialog.choice(), (Exporter::SaveAsChoice{path("clip.mp4.part"), std::nullopt}));
+  EXPECT_EQ(dialog.choice(), (SaveAs::Choice{path("clip.mp4.part"), std::nullopt}));
 }
 
 TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
@@ -124,7 +123,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
                                     QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
   QWidget window;
   window.show();
-  Exporter::saveAs(item, &window);
+  SaveAs::saveAs(item, &window, SaveSettings::of(Preferences::shared()));
   auto* dialog = window.findChild<SaveAsDialog*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
@@ -140,7 +139,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   EXPECT_EQ(item->savedURL, file.fileName());
 
   // Cancelled: nothing more is written.
-  Exporter::saveAs(item, &window);
+  SaveAs::saveAs(item, &window, SaveSettings::of(Preferences::shared()));
   auto* again = window.findChild<SaveAsDialog*>();
   ASSERT_NE(again, nullptr);
   again->reject();

@@ -1,4 +1,4 @@
-#include "Tovi/Common/SaveAsDialog.h"
+#include "Tovi/Capture/SaveAsDialog.h"
 
 #include "ToviKit/Model/RawValue.h"
 
@@ -18,7 +18,7 @@ QString nameFilter(ImageFormat format) {
 
 }  // namespace
 
-SaveAsDialog::SaveAsDialog(const Exporter::SaveAsProposal& proposal, QWidget* parent)
+SaveAsDialog::SaveAsDialog(const SaveAs::Proposal& proposal, QWidget* parent)
     : QFileDialog(parent), offersFormats_(proposal.format.has_value()) {
   // Our own dialog on every desktop: the format choice and the extension rule live in it.
   setOption(QFileDialog::DontUseNativeDialog);
@@ -38,8 +38,7 @@ SaveAsDialog::SaveAsDialog(const Exporter::SaveAsProposal& proposal, QWidget* pa
   selectFile(name);
 }
 
-void SaveAsDialog::ask(const Exporter::SaveAsProposal& proposal, QWidget* window,
-                       Exporter::SaveAsUi::Done done) {
+void SaveAsDialog::ask(const SaveAs::Proposal& proposal, QWidget* window, SaveAs::Ui::Done done) {
   auto* dialog = new SaveAsDialog(proposal, window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
@@ -63,7 +62,7 @@ std::optional<ImageFormat> SaveAsDialog::format() const {
   return ImageFormat::png;
 }
 
-Exporter::SaveAsChoice SaveAsDialog::choice() const { return {selectedFiles().value(0), format()}; }
+SaveAs::Choice SaveAsDialog::choice() const { return {selectedFiles().value(0), format()}; }
 
 void SaveAsDialog::accept() {
   const QString path = selectedFiles().value(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Exporter.h"
+#include "Tovi/Capture/SaveAs.h"
 
 #include <QFileDialog>
 
@@ -13,21 +13,21 @@ namespace tovi {
 // name's extension follows the format picked; a name whose extension names another format
 // gets the picked one's added before the dialog asks about replacing a file.
 //
-//   SaveAsDialog::ask(proposal, window, [](std::optional<Exporter::SaveAsChoice> choice) {...});
+//   SaveAsDialog::ask(proposal, window, [](std::optional<SaveAs::Choice> choice) {...});
 class SaveAsDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  SaveAsDialog(const Exporter::SaveAsProposal& proposal, QWidget* parent);
+  SaveAsDialog(const SaveAs::Proposal& proposal, QWidget* parent);
 
   // Shows a dialog for `proposal`, window-modal over `window` (application-modal until
   // answered when none), and calls `done` with the answer, none when cancelled.
-  static void ask(const Exporter::SaveAsProposal& proposal, QWidget* window, Exporter::SaveAsUi::Done done);
+  static void ask(const SaveAs::Proposal& proposal, QWidget* window, SaveAs::Ui::Done done);
 
   // The format picked; none for a recording.
   std::optional<ImageFormat> format() const;
   // The file chosen and the format picked.
-  Exporter::SaveAsChoice choice() const;
+  SaveAs::Choice choice() const;
 
   void accept() override;
 

@@ -4,7 +4,7 @@
 #include "ExporterTestSupport.h"
 #include "Platform/DefaultsStore.h"
 #include "Support/FileSizeLimit.h"
-#include "Tovi/Common/Exporter.h"
+#include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QDir>
@@ -49,7 +49,9 @@ TEST(AtomicWriters, AWriteCutShortIsReportedAndLeavesTheFolderAsItWas) {
       {"a capture's picture (Save As)", picture,
        [&] { return bool(item->writePicture(ImageFormat::png, picture)); }},
       {"a save under a new name", picture,
-       [&] { return bool(Exporter::saveUnchecked(item, folder.path(), ImageFormat::png, false)); }},
+       [&] {
+         return bool(Exporter::saveUnchecked(item, folder.path(), ImageFormat::png, false, SaveSettings{}));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
