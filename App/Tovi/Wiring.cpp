@@ -252,13 +252,15 @@ CommandTable::Actions commands() {
 }
 
 CommandTable::Shortcuts shortcuts() {
-  return {SystemShortcuts::isTakenOver, SystemShortcuts::takeOver,
-          [](bool on) {
-            SystemShortcuts::apply(on, [] {
+  DefaultsStore& store = Preferences::shared().defaults();
+  return {[&store] { return SystemShortcuts::isTakenOver(store); },
+          [&store] { return SystemShortcuts::takeOver(store); },
+          [&store](bool on) {
+            SystemShortcuts::apply(on, store, [] {
               if (AppDelegate* delegate = AppDelegate::shared()) delegate->registerHotkeys();
             });
           },
-          SystemShortcuts::reapplyIfNeeded, &Toast::show};
+          [] { SystemShortcuts::reapplyIfNeeded(Preferences::shared()); }, &Toast::show};
 }
 
 StatusItemController::Services statusItem() {

@@ -32,8 +32,6 @@ Desktop& current() {
   return desktop;
 }
 
-DefaultsStore& backupStore() { return Preferences::shared().defaults(); }
-
 QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 void log(const QString& line) { qWarning().noquote() << line; }
@@ -78,7 +76,7 @@ PlistValue entryOf(const PlistValue::Dictionary& hotkeys, qint64 id) {
 // The scratch suite stays while it holds a backup that could not be put back: it is the
 // only record of the user's shortcuts then.
 void clearUnlessBackupLeft(DefaultsStore& scratch) {
-  if (isTakenOver()) {
+  if (isTakenOver(scratch)) {
     log(QStringLiteral(
             "Pictavo: keeping %1, which holds the only backup of the system's screenshot shortcuts")
             .arg(scratch.filePath()));
@@ -111,7 +109,7 @@ Desktop x11Desktop() {
 
 Desktop setDesktop(Desktop desktop) { return std::exchange(current(), std::move(desktop)); }
 
-bool isTakenOver() { return backupStore().get<QByteArray>(backupKey).has_value(); }
+bool isTakenOver(const DefaultsStore& store) { return store.get<QByteArray>(backupKey).has_value(); }
 
 bool systemKeysOff() {
   for (const qint64 id : S::ids) {
@@ -121,13 +119,13 @@ bool systemKeysOff() {
   return true;
 }
 
-bool takeOver() {
+bool takeOver(DefaultsStore& store) {
   const PlistValue::Dictionary hotkeys = current().readHotkeys();
-  if (!isTakenOver()) {
+  if (!isTakenOver(store)) {
     const std::optional<QByteArray> bytes = S::encode(S::backup(hotkeys));
-    if (!bytes || !backupStore().set(backupKey, *bytes)) {
+    if (!bytes || !store.set(backupKey, *bytes)) {
       // Without a backup the shortcuts could never be given back: leave them on.
-      backupStore().remove(backupKey);
+      store.remove(backupKey);
       log(QStringLiteral(
           "Pictavo: the system's screenshot shortcuts were left on: their backup could not be stored"));
       return false;
@@ -142,8 +140,8 @@ bool takeOver() {
   return false;
 }
 
-bool restore() {
-  const std::optional<QByteArray> bytes = backupStore().get<QByteArray>(backupKey);
+bool restore(DefaultsStore& store) {
+  const std::optional<QByteArray> bytes = store.get<QByteArray>(backupKey);
   if (!bytes) return true;
   std::optional<S::Backup> backup = S::decode(*bytes);
   if (!backup) {
@@ -158,21 +156,21 @@ bool restore() {
   setLiveAll([&](qint64 id) { return S::isEnabled(id, hotkeys); });
   reloadSettings();
   if (!written) return false;
-  backupStore().remove(backupKey);
+  store.remove(backupKey);
   return true;
 }
 
-void reapplyIfNeeded() {
-  if (!Preferences::shared().useStandardKeys() || !isTakenOver() || !current().setLive) return;
+void reapplyIfNeeded(const Preferences& prefs) {
+  if (!prefs.useStandardKeys() || !isTakenOver(prefs.defaults()) || !current().setLive) return;
   for (const qint64 id : S::ids) {
     const std::optional<bool> live = current().isLive(id);
     if (!live || *live) current().setLive(id, false);
   }
 }
 
-void apply(bool on, const std::function<void()>& registerHotkeys) {
+void apply(bool on, DefaultsStore& store, const std::function<void()>& registerHotkeys) {
   if (on) {
-    if (!takeOver()) {
+    if (!takeOver(store)) {
       Toast::show(
           QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
           QCoreApplication::translate(
@@ -182,7 +180,7 @@ void apply(bool on, const std::function<void()>& registerHotkeys) {
       Permissions::openKeyboardShortcuts();
     }
   } else {
-    restore();
+    restore(store);
   }
   registerHotkeys();
 }
@@ -193,7 +191,7 @@ void runCheck(const QString& report) {
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
   Preferences::setDefaultsOverride(scratch);
   // An earlier check that was cut short left the shortcuts off and their backup here.
-  if (isTakenOver() && !restore()) {
+  if (isTakenOver(*scratch) && !restore(*scratch)) {
     log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));
   }
 
@@ -205,7 +203,7 @@ void runCheck(const QString& report) {
   lines << QStringLiteral("before: entries %1 live %2").arg(bracketed(entries, text), describe(liveBefore));
 
   clearUnlessBackupLeft(*scratch);
-  const bool taken = takeOver();
+  const bool taken = takeOver(*scratch);
   const PlistValue::Dictionary after = current().readHotkeys();
   const bool prefsOff =
       std::none_of(S::ids.begin(), S::ids.end(), [&](qint64 id) { return S::isEnabled(id, after); });
@@ -218,7 +216,7 @@ void runCheck(const QString& report) {
   lines << QStringLiteral("⇧⌘4 registered for Pictavo: %1").arg(text(registered));
 
   center.unregisterAll();
-  const bool restored = restore();
+  const bool restored = restore(*scratch);
   const PlistValue::Dictionary afterRestore = current().readHotkeys();
   const bool same = std::all_of(S::ids.begin(), S::ids.end(),
                                 [&](qint64 id) { return entryOf(before, id) == entryOf(afterRestore, id); });
