@@ -7,6 +7,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
   }
 
   Async::ManualClock clock;
-  TestPreferences prefs_;
+  test::ScratchPreferences prefs_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
   QStringList log;

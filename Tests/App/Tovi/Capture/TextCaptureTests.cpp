@@ -3,6 +3,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ class TextCaptureTest : public ::testing::Test {
     return r;
   }
 
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   QStringList log;
 };
 

@@ -4,6 +4,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ QImage writing(const QStringList& lines) {
 }
 
 TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setPlaySound(false);
   QStringList toasts;
   TextCapture::Services services = TextCapture::Services::standard();
