@@ -1,5 +1,5 @@
 # Every third-party library Pictavo uses, found once here; targets link what they need.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Multimedia Concurrent)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia)
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
 find_package(PNG REQUIRED)
@@ -11,14 +11,11 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-randr xcb-keysyms xcb-xtest xcb-xfixes xcb-composite xcb-xinput
   xcb-xkb xcb-ewmh xcb-icccm xcb-image)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
-  libavcodec libavformat libavfilter libswscale libavutil libswresample)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
 pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
-pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 
 find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)
 find_library(PHONENUMBER_LIBRARY phonenumber REQUIRED)

@@ -1,5 +1,7 @@
 #include "Platform/DefaultsStore.h"
 
+#include "ToviKit/Files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <limits>
 #include <map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,53 +31,6 @@ qint64 truncated(double d) {
   if (d >= 0x1p63) return std::numeric_limits<qint64>::max();
   if (d < -0x1p63) return std::numeric_limits<qint64>::min();
   return qint64(d);
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
-}
-
-// The rename of a new file is durable only once its folder is synced too.
-void syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Temporary file in the same folder, fsync, rename over the old file, fsync the folder.
-bool replaceAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    *error = QStringLiteral("cannot make the folder ") + folder;
-    return false;
-  }
-  QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = systemError();
-    return false;
-  }
-  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-    *error = systemError();
-    ::close(fd);
-    ::unlink(temporary.constData());
-    return false;
-  }
-  if (::close(fd) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-    *error = systemError();
-    ::unlink(temporary.constData());
-    return false;
-  }
-  syncFolder(folder);
-  return true;
 }
 
 bool validSuiteName(const QString& name) {
@@ -148,19 +102,22 @@ void DefaultsStore::refresh() const {
 }
 
 void DefaultsStore::setAside() const {
-  for (int attempt = 1; attempt <= 1000; ++attempt) {
-    const QString aside = path_ + QStringLiteral(".corrupt") +
-                          (attempt == 1 ? QString() : QLatin1Char('-') + QString::number(attempt));
-    // Earlier set-aside files survive (QFile::rename never replaces one either).
-    if (QFile::exists(aside)) continue;
-    if (!QFile::rename(path_, aside)) break;
-    qWarning().noquote() << logPrefix << path_ << "is no property-list dictionary; set aside as" << aside;
-    stamp_.reset();
-    writable_ = true;
+  // Earlier set-aside files survive: the move never replaces one.
+  int attempt = 0;
+  const AtomicFile::Outcome aside = AtomicFile::move(path_, [&] {
+    ++attempt;
+    return path_ + QStringLiteral(".corrupt") +
+           (attempt == 1 ? QString() : QLatin1Char('-') + QString::number(attempt));
+  });
+  if (!aside) {
+    qWarning().noquote() << logPrefix << path_ << "is no property-list dictionary and cannot be set aside";
+    writable_ = false;
     return;
   }
-  qWarning().noquote() << logPrefix << path_ << "is no property-list dictionary and cannot be set aside";
-  writable_ = false;
+  qWarning().noquote() << logPrefix << path_ << "is no property-list dictionary; set aside as"
+                       << aside.value();
+  stamp_.reset();
+  writable_ = true;
 }
 
 std::optional<PlistValue> DefaultsStore::value(const QString& key) const {
@@ -237,9 +194,15 @@ bool DefaultsStore::write(const PlistValue::Dictionary& values) {
     qWarning().noquote() << logPrefix << "not writing" << path_ << "over a file it cannot read";
     return false;
   }
-  QString error;
-  if (!replaceAtomically(path_, *bytes, &error)) {
-    qWarning().noquote() << logPrefix << "cannot write" << path_ << "-" << error;
+  const QString folder = QFileInfo(path_).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    qWarning().noquote() << logPrefix << "cannot write" << path_ << "- cannot make the folder" << folder;
+    return false;
+  }
+  const Result<void, std::error_code> written = AtomicFile::replace(*bytes, path_);
+  if (!written) {
+    qWarning().noquote() << logPrefix << "cannot write" << path_ << "-"
+                         << QString::fromLocal8Bit(written.error().message());
     return false;
   }
   // Our own write is no change to reload.

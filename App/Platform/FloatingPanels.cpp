@@ -1,7 +1,7 @@
 #include "Platform/FloatingPanels.h"
 
+#include "Platform/ScreenMap.h"
 #include "Platform/X11.h"
-#include "Tovi/Capture/ScreenMap.h"
 
 #include <QPainterPath>
 #include <QRegion>

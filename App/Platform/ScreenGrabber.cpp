@@ -1,11 +1,11 @@
 #include "Platform/ScreenGrabber.h"
 
+#include "Platform/Async.h"
 #include "Platform/FloatingPanels.h"
+#include "Platform/ScreenMap.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
-#include "Tovi/Capture/ScreenMap.h"
-#include "Tovi/Common/Async.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>

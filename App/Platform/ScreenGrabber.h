@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/CaptureError.h"
+#include "Platform/Display.h"
 #include "Platform/ShareableContent.h"
-#include "Tovi/Capture/CaptureError.h"
-#include "Tovi/Capture/Display.h"
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/Size.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/Display.h"
+#include "Platform/ScreenMap.h"
 #include "Platform/WindowList.h"
-#include "Tovi/Capture/Display.h"
-#include "Tovi/Capture/ScreenMap.h"
 #include "ToviKit/Model/Rect.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Capture/ScreenMap.h"
+#include "Platform/ScreenMap.h"
 #include "ToviKit/Model/Rect.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Capture/CaptureError.h"
+#include "Platform/CaptureError.h"
 #include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
 

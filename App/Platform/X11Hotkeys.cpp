@@ -1,7 +1,7 @@
 #include "Platform/X11Hotkeys.h"
 
 #include "Platform/X11.h"
-#include "ToviKit/Hotkeys/X11Keys.h"
+#include "Platform/X11Keys.h"
 
 #include <QDebug>
 #include <QSocketNotifier>

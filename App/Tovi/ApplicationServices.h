@@ -11,10 +11,8 @@ namespace tovi {
 class SingleInstance;
 class StatusItemController;
 
-// The real parts the delegate starts. Those not built yet stand in with the least they
-// must do: the history's retention does nothing; the save check and the snapshot mode
-// report that this build has none and end the process; onboarding, what's new and
-// the history show plain windows.
+// The real parts the delegate starts; the windows, the history and the command-line modes
+// are reached through the composition root's seams (Wiring).
 class ApplicationServices final : public AppServices {
  public:
   ApplicationServices();
@@ -33,7 +31,7 @@ class ApplicationServices final : public AppServices {
   void registerHotkeys() override;
   void startUpdater() override;
   void prewarmSmartTitles() override;
-  void purgeHistory() override {}
+  void purgeHistory() override;
   void updateDock() override;
   bool screenCaptureGranted() override;
   bool showWhatsNewIfUpdated() override;

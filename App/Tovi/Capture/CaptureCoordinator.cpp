@@ -1,26 +1,10 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
-#include "Platform/FrontApplication.h"
-#include "Tovi/Capture/CaptureDelivery.h"
-#include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/CaptureItems.h"
-#include "Tovi/Capture/Countdown.h"
-#include "Tovi/Capture/DisplayGeometry.h"
-#include "Tovi/Capture/SelectionSession.h"
-#include "Tovi/Capture/SelectionView.h"
-#include "Tovi/Capture/TextCapture.h"
-#include "Tovi/Common/Async.h"
-#include "Tovi/Common/Permissions.h"
+#include "Platform/Async.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Toast.h"
-#include "Tovi/Pin/PinController.h"
-#include "Tovi/Recording/RecordingController.h"
-#include "Tovi/Scrolling/ScrollingCaptureController.h"
-#include "Tovi/StandInWindows.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,22 +41,6 @@ struct OutcomeAwaiter {
   SelectionOutcome await_resume() const { return *wait->outcome; }
 };
 
-// The application's selection overlay, picking windows on a click in window mode.
-class OverlaySelection : public CaptureCoordinator::Selection {
- public:
-  OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
-                   bool windowMode, CaptureCoordinator::Completion completion)
-      : session_(purpose, frozen, showFrozen, std::move(completion)) {
-    if (windowMode)
-      for (SelectionView* view : session_.views()) view->setMode(SelectionModel::Mode::window);
-  }
-  void begin() override { session_.begin(); }
-  void finish(const SelectionOutcome& outcome) override { session_.finish(outcome); }
-
- private:
-  SelectionSession session_;
-};
-
 bool isRecording(Kind kind) { return kind == Kind::recordVideo || kind == Kind::recordGIF; }
 
 const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent& content) {
@@ -85,11 +53,6 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
 
 CaptureCoordinator::CaptureCoordinator(Services services)
     : services_(std::move(services)), prefs_(*services_.preferences) {}
-
-CaptureCoordinator& CaptureCoordinator::shared() {
-  static CaptureCoordinator coordinator(Services::standard());
-  return coordinator;
-}
 
 void CaptureCoordinator::start(SelectionPurpose purpose, bool windowMode, bool clipboardOnly) {
   if (session_) {
@@ -333,58 +296,6 @@ ScreenGrabber::Options CaptureCoordinator::grabOptions() const {
 void CaptureCoordinator::finishWithError(const CaptureError& error) {
   report(error);
   running_ = false;
-}
-
-CaptureCoordinator::Services CaptureCoordinator::Services::standard() {
-  Services s;
-  s.preferences = &Preferences::shared();
-  s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
-  s.content = [] { return ScreenGrabber::shared().content(); };
-  s.grab = [](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
-    return ScreenGrabber::shared().capture(std::move(display), rect, options);
-  };
-  s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
-  s.pixelScale = [](std::uint32_t id) {
-    const QScreen* screen = DisplayGeometry::screen(id);
-    return screen ? screen->devicePixelRatio() : fallbackScale;
-  };
-  s.makeSelection = [](SelectionPurpose purpose, const FrozenImages& frozen, bool showFrozen, bool windowMode,
-                       Completion completion) -> std::unique_ptr<Selection> {
-    return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion));
-  };
-  s.countdown = [](int seconds) { return Countdown::run(seconds); };
-  s.makeItem = [](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
-    return CaptureItems::make(Preferences::shared(), kind, image, scale, app);
-  };
-  s.recordingActive = [] { return RecordingController::shared().isActive(); };
-  s.startRecording = [](const RecordTarget& target, bool gif) {
-    RecordingController::shared().start(target, gif);
-  };
-  s.stopRecording = [] { RecordingController::shared().stop(); };
-  s.startScrolling = [](const Display& display, const Rect& rect, const ShareableContent& content,
-                        const std::optional<QString>& app) {
-    ScrollingCaptureController::shared().start(display, rect, content, app);
-  };
-  s.pin = [](const Item& item) { PinController::shared().pin(item); };
-  s.showPermissionOnboarding = [] { StandInWindows::showOnboarding(OnboardingStep::permission); };
-  s.frontAppName = [] { return FrontApplication::name(); };
-  s.windowItem = [](ShareableWindow window, std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
-    const Preferences& prefs = Preferences::shared();
-    const auto grabbed = co_await ScreenGrabber::shared().capture(window, prefs.windowShadow());
-    if (!grabbed) co_return grabbed.error();
-    co_return CaptureItems::window(prefs, grabbed->image, grabbed->scale, app);
-  };
-  s.recognizeText = [](QImage image) -> QCoro::Task<> {
-    static TextCapture text(TextCapture::Services::standard());
-    co_await text.recognizeText(std::move(image));
-  };
-  s.deliver = [](const Item& item, bool playSound, bool clipboardOnly) {
-    static CaptureDelivery delivery(CaptureDelivery::Services::standard());
-    delivery.deliver(item, playSound, clipboardOnly);
-  };
-  s.toast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-               double seconds) { Toast::show(title, detail, symbol, seconds); };
-  return s;
 }
 
 }  // namespace tovi

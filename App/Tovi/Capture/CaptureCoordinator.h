@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/CaptureError.h"
+#include "Platform/Display.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
-#include "Tovi/Capture/CaptureError.h"
-#include "Tovi/Capture/Display.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
 #include "Tovi/Recording/RecordTarget.h"
@@ -52,7 +52,8 @@ class CaptureCoordinator {
     virtual void finish(const SelectionOutcome& outcome) = 0;
   };
 
-  // What the coordinator uses beyond itself; standard() is the application's own.
+  // What the coordinator uses beyond itself; the composition root (Wiring.cpp) binds the
+  // application's own.
   struct Services {
     Preferences* preferences = nullptr;
 
@@ -94,15 +95,13 @@ class CaptureCoordinator {
     std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
                        double seconds)>
         toast;
-
-    static Services standard();
   };
 
   explicit CaptureCoordinator(Services services);
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
 
-  // The instance of the process, over the standard services; made at first use.
+  // The instance of the process, made at first use by the composition root.
   static CaptureCoordinator& shared();
 
   // Opens the selection overlay for `purpose`. An open overlay is finished as cancelled

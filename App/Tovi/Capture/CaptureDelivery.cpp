@@ -2,13 +2,8 @@
 
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Sound.h"
-#include "Tovi/Common/Toast.h"
-#include "Tovi/QuickAccess/QuickAccessController.h"
-#include "Tovi/StandInWindows.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace tovi {
 
@@ -66,26 +61,6 @@ QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {
 
 void CaptureDelivery::toastCopied() {
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
-}
-
-CaptureDelivery::Services CaptureDelivery::Services::standard() {
-  Services s;
-  s.preferences = &Preferences::shared();
-  s.playShutter = [] { Sound::playShutter(); };
-  // Sensitive text is not looked for yet: the document stays as it is.
-  s.redact = [](Item) -> QCoro::Task<> { co_return; };
-  s.copy = [](const CaptureItem& item) { Exporter::copy(item); };
-  s.save = [](const Item& item, bool announce) {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce);
-  };
-  // No history is kept yet.
-  s.addToHistory = [](const Item&) {};
-  // The editor's window stands in for the editor until it is built.
-  s.openEditor = [](const Item&) { StandInWindows::show(tr("Pictavo Editor")); };
-  s.showThumbnail = [](const Item& item) { QuickAccessController::shared().show(item); };
-  s.toast = &Toast::show;
-  s.log = [](const QString& line) { qWarning().noquote() << line; };
-  return s;
 }
 
 }  // namespace tovi

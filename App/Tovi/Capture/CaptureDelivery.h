@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Exporter.h"
+#include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
@@ -22,13 +22,13 @@ class Preferences;
 // asked for "to the clipboard" is only copied and recorded in the history. Preferences
 // are read when the step that needs them runs. Main thread only.
 //
-//   CaptureDelivery delivery(CaptureDelivery::Services::standard());
+//   CaptureDelivery delivery(services);
 //   delivery.deliver(item, true, false);
 class CaptureDelivery {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What delivery uses beyond itself; standard() is the application's own.
+  // What delivery uses beyond itself; the composition root binds the application's own.
   struct Services {
     Preferences* preferences = nullptr;
     std::function<void()> playShutter;
@@ -44,8 +44,6 @@ class CaptureDelivery {
                        double seconds)>
         toast;
     std::function<void(const QString& line)> log;
-
-    static Services standard();
   };
 
   explicit CaptureDelivery(Services services);

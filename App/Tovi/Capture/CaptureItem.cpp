@@ -1,9 +1,8 @@
 #include "Tovi/Capture/CaptureItem.h"
 
-#include "Platform/AtomicFile.h"
 #include "Tovi/Common/AppInfo.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QCoreApplication>
@@ -56,6 +55,12 @@ CaptureItem::CaptureItem(CaptureKind kind, const QImage& image, double pixelScal
 
 bool CaptureItem::isVideo() const { return videoURL || gifURL; }
 
+std::optional<QString> CaptureItem::recordingFile() const {
+  const bool gif = kind == CaptureKind::gif;
+  const std::optional<QString>& first = gif ? gifURL : videoURL;
+  return first ? first : gif ? videoURL : gifURL;
+}
+
 QImage CaptureItem::renderedPicture() const {
   if (document.isEmpty()) return original;
   AnnotationRenderer renderer(original, pixelScale);
@@ -66,32 +71,34 @@ std::variant<QByteArray, ImageEncoderError> CaptureItem::encoded(ImageFormat for
   return ImageEncoder::data(renderedPicture(), format, pixelScale, quality);
 }
 
-QString CaptureItem::suggestedBaseName(std::optional<qint64> counter) const {
-  const Preferences& preferences = Preferences::shared();
+QString CaptureItem::suggestedBaseName(const SaveSettings& settings, std::optional<qint64> counter) const {
   FileNamer::Context context;
   context.date = created;
   context.appName = appName;
   context.pixelSize = Size{double(original.width()), double(original.height())};
   context.kindName = isVideo() ? QCoreApplication::translate("CaptureItem", "Recording") : QString();
   context.productName = AppInfo::name();
-  context.counter = counter ? counter : savedCounter ? savedCounter : preferences.fileCounter() + 1;
+  context.counter = counter ? counter : savedCounter ? savedCounter : settings.nextCounter;
   context.smartTitle = smartTitle;
-  return preferences.fileNamer().baseName(context, QTimeZone::systemTimeZone());
+  return settings.fileNamer.baseName(context, QTimeZone::systemTimeZone());
 }
 
-Result<QString, ExportError> CaptureItem::exportFile(std::optional<ImageFormat> format) const {
+Result<QString, ExportError> CaptureItem::exportFile(const SaveSettings& settings,
+                                                     std::optional<ImageFormat> format) const {
   if (gifURL && kind == CaptureKind::gif) return *gifURL;
   if (videoURL) return *videoURL;
 
-  const ImageFormat chosen = format.value_or(Preferences::shared().imageFormat());
-  const QString folder = exportFolder();
-  if (const std::optional<std::error_code> error = makePrivateFolder(folder)) return ExportError{*error};
+  // In the format a save would pick, but into the item's own folder.
+  const SaveSettings::Target target = settings.target(exportFolder(), format);
+  if (const std::optional<std::error_code> error = makePrivateFolder(target.folder))
+    return ExportError{*error};
   // Only a GIF URL on an item of another kind is still a video here.
   const QString suffix = isVideo() ? QString() : FileNamer::scaleSuffix(pixelScale);
-  const QString path = QDir(folder).filePath(suggestedBaseName(std::nullopt) + suffix + QLatin1Char('.') +
-                                             fileExtension(chosen));
+  const QString path = QDir(target.folder)
+                           .filePath(suggestedBaseName(settings, std::nullopt) + suffix + QLatin1Char('.') +
+                                     fileExtension(target.format));
 
-  const Result<void, ExportError> written = writePicture(chosen, path);
+  const Result<void, ExportError> written = writePicture(target.format, path);
   if (!written) return written.error();
   return path;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/Capture/ExportError.h"
+#include "Tovi/Capture/SaveSettings.h"
 #include "ToviKit/Annotation/EditorDocument.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Result.h"
@@ -62,6 +63,9 @@ class CaptureItem {
 
   // A video or GIF file is set, whatever the kind says.
   bool isVideo() const;
+  // The file a recording is saved from: a GIF recording's GIF, else its movie, else
+  // whatever file it has; none for a still.
+  std::optional<QString> recordingFile() const;
   // What leaves the application for this item: `original` while the document is empty,
   // else the renderer's final picture of the document (`original` when that fails).
   QImage renderedPicture() const;
@@ -71,14 +75,15 @@ class CaptureItem {
   // Writes encoded(format) to `path`, replacing a file there only once the new one is
   // whole.
   Result<void, ExportError> writePicture(ImageFormat format, const QString& path) const;
-  // The file name, without scale suffix or extension, under the current template. With no
+  // The file name, without scale suffix or extension, under the settings' namer. With no
   // counter, the saved one; never saved, the number the next save will take.
-  QString suggestedBaseName(std::optional<qint64> counter) const;
+  QString suggestedBaseName(const SaveSettings& settings, std::optional<qint64> counter) const;
   // A file holding this item, for dragging out and sharing: a GIF recording's GIF, a
   // recording's movie (neither copied), else the rendered picture in `format` (the
-  // preference when none) in the item's private temporary folder, replacing the file an
-  // earlier export left there.
-  Result<QString, ExportError> exportFile(std::optional<ImageFormat> format) const;
+  // settings' when none, as a save picks it) in the item's private temporary folder,
+  // replacing the file an earlier export left there.
+  Result<QString, ExportError> exportFile(const SaveSettings& settings,
+                                          std::optional<ImageFormat> format) const;
   // "Pictavo-<ID>" in the temporary folder, readable by the user alone.
   QString exportFolder() const;
 

@@ -1,11 +1,11 @@
 #include "Tovi/Capture/Countdown.h"
 
+#include "Platform/Async.h"
+#include "Platform/DisplayGeometry.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/SystemSound.h"
 #include "Tovi/Capture/CountdownModel.h"
 #include "Tovi/Capture/CountdownView.h"
-#include "Tovi/Capture/DisplayGeometry.h"
-#include "Tovi/Common/Async.h"
 
 #include <QGuiApplication>
 #include <QPointer>

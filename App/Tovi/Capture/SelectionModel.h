@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Display.h"
 #include "Platform/WindowList.h"
-#include "Tovi/Capture/Display.h"
 #include "Tovi/Capture/SelectionAction.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"

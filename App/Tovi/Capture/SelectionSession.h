@@ -26,7 +26,7 @@ class SelectionView;
 // keyboard taken from the program in front and given back to it at the end, and exactly
 // one outcome. GUI thread only.
 //
-//   SelectionSession session(SelectionPurpose::allInOne, frozen, showFrozen);
+//   SelectionSession session(SelectionPurpose::allInOne, frozen, showFrozen, done, prefs);
 //   for (OverlayWindow* o : session.overlays()) o->contentView()->setMode(...);  // optional
 //   session.begin();
 //   const SelectionOutcome outcome = co_await session.outcome();
@@ -47,7 +47,7 @@ class SelectionSession final : public QObject {
   // without a compositing manager) a display's picture is shown whenever it has one.
   // `completion` (may be empty) receives the outcome, once. `prefs` are the views'.
   SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen, bool showFrozen,
-                   Completion completion = {}, Preferences& prefs = Preferences::shared());
+                   Completion completion, Preferences& prefs);
   ~SelectionSession() override;
   SelectionSession(const SelectionSession&) = delete;
   SelectionSession& operator=(const SelectionSession&) = delete;

@@ -1,6 +1,6 @@
 #include "Tovi/Capture/SelectionView.h"
 
-#include "Tovi/Capture/DisplayGeometry.h"
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Common/Toast.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Capture/Display.h"
+#include "Platform/Display.h"
 #include "Tovi/Capture/SelectionModel.h"
 
 #include <QImage>

@@ -1,15 +1,8 @@
 #include "Tovi/Capture/TextCapture.h"
 
-#include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Sound.h"
-#include "Tovi/Common/Toast.h"
 
-#include <qcoro/qcorofuture.h>
-
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace tovi {
 
@@ -58,22 +51,6 @@ QCoro::Task<> TextCapture::recognizeText(QImage image) {
   services_.toast(
       lines == 0 ? tr("QR code copied") : trCount("Copied %n line of text", "Copied %n lines of text", lines),
       text.left(detailLength), QStringLiteral("text.viewfinder"), 1.8);
-}
-
-TextCapture::Services TextCapture::Services::standard() {
-  Services s;
-  s.preferences = &Preferences::shared();
-  s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
-    co_return co_await TextRecognizer::recognize(image, false, {}, true);
-  };
-  s.setClipboardText = [](const QString& text) {
-    QGuiApplication::clipboard()->clear();
-    QGuiApplication::clipboard()->setText(text);
-  };
-  s.playShutter = [] { Sound::playShutter(); };
-  s.toast = &Toast::show;
-  s.report = [](const CaptureError& error) { CaptureCoordinator::shared().report(error); };
-  return s;
 }
 
 }  // namespace tovi

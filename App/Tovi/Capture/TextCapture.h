@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Capture/CaptureError.h"
+#include "Platform/CaptureError.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include <qcoro/qcorotask.h>
@@ -19,7 +19,7 @@ class Preferences;
 // clipboard as plain text, telling the user how much was copied. No capture is made,
 // saved or recorded. Main thread only; the reading itself runs on a worker.
 //
-//   TextCapture capture(TextCapture::Services::standard());
+//   TextCapture capture(services);
 //   co_await capture.recognizeText(image);
 class TextCapture {
  public:
@@ -34,8 +34,6 @@ class TextCapture {
         toast;
     // Tells the user that the capture failed.
     std::function<void(const CaptureError& error)> report;
-
-    static Services standard();
   };
 
   explicit TextCapture(Services services);

@@ -1,7 +1,6 @@
 #include "Tovi/Common/HotkeyCenter.h"
 
 #include "Platform/HotkeyBackend.h"
-#include "Platform/X11Hotkeys.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -14,12 +13,6 @@ namespace tovi {
 HotkeyCenter::HotkeyCenter(std::unique_ptr<HotkeyBackend> backend) : backend_(std::move(backend)) {}
 
 HotkeyCenter::~HotkeyCenter() { unregisterAll(); }
-
-HotkeyCenter& HotkeyCenter::shared() {
-  // Never destroyed: the X server lets go of its grabs when the process ends.
-  static HotkeyCenter* const instance = new HotkeyCenter(X11Hotkeys::connect());
-  return *instance;
-}
 
 void HotkeyCenter::install() {
   if (installed_ || !backend_) return;

@@ -29,7 +29,7 @@ class HotkeyCenter {
   HotkeyCenter& operator=(const HotkeyCenter&) = delete;
 
   // The instance of the process, on a connection of its own to the X server of $DISPLAY;
-  // made at first use, on the GUI thread.
+  // made at first use, on the GUI thread, by the composition root.
   static HotkeyCenter& shared();
 
   // Starts handing presses to the actions; later calls do nothing. Until then a press of

@@ -1,8 +1,5 @@
 #include "Tovi/Common/Preferences.h"
 
-#include "Tovi/Common/WindowRegistry.h"
-#include "ToviKit/Naming/SmartTitle.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -212,13 +209,6 @@ Preferences::Preferences(std::shared_ptr<DefaultsStore> defaults, QObject* paren
   if (std::optional<HotkeyOverrides> overrides = decodeOverrides(store)) v.hotkeyOverrides = *overrides;
 }
 
-Preferences& Preferences::shared() {
-  // Never destroyed: it serves until the process ends.
-  static Preferences* const instance =
-      new Preferences(overrideSlot() ? overrideSlot() : DefaultsStore::standard());
-  return *instance;
-}
-
 std::shared_ptr<DefaultsStore> Preferences::defaultsOverride() { return overrideSlot(); }
 
 void Preferences::setDefaultsOverride(std::shared_ptr<DefaultsStore> defaults) {
@@ -250,6 +240,7 @@ void Preferences::assign(Setting setting, T Values::*field, T value) {
   // Written even when unchanged, so a missing key becomes present.
   write(setting, values_.*field);
   if (differs) emit changed(setting);
+  emit assigned(setting);
 }
 
 void Preferences::setAfterCopy(bool value) { assign(Setting::afterCopy, &Values::afterCopy, value); }
@@ -333,16 +324,8 @@ void Preferences::setTextStyle(TextStyle value) {
 }
 void Preferences::setTextSize(double value) { assign(Setting::textSize, &Values::textSize, value); }
 
-void Preferences::setSmartNames(bool value) {
-  const bool wasOn = values_.smartNames;
-  assign(Setting::smartNames, &Values::smartNames, value);
-  if (!wasOn && value) SmartTitle::prewarm();
-}
-
-void Preferences::setShowInDock(bool value) {
-  assign(Setting::showInDock, &Values::showInDock, value);
-  WindowRegistry::update();
-}
+void Preferences::setSmartNames(bool value) { assign(Setting::smartNames, &Values::smartNames, value); }
+void Preferences::setShowInDock(bool value) { assign(Setting::showInDock, &Values::showInDock, value); }
 
 void Preferences::setFileCounter(qint64 value) { assign(Setting::fileCounter, &Values::fileCounter, value); }
 void Preferences::setHotkeyOverrides(HotkeyOverrides value) {
@@ -364,6 +347,7 @@ void Preferences::setCombo(std::optional<KeyCombo> combo, HotkeyAction action) {
   }
   write(Setting::hotkeyOverrides, values_.hotkeyOverrides);
   emit changed(Setting::hotkeyOverrides);
+  emit assigned(Setting::hotkeyOverrides);
 }
 
 std::optional<Preferences::LastArea> Preferences::lastArea() const {
@@ -380,8 +364,9 @@ void Preferences::setLastArea(const std::optional<LastArea>& area) {
   }
 }
 
-QString Preferences::saveFolder() const {
-  const std::optional<QString>& chosen = values_.saveFolderChosen;
+QString Preferences::saveFolder() const { return saveFolder(values_.saveFolderChosen); }
+
+QString Preferences::saveFolder(const std::optional<QString>& chosen) {
   return chosen ? expandingTilde(*chosen) : systemScreenshotFolder();
 }
 

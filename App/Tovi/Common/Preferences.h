@@ -23,7 +23,9 @@
 namespace tovi {
 
 // The application's settings: read once from a defaults store when made, written through
-// to it on every set. `changed` names the setting whose value changed (and only when it did).
+// to it on every set. `changed` names the setting whose value changed (and only when it did);
+// `assigned` names every setting set. What else follows a setting is wired by the
+// composition root.
 // Main thread only.
 class Preferences : public QObject {
   Q_OBJECT
@@ -79,8 +81,8 @@ class Preferences : public QObject {
   // Reads every setting from `defaults` once; writes nothing.
   explicit Preferences(std::shared_ptr<DefaultsStore> defaults, QObject* parent = nullptr);
 
-  // The one instance of the process, made at first use over defaultsOverride() when one
-  // is set, else over the standard store.
+  // The one instance of the process, made at first use by the composition root over
+  // defaultsOverride() when one is set, else over the standard store.
   static Preferences& shared();
   // A store for shared() to use instead of the standard one (the self-checks' and the
   // demonstration's scratch suites). Only counts when set before the first use of shared().
@@ -170,10 +172,8 @@ class Preferences : public QObject {
   double textSize() const { return values_.textSize; }
   void setTextSize(double value);
   bool smartNames() const { return values_.smartNames; }
-  // Readies smart titles when switched from off to on.
   void setSmartNames(bool value);
   bool showInDock() const { return values_.showInDock; }
-  // Settles the Dock icon on every set, changed or not.
   void setShowInDock(bool value);
   qint64 fileCounter() const { return values_.fileCounter; }
   void setFileCounter(qint64 value);
@@ -203,10 +203,13 @@ class Preferences : public QObject {
   // None, or a rectangle JSON cannot hold (not finite), removes the key.
   void setLastArea(const std::optional<LastArea>& area);
 
-  // The folder captures are saved in: the chosen folder as stored, else the system's
-  // screenshot folder, a leading "~" expanded either way. Not checked or created here.
-  // Follows saveFolderChosen.
+  // The folder captures are saved in: saveFolder(saveFolderChosen()). Follows
+  // saveFolderChosen.
   QString saveFolder() const;
+  // The folder captures are saved in under the choice `chosen`: the chosen folder as
+  // stored, else the system's screenshot folder, a leading "~" expanded either way. Not
+  // checked or created here.
+  static QString saveFolder(const std::optional<QString>& chosen);
   // The folder the system's screenshot tool saves into: its "location" setting when that
   // names an existing folder, else the Desktop. Read afresh at every call.
   static QString systemScreenshotFolder();
@@ -224,6 +227,8 @@ class Preferences : public QObject {
 
  signals:
   void changed(tovi::Preferences::Setting setting);
+  // Every set of a setting, changed or not, after `changed`.
+  void assigned(tovi::Preferences::Setting setting);
 
  private:
   struct Values {

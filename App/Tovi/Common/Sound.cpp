@@ -5,8 +5,8 @@
 
 namespace tovi::Sound {
 
-void playShutter() {
-  if (Preferences::shared().playSound()) SystemSound::play(QStringLiteral("shutter"), 0.6f);
+void playShutter(const Preferences& prefs) {
+  if (prefs.playSound()) SystemSound::play(QStringLiteral("shutter"), 0.6f);
 }
 
 }  // namespace tovi::Sound

@@ -1,16 +1,15 @@
 #include "Tovi/Common/SystemShortcuts.h"
 
 #include "Platform/DefaultsStore.h"
-#include "Tovi/AppDelegate.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -32,8 +31,6 @@ Desktop& current() {
   static Desktop desktop = x11Desktop();
   return desktop;
 }
-
-DefaultsStore& backupStore() { return Preferences::shared().defaults(); }
 
 QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -79,7 +76,7 @@ PlistValue entryOf(const PlistValue::Dictionary& hotkeys, qint64 id) {
 // The scratch suite stays while it holds a backup that could not be put back: it is the
 // only record of the user's shortcuts then.
 void clearUnlessBackupLeft(DefaultsStore& scratch) {
-  if (isTakenOver()) {
+  if (isTakenOver(scratch)) {
     log(QStringLiteral(
             "Pictavo: keeping %1, which holds the only backup of the system's screenshot shortcuts")
             .arg(scratch.filePath()));
@@ -112,7 +109,7 @@ Desktop x11Desktop() {
 
 Desktop setDesktop(Desktop desktop) { return std::exchange(current(), std::move(desktop)); }
 
-bool isTakenOver() { return backupStore().get<QByteArray>(backupKey).has_value(); }
+bool isTakenOver(const DefaultsStore& store) { return store.get<QByteArray>(backupKey).has_value(); }
 
 bool systemKeysOff() {
   for (const qint64 id : S::ids) {
@@ -122,13 +119,13 @@ bool systemKeysOff() {
   return true;
 }
 
-bool takeOver() {
+bool takeOver(DefaultsStore& store) {
   const PlistValue::Dictionary hotkeys = current().readHotkeys();
-  if (!isTakenOver()) {
+  if (!isTakenOver(store)) {
     const std::optional<QByteArray> bytes = S::encode(S::backup(hotkeys));
-    if (!bytes || !backupStore().set(backupKey, *bytes)) {
+    if (!bytes || !store.set(backupKey, *bytes)) {
       // Without a backup the shortcuts could never be given back: leave them on.
-      backupStore().remove(backupKey);
+      store.remove(backupKey);
       log(QStringLiteral(
           "Pictavo: the system's screenshot shortcuts were left on: their backup could not be stored"));
       return false;
@@ -143,8 +140,8 @@ bool takeOver() {
   return false;
 }
 
-bool restore() {
-  const std::optional<QByteArray> bytes = backupStore().get<QByteArray>(backupKey);
+bool restore(DefaultsStore& store) {
+  const std::optional<QByteArray> bytes = store.get<QByteArray>(backupKey);
   if (!bytes) return true;
   std::optional<S::Backup> backup = S::decode(*bytes);
   if (!backup) {
@@ -159,21 +156,21 @@ bool restore() {
   setLiveAll([&](qint64 id) { return S::isEnabled(id, hotkeys); });
   reloadSettings();
   if (!written) return false;
-  backupStore().remove(backupKey);
+  store.remove(backupKey);
   return true;
 }
 
-void reapplyIfNeeded() {
-  if (!Preferences::shared().useStandardKeys() || !isTakenOver() || !current().setLive) return;
+void reapplyIfNeeded(const Preferences& prefs) {
+  if (!prefs.useStandardKeys() || !isTakenOver(prefs.defaults()) || !current().setLive) return;
   for (const qint64 id : S::ids) {
     const std::optional<bool> live = current().isLive(id);
     if (!live || *live) current().setLive(id, false);
   }
 }
 
-void apply(bool on) {
+void apply(bool on, DefaultsStore& store, const std::function<void()>& registerHotkeys) {
   if (on) {
-    if (!takeOver()) {
+    if (!takeOver(store)) {
       Toast::show(
           QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
           QCoreApplication::translate(
@@ -183,9 +180,9 @@ void apply(bool on) {
       Permissions::openKeyboardShortcuts();
     }
   } else {
-    restore();
+    restore(store);
   }
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->registerHotkeys();
+  registerHotkeys();
 }
 
 void runCheck(const QString& report) {
@@ -194,7 +191,7 @@ void runCheck(const QString& report) {
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
   Preferences::setDefaultsOverride(scratch);
   // An earlier check that was cut short left the shortcuts off and their backup here.
-  if (isTakenOver() && !restore()) {
+  if (isTakenOver(*scratch) && !restore(*scratch)) {
     log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));
   }
 
@@ -206,7 +203,7 @@ void runCheck(const QString& report) {
   lines << QStringLiteral("before: entries %1 live %2").arg(bracketed(entries, text), describe(liveBefore));
 
   clearUnlessBackupLeft(*scratch);
-  const bool taken = takeOver();
+  const bool taken = takeOver(*scratch);
   const PlistValue::Dictionary after = current().readHotkeys();
   const bool prefsOff =
       std::none_of(S::ids.begin(), S::ids.end(), [&](qint64 id) { return S::isEnabled(id, after); });
@@ -219,7 +216,7 @@ void runCheck(const QString& report) {
   lines << QStringLiteral("⇧⌘4 registered for Pictavo: %1").arg(text(registered));
 
   center.unregisterAll();
-  const bool restored = restore();
+  const bool restored = restore(*scratch);
   const PlistValue::Dictionary afterRestore = current().readHotkeys();
   const bool same = std::all_of(S::ids.begin(), S::ids.end(),
                                 [&](qint64 id) { return entryOf(before, id) == entryOf(afterRestore, id); });
@@ -228,10 +225,11 @@ void runCheck(const QString& report) {
                .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));
 
   clearUnlessBackupLeft(*scratch);
-  QSaveFile file(report);
-  if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toUtf8()) < 0 ||
-      !file.commit()) {
-    log(QStringLiteral("Pictavo: cannot write the report %1: %2").arg(report, file.errorString()));
+  const Result<void, std::error_code> written =
+      AtomicFile::replace(lines.join(QLatin1Char('\n')).toUtf8(), report);
+  if (!written) {
+    log(QStringLiteral("Pictavo: cannot write the report %1: %2")
+            .arg(report, QString::fromLocal8Bit(written.error().message())));
   }
   QCoreApplication::quit();
 }

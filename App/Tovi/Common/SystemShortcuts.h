@@ -13,7 +13,12 @@
 // symbolic hot-key dictionary (see SystemScreenshotShortcuts); while they are taken over,
 // their backup sits in the preferences' store, and its presence is the taken-over state.
 // Also the "--check-system-keys" self-check. Main thread only.
-namespace tovi::SystemShortcuts {
+namespace tovi {
+
+class DefaultsStore;
+class Preferences;
+
+namespace SystemShortcuts {
 
 // What the take-over needs of the desktop. Each part can be stood in for (tests).
 struct Desktop {
@@ -38,11 +43,11 @@ Desktop x11Desktop();
 // Puts `desktop` in place (of x11Desktop() at start); returns the one replaced.
 Desktop setDesktop(Desktop desktop);
 
-// The preferences' key of the backup.
+// The key of the backup in the preferences' store, which every operation is handed.
 inline constexpr QLatin1String backupKey{"systemScreenshotShortcutsBackup"};
 
 // Whether the shortcuts are taken over: a backup is stored.
-bool isTakenOver();
+bool isTakenOver(const DefaultsStore& store);
 // Whether none of the six shortcuts is in force; false as soon as one is, or cannot be
 // asked.
 bool systemKeysOff();
@@ -52,21 +57,23 @@ bool systemKeysOff();
 // reload. True when the settings were written and no shortcut is in force; else logs and
 // returns false, the backup staying stored. When no backup exists and none can be
 // stored, nothing is switched off (false).
-bool takeOver();
+bool takeOver(DefaultsStore& store);
 // Puts the shortcuts back from the backup and drops it; true with no backup. An
 // unreadable backup restores the system defaults (the six entries removed). False, the
 // backup kept, when the settings could not be written.
-bool restore();
+bool restore(DefaultsStore& store);
 // At launch, while the standard keys are in use and the shortcuts taken over: switches
 // off live whatever shortcut is in force again (or cannot be asked). Settings untouched.
-void reapplyIfNeeded();
+void reapplyIfNeeded(const Preferences& prefs);
 // The user's choice from onboarding and the shortcut settings: takes the shortcuts over
 // (on a failure telling the user how to switch them off by hand) or restores them, then
-// registers the application's hot keys again.
-void apply(bool on);
+// registers the application's hot keys again with `registerHotkeys`.
+void apply(bool on, DefaultsStore& store, const std::function<void()>& registerHotkeys);
 
 // The self-check: really takes the shortcuts over and gives them back, on a scratch
 // preferences suite, writes a four-line report to `report` and quits the application.
 void runCheck(const QString& report);
 
-}  // namespace tovi::SystemShortcuts
+}  // namespace SystemShortcuts
+
+}  // namespace tovi

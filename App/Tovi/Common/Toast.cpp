@@ -1,7 +1,7 @@
 #include "Tovi/Common/Toast.h"
 
+#include "Platform/Async.h"
 #include "Platform/FloatingPanels.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/ToastView.h"
 
 #include <QApplication>

@@ -1,7 +1,5 @@
 #include "Tovi/Common/WindowRegistry.h"
 
-#include "Tovi/Common/Preferences.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -57,6 +55,11 @@ CloseWatcher& watcher() {
   return *instance;
 }
 
+bool& keepsDockIcon() {
+  static bool keeps = true;
+  return keeps;
+}
+
 ActivationPolicy& policy() {
   static ActivationPolicy current = ActivationPolicy::accessory;
   return current;
@@ -101,8 +104,12 @@ void present(QWidget* window) {
 }
 
 void update() {
-  policy() = !windows().empty() || Preferences::shared().showInDock() ? ActivationPolicy::regular
-                                                                      : ActivationPolicy::accessory;
+  policy() = !windows().empty() || keepsDockIcon() ? ActivationPolicy::regular : ActivationPolicy::accessory;
+}
+
+void setShowInDock(bool keep) {
+  keepsDockIcon() = keep;
+  update();
 }
 
 ActivationPolicy activationPolicy() { return policy(); }

@@ -18,9 +18,12 @@ namespace WindowRegistry {
 // Shows the window in front and active, and tracks it until it closes (or is destroyed).
 // Presenting a tracked window again only brings it forward.
 void present(QWidget* window);
-// Settles the policy: regular while a tracked window is open or showInDock is on, else
-// accessory. Runs on the next turn of the event loop after a tracked window closes.
+// Settles the policy: regular while a tracked window is open or the Dock icon is kept,
+// else accessory. Runs on the next turn of the event loop after a tracked window closes.
 void update();
+// Whether the user keeps the Dock icon (the showInDock preference; on at start), and
+// settles the policy at once.
+void setShowInDock(bool keep);
 
 // The application's activation policy; accessory at start.
 ActivationPolicy activationPolicy();

@@ -59,7 +59,7 @@ StatusItemController::StatusItemController(Services services) : services_(std::m
   if (!QSystemTrayIcon::isSystemTrayAvailable())
     qInfo().noquote() << "Pictavo: the desktop has no tray; the menu bar item shows when one appears";
   item_.show();
-  RecordingController::shared().onStateChange =
+  services_.recorder->onStateChange =
       [self = QPointer<StatusItemController>(this)](const RecordingController::State& state) {
         if (self) self->recordingChanged(state);
       };
@@ -107,19 +107,19 @@ void StatusItemController::menuNeedsUpdate(QMenu* menu) {
   menu->addSeparator();
 
   addCommand(menu, localized("Open History"), Glyph::history, HotkeyAction::openHistory);
-  if (!PinController::shared().windows().empty()) {
+  if (PinController* controller = services_.pins; !controller->windows().empty()) {
     QMenu* pins = new QMenu(localized("Pinned Images"), menu);
     pins->setIcon(GlyphImages::image(Glyph::pin, rowImageSize));
-    addRow(pins, localized("Unlock All"), [] {
-      for (PinWindow* window : PinController::shared().windows()) window->setLocked(false);
+    addRow(pins, localized("Unlock All"), [controller] {
+      for (PinWindow* window : controller->windows()) window->setLocked(false);
     });
-    addRow(pins, localized("Close All"), [] {
-      for (PinWindow* window : PinController::shared().windows()) window->close();
+    addRow(pins, localized("Close All"), [controller] {
+      for (PinWindow* window : controller->windows()) window->close();
     });
     menu->addMenu(pins);
   }
-  if (!QuickAccessController::shared().panels().empty()) {
-    addRow(menu, localized("Close Thumbnails"), [] { QuickAccessController::shared().closeAll(); });
+  if (QuickAccessController* thumbnails = services_.thumbnails; !thumbnails->panels().empty()) {
+    addRow(menu, localized("Close Thumbnails"), [thumbnails] { thumbnails->closeAll(); });
   }
   menu->addSeparator();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/CommandTable.h"
+#include "Tovi/CommandTable.h"
 #include "Tovi/Common/Glyph.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
@@ -15,7 +15,9 @@
 
 namespace tovi {
 
+class PinController;
 class Preferences;
+class QuickAccessController;
 class Updater;
 
 // The menu bar item: the tray icon and its menu of commands, rebuilt each time it opens so
@@ -30,6 +32,10 @@ class StatusItemController : public QObject {
   struct Services {
     Preferences* preferences = nullptr;
     Updater* updater = nullptr;
+    // Whose state the icon follows, and the pins and thumbnails the menu offers to close.
+    RecordingController* recorder = nullptr;
+    PinController* pins = nullptr;
+    QuickAccessController* thumbnails = nullptr;
     // The capture commands and "Open History".
     CommandTable::Actions commands;
     // The whole-display capture after a delay in seconds.

@@ -1,7 +1,7 @@
 #include "Tovi/Pin/PinController.h"
 
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Pin/PinWindow.h"
 
 #include <QScreen>
@@ -10,11 +10,6 @@
 #include <cmath>
 
 namespace tovi {
-
-PinController& PinController::shared() {
-  static PinController controller;
-  return controller;
-}
 
 Rect PinController::frame(Size points, const Rect& available) {
   const double k = std::min({1.0, available.width() * screenShare / points.width,

@@ -16,6 +16,7 @@ class PinWindow;
 // The captures pinned above other windows. Main thread only.
 class PinController {
  public:
+  // The instance of the process, made at first use by the composition root.
   static PinController& shared();
 
   // Pins the capture: a window of its size in points, made smaller to fit 60 % of the

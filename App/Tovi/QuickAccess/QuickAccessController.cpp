@@ -13,11 +13,6 @@ namespace tovi {
 
 QuickAccessController::QuickAccessController(Preferences& prefs) : prefs_(prefs) {}
 
-QuickAccessController& QuickAccessController::shared() {
-  static QuickAccessController controller(Preferences::shared());
-  return controller;
-}
-
 void QuickAccessController::show(const std::shared_ptr<CaptureItem>& item) {
   std::erase_if(panels_, [](const QPointer<ThumbnailPanel>& p) { return !p; });
   for (const auto& panel : panels_) {

@@ -18,6 +18,7 @@ class QuickAccessController {
  public:
   explicit QuickAccessController(Preferences& prefs);
 
+  // The instance of the process, made at first use by the composition root.
   static QuickAccessController& shared();
 
   // Shows the capture's thumbnail; one already shown for the same item takes its picture

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Display.h"
 #include "Platform/ShareableContent.h"
-#include "Tovi/Capture/Display.h"
 #include "ToviKit/Model/Rect.h"
 
 #include <variant>

@@ -1,20 +1,14 @@
 #include "Tovi/Recording/RecordingController.h"
 
-#include "Tovi/Capture/CaptureCoordinator.h"
-#include "Tovi/Capture/CaptureError.h"
-
 #include <QCoreApplication>
 
 namespace tovi {
 
-RecordingController& RecordingController::shared() {
-  static RecordingController controller;
-  return controller;
-}
+RecordingController::RecordingController(Services services) : services_(std::move(services)) {}
 
 void RecordingController::start(const RecordTarget&, bool) {
   if (isActive()) return;
-  CaptureCoordinator::shared().report(CaptureError::failed(QCoreApplication::translate(
+  services_.report(CaptureError::failed(QCoreApplication::translate(
       "RecordingController", "Screen recording is not available in this version.")));
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Platform/CaptureError.h"
 #include "Tovi/Recording/RecordTarget.h"
 
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 namespace tovi {
+
+class CaptureItem;
 
 // The one screen recorder of the application. This build has no recorder yet: a start is
 // answered with a capture failure and the recorder stays idle. GUI thread only.
@@ -21,6 +25,16 @@ class RecordingController {
     friend bool operator==(const State&, const State&) = default;
   };
 
+  // Where a recording goes when it ends, and where its failures are told.
+  struct Services {
+    // Hands the finished recording to the after-capture steps.
+    std::function<void(const std::shared_ptr<CaptureItem>& item, bool playSound)> deliver;
+    std::function<void(const CaptureError& error)> report;
+  };
+
+  explicit RecordingController(Services services);
+
+  // The instance of the process, made at first use by the composition root.
   static RecordingController& shared();
 
   const State& state() const { return state_; }
@@ -37,6 +51,7 @@ class RecordingController {
   std::function<void(const State&)> onStateChange;
 
  private:
+  Services services_;
   State state_;
 };
 

@@ -1,20 +1,14 @@
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 
-#include "Tovi/Capture/CaptureCoordinator.h"
-#include "Tovi/Capture/CaptureError.h"
-
 #include <QCoreApplication>
 
 namespace tovi {
 
-ScrollingCaptureController& ScrollingCaptureController::shared() {
-  static ScrollingCaptureController controller;
-  return controller;
-}
+ScrollingCaptureController::ScrollingCaptureController(Services services) : services_(std::move(services)) {}
 
 void ScrollingCaptureController::start(const Display&, const Rect&, const ShareableContent&,
                                        const std::optional<QString>&) {
-  CaptureCoordinator::shared().report(CaptureError::failed(QCoreApplication::translate(
+  services_.report(CaptureError::failed(QCoreApplication::translate(
       "ScrollingCaptureController", "Scrolling capture is not available in this version.")));
 }
 

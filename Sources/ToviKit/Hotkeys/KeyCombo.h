@@ -13,7 +13,7 @@ namespace tovi {
 // One key plus modifier keys, the unit of every global shortcut. It keeps the
 // stored numbering: a virtual key code of the ANSI key positions (0 = A, 1 = S, ...)
 // and a modifier mask of the four constants below. On X11 the command bit stands
-// for Ctrl, option for Alt, control for Super and shift for Shift (see X11Keys).
+// for Ctrl, option for Alt, control for Super and shift for Shift (the X11 key table in App/Platform maps them).
 struct KeyCombo {
   std::uint32_t keyCode = 0;
   std::uint32_t modifiers = 0;

@@ -1,5 +1,6 @@
 #include "ToviKit/Imaging/ImageEncoder.h"
 
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/HeifCodec.h"
 #include "ToviKit/Imaging/ImageOpacity.h"
 #include "ToviKit/Imaging/ImageOps.h"
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -152,12 +152,8 @@ std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double
 std::optional<WriteError> write(const QImage& image, const QString& path, ImageFormat format, double scale) {
   std::variant<QByteArray, ImageEncoderError> encoded = data(image, format, scale, kSaveQuality);
   if (const auto* error = std::get_if<ImageEncoderError>(&encoded)) return *error;
-  const QByteArray& bytes = std::get<QByteArray>(encoded);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    const QFileDevice::FileError error = file.error();
-    return error == QFileDevice::NoError ? QFileDevice::WriteError : error;
-  }
+  const Result<void, std::error_code> written = AtomicFile::replace(std::get<QByteArray>(encoded), path);
+  if (!written) return written.error();
   return std::nullopt;
 }
 

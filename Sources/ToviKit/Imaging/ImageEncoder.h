@@ -5,11 +5,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFileDevice>
 #include <QImage>
 #include <QString>
 
 #include <optional>
+#include <system_error>
 #include <variant>
 
 // Turns a rendered bitmap into the bytes of a PNG, JPEG, HEIC or one-page PDF file, makes
@@ -34,9 +34,9 @@ std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double 
 std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale);
 
 // Why write() left the file as it was: the encoding's error or the file system's.
-using WriteError = std::variant<ImageEncoderError, QFileDevice::FileError>;
-// data() at quality 0.9, written to `path` atomically (an existing file is replaced only
-// once the whole new file is on disk). Nothing on success.
+using WriteError = std::variant<ImageEncoderError, std::error_code>;
+// data() at quality 0.9, written to `path` with AtomicFile::replace (an existing file is
+// replaced only once the whole new file is on disk). Nothing on success.
 std::optional<WriteError> write(const QImage& image, const QString& path, ImageFormat format, double scale);
 
 // A JPEG preview (72 dots per inch, quality 0.8) whose longer side is at most maxPixels;

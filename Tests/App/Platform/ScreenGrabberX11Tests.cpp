@@ -1,10 +1,10 @@
 // Grabs on the shared Xvfb (1600 x 1000, openbox): exact pixels, clipping at the screen's
 // edge, our floating panels left out, and covered windows captured whole.
+#include "Platform/DisplayGeometry.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"

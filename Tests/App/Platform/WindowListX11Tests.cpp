@@ -1,8 +1,8 @@
 // The window list against what the window manager (openbox on the shared Xvfb) reports,
 // and on a server of its own without any window manager.
+#include "Platform/DisplayGeometry.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 
 #include "PrivateXServer.h"
 #include "Support/RawWindows.h"

@@ -3,9 +3,9 @@
 // keys with its toast.
 #include "Tovi/ApplicationServices.h"
 
+#include "Platform/Async.h"
 #include "Platform/X11Hotkeys.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/SystemShortcuts.h"
@@ -61,7 +61,7 @@ TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
 class TakeStandardKeys : public ::testing::Test {
  protected:
   void TearDown() override {
-    SystemShortcuts::restore();
+    SystemShortcuts::restore(Preferences::shared().defaults());
     HotkeyCenter::shared().unregisterAll();
   }
 
@@ -94,22 +94,22 @@ TEST_F(TakeStandardKeys, DecisionTable) {
             QStringLiteral(
                 "The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."));
   EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
 
   // Chosen, taken over already: only reapplied, quietly.
   EXPECT_EQ(decide(true, true), std::nullopt);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
 
   // Chosen, not taken over: taken over, quietly.
-  ASSERT_TRUE(SystemShortcuts::restore());
+  ASSERT_TRUE(SystemShortcuts::restore(Preferences::shared().defaults()));
   EXPECT_EQ(decide(true, true), std::nullopt);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
 
   // Off, or never decided while onboarding runs: nothing.
-  ASSERT_TRUE(SystemShortcuts::restore());
+  ASSERT_TRUE(SystemShortcuts::restore(Preferences::shared().defaults()));
   EXPECT_EQ(decide(false, true), std::nullopt);
   EXPECT_EQ(decide(std::nullopt, false), std::nullopt);
-  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_FALSE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
   EXPECT_EQ(Preferences::shared().useStandardKeysStored(), std::nullopt);
 }
 

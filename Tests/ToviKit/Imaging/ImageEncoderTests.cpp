@@ -498,8 +498,7 @@ TEST(ImageEncoderWriteTest, aFolderThatCannotBeWrittenIsAFileError) {
   writeFile(dir.filePath("file"), "a file where a folder is expected");
   const auto failed =
       ImageEncoder::write(coordinateImage(4, 4), dir.filePath("file/capture.png"), ImageFormat::png, 1);
-  ASSERT_TRUE(failed);
-  EXPECT_TRUE(std::holds_alternative<QFileDevice::FileError>(*failed));
+  EXPECT_EQ(failed, ImageEncoder::WriteError(std::make_error_code(std::errc::not_a_directory)));
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // ("grab 1 whole after 40ms", "deliver sound=1 clipboard=0") that the tests compare.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
-#include "Tovi/Capture/DisplayGeometry.h"
-#include "Tovi/Common/Async.h"
+#include "Platform/Async.h"
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
@@ -766,7 +767,7 @@ namespace tovi {
 namespace {
 
 TEST(CaptureCoordinatorServices, PixelScaleComesFromTheScreenOfTheDisplay) {
-  const auto services = CaptureCoordinator::Services::standard();
+  const auto services = Wiring::captureCoordinatorServices();
   const QScreen* primary = QGuiApplication::primaryScreen();
   ASSERT_NE(primary, nullptr);
   EXPECT_EQ(services.pixelScale(DisplayGeometry::displayID(primary)), primary->devicePixelRatio());

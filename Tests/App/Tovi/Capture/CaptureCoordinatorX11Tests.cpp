@@ -2,9 +2,10 @@
 // a drag with XTest over another program's window, and the capture handed to delivery.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/RawWindows.h"
@@ -29,7 +30,7 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
     ASSERT_FALSE(xcb_connection_has_error(client.connection()));
     foreign = client.show({200, 150, 400, 260}, foreignColour, "Foreign");
     ASSERT_TRUE(test::waitUntil([&] { return frame().has_value(); })) << "the window never showed";
-    auto services = CaptureCoordinator::Services::standard();
+    auto services = Wiring::captureCoordinatorServices();
     services.preferences = &*prefs;
     services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
     services.deliver = [this](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {

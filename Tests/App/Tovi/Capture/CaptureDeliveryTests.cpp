@@ -1,7 +1,7 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
+#include "Platform/Async.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"

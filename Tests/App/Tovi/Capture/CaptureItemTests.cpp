@@ -48,10 +48,13 @@ class CaptureItemTest : public ::testing::Test {
     Preferences::shared().setFileCounter(0);
   }
 
+  // The shared preferences as the application hands them to an item.
+  static SaveSettings settings() { return SaveSettings::of(Preferences::shared()); }
+
   // Exports the item and remembers its folder for removal.
   QString exportOf(const CaptureItem& item, std::optional<ImageFormat> format) {
     exported_.push_back(item.exportFolder());
-    const Result<QString, ExportError> file = item.exportFile(format);
+    const Result<QString, ExportError> file = item.exportFile(settings(), format);
     if (!file) {
       ADD_FAILURE() << "export failed: " << file.error().description().toStdString();
       return {};
@@ -120,34 +123,37 @@ TEST_F(CaptureItemTest, IsAVideoWhenAVideoOrGifFileIsSetWhateverTheKind) {
 TEST_F(CaptureItemTest, SuggestsNamesFromTheTemplateCounterKindAndTitle) {
   Preferences& p = Preferences::shared();
   const std::shared_ptr<CaptureItem> item = still(2);
-  EXPECT_EQ(item->suggestedBaseName(std::nullopt), "Pictavo 2026-01-02 at 03.04.05")
+  EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Pictavo 2026-01-02 at 03.04.05")
       << "the default template";
 
   p.setFileNameTemplate(QStringLiteral("{product} {kind} {n} {app} {w}x{h}"));
   p.setFileCounter(41);
-  EXPECT_EQ(item->suggestedBaseName(std::nullopt), "Pictavo 042 Editor 40x30") << "previews the next number";
-  EXPECT_EQ(item->suggestedBaseName(3), "Pictavo 003 Editor 40x30");
+  EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Pictavo 042 Editor 40x30")
+      << "previews the next number";
+  EXPECT_EQ(item->suggestedBaseName(settings(), 3), "Pictavo 003 Editor 40x30");
   item->savedCounter = 7;
-  EXPECT_EQ(item->suggestedBaseName(std::nullopt), "Pictavo 007 Editor 40x30") << "keeps its own number";
+  EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Pictavo 007 Editor 40x30")
+      << "keeps its own number";
   item->videoURL = QStringLiteral("/tmp/a.mp4");
-  EXPECT_EQ(item->suggestedBaseName(std::nullopt), "Pictavo Recording 007 Editor 40x30");
+  EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Pictavo Recording 007 Editor 40x30");
 
   p.setFileNameTemplate(QStringLiteral("{product} {n}"));
   p.setSmartNames(true);
-  EXPECT_EQ(item->suggestedBaseName(std::nullopt), "Pictavo 007") << "no title yet";
+  EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Pictavo 007") << "no title yet";
   item->smartTitle = QStringLiteral("Quarterly invoice");
-  EXPECT_EQ(item->suggestedBaseName(std::nullopt), "Quarterly invoice 007");
+  EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Quarterly invoice 007");
 }
 
 TEST_F(CaptureItemTest, RecordingsExportTheirOwnFilesWithoutACopy) {
   const std::shared_ptr<CaptureItem> gif = still(2, CaptureKind::gif);
   gif->videoURL = folder_.filePath("movie.mp4");
   gif->gifURL = folder_.filePath("movie.gif");
-  EXPECT_EQ(gif->exportFile(std::nullopt), (Result<QString, ExportError>(*gif->gifURL)));
+  EXPECT_EQ(gif->exportFile(settings(), std::nullopt), (Result<QString, ExportError>(*gif->gifURL)));
 
   const std::shared_ptr<CaptureItem> recording = still(2, CaptureKind::recording);
   recording->videoURL = folder_.filePath("movie.mp4");
-  EXPECT_EQ(recording->exportFile(ImageFormat::jpeg), (Result<QString, ExportError>(*recording->videoURL)));
+  EXPECT_EQ(recording->exportFile(settings(), ImageFormat::jpeg),
+            (Result<QString, ExportError>(*recording->videoURL)));
 
   EXPECT_FALSE(QFileInfo::exists(gif->exportFolder()));
   EXPECT_FALSE(QFileInfo::exists(recording->exportFolder()));
@@ -195,14 +201,14 @@ TEST_F(CaptureItemTest, AFolderOfItsNameThatIsNotPrivateIsRefused) {
   exported_.push_back(open->exportFolder());
   ASSERT_TRUE(QDir().mkpath(open->exportFolder()));
   ASSERT_EQ(::chmod(QFile::encodeName(open->exportFolder()).constData(), 0755), 0);
-  EXPECT_EQ(open->exportFile(std::nullopt),
+  EXPECT_EQ(open->exportFile(settings(), std::nullopt),
             (Result<QString, ExportError>(ExportError{std::make_error_code(std::errc::permission_denied)})));
   EXPECT_TRUE(QDir(open->exportFolder()).isEmpty());
 
   const std::shared_ptr<CaptureItem> linked = still();
   exported_.push_back(linked->exportFolder());
   ASSERT_TRUE(QFile::link(folder_.path(), linked->exportFolder()));
-  EXPECT_EQ(linked->exportFile(std::nullopt),
+  EXPECT_EQ(linked->exportFile(settings(), std::nullopt),
             (Result<QString, ExportError>(ExportError{std::make_error_code(std::errc::permission_denied)})));
   EXPECT_TRUE(QDir(folder_.path()).isEmpty()) << "nothing written through the link";
   QFile::remove(linked->exportFolder());
@@ -211,7 +217,7 @@ TEST_F(CaptureItemTest, AFolderOfItsNameThatIsNotPrivateIsRefused) {
 TEST_F(CaptureItemTest, AnEncoderFailureIsPassedOn) {
   const CaptureItem empty(CaptureKind::area, QImage(), 1, std::nullopt, taken);
   exported_.push_back(empty.exportFolder());
-  const Result<QString, ExportError> file = empty.exportFile(ImageFormat::png);
+  const Result<QString, ExportError> file = empty.exportFile(settings(), ImageFormat::png);
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().cause,
             (std::variant<ImageEncoderError, std::error_code>(ImageEncoderError::cannotFinalize)));

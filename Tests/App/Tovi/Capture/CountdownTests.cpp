@@ -1,11 +1,11 @@
 #include "Tovi/Capture/Countdown.h"
 
+#include "Platform/Async.h"
 #include "Platform/SystemSound.h"
 #include "Tovi/Capture/CountdownModel.h"
 #include "Tovi/Capture/CountdownView.h"
-#include "Tovi/Common/Async.h"
 
-#include "ChildRun.h"
+#include "Support/ChildRun.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>

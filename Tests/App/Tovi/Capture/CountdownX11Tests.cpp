@@ -2,9 +2,9 @@
 // transparent to clicks.
 #include "Tovi/Capture/Countdown.h"
 
+#include "Platform/Async.h"
 #include "Platform/SystemSound.h"
 #include "Tovi/Capture/CountdownView.h"
-#include "Tovi/Common/Async.h"
 
 #include "Support/X11Helpers.h"
 

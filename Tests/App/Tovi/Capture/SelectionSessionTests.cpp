@@ -2,12 +2,12 @@
 // await on it.
 #include "Tovi/Capture/SelectionSession.h"
 
-#include "Tovi/Capture/DisplayGeometry.h"
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Capture/SelectionView.h"
 
-#include "ChildRun.h"
 #include "SelectionTestSupport.h"
+#include "Support/ChildRun.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>

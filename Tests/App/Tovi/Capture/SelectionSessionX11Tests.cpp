@@ -3,10 +3,10 @@
 #include "Tovi/Capture/SelectionSession.h"
 
 #include "Platform/ActiveWindow.h"
+#include "Platform/DisplayGeometry.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
-#include "Tovi/Capture/DisplayGeometry.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionView.h"

@@ -1,9 +1,9 @@
 #include "Tovi/Capture/SelectionView.h"
 
-#include "Tovi/Capture/DisplayGeometry.h"
+#include "Platform/Async.h"
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"

@@ -2,6 +2,7 @@
 #include "Tovi/Capture/TextCapture.h"
 
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
@@ -34,7 +35,7 @@ TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
   test::ScratchPreferences prefs;
   prefs->setPlaySound(false);
   QStringList toasts;
-  TextCapture::Services services = TextCapture::Services::standard();
+  TextCapture::Services services = Wiring::textCaptureServices();
   services.preferences = &*prefs;
   services.toast = [&](const QString& title, const std::optional<QString>&, const QString&, double) {
     toasts << title;

@@ -1,7 +1,7 @@
 // The hot-key center's bookkeeping over a backend that stands in for the X server.
 #include "Tovi/Common/HotkeyCenter.h"
 
-#include "FakeHotkeyBackend.h"
+#include "Support/FakeHotkeyBackend.h"
 
 #include <gtest/gtest.h>
 

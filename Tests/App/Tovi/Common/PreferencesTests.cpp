@@ -2,6 +2,7 @@
 
 #include "Support/PlistPrinter.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Wiring.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QFileInfo>
@@ -479,6 +480,7 @@ TEST_F(PreferencesTest, SmartNamesPrewarmOnceWhenSwitchedOn) {
   const std::function<void()> original = SmartTitle::prewarm;
   SmartTitle::prewarm = [&] { ++prewarms; };
   Preferences p(store_);
+  Wiring::followSettings(p);
   p.setSmartNames(false);
   EXPECT_EQ(prewarms, 0);
   p.setSmartNames(true);

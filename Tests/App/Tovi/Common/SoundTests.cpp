@@ -23,19 +23,19 @@ TEST(Sound, TheShutterPlaysOnlyWhileTheSoundPreferenceIsOn) {
   Preferences& preferences = Preferences::shared();
 
   preferences.setPlaySound(true);
-  Sound::playShutter();
-  Sound::playShutter();
+  Sound::playShutter(preferences);
+  Sound::playShutter(preferences);
   EXPECT_EQ(heard, (std::vector<QString>{"shutter", "shutter"}));
 
   preferences.setPlaySound(false);
-  Sound::playShutter();
+  Sound::playShutter(preferences);
   EXPECT_EQ(heard.size(), 2u);
 
   // The real output, with no audio device here: silent, and nothing breaks.
   SystemSound::setPlayer({});
   preferences.setPlaySound(true);
-  Sound::playShutter();
-  Sound::playShutter();
+  Sound::playShutter(preferences);
+  Sound::playShutter(preferences);
 }
 
 TEST(Sound, TheShutterIsAShortSoundOfOurOwn) {
@@ -82,11 +82,11 @@ TEST(Sound, TheShutterReallyPlaysOnAnAudioOutput) {
   if (QMediaDevices::audioOutputs().isEmpty())
     GTEST_SKIP() << "the audio devices were listed before the sound server ran (not a process of its own)";
   Preferences::shared().setPlaySound(false);
-  Sound::playShutter();
+  Sound::playShutter(Preferences::shared());
   EXPECT_FALSE(test::waitUntil([] { return SoundServer::streams() > 0; }, 500));
 
   Preferences::shared().setPlaySound(true);
-  Sound::playShutter();
+  Sound::playShutter(Preferences::shared());
   EXPECT_TRUE(test::waitUntil([] { return SoundServer::streams() > 0; }, 3000));
   // A short sound: its stream ends by itself.
   EXPECT_TRUE(test::waitUntil([] { return SoundServer::streams() == 0; }, 3000));

@@ -3,10 +3,8 @@
 // user's switch with its toast.
 #include "Tovi/Common/SystemShortcuts.h"
 
-#include "Support/FakeAppServices.h"
+#include "Platform/Async.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/AppDelegate.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
@@ -19,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -83,17 +82,16 @@ class LogCapture {
 };
 
 // A launched delegate whose hot-key registrations are counted from here on.
+// Stands in for the application delegate's registration of the hot keys.
 class Delegate {
  public:
-  Delegate() : services(Preferences::shared()), delegate(services) {
-    delegate.applicationDidFinishLaunching({QStringLiteral("pictavo")});
-    services.calls.clear();
+  int registrations() const { return registrations_; }
+  std::function<void()> registerHotkeys() {
+    return [this] { ++registrations_; };
   }
-  int registrations() const { return int(services.calls.count(QStringLiteral("registerHotkeys"))); }
 
  private:
-  test::FakeAppServices services;
-  AppDelegate delegate;
+  int registrations_ = 0;
 };
 
 Dictionary entry(bool enabled, qint64 character) {
@@ -131,8 +129,8 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
                   {QStringLiteral("1"), entry(true, 1)}};
   const Dictionary original = fake.hotkeys;
 
-  EXPECT_TRUE(SystemShortcuts::takeOver());
-  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  EXPECT_TRUE(SystemShortcuts::takeOver(store()));
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
   const std::optional<QByteArray> first = storedBackup();
   ASSERT_TRUE(first);
   EXPECT_EQ(fake.hotkeys, S::disabled(original));
@@ -141,16 +139,16 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
 
   // The system switches 30 on again meanwhile; a second take-over keeps the first backup.
   fake.hotkeys.insert_or_assign(QStringLiteral("30"), entry(true, 52));
-  EXPECT_TRUE(SystemShortcuts::takeOver());
+  EXPECT_TRUE(SystemShortcuts::takeOver(store()));
   EXPECT_EQ(storedBackup(), first);
 
   fake.hotkeys.insert_or_assign(QStringLiteral("2"), entry(false, 2));
   fake.sets.clear();
-  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(SystemShortcuts::restore(store()));
   Dictionary expected = original;
   expected.insert_or_assign(QStringLiteral("2"), entry(false, 2));
   EXPECT_EQ(fake.hotkeys, expected) << "entries missing before are removed again; other ids are kept";
-  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   EXPECT_FALSE(storedBackup());
   const std::vector<std::pair<qint64, bool>> liveSets{{28, true}, {29, false}, {30, true},
                                                       {31, true}, {181, true}, {184, true}};
@@ -158,15 +156,15 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
 }
 
 TEST_F(SystemShortcutsTest, AnEmptyDictionaryGetsSixDisabledEntriesThatRestoreRemoves) {
-  EXPECT_TRUE(SystemShortcuts::takeOver());
+  EXPECT_TRUE(SystemShortcuts::takeOver(store()));
   EXPECT_EQ(fake.hotkeys, S::disabled({}));
   EXPECT_EQ(fake.hotkeys.size(), 6u);
-  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(SystemShortcuts::restore(store()));
   EXPECT_TRUE(fake.hotkeys.empty());
 }
 
 TEST_F(SystemShortcutsTest, RestoreWithoutBackupWritesNothing) {
-  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(SystemShortcuts::restore(store()));
   EXPECT_EQ(fake.writes, 0);
   EXPECT_TRUE(fake.sets.empty());
   EXPECT_EQ(fake.reloads, 0);
@@ -194,8 +192,8 @@ TEST_F(SystemShortcutsTest, ShortcutsThatStayInForceFailTheTakeOverAndKeepTheBac
     fake.writeSucceeds = c.writeSucceeds;
     install();
 
-    EXPECT_FALSE(SystemShortcuts::takeOver());
-    EXPECT_TRUE(SystemShortcuts::isTakenOver());
+    EXPECT_FALSE(SystemShortcuts::takeOver(store()));
+    EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
     EXPECT_EQ(fake.reloads, 1);
     EXPECT_EQ(
         LogCapture::lines(),
@@ -216,15 +214,15 @@ TEST_F(SystemShortcutsTest, SystemKeysOffOnlyWhenEveryShortcutIsKnownToBeOff) {
 }
 
 TEST_F(SystemShortcutsTest, AFailedRestoreKeepsTheBackup) {
-  ASSERT_TRUE(SystemShortcuts::takeOver());
+  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
   const std::optional<QByteArray> backup = storedBackup();
   fake.writeSucceeds = false;
   install();
-  EXPECT_FALSE(SystemShortcuts::restore());
+  EXPECT_FALSE(SystemShortcuts::restore(store()));
   EXPECT_EQ(storedBackup(), backup);
   fake.writeSucceeds = true;
   install();
-  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(SystemShortcuts::restore(store()));
   EXPECT_TRUE(fake.hotkeys.empty());
 }
 
@@ -236,11 +234,11 @@ TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
   fake.hotkeys = {{QStringLiteral("30"), entry(true, 52)}};
   const Dictionary original = fake.hotkeys;
 
-  EXPECT_FALSE(SystemShortcuts::takeOver());
+  EXPECT_FALSE(SystemShortcuts::takeOver(store()));
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(fake.hotkeys, original);
   EXPECT_TRUE(fake.sets.empty());
-  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   ASSERT_FALSE(LogCapture::lines().isEmpty());
   EXPECT_EQ(LogCapture::lines().last(),
             QStringLiteral(
@@ -249,24 +247,24 @@ TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
 }
 
 TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
-  ASSERT_TRUE(SystemShortcuts::takeOver());
+  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
   store().set(QString(SystemShortcuts::backupKey), QByteArray("not a property list"));
   fake.hotkeys.insert_or_assign(QStringLiteral("1"), entry(true, 1));
 
   // While the settings cannot be written the bytes stay, and restore says so.
   fake.writeSucceeds = false;
   install();
-  EXPECT_FALSE(SystemShortcuts::restore());
+  EXPECT_FALSE(SystemShortcuts::restore(store()));
   EXPECT_EQ(storedBackup(), QByteArray("not a property list"));
 
   fake.writeSucceeds = true;
   fake.sets.clear();
   install();
   LogCapture::lines().clear();
-  EXPECT_TRUE(SystemShortcuts::restore());
+  EXPECT_TRUE(SystemShortcuts::restore(store()));
   EXPECT_EQ(fake.hotkeys, (Dictionary{{QStringLiteral("1"), entry(true, 1)}}));
   for (const qint64 id : S::ids) EXPECT_TRUE(fake.live.at(id)) << id;
-  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   EXPECT_EQ(
       LogCapture::lines(),
       QStringList{QStringLiteral("Pictavo: the backup of the system's screenshot shortcuts is unreadable; "
@@ -274,13 +272,13 @@ TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
 }
 
 TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithStandardKeys) {
-  ASSERT_TRUE(SystemShortcuts::takeOver());
+  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
   const Dictionary settings = fake.hotkeys;
   fake.live[30] = true;
   fake.live.erase(184);
   fake.sets.clear();
   fake.reloads = 0;
-  SystemShortcuts::reapplyIfNeeded();
+  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
   EXPECT_EQ(fake.sets, (std::vector<std::pair<qint64, bool>>{{30, false}, {184, false}}));
   EXPECT_EQ(fake.hotkeys, settings);
   EXPECT_EQ(fake.writes, 1);
@@ -290,20 +288,20 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   fake.canAsk = false;
   fake.sets.clear();
   install();
-  SystemShortcuts::reapplyIfNeeded();
+  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
   EXPECT_EQ(fake.sets.size(), 6u);
 
   // Standard keys off: nothing.
   Preferences::shared().setUseStandardKeysStored(false);
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded();
+  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
   EXPECT_TRUE(fake.sets.empty());
 
   // Not taken over: nothing.
   Preferences::shared().setUseStandardKeysStored(std::nullopt);
-  ASSERT_TRUE(SystemShortcuts::restore());
+  ASSERT_TRUE(SystemShortcuts::restore(store()));
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded();
+  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
   EXPECT_TRUE(fake.sets.empty());
 }
 
@@ -338,8 +336,8 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   fake.canSet = false;
   install();
 
-  SystemShortcuts::apply(true);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver());
+  SystemShortcuts::apply(true, store(), delegate.registerHotkeys());
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
   const QPointer<ToastView> panel = Toast::panel();
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->title(), QStringLiteral("Turn off the system's screenshot shortcuts"));
@@ -360,7 +358,7 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   fake.canSet = true;
   install();
   programs.launches.clear();
-  SystemShortcuts::apply(true);
+  SystemShortcuts::apply(true, store(), delegate.registerHotkeys());
   EXPECT_FALSE(Toast::panel());
   EXPECT_TRUE(programs.launches.isEmpty());
   EXPECT_EQ(delegate.registrations(), 2);
@@ -370,13 +368,13 @@ TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
   Delegate delegate;
 
   // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(false);
+  SystemShortcuts::apply(false, store(), delegate.registerHotkeys());
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(delegate.registrations(), 1);
 
-  ASSERT_TRUE(SystemShortcuts::takeOver());
-  SystemShortcuts::apply(false);
-  EXPECT_FALSE(SystemShortcuts::isTakenOver());
+  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
+  SystemShortcuts::apply(false, store(), delegate.registerHotkeys());
+  EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   EXPECT_TRUE(fake.hotkeys.empty());
   EXPECT_EQ(delegate.registrations(), 2);
   EXPECT_FALSE(Toast::panel());

@@ -3,9 +3,9 @@
 // their time on the test's clock.
 #include "Tovi/Common/Toast.h"
 
+#include "Platform/Async.h"
 #include "Platform/FloatingPanels.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Common/Async.h"
 #include "Tovi/Common/ToastView.h"
 
 #include <QCoreApplication>

@@ -10,6 +10,8 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/Pin/PinController.h"
+#include "Tovi/QuickAccess/QuickAccessController.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,9 @@ class TrayX11Test : public ::testing::Test {
 
   StatusItemController& make() {
     StatusItemController::Services s;
+    s.recorder = &RecordingController::shared();
+    s.pins = &PinController::shared();
+    s.thumbnails = &QuickAccessController::shared();
     s.preferences = &*prefs_;
     s.updater = &updater_;
     s.captureScreenAfter = [](int) {};

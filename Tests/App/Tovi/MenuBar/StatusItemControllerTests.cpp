@@ -62,6 +62,9 @@ class StatusItemTest : public ::testing::Test {
 
   StatusItemController& make(bool withUpdater = false) {
     StatusItemController::Services s;
+    s.recorder = &RecordingController::shared();
+    s.pins = &PinController::shared();
+    s.thumbnails = &QuickAccessController::shared();
     s.preferences = &*prefs_;
     s.updater = withUpdater ? &configured_ : &unconfigured_;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Tovi/Capture/CaptureItem.h"
+
+#include <QImage>
+
+// Puts captures on the clipboard. Main thread only.
+//
+//   CaptureClipboard::copy(*item);
+namespace tovi::CaptureClipboard {
+
+// Puts the item on the clipboard: a recording's movie (a GIF recording's GIF) as a file
+// URL alone, else its rendered picture as copy(image, scale) does.
+void copy(const CaptureItem& item);
+// Puts one picture on the clipboard as PNG and TIFF, in that order, at 72 x scale dots per
+// inch. A format that cannot be encoded is left out.
+void copy(const QImage& image, double scale);
+
+}  // namespace tovi::CaptureClipboard

@@ -1,0 +1,90 @@
+#include "Tovi/Capture/Exporter.h"
+
+#include "ToviKit/Files/AtomicFile.h"
+#include "Tovi/Capture/SmartNaming.h"
+#include "Tovi/Common/Toast.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace tovi::Exporter {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Exporter", text); }
+
+std::optional<std::error_code> makeFolder(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+  if (error) return error;
+  return std::nullopt;
+}
+
+Result<QString, ExportError> exported(const AtomicFile::Outcome& outcome) {
+  if (!outcome) return ExportError{outcome.error()};
+  return outcome.value();
+}
+
+// Puts the item into `folder` under the first free name made from `baseName`: a copy of a
+// recording's file, else the still's picture in `format` with its scale suffix. A name
+// found free may be taken before the file is in place: then the next one is tried.
+Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& folder, const QString& baseName,
+                                      ImageFormat format) {
+  if (item.isVideo()) {
+    const QString source = *item.recordingFile();
+    const QString extension = QFileInfo(source).suffix();
+    return exported(
+        AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); }));
+  }
+  const QString suffix = FileNamer::scaleSuffix(item.pixelScale);
+  const std::variant<QByteArray, ImageEncoderError> bytes = item.encoded(format);
+  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
+  return exported(AtomicFile::create(std::get<QByteArray>(bytes), [&] {
+    return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(format));
+  }));
+}
+
+}  // namespace
+
+QString SaveError::errorDescription() const {
+  return tr("Couldn't save to \u201c%1\u201d: %2").arg(QFileInfo(QDir::cleanPath(folder)).fileName(), reason);
+}
+
+Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
+                                const std::optional<QString>& folder, std::optional<ImageFormat> format,
+                                bool announce, const SaveSettings& settings) {
+  const Result<QString, ExportError> saved = saveUnchecked(item, folder, format, announce, settings);
+  if (saved) return saved.value();
+  return SaveError{settings.target(folder, format).folder, saved.error().description()};
+}
+
+Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
+                                           const std::optional<QString>& folder,
+                                           std::optional<ImageFormat> format, bool announce,
+                                           const SaveSettings& settings) {
+  const SaveSettings::Target target = settings.target(folder, format);
+  if (const std::optional<std::error_code> error = makeFolder(target.folder)) return ExportError{*error};
+
+  const qint64 counter = settings.nextCounter;
+  const Result<QString, ExportError> written =
+      writeNew(*item, target.folder, item->suggestedBaseName(settings, counter), target.format);
+  if (!written) return written.error();
+  const QString path = written.value();
+
+  settings.recordCounter(counter);
+  item->savedCounter = counter;
+  item->savedURL = path;
+  if (!item->isVideo() && settings.smartNames && !item->smartTitle) {
+    SmartNaming::nameSmartly(item, target.folder, settings);
+  }
+  if (announce) {
+    Toast::show(tr("Saved"), QFileInfo(path).fileName(), QStringLiteral("arrow.down.circle.fill"), 1.8);
+  }
+  return path;
+}
+
+}  // namespace tovi::Exporter

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Capture/SelectionSession.h"
+
+namespace tovi {
+
+class Preferences;
+
+// The application's selection overlay as the capture coordinator drives it: one overlay
+// window per display, picking windows on a click in window mode. Main thread only.
+class OverlaySelection : public CaptureCoordinator::Selection {
+ public:
+  OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
+                   bool windowMode, CaptureCoordinator::Completion completion, Preferences& prefs);
+
+  void begin() override;
+  void finish(const SelectionOutcome& outcome) override;
+
+ private:
+  SelectionSession session_;
+};
+
+}  // namespace tovi

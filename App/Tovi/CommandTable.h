@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ToviKit/Hotkeys/HotkeyAction.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace tovi {
+
+class CaptureCoordinator;
+class HotkeyCenter;
+class Preferences;
+
+// The twelve global commands bound to what they do, their system-wide hot keys, and the
+// launch's decision to take over the desktop's own screenshot shortcuts. The application
+// delegate runs registerHotkeys() at launch and after every change of a shortcut setting.
+// Main thread only.
+namespace CommandTable {
+
+using Actions = std::map<HotkeyAction, std::function<void()>>;
+
+// What each command does: the capture commands go to `coordinator` (which makes its own
+// permission and busy checks), "Open History" to `openHistory`.
+Actions actions(CaptureCoordinator& coordinator, std::function<void()> openHistory);
+
+// Releases every hot key of `center`, then registers each command's shortcut in force
+// (Preferences::combo) under its position in HotkeyAction plus one, with its action. A
+// command without a shortcut, or whose combination the desktop refuses, gets none.
+void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actions& actions);
+
+// What the launch's take-over uses of the desktop's shortcuts and of toasts.
+struct Shortcuts {
+  std::function<bool()> isTakenOver;
+  std::function<bool()> takeOver;
+  // Takes over (telling the user how to do it by hand when that fails again) and
+  // registers the hot keys again.
+  std::function<void(bool on)> apply;
+  std::function<void()> reapplyIfNeeded;
+  std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                     double seconds)>
+      toast;
+};
+
+// At launch, before registerHotkeys(): when the choice was never made and onboarding is
+// done, makes it (on), takes over and announces it; when the choice is on, takes over
+// again or switches back off what came back on; otherwise nothing.
+void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts);
+
+}  // namespace CommandTable
+
+}  // namespace tovi

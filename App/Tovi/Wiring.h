@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Tovi/AppServices.h"
+#include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Capture/SaveSettings.h"
+#include "Tovi/Capture/TextCapture.h"
+#include "Tovi/CommandTable.h"
+#include "Tovi/MenuBar/StatusItemController.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tovi {
+
+class CaptureItem;
+class Preferences;
+
+// The composition root: the one place that builds the application's shared controllers
+// (their shared() instances are made here) over the real parts, or over stand-ins until a
+// part exists, and binds the seams between features. Features never wire each other: a
+// feature gets what it needs as services, and the services are bound here. Main thread only.
+namespace Wiring {
+
+// The editor: opens a capture for marking up.
+void openEditor(const std::shared_ptr<CaptureItem>& item);
+// The history: files a capture, adds a smart title to its searchable text, applies the
+// retention setting, and shows the history window searching for `query`.
+void addToHistory(const std::shared_ptr<CaptureItem>& item);
+void addHistoryTitle(const std::shared_ptr<CaptureItem>& item, const QString& title);
+void purgeHistory();
+// The settings captures are saved under now, smart titles going to addHistoryTitle().
+SaveSettings saveSettings();
+void showHistory(const QString& query);
+// Settings, about, what's new and onboarding windows.
+void showSettings();
+void showAbout();
+void showWhatsNew();
+void showOnboarding(OnboardingStep step);
+// The command-line self-checks and the snapshot mode; each ends the process.
+void runSaveCheck(const QString& folder, const QString& report);
+void runSnapshots(const QString& folder);
+
+// What follows a setting beyond the settings themselves: the Dock icon follows showInDock
+// on every set, and smart titles are readied when smartNames is switched on. The shared
+// preferences follow from the start.
+void followSettings(Preferences& prefs);
+
+// The twelve global commands: the capture commands over the capture coordinator, "Open
+// History" to showHistory().
+CommandTable::Actions commands();
+// The desktop's screenshot shortcuts and the application's toast, for the launch's take-over.
+CommandTable::Shortcuts shortcuts();
+// What the menu bar item's rows do.
+StatusItemController::Services statusItem();
+// The application's own services of the capture coordinator and of text capture.
+CaptureCoordinator::Services captureCoordinatorServices();
+TextCapture::Services textCaptureServices();
+
+}  // namespace Wiring
+
+}  // namespace tovi

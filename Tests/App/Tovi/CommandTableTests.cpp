@@ -1,0 +1,229 @@
+// The global command table: which hot keys are registered under which ids, what each
+// command sets going in the capture coordinator, and the launch's take-over decision.
+#include "Tovi/CommandTable.h"
+
+#include "Platform/Async.h"
+#include "Support/FakeHotkeyBackend.h"
+#include "Support/ScratchPreferences.h"
+#include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/Preferences.h"
+#include "ToviKit/Model/RawValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <map>
+
+namespace tovi {
+namespace {
+
+class CommandTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto owned = std::make_unique<FakeHotkeyBackend>();
+    owned->taken.reset();
+    backend_ = owned.get();
+    center_ = std::make_unique<HotkeyCenter>(std::move(owned));
+    center_->install();
+    coordinator_ = std::make_unique<CaptureCoordinator>(services());
+  }
+  void TearDown() override { coordinator_.reset(); }
+
+  // A coordinator whose captures finish at once, writing what they reach to the log.
+  CaptureCoordinator::Services services() {
+    CaptureCoordinator::Services s;
+    s.preferences = &*prefs_;
+    s.screenAccessGranted = [] { return true; };
+    s.content = []() -> QCoro::Task<CaptureResult<ShareableContent>> {
+      ShareableContent content;
+      content.displays = {{1, QStringLiteral("A"), {0, 0, 100, 100}, {0, 0, 100, 100}, 1}};
+      co_return content;
+    };
+    s.grab = [](Display, std::optional<Rect>, ScreenGrabber::Options) -> QCoro::Task<CaptureResult<QImage>> {
+      QImage image(100, 100, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      co_return image;
+    };
+    s.displayUnderMouse = [] { return 1u; };
+    s.pixelScale = [](std::uint32_t) { return 1.0; };
+    s.makeSelection = [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages&, bool,
+                             bool windowMode, CaptureCoordinator::Completion completion) {
+      static const char* names[] = {"screenshot", "text", "allInOne", "record", "scroll"};
+      log << QStringLiteral("select %1 window=%2").arg(names[static_cast<int>(purpose)]).arg(windowMode);
+      struct Immediate : CaptureCoordinator::Selection {
+        CaptureCoordinator::Completion completion;
+        void begin() override { completion(SelectionOutcome::FullScreen{1, SelectionAction::capture()}); }
+        void finish(const SelectionOutcome&) override {}
+      };
+      auto selection = std::make_unique<Immediate>();
+      selection->completion = std::move(completion);
+      return std::unique_ptr<CaptureCoordinator::Selection>(std::move(selection));
+    };
+    s.countdown = [](int) -> QCoro::Task<> { co_return; };
+    s.frontAppName = [] { return std::nullopt; };
+    s.makeItem = [](CaptureKind, const QImage&, double, const std::optional<QString>&) {
+      return CaptureCoordinator::Item{};
+    };
+    s.deliver = [this](const CaptureCoordinator::Item&, bool, bool clipboardOnly) {
+      log << QStringLiteral("deliver clipboard=%1").arg(clipboardOnly);
+    };
+    s.recordingActive = [] { return false; };
+    s.showPermissionOnboarding = [this] { log << QStringLiteral("onboarding"); };
+    return s;
+  }
+
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      clock.advance(std::chrono::milliseconds(50));
+    }
+  }
+
+  std::map<std::uint32_t, KeyCombo> expected(std::optional<KeyCombo> (*scheme)(HotkeyAction)) {
+    std::map<std::uint32_t, KeyCombo> combos;
+    std::uint32_t id = 0;
+    for (const HotkeyAction action : allCases<HotkeyAction>()) {
+      ++id;
+      if (const auto combo = scheme(action)) combos[id] = *combo;
+    }
+    return combos;
+  }
+
+  CommandTable::Actions table() {
+    return CommandTable::actions(*coordinator_, [this] { log << QStringLiteral("history"); });
+  }
+
+  Async::ManualClock clock;
+  test::ScratchPreferences prefs_;
+  FakeHotkeyBackend* backend_ = nullptr;
+  std::unique_ptr<HotkeyCenter> center_;
+  std::unique_ptr<CaptureCoordinator> coordinator_;
+  QStringList log;
+};
+
+TEST_F(CommandTableTest, StandardKeysRegisterAllTwelveCommands) {
+  // Never chosen counts as on.
+  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  EXPECT_EQ(backend_->held, expected(standardCombo));
+  EXPECT_EQ(backend_->held.size(), 12u);
+  EXPECT_EQ(backend_->held.at(1), KeyCombo::systemArea);
+  EXPECT_EQ(backend_->held.at(2), KeyCombo::systemScreen);
+  EXPECT_EQ(backend_->held.at(11), KeyCombo::systemScreenCopy);
+  EXPECT_EQ(backend_->held.at(12), KeyCombo::systemAreaCopy);
+}
+
+TEST_F(CommandTableTest, OwnSchemeLeavesTheClipboardCommandsWithoutKeys) {
+  prefs_->setUseStandardKeysStored(false);
+  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  EXPECT_EQ(backend_->held, expected(defaultCombo));
+  EXPECT_EQ(backend_->held.size(), 10u);
+  EXPECT_EQ(backend_->held.at(1), KeyCombo::area);
+  EXPECT_FALSE(backend_->held.count(11) || backend_->held.count(12));
+}
+
+TEST_F(CommandTableTest, SwitchedOffRefusedAndRepeatedRegistrations) {
+  prefs_->setCombo(std::nullopt, HotkeyAction::captureWindow);
+  backend_->taken = KeyCombo::systemScreen;
+  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  auto want = expected(standardCombo);
+  want.erase(3);
+  want.erase(2);
+  EXPECT_EQ(backend_->held, want);
+
+  // Again after the desktop let go of the combination: one registration per command.
+  backend_->taken.reset();
+  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  want[2] = KeyCombo::systemScreen;
+  EXPECT_EQ(backend_->held, want);
+  EXPECT_EQ(center_->registeredIds(), (std::vector<std::uint32_t>{1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+// Each hot key, pressed, sets its command going; the clipboard commands mark only their own capture.
+TEST_F(CommandTableTest, EachHotKeyRunsItsCommand) {
+  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  const std::vector<std::pair<HotkeyAction, QStringList>> cases{
+      {HotkeyAction::captureAreaToClipboard, {"select screenshot window=0", "deliver clipboard=1"}},
+      {HotkeyAction::captureArea, {"select screenshot window=0", "deliver clipboard=0"}},
+      {HotkeyAction::captureScreenToClipboard, {"deliver clipboard=1"}},
+      {HotkeyAction::captureScreen, {"deliver clipboard=0"}},
+      {HotkeyAction::captureWindow, {"select screenshot window=1", "deliver clipboard=0"}},
+      {HotkeyAction::allInOne, {"select allInOne window=0", "deliver clipboard=0"}},
+      {HotkeyAction::repeatArea, {"select screenshot window=0", "deliver clipboard=0"}},
+      {HotkeyAction::captureText, {"select text window=0", "deliver clipboard=0"}},
+      {HotkeyAction::scrolling, {"select scroll window=0", "deliver clipboard=0"}},
+      {HotkeyAction::recordGIF, {"select record window=0", "deliver clipboard=0"}},
+      {HotkeyAction::recordVideo, {"select record window=0", "deliver clipboard=0"}},
+      {HotkeyAction::openHistory, {"history"}},
+  };
+  for (const auto& [action, want] : cases) {
+    SCOPED_TRACE(rawValue(action).toStdString());
+    log.clear();
+    backend_->press(static_cast<std::uint32_t>(action) + 1);
+    settle();
+    EXPECT_EQ(log, want);
+    EXPECT_FALSE(coordinator_->isRunning());
+    if (action == HotkeyAction::recordGIF || action == HotkeyAction::recordVideo) {
+      EXPECT_EQ(prefs_->recordFormat(),
+                action == HotkeyAction::recordGIF ? VideoFormat::gif : VideoFormat::mp4);
+    }
+  }
+}
+
+struct TakeOverCase {
+  const char* name;
+  std::optional<bool> choice;
+  bool onboardingDone;
+  bool takeOverSucceeds;
+  bool takenOver;
+  QStringList expected;
+  std::optional<bool> choiceAfter;
+};
+
+TEST_F(CommandTableTest, TakeOverAtLaunch) {
+  const QString toast =
+      "toast Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5 | The system's screenshot keys are off "
+      "while "
+      "this is on. Change it in Settings › Shortcuts. | keyboard | 6";
+  const std::vector<TakeOverCase> cases{
+      {"never chosen, onboarded, taken over", std::nullopt, true, true, false, {"takeOver", toast}, true},
+      {"never chosen, onboarded, refused", std::nullopt, true, false, false, {"takeOver", "apply 1"}, true},
+      {"never chosen, onboarding open", std::nullopt, false, true, false, {}, std::nullopt},
+      {"on, not taken over", true, true, false, false, {"isTakenOver", "takeOver"}, true},
+      {"on, taken over", true, false, true, true, {"isTakenOver", "reapplyIfNeeded"}, true},
+      {"off", false, true, true, false, {}, false},
+  };
+  for (const TakeOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    prefs_->setUseStandardKeysStored(c.choice);
+    prefs_->setOnboardingDone(c.onboardingDone);
+    CommandTable::Shortcuts shortcuts{[&] {
+                                        log << QStringLiteral("isTakenOver");
+                                        return c.takenOver;
+                                      },
+                                      [&] {
+                                        log << QStringLiteral("takeOver");
+                                        return c.takeOverSucceeds;
+                                      },
+                                      [&](bool on) { log << QStringLiteral("apply %1").arg(on); },
+                                      [&] { log << QStringLiteral("reapplyIfNeeded"); },
+                                      [&](const QString& title, const std::optional<QString>& detail,
+                                          const QString& symbol, double seconds) {
+                                        log << QStringLiteral("toast %1 | %2 | %3 | %4")
+                                                   .arg(title, detail.value_or("-"), symbol)
+                                                   .arg(seconds);
+                                      }};
+    CommandTable::takeStandardKeysIfNeeded(*prefs_, shortcuts);
+    EXPECT_EQ(log, c.expected);
+    EXPECT_EQ(prefs_->useStandardKeysStored(), c.choiceAfter);
+  }
+  // Written through: the next launch sees the choice and shows no toast.
+  EXPECT_EQ(Preferences(prefs_.store()).useStandardKeysStored(), std::optional<bool>(false));
+}
+
+}  // namespace
+}  // namespace tovi

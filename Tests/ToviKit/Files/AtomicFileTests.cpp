@@ -1,0 +1,170 @@
+// Files that appear whole and never replace another: names taken before and during the
+// write, copies, moves, the temporary file left behind on failure, a write the file
+// system cuts short, and the usual mode.
+#include "ToviKit/Files/AtomicFile.h"
+
+#include "Support/FileSizeLimit.h"
+#include "ToviKit/Settings/FileNamer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+
+namespace tovi {
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+  QString path(const QString& name) const { return folder_.filePath(name); }
+  // Every entry of the folder, hidden ones included.
+  QStringList entries() const {
+    return QDir(folder_.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  static QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+  }
+  static void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+  // Names as the exporter asks for them: the first free "Shot[ N].png".
+  AtomicFile::NextPath freeName() const {
+    return [this] {
+      return FileNamer::uniqueURL(folder_.path(), QStringLiteral("Shot"), {}, QStringLiteral("png"));
+    };
+  }
+
+  QTemporaryDir folder_;
+};
+
+TEST_F(AtomicFileTest, CreateTakesTheFirstFreeName) {
+  write(path("Shot.png"), "theirs");
+  const AtomicFile::Outcome written = AtomicFile::create("ours", freeName());
+  ASSERT_EQ(written, AtomicFile::Outcome(path("Shot 2.png")));
+  EXPECT_EQ(read(path("Shot.png")), "theirs");
+  EXPECT_EQ(read(path("Shot 2.png")), "ours");
+  EXPECT_EQ(entries(), QStringList({"Shot 2.png", "Shot.png"})) << "no temporary file stays behind";
+}
+
+TEST_F(AtomicFileTest, ANameTakenBetweenTheCheckAndTheWriteIsNotReplaced) {
+  // Another program takes each name right after it was found free, twice.
+  int taken = 0;
+  const AtomicFile::NextPath racing = [&] {
+    const QString name = freeName()();
+    if (taken < 2) write(name, "theirs " + QByteArray::number(++taken));
+    return name;
+  };
+  const AtomicFile::Outcome written = AtomicFile::create("ours", racing);
+  ASSERT_EQ(written, AtomicFile::Outcome(path("Shot 3.png")));
+  EXPECT_EQ(read(path("Shot.png")), "theirs 1");
+  EXPECT_EQ(read(path("Shot 2.png")), "theirs 2");
+  EXPECT_EQ(read(path("Shot 3.png")), "ours");
+  EXPECT_EQ(entries().size(), 3);
+}
+
+TEST_F(AtomicFileTest, AFolderWhereEveryNameIsTakenGivesUp) {
+  write(path("Shot.png"), "theirs");
+  int asked = 0;
+  const AtomicFile::Outcome written = AtomicFile::create("ours", [&] {
+    ++asked;
+    return path("Shot.png");
+  });
+  EXPECT_EQ(written, AtomicFile::Outcome(std::make_error_code(std::errc::file_exists)));
+  EXPECT_EQ(asked, AtomicFile::maxAttempts);
+  EXPECT_EQ(read(path("Shot.png")), "theirs");
+  EXPECT_EQ(entries(), QStringList{"Shot.png"});
+}
+
+TEST_F(AtomicFileTest, CopyAndMoveNeverReplaceEither) {
+  write(path("Shot.png"), "theirs");
+  write(path("source.gif"), QByteArray(3 << 20, 'g'));  // more than one buffer's worth
+  const AtomicFile::Outcome copied = AtomicFile::copy(path("source.gif"), freeName());
+  ASSERT_EQ(copied, AtomicFile::Outcome(path("Shot 2.png")));
+  EXPECT_EQ(read(path("Shot 2.png")), read(path("source.gif")));
+
+  const AtomicFile::Outcome moved = AtomicFile::move(path("source.gif"), freeName());
+  ASSERT_EQ(moved, AtomicFile::Outcome(path("Shot 3.png")));
+  EXPECT_FALSE(QFile::exists(path("source.gif")));
+  EXPECT_EQ(read(path("Shot.png")), "theirs");
+  EXPECT_EQ(entries(), QStringList({"Shot 2.png", "Shot 3.png", "Shot.png"}));
+}
+
+TEST_F(AtomicFileTest, ReplaceTakesThePlaceOfTheOldFile) {
+  write(path("Shot.png"), "old");
+  EXPECT_TRUE(AtomicFile::replace("new", path("Shot.png")));
+  EXPECT_EQ(read(path("Shot.png")), "new");
+  EXPECT_EQ(entries(), QStringList{"Shot.png"});
+}
+
+TEST_F(AtomicFileTest, FailuresLeaveNothingBehind) {
+  write(path("file"), "not a folder");
+  const auto inside = [&](const QString& name) { return [this, name] { return path("file/" + name); }; };
+  const std::error_code notADirectory = std::make_error_code(std::errc::not_a_directory);
+  EXPECT_EQ(AtomicFile::create("x", inside("a.png")), AtomicFile::Outcome(notADirectory));
+  EXPECT_EQ(AtomicFile::replace("x", path("file/a.png")), (Result<void, std::error_code>(notADirectory)));
+  EXPECT_EQ(AtomicFile::copy(path("missing.mp4"), freeName()),
+            AtomicFile::Outcome(std::make_error_code(std::errc::no_such_file_or_directory)));
+  EXPECT_EQ(AtomicFile::move(path("missing.mp4"), freeName()),
+            AtomicFile::Outcome(std::make_error_code(std::errc::no_such_file_or_directory)));
+  // A destination name that is a folder: the temporary file is removed again.
+  ASSERT_TRUE(QDir(folder_.path()).mkdir("Shot.png"));
+  EXPECT_EQ(AtomicFile::replace("x", path("Shot.png")),
+            (Result<void, std::error_code>(std::make_error_code(std::errc::is_a_directory))));
+  EXPECT_EQ(entries(), QStringList({"Shot.png", "file"}));
+}
+
+TEST_F(AtomicFileTest, AWriteCutShortKeepsTheOldFileAndLeavesNoTemporaryOne) {
+  write(path("Shot.png"), "old");
+  write(path("source.gif"), QByteArray(1000, 'g'));
+  const QByteArray bytes(1000, 'n');
+  const auto failure = [](const auto& result) {
+    return result ? std::nullopt : std::optional<std::error_code>(result.error());
+  };
+  const struct {
+    const char* what;
+    std::function<std::optional<std::error_code>()> write;
+  } cases[] = {
+      {"replace", [&] { return failure(AtomicFile::replace(bytes, path("Shot.png"))); }},
+      {"replace with a copy",
+       [&] { return failure(AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"))); }},
+      {"create", [&] { return failure(AtomicFile::create(bytes, freeName())); }},
+      {"copy", [&] { return failure(AtomicFile::copy(path("source.gif"), freeName())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::error_code> failed;
+    {
+      // Some bytes of the temporary file are written before the rest is refused.
+      const test::FileSizeLimit fullDisk(16);
+      failed = c.write();
+    }
+    EXPECT_EQ(failed, std::make_error_code(std::errc::file_too_large));
+    EXPECT_EQ(read(path("Shot.png")), "old");
+    EXPECT_EQ(entries(), QStringList({"Shot.png", "source.gif"}));
+  }
+}
+
+TEST_F(AtomicFileTest, NewFilesGetTheUsualModeNotAPrivateOne) {
+  const mode_t before = ::umask(022);
+  const AtomicFile::Outcome written = AtomicFile::create("ours", freeName());
+  ::umask(before);
+  ASSERT_TRUE(written);
+  struct stat info;
+  ASSERT_EQ(::stat(QFile::encodeName(written.value()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+}  // namespace
+}  // namespace tovi
