@@ -1,6 +1,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "Support/PlistPrinter.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Wiring.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
@@ -23,15 +24,6 @@ using Setting = Preferences::Setting;
 // Each test works on a suite of its own, removed afterwards.
 class PreferencesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    store_ = DefaultsStore::suite(
-        QStringLiteral("org.pictavo.Pictavo.test-") +
-        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ASSERT_TRUE(store_);
-    ASSERT_TRUE(store_->removeDomain());
-  }
-  void TearDown() override { store_->removeDomain(); }
-
   // A store holding one value, and preferences read from it.
   std::unique_ptr<Preferences> readWith(const QString& key, const PlistValue& stored) {
     store_->removeDomain();
@@ -46,7 +38,8 @@ class PreferencesTest : public ::testing::Test {
     return data ? QJsonDocument::fromJson(*data).object() : QJsonObject();
   }
 
-  std::shared_ptr<DefaultsStore> store_;
+  test::ScratchPreferences scratch_;
+  const std::shared_ptr<DefaultsStore> store_ = scratch_.store();
 };
 
 // Every setting `preferences` announces, in order.
