@@ -2,8 +2,8 @@
 // plain borders, and the decorative background.
 #include "Tovi/Editor/EditorModel.h"
 
-#include "App/Tovi/Capture/SelectionTestSupport.h"
 #include "EditorTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 class EditorModelTest : public ::testing::Test {
  protected:
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
 };
 
 using EditorModelCrop = EditorModelTest;
@@ -39,18 +39,22 @@ TEST_F(EditorModelCrop, CommitsWholePixelsInsideTheImage) {
   };
   const QSize capture(40, 30);
   const Case cases[] = {
-      {"x 0.5, width 7.5 widens to 0...8", capture, std::nullopt, Rect(0.5, 2, 7.5, 10), true, Rect(0, 2, 8, 10), 1},
-      {"fractions widen outward", capture, std::nullopt, Rect(3.2, 4.9, 10.1, 10.2), true, Rect(3, 4, 11, 12), 1},
-      {"the whole image removes a crop", capture, Rect(2, 2, 20, 20), Rect(0, 0, 40, 30), true, std::nullopt, 1},
+      {"x 0.5, width 7.5 widens to 0...8", capture, std::nullopt, Rect(0.5, 2, 7.5, 10), true,
+       Rect(0, 2, 8, 10), 1},
+      {"fractions widen outward", capture, std::nullopt, Rect(3.2, 4.9, 10.1, 10.2), true, Rect(3, 4, 11, 12),
+       1},
+      {"the whole image removes a crop", capture, Rect(2, 2, 20, 20), Rect(0, 0, 40, 30), true, std::nullopt,
+       1},
       {"the whole image without a crop records nothing", capture, std::nullopt, Rect(0, 0, 40, 30), true,
        std::nullopt, 0},
       {"the committed crop again records nothing", capture, Rect(2, 2, 20, 20), Rect(2, 2, 20, 20), true,
        Rect(2, 2, 20, 20), 0},
       {"a new crop replaces the committed one", capture, Rect(2, 2, 20, 20), Rect(10, 10, 25, 15), true,
        Rect(10, 10, 25, 15), 1},
-      {"partly outside is clipped", capture, std::nullopt, Rect(-10, -5, 30, 20), true, Rect(0, 0, 20, 15), 1},
-      {"past every side is clipped to the whole image", capture, Rect(2, 2, 20, 20), Rect(-5, -5, 50, 40), true,
-       std::nullopt, 1},
+      {"partly outside is clipped", capture, std::nullopt, Rect(-10, -5, 30, 20), true, Rect(0, 0, 20, 15),
+       1},
+      {"past every side is clipped to the whole image", capture, Rect(2, 2, 20, 20), Rect(-5, -5, 50, 40),
+       true, std::nullopt, 1},
       {"corners given the other way round", capture, std::nullopt, Rect(30, 25, -20, -15), true,
        Rect(10, 10, 20, 15), 1},
       {"exactly 8 x 8", capture, std::nullopt, Rect(32, 22, 8, 8), true, Rect(32, 22, 8, 8), 1},
@@ -202,8 +206,8 @@ TEST_F(EditorModelTrim, ProposesTheContentInsidePlainBorders) {
 
 TEST_F(EditorModelTrim, MarksCountAsContent) {
   Editor editor(*prefs, framedBlock({60, 40}, {30, 15, 10, 10}));
-  Annotation box(QUuid::createUuid(), Kind::rectangle, {4, 4}, Point{10, 10}, {}, RGBA::Blue(), 2, true, QString(),
-                 20, 0);
+  Annotation box(QUuid::createUuid(), Kind::rectangle, {4, 4}, Point{10, 10}, {}, RGBA::Blue(), 2, true,
+                 QString(), 20, 0);
   editor.add(box);
   editor.model.trimEdges();
   const std::optional<Rect> draft = editor.model.cropDraft();
@@ -254,10 +258,10 @@ TEST_F(EditorModelBackground, AnEditWithoutABackgroundStartsFromTheDefault) {
   EditorModel& m = editor.model;
   m.setBackground([](BackgroundStyle& style) { style.aspect = BackgroundStyle::Aspect::square; });
   EXPECT_EQ(m.document().background, (BackgroundStyle{.preset = BackgroundStyle::Preset::dusk,
-                                                       .padding = 0.07,
-                                                       .cornerRadius = 10,
-                                                       .shadow = true,
-                                                       .aspect = BackgroundStyle::Aspect::square}));
+                                                      .padding = 0.07,
+                                                      .cornerRadius = 10,
+                                                      .shadow = true,
+                                                      .aspect = BackgroundStyle::Aspect::square}));
   EXPECT_EQ(m.undoStack().past.size(), 1u);
   m.undo();
   EXPECT_EQ(m.document().background, std::nullopt);

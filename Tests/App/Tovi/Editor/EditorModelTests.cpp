@@ -4,8 +4,8 @@
 
 #include "Tovi/Common/Preferences.h"
 
-#include "App/Tovi/Capture/SelectionTestSupport.h"
 #include "EditorTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,7 +42,7 @@ struct Emissions {
 
 class EditorModelTest : public ::testing::Test {
  protected:
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
 };
 
 using EditorModelStart = EditorModelTest;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/ModelPrinters.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Editor/EditorModel.h"
 
