@@ -231,7 +231,9 @@ SaveSettings saveSettings() {
 }
 
 void addToHistory(const Item& item) { HistoryController::shared().add(item); }
-void addHistoryTitle(const Item& item, const QString& title) { HistoryController::shared().addTitle(item, title); }
+void addHistoryTitle(const Item& item, const QString& title) {
+  HistoryController::shared().addTitle(item, title);
+}
 void purgeHistory() { HistoryController::shared().purge(); }
 void showHistory(const QString&) { StandInWindows::show(tr("History", "Pictavo History")); }
 

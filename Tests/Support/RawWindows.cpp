@@ -41,7 +41,8 @@ void RawClient::destroy(xcb_window_t window) {
 
 bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
   const xcb_screen_t* screen = X11::defaultScreen(c_);
-  const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
+  const X11::Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
   if (!tree) return false;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
@@ -50,7 +51,8 @@ bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
     const X11::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
     const bool full = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                      geometry->width == screen->width_in_pixels && geometry->height == screen->height_in_pixels;
+                      geometry->width == screen->width_in_pixels &&
+                      geometry->height == screen->height_in_pixels;
     if (!full) continue;
     const auto owner = property(c_, children[i], "_NET_WM_PID");
     if (!owner.empty() && qint64(owner.front()) == pid) return true;

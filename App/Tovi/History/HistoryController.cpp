@@ -77,7 +77,9 @@ HistoryController::HistoryController(const std::optional<QString>& folder, Servi
 
 std::optional<QString> HistoryController::folderOverride() { return overrideFolder(); }
 
-void HistoryController::setFolderOverride(std::optional<QString> folder) { overrideFolder() = std::move(folder); }
+void HistoryController::setFolderOverride(std::optional<QString> folder) {
+  overrideFolder() = std::move(folder);
+}
 
 QString HistoryController::standardFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -86,7 +88,9 @@ QString HistoryController::standardFolder() {
 
 QString HistoryController::monthFolder(const QDateTime& date) {
   const QDate local = date.toLocalTime().date();
-  return QStringLiteral("%1-%2").arg(local.year(), 4, 10, QLatin1Char('0')).arg(local.month(), 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1-%2")
+      .arg(local.year(), 4, 10, QLatin1Char('0'))
+      .arg(local.month(), 2, 10, QLatin1Char('0'));
 }
 
 bool HistoryController::isOn() const { return store_ && services_.preferences->historyDays() >= 0; }
@@ -118,8 +122,8 @@ void HistoryController::add(const Item& item) {
 }
 
 Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(const CaptureItem& item,
-                                                                             const QString& id,
-                                                                             const QString& month) const {
+                                                                            const QString& id,
+                                                                            const QString& month) const {
   std::error_code madeFolder;
   std::filesystem::create_directories(QFile::encodeName(store_->url(month)).toStdString(), madeFolder);
   if (madeFolder) return ExportError{madeFolder};
@@ -135,7 +139,8 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     const QString source = *item.recordingFile();
     filed.fileName = inMonth(month, id + QLatin1Char('.') + QFileInfo(source).suffix());
     const QString path = store_->url(filed.fileName);
-    if (const auto copied = AtomicFile::replaceWithCopy(source, path); !copied) return ExportError{copied.error()};
+    if (const auto copied = AtomicFile::replaceWithCopy(source, path); !copied)
+      return ExportError{copied.error()};
     // The GIF keeps the video it was made from; the GIF is filed without it all the same.
     if (item.kind == CaptureKind::gif && item.videoURL) {
       if (const auto twin = AtomicFile::replaceWithCopy(*item.videoURL, twinOf(path)); !twin)

@@ -102,7 +102,8 @@ class HistoryController : public QObject {
 
   bool isOn() const;
   // Writes the files of a capture into its month folder.
-  Result<Filed, ExportError> writeFiles(const CaptureItem& item, const QString& id, const QString& month) const;
+  Result<Filed, ExportError> writeFiles(const CaptureItem& item, const QString& id,
+                                        const QString& month) const;
   QCoro::Task<> storeRow(HistoryItem row, std::optional<QImage> still, Item item);
   QCoro::Task<> rewrite(QImage picture, Item item);
   QCoro::Task<> replaceFiled(Item item);

@@ -251,8 +251,8 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
 
 TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
   const QByteArray movie(300'000, 'm');
-  const auto item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt,
-                                                  kNow);
+  const auto item =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
   item->videoURL = source(QStringLiteral("Pictavo-Recording-1.mp4"), movie);
   item->duration = 4.5;
   history().add(item);
@@ -316,10 +316,11 @@ TEST_F(HistoryControllerTest, AGifKeepsItsSourceVideoBesideItAndReopensWithBoth)
 }
 
 TEST_F(HistoryControllerTest, AStillReopensFromItsFileAndNotOnceTheFileIsGone) {
-  const auto item = std::make_shared<CaptureItem>(CaptureKind::window, picture(300, 200), 2, std::nullopt, kNow);
+  const auto item =
+      std::make_shared<CaptureItem>(CaptureKind::window, picture(300, 200), 2, std::nullopt, kNow);
   history().add(item);
-  const auto recording = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1,
-                                                       std::nullopt, kNow);
+  const auto recording =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
   recording->videoURL = source(QStringLiteral("movie.mp4"), QByteArray(100, 'm'));
   history().add(recording);
   settle();
@@ -548,8 +549,8 @@ TEST_F(HistoryControllerTest, FilesThatCannotBeWrittenLeaveNoRowAndTheCaptureAsI
        }},
       {"a recording whose video cannot be read",
        [&] {
-         const auto item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1,
-                                                         std::nullopt, kNow);
+         const auto item =
+             std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
          item->videoURL = dir.filePath(QStringLiteral("vanished.mp4"));
          return item;
        }},
@@ -582,7 +583,8 @@ TEST_F(HistoryControllerTest, AFullDiskWhileThePictureIsWrittenLeavesNoRow) {
   settle();
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(rowCount(), 0);
-  EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty()) << filesIn(QStringLiteral("2026-03")).join(' ').toStdString();
+  EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty())
+      << filesIn(QStringLiteral("2026-03")).join(' ').toStdString();
   ASSERT_EQ(logged.size(), 1);
   EXPECT_EQ(logged[0], QStringLiteral("Pictavo history: File too large"));
   EXPECT_TRUE(readings.empty());
@@ -605,8 +607,8 @@ TEST_F(HistoryControllerTest, AHistoryThatCannotOpenFilesNothingAndSaysNothingCh
   history().deleteItem(QStringLiteral("A"));
   history().deleteAll();
   history().purge();
-  EXPECT_FALSE(history().captureItem(HistoryItem{QStringLiteral("A"), kNow, CaptureKind::area, "a.png",
-                                                 "a-thumb.jpg", 1, 1, 1, {}, {}, 0, 0}));
+  EXPECT_FALSE(history().captureItem(HistoryItem{
+      QStringLiteral("A"), kNow, CaptureKind::area, "a.png", "a-thumb.jpg", 1, 1, 1, {}, {}, 0, 0}));
   QCoreApplication::processEvents();
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(contents(folder()), "a file where the history should be");

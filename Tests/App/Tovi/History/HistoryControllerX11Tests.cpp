@@ -45,10 +45,11 @@ std::vector<Row> rowsOf(const QString& database) {
   std::vector<Row> rows;
   if (!QFile::exists(database)) return rows;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, created, file, thumb, text FROM captures", -1, &statement, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT id, created, file, thumb, text FROM captures", -1, &statement,
+                           nullptr) == SQLITE_OK) {
       while (sqlite3_step(statement) == SQLITE_ROW) {
         rows.push_back({column(statement, 0), sqlite3_column_double(statement, 1), column(statement, 2),
                         column(statement, 3), column(statement, 4)});
@@ -106,7 +107,8 @@ TEST(HistoryControllerEndToEnd, ANewUsersFirstCaptureIsFiledAndFoundByTheWordOnI
   ASSERT_TRUE(read) << (rows.empty() ? std::string("no row") : rows.front().text.toStdString());
 
   const Row& row = rows.front();
-  const QString month = QDateTime::fromMSecsSinceEpoch(qint64(row.created * 1000)).toString(QStringLiteral("yyyy-MM"));
+  const QString month =
+      QDateTime::fromMSecsSinceEpoch(qint64(row.created * 1000)).toString(QStringLiteral("yyyy-MM"));
   EXPECT_EQ(row.file, month + QLatin1Char('/') + row.id + QStringLiteral(".png"));
   EXPECT_EQ(row.thumb, month + QLatin1Char('/') + row.id + QStringLiteral("-thumb.jpg"));
   const QImage picture(history + QLatin1Char('/') + row.file);
