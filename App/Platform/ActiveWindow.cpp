@@ -39,21 +39,26 @@ bool ours(xcb_connection_t* c, xcb_window_t window, xcb_atom_t pid) {
 
 }  // namespace
 
-std::optional<std::uint32_t> foreign() {
+std::optional<std::uint32_t> current() {
   xcb_connection_t* c = X11::applicationConnection();
   if (!c) return std::nullopt;
   const xcb_window_t root = X11::defaultScreen(c)->root;
-  const Atoms a = atoms(c);
-  std::optional<xcb_window_t> window = managerActive(c, root, a.active);
+  std::optional<xcb_window_t> window = managerActive(c, root, atoms(c).active);
   if (!window) {
     const X11::Reply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (focus) window = focus->focus;
   }
   // None (0) and PointerRoot (1) name no window.
-  if (!window || *window <= XCB_INPUT_FOCUS_POINTER_ROOT || *window == root || ours(c, *window, a.pid))
-    return std::nullopt;
+  if (!window || *window <= XCB_INPUT_FOCUS_POINTER_ROOT || *window == root) return std::nullopt;
   return *window;
+}
+
+std::optional<std::uint32_t> foreign() {
+  const std::optional<std::uint32_t> window = current();
+  if (!window) return std::nullopt;
+  xcb_connection_t* c = X11::applicationConnection();
+  return ours(c, *window, atoms(c).pid) ? std::nullopt : window;
 }
 
 void activate(std::uint32_t window) {

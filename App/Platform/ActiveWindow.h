@@ -9,8 +9,10 @@
 namespace tovi::ActiveWindow {
 
 // The window manager's active window (_NET_ACTIVE_WINDOW), or without a window manager the
-// window with the input focus; none when that is one of this process's windows, when there
-// is none, or off X11.
+// window with the input focus; none when there is none, or off X11.
+std::optional<std::uint32_t> current();
+
+// current(), unless that is one of this process's windows.
 std::optional<std::uint32_t> foreign();
 
 // Activates `window`: through the window manager when one runs (as a pager would ask, so

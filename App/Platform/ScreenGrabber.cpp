@@ -1,7 +1,7 @@
 #include "Platform/ScreenGrabber.h"
 
 #include "Platform/Async.h"
-#include "Platform/FloatingPanels.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/ScreenMap.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
@@ -89,14 +89,29 @@ Rect ScreenGrabber::pixelRect(const Display& display, const Rect& rect) {
 QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::optional<Rect> rect,
                                                           Options options) {
   const Rect points = rect.value_or(Rect(0, 0, display.frame.width(), display.frame.height()));
+  const auto leftOut = [options](const ShareableContent& content) {
+    return excludedWindows(content, options, {});
+  };
+  co_return co_await grab(std::move(display), points, leftOut, options.showsCursor);
+}
+
+QCoro::Task<CaptureResult<QImage>> ScreenGrabber::grab(Display display, Rect points, LeftOut leftOut,
+                                                       bool showsCursor) {
   const Rect pixels = pixelRect(display, points).intersected(display.pixelFrame);
   if (pixels.isEmpty())
     co_return CaptureError::failed(
         QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
-  const FloatingPanels::Hidden hidden = FloatingPanels::hideOver(pixels);
+  const CaptureResult<ShareableContent> content = co_await this->content();
+  if (!content) co_return content.error();
+  std::vector<ShareableWindow> over;
+  for (const ShareableWindow& w : leftOut(content.value()))
+    if (w.topLevelPixelFrame.intersects(pixels)) over.push_back(w);
+
+  OwnWindows hidden = co_await OwnWindows::hide(std::move(over));
   if (!hidden.empty()) co_await Async::sleep(panelRepaintWait);
   CaptureResult<QImage> image = x11_.grab(pixels);
-  if (image && options.showsCursor) {
+  co_await hidden.show();
+  if (image && showsCursor) {
     if (const auto cursor = x11_.cursor()) {
       QPainter painter(&image.value());
       painter.drawImage((cursor->position - pixels.origin).toQPointF(), cursor->image);
@@ -138,8 +153,24 @@ ContentFilter ScreenGrabber::filterExcludingOwnApp(const Display& display, const
   return filter;
 }
 
+std::vector<ShareableWindow> ScreenGrabber::excludedWindows(const ContentFilter& filter,
+                                                            const ShareableContent& content) {
+  const auto& apps = filter.excludedApplications;
+  const auto& excepting = filter.exceptingWindows;
+  std::vector<ShareableWindow> excluded;
+  for (const ShareableWindow& w : content.windows) {
+    const bool appLeftOut =
+        w.owningApplication && std::find(apps.begin(), apps.end(), *w.owningApplication) != apps.end();
+    const bool letIn = std::any_of(excepting.begin(), excepting.end(),
+                                   [&](const ShareableWindow& e) { return e.windowID == w.windowID; });
+    if (appLeftOut && !letIn) excluded.push_back(w);
+  }
+  return excluded;
+}
+
 QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(ContentFilter filter, Rect rect) {
-  co_return co_await capture(filter.display, rect, Options{});
+  const auto leftOut = [filter](const ShareableContent& content) { return excludedWindows(filter, content); };
+  co_return co_await grab(filter.display, rect, leftOut, false);
 }
 
 }  // namespace tovi

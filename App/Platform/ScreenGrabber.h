@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -39,10 +40,12 @@ struct ContentFilter {
 // windows a capture leaves out, and stills of a display, a part of one or a single window at
 // the display's full pixel density. GUI thread.
 //
-// On X11 a grab of the screen shows every window on it. Our own floating panels over the
-// grabbed part are hidden for the moment of the grab (see FloatingPanels); windows of other
-// programs (desktop icons, notifications) cannot be left out. Areas are clipped to their
-// display; images are opaque RGB32 in sRGB (see X11Grabber).
+// On X11 a grab of the screen shows every window on it. Of the windows a display or filter
+// capture leaves out, those of this process over the grabbed part (panels, pins, ordinary
+// windows) are hidden for the moment of the grab and put back as they were after it (see
+// OwnWindows); windows of other programs (desktop icons, notifications, another process of
+// this application) cannot be left out. Areas are clipped to their display; images are
+// opaque RGB32 in sRGB (see X11Grabber).
 class ScreenGrabber {
  public:
   struct Options {
@@ -68,7 +71,7 @@ class ScreenGrabber {
     double scale = 1;
   };
 
-  // How long clients get to repaint what our hidden panels uncovered, or what a window
+  // How long clients get to repaint what our hidden windows uncovered, or what a window
   // redirected off-screen had covered, before the grab.
   static constexpr std::chrono::milliseconds panelRepaintWait{50};
   static constexpr std::chrono::milliseconds windowRepaintWait{150};
@@ -96,7 +99,8 @@ class ScreenGrabber {
                                                       const Identity& self = Identity::current());
 
   // A still of the whole display, or of `rect` (points from the display's top-left corner)
-  // clipped to the display.
+  // clipped to the display, without the windows excludedWindows() names (with no window
+  // kept) as far as they can be hidden. The windows are listed anew for each grab.
   virtual QCoro::Task<CaptureResult<QImage>> capture(Display display, std::optional<Rect> rect,
                                                      Options options);
 
@@ -111,8 +115,14 @@ class ScreenGrabber {
                                              bool hideNotifications,
                                              const Identity& self = Identity::current());
 
-  // A still of `rect` (points from the display's top-left corner) through the filter. Of
-  // the applications it leaves out, only our floating panels can be hidden here.
+  // The windows of the content a capture through the filter leaves out, in the content's
+  // order: those of its excluded applications, except its excepting windows.
+  static std::vector<ShareableWindow> excludedWindows(const ContentFilter& filter,
+                                                      const ShareableContent& content);
+
+  // A still of `rect` (points from the display's top-left corner) clipped to the filter's
+  // display, without the windows the filter leaves out as far as they can be hidden, as
+  // the display capture does.
   virtual QCoro::Task<CaptureResult<QImage>> capture(ContentFilter filter, Rect rect);
 
   // The pixel size of `points` at `scale`: each side rounded half away from zero, at least 1.
@@ -122,6 +132,12 @@ class ScreenGrabber {
   static Rect pixelRect(const Display& display, const Rect& rect);
 
  private:
+  using LeftOut = std::function<std::vector<ShareableWindow>(const ShareableContent&)>;
+
+  // A still of `points` on the display. The windows on the screen are listed now; those of
+  // them `leftOut` picks that are ours and lie over the grabbed part are hidden for its moment.
+  QCoro::Task<CaptureResult<QImage>> grab(Display display, Rect points, LeftOut leftOut, bool showsCursor);
+
   X11Grabber& x11_;
 };
 

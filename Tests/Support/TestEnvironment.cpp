@@ -77,6 +77,8 @@ void cleanUpEnvironment() { root().reset(); }
 
 QString homeDir() { return qEnvironmentVariable("HOME"); }
 
-QString fixturesDir() { return QStringLiteral(PICTAVO_SOURCE_DIR "/Tests/fixtures"); }
+QString sourceDir() { return QStringLiteral(PICTAVO_SOURCE_DIR); }
+
+QString fixturesDir() { return sourceDir() + QStringLiteral("/Tests/fixtures"); }
 
 }  // namespace tovi::test

@@ -14,6 +14,8 @@ void cleanUpEnvironment();
 
 // The private folder that stands in for $HOME in this test process.
 QString homeDir();
+// The source tree, for tests that read the program's own sources.
+QString sourceDir();
 // Tests/fixtures in the source tree.
 QString fixturesDir();
 

@@ -101,6 +101,20 @@ void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifier
   xcb_key_symbols_free(symbols);
 }
 
+bool uniform(const QImage& image, const QRect& area, QRgb colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != colour) return false;
+  return true;
+}
+
+bool lacks(const QImage& image, QRgb colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == colour) return false;
+  return true;
+}
+
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();

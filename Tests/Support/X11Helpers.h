@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +29,12 @@ void drag(QPoint from, QPoint to);
 // The key of `keysym` typed through XTest, with the keys of `modifiers` (keysyms) held
 // around it.
 void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers = {});
+
+// Whether every pixel of `area` (image pixels) is `colour`, as in a grab of windows the
+// server fills with one colour.
+bool uniform(const QImage& image, const QRect& area, QRgb colour);
+// Whether no pixel of the image is `colour`.
+bool lacks(const QImage& image, QRgb colour);
 
 // Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -8,8 +8,12 @@ namespace tovi {
 
 namespace {
 
-QString tr(const char* text, int n = -1) {
-  return QCoreApplication::translate("TextCapture", text, nullptr, n);
+QString tr(const char* text) { return QCoreApplication::translate("TextCapture", text); }
+
+// Qt puts the count in for %n but leaves the plural form to a loaded translation; the
+// English text we show without one takes its form for one or for many here.
+QString trCount(const char* one, const char* many, int n) {
+  return QCoreApplication::translate("TextCapture", n == 1 ? one : many, nullptr, n);
 }
 
 QString describe(RecognitionError error) {
@@ -44,8 +48,9 @@ QCoro::Task<> TextCapture::recognizeText(QImage image) {
   services_.setClipboardText(text);
   if (services_.preferences->playSound()) services_.playShutter();
   const int lines = int(outcome->lines.size());
-  services_.toast(lines == 0 ? tr("QR code copied") : tr("Copied %n lines of text", lines),
-                  text.left(detailLength), QStringLiteral("text.viewfinder"), 1.8);
+  services_.toast(
+      lines == 0 ? tr("QR code copied") : trCount("Copied %n line of text", "Copied %n lines of text", lines),
+      text.left(detailLength), QStringLiteral("text.viewfinder"), 1.8);
 }
 
 }  // namespace tovi

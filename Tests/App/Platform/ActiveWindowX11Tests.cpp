@@ -32,6 +32,7 @@ TEST(ActiveWindow, NamesOnlyAnotherProgramsWindowAndGivesItTheKeysBack) {
   ours.activateWindow();
   ASSERT_TRUE(test::waitUntil([&] { return ours.isActiveWindow(); }));
   EXPECT_EQ(ActiveWindow::foreign(), std::nullopt);
+  EXPECT_EQ(ActiveWindow::current(), ours.winId());
 
   ActiveWindow::activate(foreign);
   EXPECT_TRUE(test::waitUntil([&] { return ActiveWindow::foreign() == foreign && !ours.isActiveWindow(); }));

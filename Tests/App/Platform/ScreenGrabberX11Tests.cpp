@@ -1,5 +1,5 @@
 // Grabs on the shared Xvfb (1600 x 1000, openbox): exact pixels, clipping at the screen's
-// edge, our floating panels left out, and covered windows captured whole.
+// edge, our own windows left out, and covered windows captured whole.
 #include "Platform/DisplayGeometry.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/ScreenGrabber.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QPalette>
 #include <QWidget>
 #include <QWindow>
@@ -26,6 +28,9 @@ constexpr QRgb navy = 0xff123456;
 constexpr QRgb green = 0xff00ff00;
 constexpr QRgb blue = 0xff0000ff;
 
+using test::lacks;
+using test::uniform;
+
 Display screen() { return DisplayGeometry::displays().front(); }
 
 QImage grab(const Rect& points) {
@@ -34,31 +39,19 @@ QImage grab(const Rect& points) {
   return result.ok() ? result.value() : QImage();
 }
 
-// What the screen shows, our panels included.
+// What the screen shows, our windows included.
 QRgb rootPixel(Point p) {
   const auto result = X11Grabber::application().grab({p.x, p.y, 1, 1});
   return result.ok() ? result->pixel(0, 0) : 0;
 }
 
-// Everything in `area` (image pixels) is `colour`.
-bool uniform(const QImage& image, const QRect& area, QRgb colour) {
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      if (image.pixel(x, y) != colour) return false;
-  return true;
-}
-
-// A panel of ours that floats above everything like a toast, filled with one colour.
-std::unique_ptr<QWidget> panel(const QRect& frame, QColor colour) {
+// A top-level window of ours filled with one colour.
+std::unique_ptr<QWidget> filled(QColor colour) {
   auto widget = std::make_unique<QWidget>();
-  widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                         Qt::WindowDoesNotAcceptFocus);
-  widget->setAttribute(Qt::WA_ShowWithoutActivating);
   QPalette palette;
   palette.setColor(QPalette::Window, colour);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
-  widget->setGeometry(frame);
   return widget;
 }
 
@@ -136,75 +129,137 @@ TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
   client.destroy(plain);
 }
 
-bool mapped(const QWidget& widget) {
-  xcb_connection_t* c = X11::applicationConnection();
-  const X11::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-      c, xcb_get_window_attributes(c, xcb_window_t(widget.winId())), nullptr));
-  return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+// Where a window of ours shows its contents, in root pixels.
+QRect contents(const QWidget& window) { return {window.mapToGlobal(QPoint(0, 0)), window.size()}; }
+
+// Counts the times the X server reports a window of ours unmapped.
+class Unmaps : public QAbstractNativeEventFilter {
+ public:
+  explicit Unmaps(const QWidget& window) : window_(xcb_window_t(window.winId())) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Unmaps() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  int count() const { return count_; }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+        reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window_)
+      ++count_;
+    return false;
+  }
+
+ private:
+  xcb_window_t window_;
+  int count_ = 0;
+};
+
+TEST(ScreenGrabberOnX11, LeavesOurWindowsOutAndPutsThemBack) {
+  test::RawClient client;
+  // Below every window, the window manager's frames too.
+  const xcb_window_t below = client.show({500, 250, 500, 400}, 0xff8000, "Below", true);
+  const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
+  xcb_configure_window(client.connection(), below, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+  const Rect theirs(520, 560, 100, 60);  // another program's window: it stays in the picture
+  client.show(theirs, 0x00ff00, "Theirs", true);
+  const auto toast = filled(QColor(blue));
+  FloatingPanels::setUp(toast.get());
+  toast->setGeometry(650, 300, 150, 80);
+  toast->show();
+  const auto editor = filled(QColor(navy));  // an ordinary window, decorated by the window manager
+  editor->setGeometry(700, 440, 200, 120);
+  editor->show();
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QPoint middle = contents(*editor).center();
+    return rootPixel({700, 320}) == blue && rootPixel({double(middle.x()), double(middle.y())}) == navy;
+  }));
+  const QRect toastArea = contents(*toast);
+  const QRect editorArea = contents(*editor);
+  const QRect editorFrame = editor->frameGeometry();
+
+  const auto display = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {}));
+  ASSERT_TRUE(display.ok());
+  const QImage& whole = display.value();
+  const QImage area = grab({600, 280, 340, 320});
+  for (const auto& [image, origin] : {std::pair{whole, QPoint(0, 0)}, std::pair{area, QPoint(600, 280)}}) {
+    EXPECT_TRUE(lacks(image, blue));
+    EXPECT_TRUE(lacks(image, navy));
+    EXPECT_TRUE(uniform(image, toastArea.translated(-origin), orange));
+    EXPECT_TRUE(uniform(image, editorFrame.translated(-origin), orange));  // its title bar too
+  }
+  EXPECT_TRUE(uniform(whole, theirs.toQRectF().toRect(), green));
+
+  // Back where they were.
+  EXPECT_TRUE(toast->isVisible());
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(test::waitUntil([&] {
+    const QPoint middle = contents(*editor).center();
+    return rootPixel({700, 320}) == blue && rootPixel({double(middle.x()), double(middle.y())}) == navy;
+  }));
+  EXPECT_EQ(contents(*toast), toastArea);
+  EXPECT_EQ(contents(*editor), editorArea);
+  EXPECT_EQ(editor->frameGeometry(), editorFrame);
 }
 
-TEST(ScreenGrabberOnX11, LeavesOurFloatingPanelsOut) {
+TEST(ScreenGrabberOnX11, TakesOnlyOurWindowsOverTheGrabbedPartOff) {
+  const auto toast = filled(QColor(blue));
+  FloatingPanels::setUp(toast.get());
+  toast->setGeometry(100, 700, 100, 50);
+  toast->show();
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({150, 720}) == blue; }));
+  const Unmaps unmaps(*toast);
+
+  EXPECT_EQ(grab({400, 100, 200, 200}).size(), QSize(200, 200));
+  EXPECT_EQ(grab({200, 700, 10, 50}).size(), QSize(10, 50));  // right beside it
+  EXPECT_EQ(unmaps.count(), 0);
+  EXPECT_NE(grab({190, 740, 20, 20}).pixel(5, 5), blue);
+  EXPECT_EQ(unmaps.count(), 1);
+}
+
+TEST(ScreenGrabberOnX11, LeavesOutWhatAFilterLeavesOut) {
   test::RawClient client;
-  client.show({600, 300, 300, 200}, 0xff8000, "Below", true);
-  const auto toast = panel({650, 350, 150, 80}, QColor(blue));
-  toast->show();
-  ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 400}) == blue; }));
-
-  // An unregistered window of ours is in the grab like any other.
-  EXPECT_EQ(grab({600, 300, 300, 200}).pixel(100, 100), blue);
-
-  FloatingPanels::add(toast.get());
-  const QImage image = grab({600, 300, 300, 200});
-  EXPECT_TRUE(uniform(image, {0, 0, 300, 200}, orange));
-  EXPECT_TRUE(toast->isVisible());
-  EXPECT_TRUE(test::waitUntil([] { return rootPixel({700, 400}) == blue; }));
-
-  // Only panels over the grabbed area are hidden; a destroyed panel is forgotten.
-  EXPECT_TRUE(FloatingPanels::hideOver({0, 0, 300, 300}).empty());
-  {
-    const FloatingPanels::Hidden hidden = FloatingPanels::hideOver({790, 420, 20, 20});
-    EXPECT_FALSE(hidden.empty());
-    EXPECT_FALSE(mapped(*toast));
-    EXPECT_TRUE(toast->isVisible());
+  client.show({200, 100, 400, 200}, 0xff8000, "Below", true);
+  const auto first = filled(QColor(blue));
+  const auto second = filled(QColor(navy));
+  for (const auto& [panel, x] : {std::pair{first.get(), 220}, std::pair{second.get(), 420}}) {
+    FloatingPanels::setUp(panel);
+    panel->setGeometry(x, 120, 100, 100);
+    panel->show();
   }
-  EXPECT_TRUE(mapped(*toast));
-  auto gone = panel({0, 0, 50, 50}, QColor(blue));
-  FloatingPanels::add(gone.get());
-  gone->show();
-  {
-    const FloatingPanels::Hidden hidden = FloatingPanels::hideOver({0, 0, 300, 300});
-    gone.reset();
-  }
-  EXPECT_EQ(grab({0, 0, 300, 300}).size(), QSize(300, 300));
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({250, 150}) == blue && rootPixel({450, 150}) == navy; }));
+  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  ASSERT_TRUE(content.ok());
+  const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
+                                   [&](const ShareableWindow& w) { return w.windowID == second->winId(); });
+  ASSERT_NE(listed, content->windows.end());
 
-  // A panel its owner hides while a grab runs stays hidden afterwards.
-  {
-    const FloatingPanels::Hidden hidden = FloatingPanels::hideOver({600, 300, 300, 200});
-    toast->hide();
-  }
-  EXPECT_FALSE(mapped(*toast));
-  EXPECT_FALSE(toast->isVisible());
-  toast->show();
-  FloatingPanels::remove(toast.get());
-  ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 400}) == blue; }));
-  EXPECT_EQ(grab({600, 300, 300, 200}).pixel(100, 100), blue);
+  const auto through = [](const ContentFilter& filter) {
+    const auto image = QCoro::waitFor(ScreenGrabber::shared().capture(filter, {200, 100, 400, 200}));
+    EXPECT_TRUE(image.ok());
+    return image.ok() ? image.value() : QImage();
+  };
+  ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(screen(), content.value(), false);
+  EXPECT_TRUE(uniform(through(filter), {0, 0, 400, 200}, orange));
+  filter.exceptingWindows = {*listed};
+  const QImage letIn = through(filter);
+  EXPECT_TRUE(uniform(letIn, {20, 20, 100, 100}, orange));
+  EXPECT_TRUE(uniform(letIn, {220, 20, 100, 100}, navy));
+  const QImage none = through({screen(), {}, {}});
+  EXPECT_TRUE(uniform(none, {20, 20, 100, 100}, blue));
+  EXPECT_TRUE(uniform(none, {220, 20, 100, 100}, navy));
 }
 
 TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
-  QWidget window;
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(orange));
-  window.setPalette(palette);
-  window.setAutoFillBackground(true);
-  window.resize(300, 200);
-  window.show();
-  const auto id = std::uint32_t(window.winId());
+  const auto window = filled(QColor(orange));
+  window->resize(300, 200);
+  window->show();
+  const auto id = std::uint32_t(window->winId());
   ASSERT_TRUE(test::waitUntil([&] {
     const auto clients = test::managedClientWindows();
     return std::find(clients.begin(), clients.end(), id) != clients.end() &&
-           rootPixel(Point::fromQPointF(QPointF(window.mapToGlobal(QPoint(150, 100))))) == orange;
+           rootPixel(Point::fromQPointF(QPointF(window->mapToGlobal(QPoint(150, 100))))) == orange;
   }));
-  const QPoint centre = window.mapToGlobal(QPoint(150, 100));
+  const QPoint centre = window->mapToGlobal(QPoint(150, 100));
 
   test::RawClient client;
   const xcb_window_t cover =

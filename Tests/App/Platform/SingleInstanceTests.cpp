@@ -13,6 +13,9 @@
 namespace tovi {
 namespace {
 
+// How long a step may take on a loaded machine before the test gives up on it.
+constexpr int patienceMs = 30000;
+
 // Sends `message` to the socket at `path` from another process, as a later launch would.
 void sendFromAnotherProcess(QProcess& process, const QString& path, const QByteArray& message) {
   process.start(QStringLiteral("/usr/bin/python3"),
@@ -34,13 +37,16 @@ TEST(SingleInstance, ALaterClaimAsksTheFirstToReopen) {
   // answer meanwhile.
   QProcess second;
   sendFromAnotherProcess(second, path, "reopen\n");
-  ASSERT_TRUE(test::waitUntil([&] { return reopens == 1; }));
-  ASSERT_TRUE(second.waitForFinished());
+  ASSERT_TRUE(test::waitUntil([&] { return reopens == 1; }, patienceMs));
+  // The events handled while waiting may have reported its end already, and then
+  // waitForFinished would answer false: wait for its state instead.
+  ASSERT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, patienceMs));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
 
   // In this process too: no second instance, one more reopen.
   EXPECT_FALSE(SingleInstance::claim(path));
-  EXPECT_TRUE(test::waitUntil([&] { return reopens == 2; }));
+  EXPECT_TRUE(test::waitUntil([&] { return reopens == 2; }, patienceMs));
 }
 
 TEST(SingleInstance, AnythingButTheRequestIsIgnored) {
@@ -52,13 +58,13 @@ TEST(SingleInstance, AnythingButTheRequestIsIgnored) {
   QObject::connect(first.get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
   QProcess other;
   sendFromAnotherProcess(other, path, "quit\n");
-  ASSERT_TRUE(other.waitForFinished());
+  ASSERT_TRUE(other.waitForFinished(patienceMs));
   ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
   // A request sent after it arrives alone: the other message was read and ignored.
   QProcess later;
   sendFromAnotherProcess(later, path, "reopen\n");
-  ASSERT_TRUE(later.waitForFinished());
-  ASSERT_TRUE(test::waitUntil([&] { return reopens >= 1; }));
+  ASSERT_TRUE(later.waitForFinished(patienceMs));
+  ASSERT_TRUE(test::waitUntil([&] { return reopens >= 1; }, patienceMs));
   EXPECT_EQ(reopens, 1);
 }
 
@@ -70,7 +76,7 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOver) {
   dead.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])"), path});
-  ASSERT_TRUE(dead.waitForFinished());
+  ASSERT_TRUE(dead.waitForFinished(patienceMs));
   ASSERT_TRUE(QFile::exists(path));
   EXPECT_TRUE(SingleInstance::claim(path));
 }

@@ -1,4 +1,4 @@
-// Which windows a display capture leaves out.
+// Which windows a display capture, or a capture through a filter, leaves out.
 #include "Platform/ScreenGrabber.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +91,37 @@ TEST(WindowExclusion, ListsLeftOutWindowsInContentOrder) {
   for (const ShareableWindow& w : ScreenGrabber::excludedWindows(content, {}, {9}, self))
     ids.push_back(w.windowID);
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{5, 1}));
+}
+
+TEST(WindowExclusion, AFilterLeavesOutItsApplicationsButTheWindowsItLetsIn) {
+  const ShareableApplication ours{4242, QStringLiteral("Pictavo")};
+  const ShareableApplication ourOtherProcess{5000, QStringLiteral("Pictavo")};
+  const ShareableApplication notifier{700, QStringLiteral("Dunst")};
+  const ShareableContent content{
+      {},
+      {window(1, ours), window(2, notifier, Level::notification, Type::notification),
+       window(3, ourOtherProcess), window(4, std::nullopt), window(5, ours)},
+      {}};
+  const struct {
+    const char* what;
+    std::vector<ShareableApplication> applications;
+    std::vector<std::uint32_t> letIn;
+    std::vector<std::uint32_t> excluded;
+  } cases[] = {
+      {"nothing left out", {}, {}, {}},
+      {"one process, not others of its class", {ours}, {}, {1, 5}},
+      {"two applications, in the content's order", {notifier, ours}, {}, {1, 2, 5}},
+      {"a window let in", {ours}, {5}, {1}},
+      {"a window let in that was not left out", {ours}, {2}, {1, 5}},
+  };
+  for (const auto& c : cases) {
+    ContentFilter filter{{}, c.applications, {}};
+    for (const std::uint32_t id : c.letIn) filter.exceptingWindows.push_back(window(id, std::nullopt));
+    std::vector<std::uint32_t> ids;
+    for (const ShareableWindow& w : ScreenGrabber::excludedWindows(filter, content))
+      ids.push_back(w.windowID);
+    EXPECT_EQ(ids, c.excluded) << c.what;
+  }
 }
 
 }  // namespace

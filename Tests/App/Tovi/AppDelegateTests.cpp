@@ -3,9 +3,8 @@
 #include "Tovi/AppDelegate.h"
 
 #include "Support/FakeAppServices.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
-
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +15,6 @@ const QStringList modeSteps{"installMainMenu", "registerFonts"};
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  AppDelegateTest()
-      : store(DefaultsStore::suite(QStringLiteral("launch-") +
-                                   QUuid::createUuid().toString(QUuid::WithoutBraces))) {}
-  ~AppDelegateTest() override { store->removeDomain(); }
-
   // Launches a delegate on a preferences object made over the store as it is now.
   QStringList launch(const QStringList& arguments,
                      const std::function<void(test::FakeAppServices&)>& setUp = {}) {
@@ -32,7 +26,8 @@ class AppDelegateTest : public ::testing::Test {
     return services->calls;
   }
 
-  std::shared_ptr<DefaultsStore> store;
+  test::ScratchPreferences scratch;
+  const std::shared_ptr<DefaultsStore> store = scratch.store();
   std::unique_ptr<Preferences> preferences;
   std::unique_ptr<test::FakeAppServices> services;
   std::unique_ptr<AppDelegate> delegate;

@@ -4,6 +4,7 @@
 
 #include "Platform/Async.h"
 #include "Support/FakeHotkeyBackend.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
@@ -22,11 +23,6 @@ namespace {
 class CommandTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = DefaultsStore::suite(
-        QStringLiteral("org.pictavo.Pictavo.test-commands-") +
-        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ASSERT_TRUE(store_ && store_->removeDomain());
-    prefs_ = std::make_unique<Preferences>(store_);
     auto owned = std::make_unique<FakeHotkeyBackend>();
     owned->taken.reset();
     backend_ = owned.get();
@@ -34,15 +30,12 @@ class CommandTableTest : public ::testing::Test {
     center_->install();
     coordinator_ = std::make_unique<CaptureCoordinator>(services());
   }
-  void TearDown() override {
-    coordinator_.reset();
-    store_->removeDomain();
-  }
+  void TearDown() override { coordinator_.reset(); }
 
   // A coordinator whose captures finish at once, writing what they reach to the log.
   CaptureCoordinator::Services services() {
     CaptureCoordinator::Services s;
-    s.preferences = prefs_.get();
+    s.preferences = &*prefs_;
     s.screenAccessGranted = [] { return true; };
     s.content = []() -> QCoro::Task<CaptureResult<ShareableContent>> {
       ShareableContent content;
@@ -104,8 +97,7 @@ class CommandTableTest : public ::testing::Test {
   }
 
   Async::ManualClock clock;
-  std::shared_ptr<DefaultsStore> store_;
-  std::unique_ptr<Preferences> prefs_;
+  test::ScratchPreferences prefs_;
   FakeHotkeyBackend* backend_ = nullptr;
   std::unique_ptr<HotkeyCenter> center_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
@@ -230,7 +222,7 @@ TEST_F(CommandTableTest, TakeOverAtLaunch) {
     EXPECT_EQ(prefs_->useStandardKeysStored(), c.choiceAfter);
   }
   // Written through: the next launch sees the choice and shows no toast.
-  EXPECT_EQ(Preferences(store_).useStandardKeysStored(), std::optional<bool>(false));
+  EXPECT_EQ(Preferences(prefs_.store()).useStandardKeysStored(), std::optional<bool>(false));
 }
 
 }  // namespace

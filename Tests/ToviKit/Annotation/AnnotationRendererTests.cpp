@@ -1,9 +1,10 @@
 #include "ToviKit/Annotation/AnnotationRenderer.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
+#include "Support/ReferencePicture.h"
+
 #include <gtest/gtest.h>
 #include <QColorSpace>
-#include <QDir>
 #include <QFont>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -456,17 +457,14 @@ TEST(AnnotationRenderer, TextBackdrops) {
   EXPECT_GT(light, 5);
 }
 
-// One document holding every kind, kept as output/AnnotationRendererAllKinds.png.
+// One document holding every kind, as the reference every-annotation-kind.png shows it.
 TEST(AnnotationRenderer, EveryKindSheet) {
   const EditorDocument document = everyKind();
   ASSERT_EQ(document.annotations.size(), tovi::allCases<Kind>().size() + 8);
   const std::optional<QImage> picture = AnnotationRenderer(screenLike(), 1).final(document);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->size(), QSize(640 + 64, 400 + 64));
-  QDir().mkpath(QStringLiteral("output"));
-  const QString path = QDir::current().filePath(QStringLiteral("output/AnnotationRendererAllKinds.png"));
-  ASSERT_TRUE(picture->save(path)) << path.toStdString();
-  std::printf("every kind: %s\n", qPrintable(path));
+  EXPECT_TRUE(tovi::test::matchesReferencePicture(*picture, QStringLiteral("every-annotation-kind")));
 }
 
 // Thumbnails and history pictures are rendered off the main thread, each by a renderer of

@@ -1,6 +1,7 @@
 #include "ToviKit/Imaging/TextLayout.h"
 
-#include <QDir>
+#include "Support/ReferencePicture.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -289,7 +290,8 @@ TEST(TextLayout, SyntheticSlantLeansTheGlyphsAboutTheirBaseline) {
   EXPECT_GT(stemShift(Font::classic, true), 0.1);
 }
 
-// Every family, bold and italic, on every background: written for a person to look at.
+// Every family, bold and italic, on every background, as the reference text-style-sheet.png
+// shows them at half size.
 TEST(TextLayout, StyleSheet) {
   const double fs = 26;
   const std::vector<std::pair<bool, bool>> emphases{{false, false}, {true, false}, {false, true}, {true, true}};
@@ -340,9 +342,6 @@ TEST(TextLayout, StyleSheet) {
   cell(row, 2, QStringLiteral("Both, right\n\naligned"), decorated);
   cell(row, 3, QString(), decorated);
   painter.end();
-
-  QDir().mkpath(QStringLiteral("output"));
-  const QString path = QDir::current().filePath(QStringLiteral("output/TextStyleSheet.png"));
-  ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-  std::printf("style sheet: %s\n", qPrintable(path));
+  EXPECT_TRUE(
+      tovi::test::matchesReferencePicture(tovi::test::halved(sheet), QStringLiteral("text-style-sheet")));
 }

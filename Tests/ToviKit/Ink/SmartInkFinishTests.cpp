@@ -45,10 +45,11 @@ TEST(SmartInkFinish, FieldsByOutcome) {
     a.start = a.points.front();
     a.end = a.points.back();
   };
-  // Boxes span the lightly smoothed stroke and are never filled.
+  // Boxes span the recognised box and are never filled.
   const auto asBox = [](Kind kind) {
-    return [kind](Annotation& a, const std::optional<Shape>&, double scale) {
-      const Rect box = lightlySmoothedBox(a.points, scale);
+    return [kind](Annotation& a, const std::optional<Shape>& shape, double) {
+      const Rect box = kind == Kind::ellipse ? std::get<Ellipse>(shape.value()).box
+                                             : std::get<Rectangle>(shape.value()).rect;
       a.kind = kind;
       a.start = box.origin;
       a.end = {box.maxX(), box.maxY()};

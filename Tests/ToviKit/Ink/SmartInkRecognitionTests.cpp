@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using tovi::Point;
 using tovi::Rect;
 using namespace tovi::SmartInk;
@@ -57,11 +59,26 @@ Shape scaledShape(const Shape& shape, double k) {
       shape);
 }
 
+// The smallest rectangle holding every point.
+Rect boundsOf(const Points& points) {
+  Point low = points.front(), high = points.front();
+  for (const Point p : points) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  }
+  return Rect::fromCorners(low, high);
+}
+
 // A square of side 200 traced clockwise from its top-left corner with a shaky hand,
 // turned a few degrees, ending just short of where it began.
 Points roughSquare(double degrees) {
   return rotated(wobbled(traced({{50, 50}, {250, 50}, {250, 250}, {50, 250}, {50, 57}}), 1.5), degrees,
                  {150, 150});
+}
+
+// The box of that square as drawn, before the hand shook.
+Rect squareBox(double degrees) {
+  return boundsOf(rotated({{50, 50}, {250, 50}, {250, 250}, {50, 250}}, degrees, {150, 150}));
 }
 
 // A circle of radius 100 in the box (50, 50)-(250, 250), with a dash out to the box
@@ -109,11 +126,11 @@ TEST(SmartInkRecognition, SyntheticStrokesAtScalesOneAndTwo) {
       {"chord of 50, strict", fifty, false, std::nullopt},
       {"chord of 50, relaxed", fifty, true, Line{fifty.front(), fifty.back()}},
       {"long line", wobbled(traced({{10, 10}, {200, 80}}), 1), false, Line{{10, 10}, {200, 80}}},
-      {"rough square", square, false, Rectangle{lightlySmoothedBox(square, 1)}},
-      {"square with a notch in one side", notched, false, Rectangle{lightlySmoothedBox(notched, 1)}},
-      {"rectangle with a corner cut short", cutShort, false, Rectangle{lightlySmoothedBox(cutShort, 1)}},
+      {"rough square", square, false, Rectangle{squareBox(3)}},
+      {"square with a notch in one side", notched, false, Rectangle{Rect(50, 50, 200, 200)}},
+      {"rectangle with a corner cut short", cutShort, false, Rectangle{Rect(50, 50, 300, 100)}},
       {"square on its corner", roughSquare(45), true, std::nullopt},
-      {"oval", ovalStroke, false, Ellipse{lightlySmoothedBox(ovalStroke, 1)}},
+      {"oval", ovalStroke, false, Ellipse{Rect(50, 70, 300, 160)}},
       {"circle touching one corner", oneCorner, true, Ellipse{Rect(50, 50, 200, 200)}},
       {"circle touching two corners", circleReaching({45, 225}), true, std::nullopt},
       {"check", check, false, Check{{check.front(), {30, 80}, check.back()}}},
@@ -135,15 +152,12 @@ TEST(SmartInkRecognition, SyntheticStrokesAtScalesOneAndTwo) {
       const std::optional<Shape> expected =
           c.expected ? std::optional<Shape>(scaledShape(*c.expected, scale)) : std::nullopt;
       const std::optional<Shape> actual = recognize(stroke, c.relaxed, scale);
-      EXPECT_TRUE(near(actual, expected, 4 * scale))
+      // A box is the drawn one give or take the hand's tremor (up to 1.5 px); the points of
+      // lines, arrows and checks may sit further along the ink.
+      const bool box = expected && (std::holds_alternative<Rectangle>(*expected) ||
+                                    std::holds_alternative<Ellipse>(*expected));
+      EXPECT_TRUE(near(actual, expected, (box ? 2 : 4) * scale))
           << "got " << testing::PrintToString(actual) << ", expected " << testing::PrintToString(expected);
-      // Boxes are exactly those of the lightly smoothed stroke.
-      if (actual &&
-          (std::holds_alternative<Rectangle>(*actual) || std::holds_alternative<Ellipse>(*actual))) {
-        const Rect box = std::holds_alternative<Rectangle>(*actual) ? std::get<Rectangle>(*actual).rect
-                                                                    : std::get<Ellipse>(*actual).box;
-        EXPECT_EQ(box, lightlySmoothedBox(stroke, scale));
-      }
     }
   }
 }

@@ -94,14 +94,5 @@ std::vector<Point> oval(Point centre, double rx, double ry, double fromDegrees, 
   return out;
 }
 
-Rect lightlySmoothedBox(const std::vector<Point>& points, double scale) {
-  const std::vector<Point> b = SmartInk::smooth(SmartInk::resample(points, 1.5 * scale), 2);
-  const auto [minX, maxX] =
-      std::minmax_element(b.begin(), b.end(), [](Point p, Point q) { return p.x < q.x; });
-  const auto [minY, maxY] =
-      std::minmax_element(b.begin(), b.end(), [](Point p, Point q) { return p.y < q.y; });
-  return Rect::fromCorners({minX->x, minY->y}, {maxX->x, maxY->y});
-}
-
 }  // namespace Strokes
 }  // namespace tovi

@@ -36,8 +36,5 @@ std::vector<Point> scaled(std::vector<Point> points, double k);
 // degree.
 std::vector<Point> oval(Point centre, double rx, double ry, double fromDegrees, double sweepDegrees);
 
-// The bounding box of the lightly smoothed stroke: the box the recogniser reports.
-Rect lightlySmoothedBox(const std::vector<Point>& points, double scale);
-
 }  // namespace Strokes
 }  // namespace tovi

@@ -8,6 +8,7 @@
 #include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
   }
 
   Async::ManualClock clock;
-  TestPreferences prefs_;
+  test::ScratchPreferences prefs_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
   QStringList log;

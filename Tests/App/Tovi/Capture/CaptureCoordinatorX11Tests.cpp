@@ -9,6 +9,7 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/RawWindows.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
 
   test::RawClient client;
   xcb_window_t foreign = 0;
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   std::unique_ptr<CaptureCoordinator> coordinator;
   std::vector<Delivery> delivered;
 };

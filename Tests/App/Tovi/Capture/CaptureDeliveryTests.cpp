@@ -5,6 +5,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ class DeliveryTest : public ::testing::Test {
     return item;
   }
 
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   QStringList log;
   bool saveFails = false;
   Async::Duration redactionTakes{};

@@ -4,6 +4,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ QImage picture(int width, int height) {
 }
 
 TEST(CaptureItems, DownscalesToOnePixelPerPointOnlyWhenAskedAndAboveOne) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   struct Case {
     bool downscale;
     double scale;
@@ -49,7 +50,7 @@ TEST(CaptureItems, DownscalesToOnePixelPerPointOnlyWhenAskedAndAboveOne) {
 }
 
 TEST(CaptureItems, AWindowGoesOnThePreferredBackgroundWithTheShadowItLacks) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setWindowBackgroundPreset(BackgroundStyle::Preset::ocean);
   EXPECT_FALSE(CaptureItems::window(*prefs, picture(40, 30), 1, std::nullopt)->document.background);
   prefs->setWindowBackground(true);

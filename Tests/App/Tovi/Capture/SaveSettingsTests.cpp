@@ -5,7 +5,7 @@
 
 #include "ExporterTestSupport.h"
 #include "Platform/DefaultsStore.h"
-#include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/TestEnvironment.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Common/Preferences.h"
@@ -97,7 +97,7 @@ TEST_F(SaveSettingsTest, TheFolderAndFormatAskedForElseTheChosenOrSystemFolderAn
 }
 
 TEST_F(SaveSettingsTest, AreReadFromThePreferencesHandedInAndRecordTheCounterThere) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setSaveFolderChosen(QStringLiteral("~/Mine"));
   prefs->setImageFormat(ImageFormat::pdf);
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
@@ -120,7 +120,7 @@ TEST_F(SaveSettingsTest, AreReadFromThePreferencesHandedInAndRecordTheCounterThe
 }
 
 TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
   prefs->setImageFormat(ImageFormat::heic);
   prefs->setFileCounter(41);

@@ -3,6 +3,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -398,7 +399,7 @@ TEST(SelectionModel, EdgeCases) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestPreferences prefs;
+    test::ScratchPreferences prefs;
     prefs->setRecordFormat(c.recordsGIF ? VideoFormat::gif : VideoFormat::mp4);
     SelectionModel model(c.purpose, display, {800, 600}, 1, windows, *prefs);
     Recorder recorder(model);
@@ -429,7 +430,7 @@ TEST(SelectionModel, ListsTheWindowsTouchingADisplayInItsSpace) {
 }
 
 TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
   Recorder recorder(model);
   run(model, dragged({10, 10}, {90, 90}));
@@ -446,7 +447,7 @@ TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
 }
 
 TEST(SelectionModel, CursorFollowsWhatAPressWouldDo) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
   run(model, {move(10, 10)});
   EXPECT_EQ(model.cursor(), Cursor::crosshair);
@@ -484,7 +485,7 @@ TEST(SelectionModel, HandlesAreNinePointSquaresInOrder) {
     EXPECT_EQ(squares[i], Rect(centres[i].x - 4.5, centres[i].y - 4.5, 9, 9)) << i;
 
   // Where squares overlap on a tiny selection, the first in order wins.
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs);
   model.setSelection(Rect(100, 100, 4, 4));
   EXPECT_EQ(model.handleAt({102, 102}), Handle::topLeft);
@@ -493,7 +494,7 @@ TEST(SelectionModel, HandlesAreNinePointSquaresInOrder) {
 }
 
 TEST(SelectionModel, SizeTextCountsPixelsUnlessDownscaled) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs);
   EXPECT_EQ(model.sizeText({10, 10, 100, 50}), QStringLiteral("200 \u00D7 100"));
   prefs->setDownscaleRetina(true);
@@ -511,7 +512,7 @@ TEST(SelectionModel, SizeTextCountsPixelsUnlessDownscaled) {
 }
 
 TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs);
   // The size label goes inside the bottom once the selection is within 34 points of it.
   EXPECT_EQ(model.sizeLabelOrigin({10, 10, 100, 556}), Point(10, 574));
@@ -547,7 +548,7 @@ TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
 }
 
 TEST(SelectionModel, TheLoupeAndHintFollowTheState) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs);
   model.mouseMoved({10.7, 20.2});
   EXPECT_EQ(model.pixelUnderMouse(), Point(21, 40));

@@ -8,6 +8,7 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnde
   if (!test::inChild())
     return test::runInChild(
         {QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("two-displays"))}, {});
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   const std::vector<Display> displays = DisplayGeometry::displays();
   ASSERT_EQ(displays.size(), 2u);
   QImage left(1440, 900, QImage::Format_RGB32);
@@ -101,7 +102,7 @@ TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnde
 }
 
 TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   std::vector<SelectionOutcome> outcomes;
   SelectionSession* self = nullptr;
   SelectionSession session(
@@ -127,7 +128,7 @@ TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
 }
 
 TEST(SelectionSession, TheAwaitReturnsTheOutcome) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs);
   session.begin();
   SelectionView* view = session.views().front();
@@ -150,7 +151,7 @@ TEST(SelectionSession, TheAwaitReturnsTheOutcome) {
 
 // An owner that drops an open session still gets an answer: the session ends as cancelled.
 TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   std::vector<SelectionOutcome> outcomes;
   auto session = std::make_unique<SelectionSession>(
       SelectionPurpose::allInOne, std::map<std::uint32_t, QImage>{}, true,

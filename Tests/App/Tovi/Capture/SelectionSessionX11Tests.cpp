@@ -14,6 +14,7 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/RawWindows.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ class SelectionOverlayTest : public ::testing::Test {
 
   test::RawClient client;
   xcb_window_t foreign = 0;
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   std::unique_ptr<SelectionSession> session;
   std::optional<SelectionOutcome> outcome;
 };

@@ -1,27 +1,12 @@
 #include "SelectionTestSupport.h"
 
-#include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/SelectionView.h"
-#include "Tovi/Common/Preferences.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QUuid>
 
 namespace tovi {
-
-TestPreferences::TestPreferences()
-    : store_(DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-selection-") +
-                                  QUuid::createUuid().toString(QUuid::WithoutBraces))) {
-  store_->removeDomain();
-  prefs_ = std::make_unique<Preferences>(store_);
-}
-
-TestPreferences::~TestPreferences() {
-  prefs_.reset();
-  store_->removeDomain();
-}
 
 void key(QWidget& view, int key, Qt::KeyboardModifiers modifiers) {
   QKeyEvent event(QEvent::KeyPress, key, modifiers);

@@ -6,29 +6,12 @@
 #include <QEvent>
 #include <QPointF>
 
-#include <memory>
 #include <ostream>
 #include <vector>
 
 class QWidget;
 
 namespace tovi {
-
-class DefaultsStore;
-class Preferences;
-
-// Preferences over a scratch suite of their own, removed afterwards.
-class TestPreferences {
- public:
-  TestPreferences();
-  ~TestPreferences();
-  Preferences& operator*() const { return *prefs_; }
-  Preferences* operator->() const { return prefs_.get(); }
-
- private:
-  std::shared_ptr<DefaultsStore> store_;
-  std::unique_ptr<Preferences> prefs_;
-};
 
 class SelectionView;
 

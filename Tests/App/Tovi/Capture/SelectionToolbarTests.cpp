@@ -6,6 +6,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ const Rect chosen(300, 100, 200, 50);
 
 // A view of an 800 x 400 display with `chosen` confirmed and its toolbar shown.
 struct Confirmed {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
 
   explicit Confirmed(SelectionPurpose purpose, std::vector<SelectionView::Window> windows = {})
       : view(purpose, {displayID, QString(), {0, 0, 800, 400}, {0, 0, 800, 400}, 1}, std::nullopt, false,
@@ -139,7 +140,7 @@ TEST(SelectionToolbar, EachActionButtonReportsItsAction) {
 
 // A window picked by a click stays a window for "Pin to Screen".
 TEST(SelectionToolbar, PinningAPickedWindowPinsTheWindow) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   const Rect mail(-20, 40, 300, 200);
   SelectionView view(SelectionPurpose::allInOne,
                      {displayID, QString(), {0, 0, 800, 400}, {0, 0, 800, 400}, 1}, std::nullopt, false,

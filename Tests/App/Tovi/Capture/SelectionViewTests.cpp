@@ -9,6 +9,7 @@
 #include "Tovi/Common/ToastView.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ QRgb greyLevel(int v) { return qRgb(v, v, v); }
 bool isLabelBox(QRgb p) { return qRed(p) < 40 && qRed(p) == qBlue(p); }
 
 TEST(SelectionView, DimsAroundTheHoleAndFramesIt) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setShowMagnifier(false);
   SelectionView view(SelectionPurpose::allInOne, display(400, 300), picture({400, 300}, {0, 0}), true, {},
                      *prefs);
@@ -99,7 +100,7 @@ TEST(SelectionView, DimsAroundTheHoleAndFramesIt) {
 }
 
 TEST(SelectionView, OverTheLiveScreenDimsLessAndLeavesTheHoleClear) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), false, {},
                      *prefs);
   view.setSelection(Rect(100, 80, 150, 100));
@@ -111,7 +112,7 @@ TEST(SelectionView, OverTheLiveScreenDimsLessAndLeavesTheHoleClear) {
 }
 
 TEST(SelectionView, HighlightsTheWindowUnderThePointerInWindowMode) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   const std::vector<SelectionModel::Window> windows{{3, {300, 200, 300, 300}, "Notes"}};
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), true,
                      windows, *prefs);
@@ -130,7 +131,7 @@ TEST(SelectionView, HighlightsTheWindowUnderThePointerInWindowMode) {
 // Size labels stay 4 points inside every edge of the display and move into the selection
 // at the bottom.
 TEST(SelectionView, SizeLabelsStayOnTheDisplay) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setShowMagnifier(false);
   const struct {
     const char* name;
@@ -160,7 +161,7 @@ TEST(SelectionView, SizeLabelsStayOnTheDisplay) {
 // and flips to whichever side has room; at the picture's edges the missing pixels are the
 // dark disc.
 TEST(SelectionView, TheLoupeShowsThePixelUnderThePointerNearEveryEdge) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   const Point pointers[] = {{0, 0},   {320, 240}, {639.5, 0},   {0, 479.5},  {639.5, 479.5},
                             {320, 0}, {0, 240},   {639.5, 240}, {320, 479.5}};
   for (const Point m : pointers) {
@@ -190,7 +191,7 @@ TEST(SelectionView, TheLoupeShowsThePixelUnderThePointerNearEveryEdge) {
 }
 
 TEST(SelectionView, TheLoupeSamplesPixelsAtTheDisplaysScale) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(400, 400, 2), picture({800, 800}, {201, 101}),
                      true, {}, *prefs);
   view.setMouse({100.7, 50.9});
@@ -202,7 +203,7 @@ TEST(SelectionView, TheLoupeSamplesPixelsAtTheDisplaysScale) {
 // On a display of two pixels per point the picture is drawn pixel for pixel, and the loupe
 // and its shadow land where they do at one.
 TEST(SelectionView, DrawsThePicturePixelForPixelAtTwicePointDensity) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(400, 400, 2), picture({800, 800}, {201, 101}),
                      true, {}, *prefs);
   view.setSelection(Rect(50, 20, 200, 100));
@@ -224,7 +225,7 @@ TEST(SelectionView, DrawsThePicturePixelForPixelAtTwicePointDensity) {
 }
 
 TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setShowMagnifier(false);
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
@@ -255,7 +256,7 @@ TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
 
 TEST(SelectionView, CCopiesTheColourUnderThePointer) {
   Async::ManualClock clock;
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(200, 150, 2), picture({400, 300}, {201, 101}),
                      true, {}, *prefs);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -282,7 +283,7 @@ TEST(SelectionView, CCopiesTheColourUnderThePointer) {
 }
 
 TEST(SelectionView, PointerEventsMakeTheSelection) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), true, {},
                      *prefs);
   OutcomeLog finished(view);
@@ -317,7 +318,7 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
 }
 
 TEST(SelectionView, TheToolbarFollowsTheSelection) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(800, 400), std::nullopt, false, {}, *prefs);
   OutcomeLog finished(view);
   EXPECT_EQ(view.toolbar(), nullptr);
@@ -354,7 +355,7 @@ TEST(SelectionView, TheToolbarFollowsTheSelection) {
 // A delay chosen on one toolbar must not survive into the next selection, whose toolbar
 // shows no delay: Return there captures at once.
 TEST(SelectionView, ReturnUsesTheDelayTheToolbarShows) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *prefs);
   OutcomeLog finished(view);
   dragOut(view, {100, 100}, {200, 150});
@@ -434,7 +435,7 @@ QImage desktop(QSize size) {
 // over a frozen desktop, with the loupe at the pointer) and selection-view-confirmed.png
 // (the rectangle confirmed, with its handles, after a move of the pointer into it).
 TEST(SelectionView, DrawsASelectionWithTheLoupe) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(640, 420), desktop({640, 420}), true, {}, *prefs);
   const QDir folder(QCoreApplication::applicationDirPath());
   mouse(view, QEvent::MouseButtonPress, {120, 90}, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ class TextCaptureTest : public ::testing::Test {
     return r;
   }
 
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   QStringList log;
 };
 
@@ -58,7 +59,25 @@ TEST_F(TextCaptureTest, CopiesTheTextOrElseTheCodesAndSaysWhich) {
                          "toast QR code copied|https://example.org|text.viewfinder|1.8"}));
   prefs->setPlaySound(false);
   EXPECT_EQ(run(result({"One"}, {})),
-            (QStringList{"clipboard One", "toast Copied 1 lines of text|One|text.viewfinder|1.8"}));
+            (QStringList{"clipboard One", "toast Copied 1 line of text|One|text.viewfinder|1.8"}));
+}
+
+TEST_F(TextCaptureTest, TheTitleSaysLineForOneAndLinesForMore) {
+  const struct {
+    int lines;
+    const char* title;
+  } cases[] = {
+      {1, "Copied 1 line of text"},
+      {3, "Copied 3 lines of text"},
+      {21, "Copied 21 lines of text"},  // one in the last digit is still many in English
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const QStringList done = run(result(QStringList(c.lines, QStringLiteral("x")), {}));
+    ASSERT_EQ(done.size(), 3);
+    EXPECT_TRUE(done[2].startsWith(QStringLiteral("toast ") + QLatin1String(c.title) + QLatin1Char('|')))
+        << done[2].toStdString();
+  }
 }
 
 TEST_F(TextCaptureTest, NothingReadLeavesTheClipboardAlone) {
@@ -73,7 +92,7 @@ TEST_F(TextCaptureTest, TheToastShowsTheFirst140Characters) {
   const QStringList done = run(result({longLine}, {}));
   ASSERT_EQ(done.size(), 3);
   EXPECT_EQ(done[0], QStringLiteral("clipboard ") + longLine);
-  EXPECT_EQ(done[2], QStringLiteral("toast Copied 1 lines of text|%1|text.viewfinder|1.8")
+  EXPECT_EQ(done[2], QStringLiteral("toast Copied 1 line of text|%1|text.viewfinder|1.8")
                          .arg(QString(140, QLatin1Char('x'))));
 }
 

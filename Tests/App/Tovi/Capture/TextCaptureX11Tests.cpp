@@ -5,6 +5,7 @@
 #include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ QImage writing(const QStringList& lines) {
 }
 
 TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   prefs->setPlaySound(false);
   QStringList toasts;
   TextCapture::Services services = Wiring::textCaptureServices();

@@ -1,9 +1,8 @@
+#include "Support/ReferencePicture.h"
 #include "Tovi/Common/Brand.h"
 #include "Tovi/Common/GlyphImages.h"
 #include "Tovi/Common/SymbolIcon.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -13,8 +12,8 @@ using namespace tovi;
 
 namespace {
 
-// A contact sheet of every drawn icon, each at 1x and 2x with its name, for looking at.
-// Kept next to the test executables as icon-sheet.png.
+// A contact sheet of every drawn icon, each at 1x and 2x with its name, as the reference
+// icon-sheet.png shows them at half size.
 class Sheet {
  public:
   static constexpr int columns = 5, cellWidth = 272, cellHeight = 52, margin = 16;
@@ -75,7 +74,7 @@ class Sheet {
 
 }  // namespace
 
-TEST(IconSheet, RendersEveryIconForInspection) {
+TEST(IconSheet, EveryIconLooksAsInTheReference) {
   Sheet sheet;
   sheet.heading(QStringLiteral("Glyphs (18 pt at 1x and 2x)"));
   for (Glyph glyph : allCases<Glyph>()) {
@@ -91,8 +90,6 @@ TEST(IconSheet, RendersEveryIconForInspection) {
   for (const QString& name : SymbolIcon::names()) {
     sheet.add(name, [name](qreal scale) { return SymbolIcon::render(name, 18, scale); });
   }
-  const QImage image = sheet.paint();
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("icon-sheet.png"));
-  ASSERT_TRUE(image.save(path)) << path.toStdString();
   EXPECT_GT(sheet.rows(), 20);
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(sheet.paint()), QStringLiteral("icon-sheet")));
 }

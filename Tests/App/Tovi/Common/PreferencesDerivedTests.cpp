@@ -3,6 +3,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "Support/PlistPrinter.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/TestEnvironment.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "ToviKit/Naming/SmartTitle.h"
@@ -30,19 +31,14 @@ using LastArea = Preferences::LastArea;
 class PreferencesDerivedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = DefaultsStore::suite(
-        QStringLiteral("org.pictavo.Pictavo.test-") +
-        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     tool_ = DefaultsStore::suite(Preferences::screenshotToolSuite);
-    ASSERT_TRUE(store_ && tool_);
-    ASSERT_TRUE(store_->removeDomain() && tool_->removeDomain());
+    ASSERT_TRUE(tool_);
+    ASSERT_TRUE(tool_->removeDomain());
   }
-  void TearDown() override {
-    store_->removeDomain();
-    tool_->removeDomain();
-  }
+  void TearDown() override { tool_->removeDomain(); }
 
-  std::shared_ptr<DefaultsStore> store_;
+  test::ScratchPreferences scratch_;
+  const std::shared_ptr<DefaultsStore> store_ = scratch_.store();
   std::shared_ptr<DefaultsStore> tool_;
 };
 

@@ -4,7 +4,7 @@
 #include "Tovi/Common/Toast.h"
 
 #include "Platform/Async.h"
-#include "Platform/FloatingPanels.h"
+#include "Platform/ScreenGrabber.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/ToastView.h"
 
@@ -99,8 +99,12 @@ TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
   EXPECT_TRUE(test::overrideRedirect(id));
   const auto managed = test::managedClientWindows();
   EXPECT_EQ(std::find(managed.begin(), managed.end(), id), managed.end());
-  // Hidden around our own grabs, like every floating panel.
-  EXPECT_FALSE(FloatingPanels::hideOver(Rect::fromQRectF(QRectF(frame))).empty());
+  // Left out of our own grabs, like every window of ours.
+  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  ASSERT_TRUE(content.ok());
+  const auto leftOut = ScreenGrabber::excludedWindows(content.value(), {}, {});
+  EXPECT_TRUE(std::any_of(leftOut.begin(), leftOut.end(),
+                          [&](const ShareableWindow& w) { return w.windowID == id; }));
 
   // On the screen above the other window: the dark panel, its corners cut off.
   QImage shot;

@@ -5,6 +5,7 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
@@ -120,9 +121,6 @@ void keepScreenshot(const QString& name) {
 class TrayX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-tray"));
-    ASSERT_TRUE(store_ && store_->removeDomain());
-    prefs_ = std::make_unique<Preferences>(store_);
     trayer_.start(QStringLiteral("trayer"),
                   {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
                    "--transparent", "false", "--tint", "0xdddddd"});
@@ -134,7 +132,6 @@ class TrayX11Test : public ::testing::Test {
     RecordingController::shared().onStateChange = nullptr;
     trayer_.kill();
     trayer_.waitForFinished();
-    store_->removeDomain();
   }
 
   StatusItemController& make() {
@@ -142,7 +139,7 @@ class TrayX11Test : public ::testing::Test {
     s.recorder = &RecordingController::shared();
     s.pins = &PinController::shared();
     s.thumbnails = &QuickAccessController::shared();
-    s.preferences = prefs_.get();
+    s.preferences = &*prefs_;
     s.updater = &updater_;
     s.captureScreenAfter = [](int) {};
     s.stopRecording = [this] { log << QStringLiteral("stop"); };
@@ -151,8 +148,7 @@ class TrayX11Test : public ::testing::Test {
   }
 
   QProcess trayer_;
-  std::shared_ptr<DefaultsStore> store_;
-  std::unique_ptr<Preferences> prefs_;
+  test::ScratchPreferences prefs_;
   Updater updater_{{}, nullptr};
   std::unique_ptr<StatusItemController> controller_;
   QStringList log;

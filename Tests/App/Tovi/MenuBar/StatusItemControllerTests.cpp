@@ -2,6 +2,7 @@
 // click that stops a recording.
 #include "Tovi/MenuBar/StatusItemController.h"
 
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
@@ -54,15 +55,9 @@ class CountingController : public Updater::Controller {
 
 class StatusItemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    store_ = DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-statusitem"));
-    ASSERT_TRUE(store_ && store_->removeDomain());
-    prefs_ = std::make_unique<Preferences>(store_);
-  }
   void TearDown() override {
     controller_.reset();
     RecordingController::shared().onStateChange = nullptr;
-    store_->removeDomain();
   }
 
   StatusItemController& make(bool withUpdater = false) {
@@ -70,7 +65,7 @@ class StatusItemTest : public ::testing::Test {
     s.recorder = &RecordingController::shared();
     s.pins = &PinController::shared();
     s.thumbnails = &QuickAccessController::shared();
-    s.preferences = prefs_.get();
+    s.preferences = &*prefs_;
     s.updater = withUpdater ? &configured_ : &unconfigured_;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
       s.commands[action] = [this, action] { log << rawValue(action); };
@@ -92,8 +87,7 @@ class StatusItemTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::shared_ptr<DefaultsStore> store_;
-  std::unique_ptr<Preferences> prefs_;
+  test::ScratchPreferences prefs_;
   CountingController* updaterController_ = nullptr;
   Updater unconfigured_{{}, [] { return std::make_unique<CountingController>(); }};
   Updater configured_{{{"SUPublicEDKey", "key"}, {"SUFeedURL", "https://example.invalid/feed"}}, [this] {

@@ -5,6 +5,8 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
+#include "Support/ScratchPreferences.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -23,19 +25,10 @@ std::shared_ptr<CaptureItem> capture(int width, int height) {
 
 class QuickAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    store_ = DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.test-quickaccess"));
-    ASSERT_TRUE(store_ && store_->removeDomain());
-    prefs_ = std::make_unique<Preferences>(store_);
-    controller_ = std::make_unique<QuickAccessController>(*prefs_);
-  }
-  void TearDown() override {
-    controller_->closeAll();
-    store_->removeDomain();
-  }
+  void SetUp() override { controller_ = std::make_unique<QuickAccessController>(*prefs_); }
+  void TearDown() override { controller_->closeAll(); }
 
-  std::shared_ptr<DefaultsStore> store_;
-  std::unique_ptr<Preferences> prefs_;
+  test::ScratchPreferences prefs_;
   std::unique_ptr<QuickAccessController> controller_;
 };
 

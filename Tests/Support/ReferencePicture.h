@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// Pictures compared with reference PNGs kept in Tests/fixtures/pictures, for drawings a
+// person has judged by eye. A new reference is the picture of a first run (it fails and
+// leaves the picture it drew), looked at, then copied in.
+namespace tovi::test {
+
+// How far a picture may stray from its reference and still match: antialiasing and
+// font rendering move a few edge pixels a little.
+struct PictureTolerance {
+  int channel = 16;            // largest difference in any channel, alpha included (0–255)
+  double pixelShare = 0.0002;  // share of the pixels that may differ by more than that
+};
+
+// Whether `picture` matches the reference `name`.png. When it does not (or there is no
+// reference), the picture drawn and a map of the differing pixels are written into
+// "pictures" beside the test executables, and the message names both.
+::testing::AssertionResult matchesReferencePicture(const QImage& picture, const QString& name,
+                                                   PictureTolerance tolerance = {});
+
+// Half the width and height, each pixel the mean of four: a large sheet, still legible, in
+// a quarter of the bytes.
+QImage halved(const QImage& picture);
+
+}  // namespace tovi::test
