@@ -7,9 +7,9 @@
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/Annotation.h"
 
-#include "App/Tovi/Capture/SelectionTestSupport.h"
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ class HistoryControllerTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  TestPreferences prefs;
+  test::ScratchPreferences prefs;
   std::unique_ptr<HistoryController> controller;
   std::vector<Reading> readings;
   QStringList logged;
