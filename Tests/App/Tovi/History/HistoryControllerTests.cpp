@@ -154,6 +154,12 @@ class HistoryControllerTest : public ::testing::Test {
     }
   }
 
+  // settle(), then how many notifications came so far.
+  int settled() {
+    settle();
+    return changes;
+  }
+
   std::optional<HistoryItem> row(const QString& id) {
     const auto found = history().store()->item(id).result();
     EXPECT_TRUE(found);
@@ -200,8 +206,7 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
   const QImage thumbnail(path("2026-03/" + id + "-thumb.jpg"));
   EXPECT_EQ(thumbnail.size(), QSize(520, 260));
 
-  settle();
-  ASSERT_EQ(changes, 1);
+  ASSERT_EQ(settled(), 1);
   const std::optional<HistoryItem> filed = row(id);
   ASSERT_TRUE(filed);
   EXPECT_EQ(*filed, (HistoryItem{id, kNow, CaptureKind::area, "2026-03/" + id + ".png",
@@ -211,8 +216,7 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
   ASSERT_EQ(readings.size(), 1u);
   EXPECT_EQ(readings[0].picture, item->original);
   answer(0, QStringLiteral("Quarterly figures\nTotal 42"));
-  settle();
-  ASSERT_EQ(changes, 2);
+  ASSERT_EQ(settled(), 2);
   EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly figures\nTotal 42"));
   EXPECT_EQ(search(QStringLiteral("figures")).size(), 1u);
   settle();
@@ -241,8 +245,7 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
   EXPECT_EQ(png.pixelColor(300, 200), QColor(40, 40, 200));
   EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(400, 300));
 
-  settle();
-  ASSERT_EQ(changes, 1);
+  ASSERT_EQ(settled(), 1);
   EXPECT_EQ(row(id)->pixelWidth, 1200);
   EXPECT_EQ(row(id)->pixelHeight, 600);
   ASSERT_EQ(readings.size(), 1u);
@@ -354,27 +357,22 @@ TEST_F(HistoryControllerTest, ATitleThatCameBeforeTheTextStaysInFrontOfItAndOfLa
   const Item item = still();
   history().add(item);
   const QString id = *item->historyID;
-  settle();
-  ASSERT_EQ(changes, 1);
+  ASSERT_EQ(settled(), 1);
   // As smart naming hands it over: on the capture first, then to the history.
   item->smartTitle = QStringLiteral("Quarterly report");
   history().addTitle(item, *item->smartTitle);
-  settle();
-  ASSERT_EQ(changes, 2);
+  ASSERT_EQ(settled(), 2);
   EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report"));
 
   answer(0, QStringLiteral("Revenue\nTotal 42"));
-  settle();
-  ASSERT_EQ(changes, 3);
+  ASSERT_EQ(settled(), 3);
   EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report\nRevenue\nTotal 42"));
 
   history().update(item);
-  settle();
-  ASSERT_EQ(changes, 4);
+  ASSERT_EQ(settled(), 4);
   ASSERT_EQ(readings.size(), 2u);
   answer(1, QStringLiteral("Revenue\nTotal 43"));
-  settle();
-  ASSERT_EQ(changes, 5);
+  ASSERT_EQ(settled(), 5);
   EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report\nRevenue\nTotal 43"));
 }
 
@@ -382,11 +380,9 @@ TEST_F(HistoryControllerTest, TextHiddenByARedactionLeavesTheRowAndTheIndex) {
   const Item item = still();
   history().add(item);
   const QString id = *item->historyID;
-  settle();
-  ASSERT_EQ(changes, 1);
+  ASSERT_EQ(settled(), 1);
   answer(0, QStringLiteral("jane.doe@example.org\nInvoice 2026-118"));
-  settle();
-  ASSERT_EQ(changes, 2);
+  ASSERT_EQ(settled(), 2);
   ASSERT_EQ(search(QStringLiteral("jane.doe@example.org")).size(), 1u);
 
   // "Hide Sensitive Data" pixelates the address, and the history files the capture again.
@@ -394,13 +390,11 @@ TEST_F(HistoryControllerTest, TextHiddenByARedactionLeavesTheRowAndTheIndex) {
                                                   Point(0, 0), Point(600, 40), {}, RGBA::Red(), 0, false,
                                                   QString(), 0, 0, QStringLiteral("Email")));
   history().update(item);
-  settle();
-  ASSERT_EQ(changes, 3);
+  ASSERT_EQ(settled(), 3);
   ASSERT_EQ(readings.size(), 2u);
   EXPECT_NE(readings[1].picture, item->original) << "the redacted picture is read";
   answer(1, QStringLiteral("Invoice 2026-118"));
-  settle();
-  ASSERT_EQ(changes, 4);
+  ASSERT_EQ(settled(), 4);
 
   EXPECT_EQ(row(id)->text, QStringLiteral("Invoice 2026-118"));
   for (const char* query : {"jane.doe@example.org", "jane", "example.org"})
@@ -414,13 +408,11 @@ TEST_F(HistoryControllerTest, AnUpdateBeforeTheFirstRowIsStoredWins) {
   item->document.crop = Rect(0, 0, 600, 300);
   history().update(item);
   const QString id = *item->historyID;
-  settle();
-  ASSERT_EQ(changes, 2);
+  ASSERT_EQ(settled(), 2);
   ASSERT_EQ(readings.size(), 2u);
   // The reading of the first picture ends last, and is not the one that counts.
   answer(1, QStringLiteral("after the edit"));
-  settle();
-  ASSERT_EQ(changes, 3);
+  ASSERT_EQ(settled(), 3);
   answer(0, QStringLiteral("before the edit"));
   settle();
   EXPECT_EQ(row(id)->text, QStringLiteral("after the edit"));
