@@ -30,6 +30,9 @@ class RawClient {
   xcb_window_t show(const Rect& frame, std::uint32_t rgb, const char* className,
                     bool overrideRedirect = false);
   void destroy(xcb_window_t window);
+  // The frames of the viewable windows of the process `pid` that lie directly on the root
+  // window (its own override-redirect windows: overlays and panels), bottom to top.
+  std::vector<Rect> windowsOf(qint64 pid) const;
   // Whether a viewable window of the process `pid` covers the whole screen: the
   // application's selection overlay.
   bool showsFullScreenWindowOf(qint64 pid) const;
