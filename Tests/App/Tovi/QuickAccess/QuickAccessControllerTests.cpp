@@ -12,6 +12,7 @@
 #include "Support/ModelPrinters.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "ThumbnailTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::shared_ptr<CaptureItem> capture(int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::blue);
-  return std::make_shared<CaptureItem>(CaptureKind::area, image, 1, std::nullopt,
-                                       QDateTime::currentDateTime());
-}
+std::shared_ptr<CaptureItem> capture(int width, int height) { return test::still(width, height); }
 
 TEST(QuickAccessControllerLayout, StacksUpwardsFromABottomCornerNewestLowest) {
   struct Case {
@@ -88,12 +84,7 @@ class QuickAccessControllerTest : public ::testing::Test {
   }
   void TearDown() override {
     controller_.reset();
-    EXPECT_TRUE(test::waitUntil([] {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      const QWidgetList windows = QApplication::topLevelWidgets();
-      return std::none_of(windows.begin(), windows.end(),
-                          [](QWidget* window) { return qobject_cast<ThumbnailPanel*>(window); });
-    }));
+    EXPECT_TRUE(test::thumbnailsGone());
   }
 
   QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }

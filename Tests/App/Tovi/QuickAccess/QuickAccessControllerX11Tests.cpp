@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,20 +26,15 @@ namespace {
 constexpr std::uint32_t kColour = 0xE0A020;
 
 TEST(QuickAccessControllerEndToEnd, ANewUsersCapturesStackUpInTheCornerAndCloseThemselves) {
-  QTemporaryDir home;
+  const test::NewUserHome home;
   ASSERT_TRUE(home.isValid());
-  const QString runtime = home.filePath(QStringLiteral("runtime"));
-  ASSERT_TRUE(QDir().mkpath(runtime));
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   test::RawClient client;
   // Away from the middle, where the first start's onboarding opens.
   const xcb_window_t coloured = client.show({1200, 40, 360, 260}, kColour, "Coloured", true);
 
   QProcess pictavo;
-  test::startPictavo(pictavo, home.filePath(QStringLiteral(".config")), runtime, {},
-                     {QStringLiteral("HOME=") + home.path(),
-                      QStringLiteral("XDG_DATA_HOME=") + home.filePath(QStringLiteral(".local/share"))});
+  home.start(pictavo, {});
   ASSERT_TRUE(pictavo.waitForStarted());
   const auto shows = [&](const Rect& frame) {
     const std::vector<Rect> windows = client.windowsOf(pictavo.processId());

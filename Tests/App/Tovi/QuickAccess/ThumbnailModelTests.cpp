@@ -14,6 +14,7 @@
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include "Support/ScratchPreferences.h"
+#include "ThumbnailTestSupport.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -36,19 +37,12 @@ namespace {
 using namespace std::chrono_literals;
 using Item = std::shared_ptr<CaptureItem>;
 
-QImage picture(int width, int height, QColor color = QColor(60, 120, 200)) {
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(color);
-  return image;
-}
-
-Item still(int width = 400, int height = 300) {
-  return std::make_shared<CaptureItem>(CaptureKind::area, picture(width, height), 1, std::nullopt,
-                                       QDateTime::currentDateTime());
-}
+Item still(int width = 400, int height = 300) { return test::still(width, height); }
 
 Item recording() {
-  Item item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(320, 180), 1, std::nullopt,
+  QImage poster(320, 180, QImage::Format_ARGB32_Premultiplied);
+  poster.fill(Qt::darkGray);
+  Item item = std::make_shared<CaptureItem>(CaptureKind::recording, poster, 1, std::nullopt,
                                             QDateTime::currentDateTime());
   item->videoURL = QStringLiteral("/tmp/movie.mp4");
   return item;
@@ -83,12 +77,7 @@ class ThumbnailModelTest : public ::testing::Test {
   void TearDown() override {
     controller.reset();
     // Panels fading out finish, and go with their models and countdowns.
-    EXPECT_TRUE(test::waitUntil([] {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      const QWidgetList windows = QApplication::topLevelWidgets();
-      return std::none_of(windows.begin(), windows.end(),
-                          [](QWidget* window) { return qobject_cast<ThumbnailPanel*>(window); });
-    }));
+    EXPECT_TRUE(test::thumbnailsGone());
   }
 
   ThumbnailModel::Services services() {
@@ -423,8 +412,9 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     co_return outcome ? outcome->text() : QString();
   };
   controller = std::make_unique<QuickAccessController>(*prefs, s);
-  Item item = std::make_shared<CaptureItem>(CaptureKind::area, picture(900, 240, Qt::white), 1, std::nullopt,
-                                            QDateTime::currentDateTime());
+  QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
+  blank.fill(Qt::white);
+  Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
   Annotation words = mark(Annotation::Kind::text, {40, 60, 0, 0});
   words.text = QStringLiteral("PELICAN");
   words.fontSize = 96;
