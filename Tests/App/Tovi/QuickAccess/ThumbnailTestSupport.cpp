@@ -19,12 +19,15 @@ std::shared_ptr<CaptureItem> still(int width, int height) {
 }
 
 bool thumbnailsGone() {
-  return waitUntil([] {
+  const bool gone = waitUntil([] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::none_of(windows.begin(), windows.end(),
                         [](QWidget* window) { return qobject_cast<ThumbnailPanel*>(window); });
   });
+  // The countdowns stopped with their models end on the next turn of the event loop.
+  QCoreApplication::sendPostedEvents();
+  return gone;
 }
 
 }  // namespace tovi::test
