@@ -14,6 +14,7 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
@@ -66,8 +67,7 @@ CaptureDelivery& captureDelivery() {
     CaptureDelivery::Services s;
     s.preferences = &Preferences::shared();
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
-    // Sensitive text is not looked for yet: the document stays as it is.
-    s.redact = [](Item) -> QCoro::Task<> { co_return; };
+    s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
     s.save = [](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
