@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QPainter>
-#include <QTemporaryDir>
 
 namespace tovi {
 namespace {
@@ -182,17 +181,11 @@ TEST(SensitiveScannerScan, CleanOrUnreadableImagesGiveNoFindingsOrTheReason) {
 }
 
 TEST(SensitiveScannerScan, WithoutLanguageDataTheScanFails) {
-  const QTemporaryDir empty;
-  ASSERT_TRUE(empty.isValid());
-  const QByteArray saved = qgetenv("TESSDATA_PREFIX");
-  qputenv("TESSDATA_PREFIX", empty.path().toUtf8());
   const QImage image = test::textImage({360, 60}, {{"jane@example.org", {10, 10}}});
-  const auto outcome = SensitiveScanner::scanSynchronously(image);
-  if (saved.isNull()) {
-    qunsetenv("TESSDATA_PREFIX");
-  } else {
-    qputenv("TESSDATA_PREFIX", saved);
-  }
+  const auto outcome = [&] {
+    const test::NoLanguageData none;
+    return SensitiveScanner::scanSynchronously(image);
+  }();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(), RecognitionError::languageDataMissing);
 }
