@@ -65,7 +65,25 @@ int finish(AVFormatContext* output) {
   return trailer < 0 ? trailer : closed;
 }
 
-int encode(AVCodecContext* encoder, const AVFrame* frame, AVFormatContext* output, AVStream* stream) {
+Result<EncodedStream, int> addEncodedStream(AVFormatContext* output, const char* name,
+                                            const std::function<void(AVCodecContext&)>& configure) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  if (!codec) return AVERROR_ENCODER_NOT_FOUND;
+  EncodedStream made{CodecContext(avcodec_alloc_context3(codec)), avformat_new_stream(output, nullptr)};
+  if (!made.encoder || !made.stream) return AVERROR(ENOMEM);
+  configure(*made.encoder);
+  if (output->oformat->flags & AVFMT_GLOBALHEADER) made.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (const int opened = avcodec_open2(made.encoder.get(), codec, nullptr); opened < 0) return opened;
+  made.stream->time_base = made.encoder->time_base;
+  if (const int copied = avcodec_parameters_from_context(made.stream->codecpar, made.encoder.get()); copied < 0) {
+    return copied;
+  }
+  return made;
+}
+
+int encode(const EncodedStream& target, const AVFrame* frame, AVFormatContext* output) {
+  AVCodecContext* encoder = target.encoder.get();
+  const AVStream* stream = target.stream;
   if (const int sent = avcodec_send_frame(encoder, frame); sent < 0) return sent;
   const Packet packet(av_packet_alloc());
   if (!packet) return AVERROR(ENOMEM);

@@ -16,6 +16,7 @@ extern "C" {
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tovi::LibAv {
@@ -64,8 +65,18 @@ Result<Output, QString> openOutput(const QString& path, const char* format);
 // Writes the trailer and closes the file; 0, or the first error (a short write included).
 int finish(AVFormatContext* output);
 
-// Sends `frame` to the encoder (null drains it) and writes every packet it gives back
-// into `stream`, interleaved by the muxer. 0 or the first error.
-int encode(AVCodecContext* encoder, const AVFrame* frame, AVFormatContext* output, AVStream* stream);
+// An encoder and the stream of the output it writes into.
+struct EncodedStream {
+  CodecContext encoder;
+  AVStream* stream = nullptr;
+};
+// Finds the encoder called `name`, lets `configure` set it up, opens it and adds its stream
+// to `output`; the error is the library's code.
+Result<EncodedStream, int> addEncodedStream(AVFormatContext* output, const char* name,
+                                            const std::function<void(AVCodecContext&)>& configure);
+
+// Sends `frame` to the encoder (null drains it) and writes every packet it gives back into
+// its stream, interleaved by the muxer. 0 or the first error.
+int encode(const EncodedStream& target, const AVFrame* frame, AVFormatContext* output);
 
 }  // namespace tovi::LibAv

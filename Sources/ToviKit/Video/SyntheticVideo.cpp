@@ -33,13 +33,6 @@ QFuture<T> onWorker(std::function<T()> work) {
   return future;
 }
 
-AVStream* addStream(AVFormatContext* output, AVCodecContext* encoder) {
-  if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  AVStream* stream = avformat_new_stream(output, nullptr);
-  if (stream) stream->time_base = encoder->time_base;
-  return stream;
-}
-
 // The H.264 track: each frame drawn by the caller into an image, converted to YUV and
 // encoded.
 class VideoTrack {
@@ -48,32 +41,26 @@ class VideoTrack {
 
   // 0 or the library's error.
   int open(int width, int height, int fps) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec) return AVERROR_ENCODER_NOT_FOUND;
-    encoder_.reset(avcodec_alloc_context3(codec));
-    if (!encoder_) return AVERROR(ENOMEM);
-    encoder_->width = width;
-    encoder_->height = height;
-    encoder_->time_base = {1, fps};
-    encoder_->framerate = {fps, 1};
-    // 4:2:0 halves both sides of the chroma planes, so the encoder refuses odd sides.
-    encoder_->pix_fmt = (width % 2 || height % 2) ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
-    // What the converter below produces.
-    encoder_->colorspace = AVCOL_SPC_SMPTE170M;
-    encoder_->color_range = AVCOL_RANGE_MPEG;
-    stream_ = addStream(output_, encoder_.get());
-    if (!stream_) return AVERROR(ENOMEM);
-    if (const int opened = avcodec_open2(encoder_.get(), codec, nullptr); opened < 0) return opened;
-    if (const int copied = avcodec_parameters_from_context(stream_->codecpar, encoder_.get()); copied < 0) {
-      return copied;
-    }
+    auto made = LibAv::addEncodedStream(output_, "libx264", [&](AVCodecContext& encoder) {
+      encoder.width = width;
+      encoder.height = height;
+      encoder.time_base = {1, fps};
+      encoder.framerate = {fps, 1};
+      // 4:2:0 halves both sides of the chroma planes, so the encoder refuses odd sides.
+      encoder.pix_fmt = (width % 2 || height % 2) ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
+      // What the converter below produces.
+      encoder.colorspace = AVCOL_SPC_SMPTE170M;
+      encoder.color_range = AVCOL_RANGE_MPEG;
+    });
+    if (!made) return made.error();
+    track_ = std::move(made).value();
     // QImage's 32-bit formats are 0xAARRGGBB words in the machine's byte order.
-    scaler_.reset(sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, encoder_->pix_fmt,
+    scaler_.reset(sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, track_.encoder->pix_fmt,
                                  SWS_BICUBIC, nullptr, nullptr, nullptr));
     frame_.reset(av_frame_alloc());
     canvas_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     if (!scaler_ || !frame_ || canvas_.isNull()) return AVERROR(ENOMEM);
-    frame_->format = encoder_->pix_fmt;
+    frame_->format = track_.encoder->pix_fmt;
     frame_->width = width;
     frame_->height = height;
     return av_frame_get_buffer(frame_.get(), 0);
@@ -91,15 +78,14 @@ class VideoTrack {
     const int sourceStride[] = {int(canvas_.bytesPerLine())};
     sws_scale(scaler_.get(), source, sourceStride, 0, canvas_.height(), frame_->data, frame_->linesize);
     frame_->pts = index;
-    return LibAv::encode(encoder_.get(), frame_.get(), output_, stream_);
+    return LibAv::encode(track_, frame_.get(), output_);
   }
 
-  int finish() { return LibAv::encode(encoder_.get(), nullptr, output_, stream_); }
+  int finish() { return LibAv::encode(track_, nullptr, output_); }
 
  private:
   AVFormatContext* const output_;
-  AVStream* stream_ = nullptr;
-  LibAv::CodecContext encoder_;
+  LibAv::EncodedStream track_;
   LibAv::Scaler scaler_;
   LibAv::Frame frame_;
   QImage canvas_;
@@ -112,26 +98,20 @@ class ToneTrack {
   explicit ToneTrack(AVFormatContext* output) : output_(output) {}
 
   int open() {
-    const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-    if (!codec) return AVERROR_ENCODER_NOT_FOUND;
-    encoder_.reset(avcodec_alloc_context3(codec));
-    if (!encoder_) return AVERROR(ENOMEM);
-    encoder_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    encoder_->sample_rate = ToneWriter::rate;
-    encoder_->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-    encoder_->bit_rate = 64000;
-    encoder_->time_base = {1, ToneWriter::rate};
-    stream_ = addStream(output_, encoder_.get());
-    if (!stream_) return AVERROR(ENOMEM);
-    if (const int opened = avcodec_open2(encoder_.get(), codec, nullptr); opened < 0) return opened;
-    if (const int copied = avcodec_parameters_from_context(stream_->codecpar, encoder_.get()); copied < 0) {
-      return copied;
-    }
+    auto made = LibAv::addEncodedStream(output_, "aac", [](AVCodecContext& encoder) {
+      encoder.sample_fmt = AV_SAMPLE_FMT_FLTP;
+      encoder.sample_rate = ToneWriter::rate;
+      encoder.ch_layout = AV_CHANNEL_LAYOUT_MONO;
+      encoder.bit_rate = 64000;
+      encoder.time_base = {1, ToneWriter::rate};
+    });
+    if (!made) return made.error();
+    track_ = std::move(made).value();
     SwrContext* resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &encoder_->ch_layout, AV_SAMPLE_FMT_FLTP, ToneWriter::rate,
-                                         &encoder_->ch_layout, AV_SAMPLE_FMT_S16, ToneWriter::rate, 0, nullptr);
+    const int allocated = swr_alloc_set_opts2(&resampler, &track_.encoder->ch_layout, AV_SAMPLE_FMT_FLTP, ToneWriter::rate,
+                                         &track_.encoder->ch_layout, AV_SAMPLE_FMT_S16, ToneWriter::rate, 0, nullptr);
     resampler_.reset(resampler);
-    if (made < 0) return made;
+    if (allocated < 0) return allocated;
     if (const int ready = swr_init(resampler_.get()); ready < 0) return ready;
     fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, ToneWriter::chunkSamples));
     return fifo_ ? 0 : AVERROR(ENOMEM);
@@ -147,13 +127,13 @@ class ToneTrack {
     if (const int kept = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(out), got); kept < 0) {
       return kept;
     }
-    return encodeFrames(encoder_->frame_size);
+    return encodeFrames(track_.encoder->frame_size);
   }
 
   // Encodes what is left as a shorter last frame and drains the encoder.
   int finish() {
     if (const int rest = encodeFrames(1); rest < 0) return rest;
-    return LibAv::encode(encoder_.get(), nullptr, output_, stream_);
+    return LibAv::encode(track_, nullptr, output_);
   }
 
  private:
@@ -162,10 +142,10 @@ class ToneTrack {
     while (av_audio_fifo_size(fifo_.get()) >= minimum) {
       const LibAv::Frame frame(av_frame_alloc());
       if (!frame) return AVERROR(ENOMEM);
-      frame->nb_samples = std::min(av_audio_fifo_size(fifo_.get()), encoder_->frame_size);
-      frame->format = encoder_->sample_fmt;
-      frame->sample_rate = encoder_->sample_rate;
-      if (const int copied = av_channel_layout_copy(&frame->ch_layout, &encoder_->ch_layout); copied < 0) {
+      frame->nb_samples = std::min(av_audio_fifo_size(fifo_.get()), track_.encoder->frame_size);
+      frame->format = track_.encoder->sample_fmt;
+      frame->sample_rate = track_.encoder->sample_rate;
+      if (const int copied = av_channel_layout_copy(&frame->ch_layout, &track_.encoder->ch_layout); copied < 0) {
         return copied;
       }
       if (const int allocated = av_frame_get_buffer(frame.get(), 0); allocated < 0) return allocated;
@@ -174,7 +154,7 @@ class ToneTrack {
       if (read < 0) return read;
       frame->pts = sent_;
       sent_ += frame->nb_samples;
-      if (const int encoded = LibAv::encode(encoder_.get(), frame.get(), output_, stream_); encoded < 0) {
+      if (const int encoded = LibAv::encode(track_, frame.get(), output_); encoded < 0) {
         return encoded;
       }
     }
@@ -182,8 +162,7 @@ class ToneTrack {
   }
 
   AVFormatContext* const output_;
-  AVStream* stream_ = nullptr;
-  LibAv::CodecContext encoder_;
+  LibAv::EncodedStream track_;
   LibAv::Resampler resampler_;
   LibAv::AudioFifo fifo_;
   qint64 sent_ = 0;

@@ -23,18 +23,21 @@ class QPainter;
 // How the file is made:
 // - H.264 (libx264 with its own defaults) in an MP4 file; the tone as AAC, 48 kHz mono,
 //   64 kbps.
-// - W × H are the integer parts of the size. H.264 in 4:2:0 needs even sides, so a frame
-//   with an odd side is encoded in 4:4:4 instead (1279 × 720 stays 1279 × 720, where
-//   4:2:0 is refused); even sizes use 4:2:0, which every player reads.
-// - trunc(seconds × fps) frames, frame i shown at i / fps. A length too short for one
-//   frame (0.01 s at 30 fps) gives a video track without samples: the file is still a
-//   valid MP4 that inspect() reads, with its size and a zero duration (the tone's
-//   duration when there is one).
+// - W × H are the integer parts of the size. The encoder refuses odd sides in 4:2:0, so a
+//   frame with an odd side is encoded in 4:4:4 (the High 4:4:4 profile, which fewer
+//   players read) and keeps its size: 1279.6 × 720.9 gives 1279 × 720 frames. Even sizes
+//   use 4:2:0, which every player reads.
+// - trunc(seconds × fps) frames, frame i shown at i / fps and lasting 1 / fps. A length
+//   too short for one frame (0.01 s at 30 fps) draws nothing, and the MP4 muxer leaves the
+//   empty video track out: the file is still a valid MP4, which inspect() reads as 0 s and
+//   0 × 0 without the tone, and as the tone's length, 0 × 0 and sound with it.
 namespace tovi::SyntheticVideo {
 
-// Draws frame `index` of a frame of `size` (as given to write()). The painter's origin is
-// the top-left corner of the frame, y growing downward, on an opaque black frame. Called
-// on write()'s worker thread, once per frame in frame order.
+// Draws frame `index` of a frame of `size` (as given to write()) on an opaque black
+// frame. The painter's origin is the frame's top-left corner, y growing downward, as
+// everywhere in the program: a drawing laid out with y growing upward converts its
+// coordinates where it is written, never by flipping this painter (which would mirror
+// text and images). Called on write()'s worker thread, once per frame in frame order.
 using Draw = std::function<void(QPainter& painter, int index, Size size)>;
 
 // What inspect() reads of a file.
