@@ -43,7 +43,8 @@ void BM_Write(benchmark::State& state) {
     const auto written = tovi::SyntheticVideo::write(path, size, kFps, kSeconds, true, scene).result();
     if (!written) state.SkipWithError(qPrintable(written.error().text));
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()) * kFps * kSeconds, benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()) * kFps * kSeconds, benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(QFileInfo(path).size());
 }
 BENCHMARK(BM_Write)->Args({1280, 720})->Args({320, 240})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -47,7 +47,8 @@ Result<Output, QString> openOutput(const QString& path, const char* format) {
   quietLog();
   const QByteArray url = fileUrl(path);
   AVFormatContext* made = nullptr;
-  if (const int status = avformat_alloc_output_context2(&made, nullptr, format, url.constData()); status < 0) {
+  if (const int status = avformat_alloc_output_context2(&made, nullptr, format, url.constData());
+      status < 0) {
     return errorText(status);
   }
   Output output(made);
@@ -75,7 +76,8 @@ Result<EncodedStream, int> addEncodedStream(AVFormatContext* output, const char*
   if (output->oformat->flags & AVFMT_GLOBALHEADER) made.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (const int opened = avcodec_open2(made.encoder.get(), codec, nullptr); opened < 0) return opened;
   made.stream->time_base = made.encoder->time_base;
-  if (const int copied = avcodec_parameters_from_context(made.stream->codecpar, made.encoder.get()); copied < 0) {
+  if (const int copied = avcodec_parameters_from_context(made.stream->codecpar, made.encoder.get());
+      copied < 0) {
     return copied;
   }
   return made;

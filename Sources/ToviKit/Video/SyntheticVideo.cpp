@@ -108,8 +108,9 @@ class ToneTrack {
     if (!made) return made.error();
     track_ = std::move(made).value();
     SwrContext* resampler = nullptr;
-    const int allocated = swr_alloc_set_opts2(&resampler, &track_.encoder->ch_layout, AV_SAMPLE_FMT_FLTP, ToneWriter::rate,
-                                         &track_.encoder->ch_layout, AV_SAMPLE_FMT_S16, ToneWriter::rate, 0, nullptr);
+    const int allocated =
+        swr_alloc_set_opts2(&resampler, &track_.encoder->ch_layout, AV_SAMPLE_FMT_FLTP, ToneWriter::rate,
+                            &track_.encoder->ch_layout, AV_SAMPLE_FMT_S16, ToneWriter::rate, 0, nullptr);
     resampler_.reset(resampler);
     if (allocated < 0) return allocated;
     if (const int ready = swr_init(resampler_.get()); ready < 0) return ready;
@@ -145,7 +146,8 @@ class ToneTrack {
       frame->nb_samples = std::min(av_audio_fifo_size(fifo_.get()), track_.encoder->frame_size);
       frame->format = track_.encoder->sample_fmt;
       frame->sample_rate = track_.encoder->sample_rate;
-      if (const int copied = av_channel_layout_copy(&frame->ch_layout, &track_.encoder->ch_layout); copied < 0) {
+      if (const int copied = av_channel_layout_copy(&frame->ch_layout, &track_.encoder->ch_layout);
+          copied < 0) {
         return copied;
       }
       if (const int allocated = av_frame_get_buffer(frame.get(), 0); allocated < 0) return allocated;
@@ -185,7 +187,8 @@ Outcome writeNow(const QString& path, Size size, int fps, double seconds, bool w
   if (!opened) return VideoExportError::cannotStart(opened.error());
   AVFormatContext* output = opened.value().get();
   VideoTrack video(output);
-  if (const int status = video.open(int(size.width), int(size.height), fps); status < 0) return cannotStart(status);
+  if (const int status = video.open(int(size.width), int(size.height), fps); status < 0)
+    return cannotStart(status);
   std::optional<ToneTrack> toneTrack;
   ToneWriter tone(withTone ? seconds : 0);
   if (withTone) {
@@ -234,9 +237,10 @@ Result<Facts, VideoExportError> inspectNow(const QString& path) {
 
 }  // namespace
 
-QFuture<Result<void, VideoExportError>> write(const QString& path, Size size, int fps, double seconds, bool withTone,
-                                              Draw draw) {
-  return onWorker<Outcome>([=, draw = std::move(draw)] { return writeNow(path, size, fps, seconds, withTone, draw); });
+QFuture<Result<void, VideoExportError>> write(const QString& path, Size size, int fps, double seconds,
+                                              bool withTone, Draw draw) {
+  return onWorker<Outcome>(
+      [=, draw = std::move(draw)] { return writeNow(path, size, fps, seconds, withTone, draw); });
 }
 
 QFuture<Result<Facts, VideoExportError>> inspect(const QString& path) {

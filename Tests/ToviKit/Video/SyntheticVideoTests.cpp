@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -58,19 +59,34 @@ ToolRun run(const QString& program, const QStringList& arguments) {
   return result;
 }
 
+QStringList words(const char* line) {
+  return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 ToolRun probe(const QString& path, const QStringList& arguments) {
-  return run(QStringLiteral("ffprobe"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments + QStringList{path});
+  return run(QStringLiteral("ffprobe"), words("-v error") + arguments + QStringList{path});
+}
+
+// Decodes `input` into `output` ("-" is the standard output) with the output options.
+ToolRun decode(const QString& input, const char* options, const QString& output = QStringLiteral("-")) {
+  const ToolRun decoded = run(QStringLiteral("ffmpeg"), words("-v error -i") + QStringList{input} +
+                                                            words(options) + QStringList{output});
+  EXPECT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
+  return decoded;
 }
 
 // What ffprobe reports of the file's streams or frames ("-show_entries" `entries`), one
 // object per stream or frame.
 QJsonArray probeEntries(const QString& path, const QString& entries, const QString& streams = {}) {
-  QStringList arguments{QStringLiteral("-show_entries"), entries, QStringLiteral("-of"), QStringLiteral("json")};
+  QStringList arguments{QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
+                        QStringLiteral("json")};
   if (!streams.isEmpty()) arguments << QStringLiteral("-select_streams") << streams;
   const ToolRun probed = probe(path, arguments);
   EXPECT_EQ(probed.exitCode, 0) << probed.err.toStdString();
   const QJsonObject report = QJsonDocument::fromJson(probed.out).object();
-  return report.value(entries.startsWith(QStringLiteral("frame")) ? QStringLiteral("frames") : QStringLiteral("streams"))
+  return report
+      .value(entries.startsWith(QStringLiteral("frame")) ? QStringLiteral("frames")
+                                                         : QStringLiteral("streams"))
       .toArray();
 }
 
@@ -85,7 +101,8 @@ std::vector<double> frameTimes(const QString& path) {
 
 // "width,height,pix_fmt" of the video stream.
 QString videoStream(const QString& path) {
-  const QJsonArray streams = probeEntries(path, QStringLiteral("stream=width,height,pix_fmt"), QStringLiteral("v:0"));
+  const QJsonArray streams =
+      probeEntries(path, QStringLiteral("stream=width,height,pix_fmt"), QStringLiteral("v:0"));
   if (streams.size() != 1) return {};
   const QJsonValue stream = streams[0];
   return QStringLiteral("%1,%2,%3")
@@ -105,22 +122,15 @@ QStringList streamTypes(const QString& path) {
 
 QImage firstFrame(const QString& path) {
   const QString png = path + QStringLiteral(".png");
-  const ToolRun decoded = run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                                     path, QStringLiteral("-frames:v"), QStringLiteral("1"),
-                                                     QStringLiteral("-y"), png});
-  EXPECT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
+  decode(path, "-frames:v 1 -y", png);
   return QImage(png);
 }
 
 // The decoded sound as 48 kHz mono 16-bit samples.
 std::vector<qint16> decodedSound(const QString& path) {
-  const ToolRun decoded = run(QStringLiteral("ffmpeg"),
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                           QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("1"),
-                           QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-")});
-  EXPECT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
-  std::vector<qint16> samples(size_t(decoded.out.size()) / 2);
-  std::memcpy(samples.data(), decoded.out.constData(), samples.size() * 2);
+  const QByteArray bytes = decode(path, "-f s16le -ac 1 -ar 48000").out;
+  std::vector<qint16> samples(size_t(bytes.size()) / 2);
+  std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
   return samples;
 }
 
@@ -151,12 +161,14 @@ class SyntheticVideoTest : public ::testing::Test {
 
   QString path(const QString& name) const { return dir_.filePath(name); }
 
-  static Result<void, VideoExportError> write(const QString& path, Size size, int fps, double seconds, bool withTone,
-                                              SyntheticVideo::Draw draw = nothing) {
+  static Result<void, VideoExportError> write(const QString& path, Size size, int fps, double seconds,
+                                              bool withTone, SyntheticVideo::Draw draw = nothing) {
     return SyntheticVideo::write(path, size, fps, seconds, withTone, std::move(draw)).result();
   }
 
-  static Result<Facts, VideoExportError> inspect(const QString& path) { return SyntheticVideo::inspect(path).result(); }
+  static Result<Facts, VideoExportError> inspect(const QString& path) {
+    return SyntheticVideo::inspect(path).result();
+  }
 
   QTemporaryDir dir_;
 };
@@ -200,11 +212,8 @@ TEST_F(SyntheticVideoTest, DrawsEveryFrameInOrderOffTheGuiThread) {
   // The size as asked for, not the frame's whole pixels.
   EXPECT_THAT(sizes, testing::Each(Size{64.5, 48.25}));
   EXPECT_FALSE(onGuiThread);
-  const ToolRun gray = run(QStringLiteral("ffmpeg"),
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                        QStringLiteral("-vf"), QStringLiteral("scale=1:1"), QStringLiteral("-f"),
-                        QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
-                        QStringLiteral("-")});
+  // One grey pixel a frame.
+  const ToolRun gray = decode(file, "-vf scale=1:1 -f rawvideo -pix_fmt gray");
   ASSERT_EQ(gray.out.size(), 12);
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(quint8(gray.out[i]), i * 20, 8) << i;
 }
@@ -265,8 +274,9 @@ TEST_F(SyntheticVideoTest, TheToneIsA440HzSoundTrackAsLongAsTheVideo) {
     ASSERT_TRUE(facts);
     EXPECT_TRUE(facts->hasAudio);
     EXPECT_NEAR(facts->duration, c.seconds, 0.01);
-    const QJsonArray audio = probeEntries(
-        file, QStringLiteral("stream=codec_name,sample_rate,channels,time_base,duration_ts"), QStringLiteral("a:0"));
+    const QJsonArray audio =
+        probeEntries(file, QStringLiteral("stream=codec_name,sample_rate,channels,time_base,duration_ts"),
+                     QStringLiteral("a:0"));
     ASSERT_EQ(audio.size(), 1);
     EXPECT_EQ(audio[0][QStringLiteral("codec_name")], QStringLiteral("aac"));
     EXPECT_EQ(audio[0][QStringLiteral("sample_rate")], QStringLiteral("48000"));
@@ -349,18 +359,38 @@ TEST_F(SyntheticVideoTest, WhatCannotStartIsReportedWithTheReason) {
     double seconds;
     QString text;
   } cases[] = {
-      {"a folder at the path", path(QStringLiteral("folder.mp4")), {64, 48}, 30, 1, QStringLiteral("Is a directory")},
-      {"a missing folder", path(QStringLiteral("missing/out.mp4")), {64, 48}, 30, 1,
+      {"a folder at the path",
+       path(QStringLiteral("folder.mp4")),
+       {64, 48},
+       30,
+       1,
+       QStringLiteral("Is a directory")},
+      {"a missing folder",
+       path(QStringLiteral("missing/out.mp4")),
+       {64, 48},
+       30,
+       1,
        QStringLiteral("No such file or directory")},
       {"no pixels", path(QStringLiteral("empty.mp4")), {0.5, 48}, 30, 1, {}},
       {"no frame rate", path(QStringLiteral("still.mp4")), {64, 48}, 0, 1, QStringLiteral("fps")},
-      {"an endless length", path(QStringLiteral("endless.mp4")), {64, 48}, 30, INFINITY, QStringLiteral("seconds")},
-      {"a size past any integer", path(QStringLiteral("huge.mp4")), {1e300, 48}, 30, 1, QStringLiteral("size")},
+      {"an endless length",
+       path(QStringLiteral("endless.mp4")),
+       {64, 48},
+       30,
+       INFINITY,
+       QStringLiteral("seconds")},
+      {"a size past any integer",
+       path(QStringLiteral("huge.mp4")),
+       {1e300, 48},
+       30,
+       1,
+       QStringLiteral("size")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     int drawn = 0;
-    const auto written = write(c.path, c.size, c.fps, c.seconds, true, [&](QPainter&, int, Size) { ++drawn; });
+    const auto written =
+        write(c.path, c.size, c.fps, c.seconds, true, [&](QPainter&, int, Size) { ++drawn; });
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().kind, Kind::cannotStart);
     EXPECT_FALSE(written.error().text.isEmpty());
