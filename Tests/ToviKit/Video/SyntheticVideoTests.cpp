@@ -353,49 +353,30 @@ TEST_F(SyntheticVideoTest, WhatCannotStartIsReportedWithTheReason) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.mp4")));
   const struct {
     const char* what;
-    QString path;
+    const char* name;
     Size size;
     int fps;
     double seconds;
-    QString text;
+    // The library's text, when it is known.
+    const char* text;
   } cases[] = {
-      {"a folder at the path",
-       path(QStringLiteral("folder.mp4")),
-       {64, 48},
-       30,
-       1,
-       QStringLiteral("Is a directory")},
-      {"a missing folder",
-       path(QStringLiteral("missing/out.mp4")),
-       {64, 48},
-       30,
-       1,
-       QStringLiteral("No such file or directory")},
-      {"no pixels", path(QStringLiteral("empty.mp4")), {0.5, 48}, 30, 1, {}},
-      {"no frame rate", path(QStringLiteral("still.mp4")), {64, 48}, 0, 1, QStringLiteral("fps")},
-      {"an endless length",
-       path(QStringLiteral("endless.mp4")),
-       {64, 48},
-       30,
-       INFINITY,
-       QStringLiteral("seconds")},
-      {"a size past any integer",
-       path(QStringLiteral("huge.mp4")),
-       {1e300, 48},
-       30,
-       1,
-       QStringLiteral("size")},
+      {"a folder at the path", "folder.mp4", {64, 48}, 30, 1, "Is a directory"},
+      {"a missing folder", "missing/out.mp4", {64, 48}, 30, 1, "No such file or directory"},
+      {"no pixels", "empty.mp4", {0.5, 48}, 30, 1, nullptr},
+      {"no frame rate", "still.mp4", {64, 48}, 0, 1, "fps"},
+      {"an endless length", "endless.mp4", {64, 48}, 30, INFINITY, "seconds"},
+      {"a size past any integer", "huge.mp4", {1e300, 48}, 30, 1, "size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     int drawn = 0;
-    const auto written =
-        write(c.path, c.size, c.fps, c.seconds, true, [&](QPainter&, int, Size) { ++drawn; });
+    const auto draw = [&](QPainter&, int, Size) { ++drawn; };
+    const auto written = write(path(QString::fromLatin1(c.name)), c.size, c.fps, c.seconds, true, draw);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().kind, Kind::cannotStart);
     EXPECT_FALSE(written.error().text.isEmpty());
-    if (!c.text.isEmpty()) {
-      EXPECT_EQ(written.error().text, c.text);
+    if (c.text) {
+      EXPECT_EQ(written.error().text, QString::fromLatin1(c.text));
     }
     EXPECT_EQ(drawn, 0);
   }
@@ -453,6 +434,7 @@ TEST_F(SyntheticVideoTest, InspectFailsWithTheReasonOnWhatIsNoMediaFile) {
       {"a missing file", path(QStringLiteral("missing.mp4"))},
       {"text named .mp4", put(QStringLiteral("text.mp4"), "just some text, no video\n")},
       {"an empty file", put(QStringLiteral("empty.mp4"), {})},
+      // As an interrupted write leaves it: the index, written last, is missing.
       {"the first half of a video", put(QStringLiteral("half.mp4"), bytes.left(bytes.size() / 2))},
       {"a folder", dir_.path()},
   };
