@@ -25,6 +25,7 @@
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/History/HistoryController.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -37,6 +38,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -60,6 +62,18 @@ void report(const CaptureError& error) { CaptureCoordinator::shared().report(err
 TextCapture& textCapture() {
   static TextCapture capture(Wiring::textCaptureServices());
   return capture;
+}
+
+HistoryController::Services historyServices() {
+  HistoryController::Services s;
+  s.preferences = &Preferences::shared();
+  s.recognize = [](QImage image) -> QCoro::Task<QString> {
+    const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
+    co_return outcome ? outcome->text() : QString();
+  };
+  s.now = [] { return QDateTime::currentDateTime(); };
+  s.log = log;
+  return s;
 }
 
 CaptureDelivery& captureDelivery() {
@@ -184,6 +198,11 @@ QuickAccessController& QuickAccessController::shared() {
   return *instance;
 }
 
+HistoryController& HistoryController::shared() {
+  static HistoryController* const instance = new HistoryController(folderOverride(), historyServices());
+  return *instance;
+}
+
 PinController& PinController::shared() {
   static PinController* const instance = new PinController;
   return *instance;
@@ -211,10 +230,11 @@ SaveSettings saveSettings() {
   return settings;
 }
 
-// No history is kept yet.
-void addToHistory(const Item&) {}
-void addHistoryTitle(const Item&, const QString&) {}
-void purgeHistory() {}
+void addToHistory(const Item& item) { HistoryController::shared().add(item); }
+void addHistoryTitle(const Item& item, const QString& title) {
+  HistoryController::shared().addTitle(item, title);
+}
+void purgeHistory() { HistoryController::shared().purge(); }
 void showHistory(const QString&) { StandInWindows::show(tr("History", "Pictavo History")); }
 
 void showSettings() { StandInWindows::show(tr("Settings", "Pictavo Settings")); }

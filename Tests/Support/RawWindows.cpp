@@ -1,6 +1,9 @@
 #include "Support/RawWindows.h"
 
 #include "Platform/X11.h"
+#include "Support/X11Helpers.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +80,41 @@ QImage RawClient::grab(const QRect& area) const {
       nullptr));
   if (!reply || xcb_get_image_data_length(reply.get()) != area.width() * area.height() * 4) return {};
   return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), QImage::Format_RGB32).copy();
+}
+
+bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
+  const xcb_screen_t* screen = X11::defaultScreen(c_);
+  const X11::Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr));
+    const X11::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
+    const bool full = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                      geometry->width == screen->width_in_pixels &&
+                      geometry->height == screen->height_in_pixels;
+    if (!full) continue;
+    const auto owner = property(c_, children[i], "_NET_WM_PID");
+    if (!owner.empty() && qint64(owner.front()) == pid) return true;
+  }
+  return false;
+}
+
+bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
+                            std::initializer_list<std::uint32_t> modifiers) const {
+  const bool shown = waitUntil(
+      [&] {
+        if (showsFullScreenWindowOf(pid)) return true;
+        typeKey(keysym, modifiers);
+        return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 2000);
+      },
+      20000);
+  // Mapped and painted before the pointer moves.
+  if (shown) QThread::msleep(300);
+  return shown;
 }
 
 std::vector<std::uint32_t> RawClient::property(xcb_connection_t* c, xcb_window_t window, const char* name) {

@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <QRect>
+#include <QtGlobal>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // Windows of another X client, made with plain xcb on a connection of the test's own. The
@@ -36,6 +38,13 @@ class RawClient {
   void destroy(xcb_window_t window);
   // The pixels of the screen in `area` (root pixels), as the server shows them.
   QImage grab(const QRect& area) const;
+  // Whether a viewable window of the process `pid` covers the whole screen: the
+  // application's selection overlay.
+  bool showsFullScreenWindowOf(qint64 pid) const;
+  // Types the key of `keysym` with `modifiers` held (through XTest) until the process
+  // `pid` shows such a window, for as long as its hot keys may still be registering just
+  // after launch, then lets the window settle. False when none shows.
+  bool openOverlay(qint64 pid, std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers) const;
   // A 32-bit list property of the window, as `c` sees it.
   static std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name);
 

@@ -26,47 +26,72 @@ std::shared_ptr<DefaultsStore>& overrideSlot() {
   return store;
 }
 
-// Takes the stored value only when it is exactly of the setting's kind.
-template <typename T>
-void readExact(const DefaultsStore& store, Setting setting, T& field) {
-  if (std::optional<T> v = store.get<T>(Preferences::key(setting))) field = std::move(*v);
-}
-
-template <typename T>
-void readExact(const DefaultsStore& store, Setting setting, std::optional<T>& field) {
-  field = store.get<T>(Preferences::key(setting));
-}
-
-// Takes the stored text when it is exactly the raw value of a case.
-template <typename E>
-void readChoice(const DefaultsStore& store, Setting setting, E& field) {
-  if (const std::optional<QString> text = store.get<QString>(Preferences::key(setting))) {
-    if (const std::optional<E> choice = fromRawValue<E>(*text)) field = *choice;
+// The codecs of the settings' table. `read` leaves the field as it is when the stored
+// value is unusable; `stored` gives the form to write, none removing the key.
+struct Exact {
+  template <typename T>
+  static void read(const DefaultsStore& store, const QString& key, T& field) {
+    if (std::optional<T> v = store.get<T>(key)) field = std::move(*v);
   }
-}
+  template <typename T>
+  static std::optional<PlistValue> stored(const T& value) {
+    return PlistValue(value);
+  }
+};
 
-std::optional<QJsonDocument> jsonData(const DefaultsStore& store, Setting setting) {
-  const std::optional<QByteArray> data = store.get<QByteArray>(Preferences::key(setting));
-  if (!data) return std::nullopt;
-  QJsonParseError error{};
-  QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-  if (error.error != QJsonParseError::NoError) return std::nullopt;
-  return document;
-}
+struct Lenient : Exact {
+  static void read(const DefaultsStore& store, const QString& key, bool& field) {
+    field = store.boolValue(key);
+  }
+  static void read(const DefaultsStore& store, const QString& key, qint64& field) {
+    field = store.integerValue(key);
+  }
+};
 
-std::optional<TextStyle> decodeTextStyle(const DefaultsStore& store) {
-  const std::optional<QJsonDocument> document = jsonData(store, Setting::textStyle);
-  if (!document || !document->isObject()) return std::nullopt;
-  return TextStyle::fromJson(document->object());
+struct AnyNumber : Exact {
+  static void read(const DefaultsStore& store, const QString& key, double& field) {
+    if (const std::optional<qint64> whole = store.get<qint64>(key)) {
+      field = double(*whole);
+    } else {
+      Exact::read(store, key, field);
+    }
+  }
+};
+
+struct RawText {
+  template <typename E>
+  static void read(const DefaultsStore& store, const QString& key, E& field) {
+    if (const std::optional<QString> text = store.get<QString>(key)) {
+      if (const std::optional<E> choice = fromRawValue<E>(*text)) field = *choice;
+    }
+  }
+  template <typename E>
+  static std::optional<PlistValue> stored(E value) {
+    return PlistValue(rawValue(value));
+  }
+};
+
+struct Optional {
+  template <typename T>
+  static void read(const DefaultsStore& store, const QString& key, std::optional<T>& field) {
+    field = store.get<T>(key);
+  }
+  template <typename T>
+  static std::optional<PlistValue> stored(const std::optional<T>& value) {
+    if (!value) return std::nullopt;
+    return PlistValue(*value);
+  }
+};
+
+std::optional<TextStyle> fromJson(const QJsonObject& object, std::type_identity<TextStyle>) {
+  return TextStyle::fromJson(object);
 }
 
 // Decodes as a whole: one member that is neither null nor a combination spoils the map;
 // members that name no command are dropped one by one.
-std::optional<Preferences::HotkeyOverrides> decodeOverrides(const DefaultsStore& store) {
-  const std::optional<QJsonDocument> document = jsonData(store, Setting::hotkeyOverrides);
-  if (!document || !document->isObject()) return std::nullopt;
+std::optional<Preferences::HotkeyOverrides> fromJson(const QJsonObject& object,
+                                                     std::type_identity<Preferences::HotkeyOverrides>) {
   Preferences::HotkeyOverrides overrides;
-  const QJsonObject object = document->object();
   for (auto it = object.begin(); it != object.end(); ++it) {
     std::optional<KeyCombo> combo;
     if (!it.value().isNull()) {
@@ -81,33 +106,33 @@ std::optional<Preferences::HotkeyOverrides> decodeOverrides(const DefaultsStore&
   return overrides;
 }
 
-// The stored form of a value; none removes the key.
-template <typename T>
-std::optional<PlistValue> storedForm(const T& value) {
-  if constexpr (std::is_enum_v<T>) {
-    return PlistValue(rawValue(value));
-  } else {
-    return PlistValue(value);
-  }
-}
+QJsonObject toJson(const TextStyle& style) { return style.toJson(); }
 
-template <typename T>
-std::optional<PlistValue> storedForm(const std::optional<T>& value) {
-  if (!value) return std::nullopt;
-  return PlistValue(*value);
-}
-
-std::optional<PlistValue> storedForm(const TextStyle& style) {
-  return PlistValue(QJsonDocument(style.toJson()).toJson(QJsonDocument::Compact));
-}
-
-std::optional<PlistValue> storedForm(const Preferences::HotkeyOverrides& overrides) {
+QJsonObject toJson(const Preferences::HotkeyOverrides& overrides) {
   QJsonObject object;
   for (const auto& [action, combo] : overrides) {
     object.insert(rawValue(action), combo ? QJsonValue(combo->toJson()) : QJsonValue(QJsonValue::Null));
   }
-  return PlistValue(QJsonDocument(object).toJson(QJsonDocument::Compact));
+  return object;
 }
+
+struct JsonData {
+  template <typename T>
+  static void read(const DefaultsStore& store, const QString& key, T& field) {
+    const std::optional<QByteArray> data = store.get<QByteArray>(key);
+    if (!data) return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return;
+    if (std::optional<T> value = fromJson(document.object(), std::type_identity<T>())) {
+      field = std::move(*value);
+    }
+  }
+  template <typename T>
+  static std::optional<PlistValue> stored(const T& value) {
+    return PlistValue(QJsonDocument(toJson(value)).toJson(QJsonDocument::Compact));
+  }
+};
 
 // "~" and "~/..." name the user's home folder; every other path stays as it is.
 QString expandingTilde(const QString& path) {
@@ -162,51 +187,10 @@ std::optional<QByteArray> encodeLastArea(const Preferences::LastArea& area) {
 Preferences::Preferences(std::shared_ptr<DefaultsStore> defaults, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)) {
   Q_ASSERT(defaults_);
-  const DefaultsStore& store = *defaults_;
-  Values& v = values_;
-  readExact(store, Setting::afterCopy, v.afterCopy);
-  readExact(store, Setting::afterSave, v.afterSave);
-  readExact(store, Setting::afterQuickAccess, v.afterQuickAccess);
-  readExact(store, Setting::afterEditor, v.afterEditor);
-  readExact(store, Setting::saveFolderChosen, v.saveFolderChosen);
-  readExact(store, Setting::fileNameTemplate, v.fileNameTemplate);
-  readChoice(store, Setting::imageFormat, v.imageFormat);
-  readExact(store, Setting::downscaleRetina, v.downscaleRetina);
-  readExact(store, Setting::freezeScreen, v.freezeScreen);
-  readExact(store, Setting::hideDesktopIcons, v.hideDesktopIcons);
-  readExact(store, Setting::hideNotifications, v.hideNotifications);
-  readExact(store, Setting::windowShadow, v.windowShadow);
-  readExact(store, Setting::windowBackground, v.windowBackground);
-  readChoice(store, Setting::windowBackgroundPreset, v.windowBackgroundPreset);
-  readExact(store, Setting::autoRedact, v.autoRedact);
-  readExact(store, Setting::playSound, v.playSound);
-  readExact(store, Setting::showMagnifier, v.showMagnifier);
-  readExact(store, Setting::quickAccessOnRight, v.quickAccessOnRight);
-  readExact(store, Setting::quickAccessAutoClose, v.quickAccessAutoClose);
-  readChoice(store, Setting::recordFormat, v.recordFormat);
-  readExact(store, Setting::recordFPS, v.recordFPS);
-  readExact(store, Setting::recordShowCursor, v.recordShowCursor);
-  readExact(store, Setting::recordShowClicks, v.recordShowClicks);
-  readExact(store, Setting::recordShowKeys, v.recordShowKeys);
-  readExact(store, Setting::recordSystemAudio, v.recordSystemAudio);
-  readExact(store, Setting::recordMicrophone, v.recordMicrophone);
-  readExact(store, Setting::recordMicrophoneID, v.recordMicrophoneID);
-  readExact(store, Setting::recordCountdown, v.recordCountdown);
-  readExact(store, Setting::historyDays, v.historyDays);
-  v.onboardingDone = store.boolValue(key(Setting::onboardingDone));
-  readExact(store, Setting::useStandardKeysStored, v.useStandardKeysStored);
-  readExact(store, Setting::smartPen, v.smartPen);
-  if (std::optional<TextStyle> style = decodeTextStyle(store)) v.textStyle = *style;
-  // Any number will do for the size, whole or not.
-  if (const std::optional<qint64> whole = store.get<qint64>(key(Setting::textSize))) {
-    v.textSize = double(*whole);
-  } else {
-    readExact(store, Setting::textSize, v.textSize);
-  }
-  readExact(store, Setting::smartNames, v.smartNames);
-  readExact(store, Setting::showInDock, v.showInDock);
-  v.fileCounter = store.integerValue(key(Setting::fileCounter));
-  if (std::optional<HotkeyOverrides> overrides = decodeOverrides(store)) v.hotkeyOverrides = *overrides;
+#define PICTAVO_SETTING_READ(name, Name, Type, initial, storeKey, Codec) \
+  Codec::read(*defaults_, key(Setting::name), values_.name);
+  PICTAVO_SETTINGS(PICTAVO_SETTING_READ)
+#undef PICTAVO_SETTING_READ
 }
 
 std::shared_ptr<DefaultsStore> Preferences::defaultsOverride() { return overrideSlot(); }
@@ -224,9 +208,17 @@ QMetaObject::Connection Preferences::observe(Setting setting, const QObject* con
   });
 }
 
-template <typename T>
-void Preferences::write(Setting setting, const T& value) {
-  if (const std::optional<PlistValue> form = storedForm(value)) {
+void Preferences::write(Setting setting) {
+  std::optional<PlistValue> form;
+  switch (setting) {
+#define PICTAVO_SETTING_WRITE(name, Name, Type, initial, storeKey, Codec) \
+  case Setting::name:                                                     \
+    form = Codec::stored(values_.name);                                   \
+    break;
+    PICTAVO_SETTINGS(PICTAVO_SETTING_WRITE)
+#undef PICTAVO_SETTING_WRITE
+  }
+  if (form) {
     defaults_->set(key(setting), *form);
   } else {
     defaults_->remove(key(setting));
@@ -238,98 +230,24 @@ void Preferences::assign(Setting setting, T Values::*field, T value) {
   const bool differs = !(values_.*field == value);
   values_.*field = std::move(value);
   // Written even when unchanged, so a missing key becomes present.
-  write(setting, values_.*field);
+  write(setting);
   if (differs) emit changed(setting);
   emit assigned(setting);
 }
 
-void Preferences::setAfterCopy(bool value) { assign(Setting::afterCopy, &Values::afterCopy, value); }
-void Preferences::setAfterSave(bool value) { assign(Setting::afterSave, &Values::afterSave, value); }
-void Preferences::setAfterQuickAccess(bool value) {
-  assign(Setting::afterQuickAccess, &Values::afterQuickAccess, value);
-}
-void Preferences::setAfterEditor(bool value) { assign(Setting::afterEditor, &Values::afterEditor, value); }
-void Preferences::setSaveFolderChosen(std::optional<QString> value) {
-  assign(Setting::saveFolderChosen, &Values::saveFolderChosen, std::move(value));
-}
-void Preferences::setFileNameTemplate(QString value) {
-  assign(Setting::fileNameTemplate, &Values::fileNameTemplate, std::move(value));
-}
-void Preferences::setImageFormat(ImageFormat value) {
-  assign(Setting::imageFormat, &Values::imageFormat, value);
-}
-void Preferences::setDownscaleRetina(bool value) {
-  assign(Setting::downscaleRetina, &Values::downscaleRetina, value);
-}
-void Preferences::setFreezeScreen(bool value) { assign(Setting::freezeScreen, &Values::freezeScreen, value); }
-void Preferences::setHideDesktopIcons(bool value) {
-  assign(Setting::hideDesktopIcons, &Values::hideDesktopIcons, value);
-}
-void Preferences::setHideNotifications(bool value) {
-  assign(Setting::hideNotifications, &Values::hideNotifications, value);
-}
-void Preferences::setWindowShadow(bool value) { assign(Setting::windowShadow, &Values::windowShadow, value); }
-void Preferences::setWindowBackground(bool value) {
-  assign(Setting::windowBackground, &Values::windowBackground, value);
-}
-void Preferences::setWindowBackgroundPreset(BackgroundStyle::Preset value) {
-  assign(Setting::windowBackgroundPreset, &Values::windowBackgroundPreset, value);
-}
-void Preferences::setAutoRedact(bool value) { assign(Setting::autoRedact, &Values::autoRedact, value); }
-void Preferences::setPlaySound(bool value) { assign(Setting::playSound, &Values::playSound, value); }
-void Preferences::setShowMagnifier(bool value) {
-  assign(Setting::showMagnifier, &Values::showMagnifier, value);
-}
-void Preferences::setQuickAccessOnRight(bool value) {
-  assign(Setting::quickAccessOnRight, &Values::quickAccessOnRight, value);
-}
-void Preferences::setQuickAccessAutoClose(qint64 value) {
-  assign(Setting::quickAccessAutoClose, &Values::quickAccessAutoClose, value);
-}
-void Preferences::setRecordFormat(VideoFormat value) {
-  assign(Setting::recordFormat, &Values::recordFormat, value);
-}
-void Preferences::setRecordFPS(qint64 value) { assign(Setting::recordFPS, &Values::recordFPS, value); }
-void Preferences::setRecordShowCursor(bool value) {
-  assign(Setting::recordShowCursor, &Values::recordShowCursor, value);
-}
-void Preferences::setRecordShowClicks(bool value) {
-  assign(Setting::recordShowClicks, &Values::recordShowClicks, value);
-}
-void Preferences::setRecordShowKeys(bool value) {
-  assign(Setting::recordShowKeys, &Values::recordShowKeys, value);
-}
-void Preferences::setRecordSystemAudio(bool value) {
-  assign(Setting::recordSystemAudio, &Values::recordSystemAudio, value);
-}
-void Preferences::setRecordMicrophone(bool value) {
-  assign(Setting::recordMicrophone, &Values::recordMicrophone, value);
-}
-void Preferences::setRecordMicrophoneID(std::optional<QString> value) {
-  assign(Setting::recordMicrophoneID, &Values::recordMicrophoneID, std::move(value));
-}
-void Preferences::setRecordCountdown(bool value) {
-  assign(Setting::recordCountdown, &Values::recordCountdown, value);
-}
-void Preferences::setHistoryDays(qint64 value) { assign(Setting::historyDays, &Values::historyDays, value); }
-void Preferences::setOnboardingDone(bool value) {
-  assign(Setting::onboardingDone, &Values::onboardingDone, value);
-}
-void Preferences::setUseStandardKeysStored(std::optional<bool> value) {
-  assign(Setting::useStandardKeysStored, &Values::useStandardKeysStored, value);
-}
-void Preferences::setSmartPen(bool value) { assign(Setting::smartPen, &Values::smartPen, value); }
-void Preferences::setTextStyle(TextStyle value) {
-  assign(Setting::textStyle, &Values::textStyle, std::move(value));
-}
-void Preferences::setTextSize(double value) { assign(Setting::textSize, &Values::textSize, value); }
+#define PICTAVO_SETTING_SETTER(name, Name, Type, ...) \
+  void Preferences::set##Name(Type value) { assign(Setting::name, &Values::name, std::move(value)); }
+PICTAVO_SETTINGS(PICTAVO_SETTING_SETTER)
+#undef PICTAVO_SETTING_SETTER
 
-void Preferences::setSmartNames(bool value) { assign(Setting::smartNames, &Values::smartNames, value); }
-void Preferences::setShowInDock(bool value) { assign(Setting::showInDock, &Values::showInDock, value); }
-
-void Preferences::setFileCounter(qint64 value) { assign(Setting::fileCounter, &Values::fileCounter, value); }
-void Preferences::setHotkeyOverrides(HotkeyOverrides value) {
-  assign(Setting::hotkeyOverrides, &Values::hotkeyOverrides, std::move(value));
+void Preferences::copy(Setting setting, const Values& from) {
+  switch (setting) {
+#define PICTAVO_SETTING_COPY(name, Name, ...) \
+  case Setting::name:                         \
+    return set##Name(from.name);
+    PICTAVO_SETTINGS(PICTAVO_SETTING_COPY)
+#undef PICTAVO_SETTING_COPY
+  }
 }
 
 std::optional<KeyCombo> Preferences::combo(HotkeyAction action) const {
@@ -345,7 +263,7 @@ void Preferences::setCombo(std::optional<KeyCombo> combo, HotkeyAction action) {
   } else {
     values_.hotkeyOverrides[action] = combo;
   }
-  write(Setting::hotkeyOverrides, values_.hotkeyOverrides);
+  write(Setting::hotkeyOverrides);
   emit changed(Setting::hotkeyOverrides);
   emit assigned(Setting::hotkeyOverrides);
 }
@@ -392,41 +310,17 @@ void Preferences::resetToDefaults() {
   const QString scratch = QString(DefaultsStore::bundleIdentifier) + QStringLiteral(".defaults-") +
                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   const Preferences d(DefaultsStore::suite(scratch));
-  setAfterCopy(d.afterCopy());
-  setAfterSave(d.afterSave());
-  setAfterQuickAccess(d.afterQuickAccess());
-  setAfterEditor(d.afterEditor());
-  setSaveFolderChosen(std::nullopt);
-  setFileNameTemplate(d.fileNameTemplate());
-  setImageFormat(d.imageFormat());
-  setDownscaleRetina(d.downscaleRetina());
-  setFreezeScreen(d.freezeScreen());
-  setHideDesktopIcons(d.hideDesktopIcons());
-  setHideNotifications(d.hideNotifications());
-  setWindowShadow(d.windowShadow());
-  setWindowBackground(d.windowBackground());
-  setWindowBackgroundPreset(d.windowBackgroundPreset());
-  setAutoRedact(d.autoRedact());
-  setPlaySound(d.playSound());
-  setShowMagnifier(d.showMagnifier());
-  setQuickAccessOnRight(d.quickAccessOnRight());
-  setQuickAccessAutoClose(d.quickAccessAutoClose());
-  setRecordFormat(d.recordFormat());
-  setRecordFPS(d.recordFPS());
-  setRecordShowCursor(d.recordShowCursor());
-  setRecordShowClicks(d.recordShowClicks());
-  setRecordShowKeys(d.recordShowKeys());
-  setRecordSystemAudio(d.recordSystemAudio());
-  setRecordMicrophone(d.recordMicrophone());
-  setRecordMicrophoneID(std::nullopt);
-  setRecordCountdown(d.recordCountdown());
-  setHistoryDays(d.historyDays());
-  setSmartPen(d.smartPen());
-  setTextStyle(d.textStyle());
-  setTextSize(d.textSize());
+  // The table's order, but for the two settings a reset keeps and the four set last.
+  constexpr Setting keptOrLast[] = {Setting::onboardingDone,  Setting::fileCounter,
+                                    Setting::hotkeyOverrides, Setting::smartNames,
+                                    Setting::showInDock,      Setting::useStandardKeysStored};
+  for (const Setting setting : allCases<Setting>()) {
+    if (std::ranges::find(keptOrLast, setting) == std::end(keptOrLast)) copy(setting, d.values_);
+  }
   setHotkeyOverrides({});
   setSmartNames(false);
   setShowInDock(true);
+  // Not none: after a reset the take-over counts as answered yes.
   setUseStandardKeysStored(true);
 }
 

@@ -15,12 +15,75 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace tovi {
+
+// The settings of Preferences, in declaration order, one row each:
+//   X(name, Name, Type, default, "store key", codec)
+// A row gives the case Setting::name, the getter name(), the setter setName(value) and
+// how the value is read from the store at construction and written there on every set.
+// The codecs, reading (an unusable stored value leaves the default) and writing:
+//   Exact      only a value of the setting's own kind; written as it is.
+//   Lenient    the store's lenient flag or counter reader; written as it is.
+//   AnyNumber  a whole number or a double, as a double; written as a double.
+//   RawText    text that is exactly a case's raw value; written as that text.
+//   Optional   a value of its own kind, anything else is none; none removes the key.
+//   JsonData   data holding the value's JSON object; written as compact JSON data.
+#define PICTAVO_SETTINGS(X)                                                                                 \
+  X(afterCopy, AfterCopy, bool, true, "afterCopy", Exact)                                                   \
+  X(afterSave, AfterSave, bool, true, "afterSave", Exact)                                                   \
+  X(afterQuickAccess, AfterQuickAccess, bool, true, "afterQuickAccess", Exact)                              \
+  X(afterEditor, AfterEditor, bool, false, "afterEditor", Exact)                                            \
+  /* The folder the user chose; none follows the system's screenshot folder. */                             \
+  X(saveFolderChosen, SaveFolderChosen, std::optional<QString>, std::nullopt, "saveFolder", Optional)       \
+  X(fileNameTemplate, FileNameTemplate, QString, FileNamer::defaultTemplate(), "fileNameTemplate", Exact)   \
+  X(imageFormat, ImageFormat, ImageFormat, ImageFormat::png, "imageFormat", RawText)                        \
+  X(downscaleRetina, DownscaleRetina, bool, false, "downscaleRetina", Exact)                                \
+  X(freezeScreen, FreezeScreen, bool, true, "freezeScreen", Exact)                                          \
+  X(hideDesktopIcons, HideDesktopIcons, bool, false, "hideDesktopIcons", Exact)                             \
+  X(hideNotifications, HideNotifications, bool, true, "hideNotifications", Exact)                           \
+  X(windowShadow, WindowShadow, bool, true, "windowShadow", Exact)                                          \
+  X(windowBackground, WindowBackground, bool, false, "windowBackground", Exact)                             \
+  X(windowBackgroundPreset, WindowBackgroundPreset, BackgroundStyle::Preset, BackgroundStyle::Preset::dusk, \
+    "windowBackgroundPreset", RawText)                                                                      \
+  X(autoRedact, AutoRedact, bool, false, "autoRedact", Exact)                                               \
+  X(playSound, PlaySound, bool, true, "playSound", Exact)                                                   \
+  X(showMagnifier, ShowMagnifier, bool, true, "showMagnifier", Exact)                                       \
+  X(quickAccessOnRight, QuickAccessOnRight, bool, false, "quickAccessOnRight", Exact)                       \
+  /* Seconds; 0 = never. */                                                                                 \
+  X(quickAccessAutoClose, QuickAccessAutoClose, qint64, 7, "quickAccessAutoClose", Exact)                   \
+  X(recordFormat, RecordFormat, VideoFormat, VideoFormat::mp4, "recordFormat", RawText)                     \
+  X(recordFPS, RecordFPS, qint64, 60, "recordFPS", Exact)                                                   \
+  X(recordShowCursor, RecordShowCursor, bool, true, "recordShowCursor", Exact)                              \
+  X(recordShowClicks, RecordShowClicks, bool, true, "recordShowClicks", Exact)                              \
+  X(recordShowKeys, RecordShowKeys, bool, false, "recordShowKeys", Exact)                                   \
+  X(recordSystemAudio, RecordSystemAudio, bool, false, "recordSystemAudio", Exact)                          \
+  X(recordMicrophone, RecordMicrophone, bool, false, "recordMicrophone", Exact)                             \
+  /* The chosen microphone's unique id; none = the system default. */                                       \
+  X(recordMicrophoneID, RecordMicrophoneID, std::optional<QString>, std::nullopt, "recordMicrophoneID",     \
+    Optional)                                                                                               \
+  X(recordCountdown, RecordCountdown, bool, true, "recordCountdown", Exact)                                 \
+  /* Days; 0 = forever, negative = no history. */                                                           \
+  X(historyDays, HistoryDays, qint64, 30, "historyDays", Exact)                                             \
+  X(onboardingDone, OnboardingDone, bool, false, "onboardingDone", Lenient)                                 \
+  /* Whether the standard screenshot shortcuts are taken over; none = never decided. */                     \
+  X(useStandardKeysStored, UseStandardKeysStored, std::optional<bool>, std::nullopt, "useStandardKeys",     \
+    Optional)                                                                                               \
+  X(smartPen, SmartPen, bool, true, "smartPen", Exact)                                                      \
+  X(textStyle, TextStyle, TextStyle, TextStyle{}, "textStyle", JsonData)                                    \
+  X(textSize, TextSize, double, 20.0, "textSize", AnyNumber)                                                \
+  X(smartNames, SmartNames, bool, false, "smartNames", Exact)                                               \
+  X(showInDock, ShowInDock, bool, true, "showInDock", Exact)                                                \
+  X(fileCounter, FileCounter, qint64, 0, "fileCounter", Lenient)                                            \
+  X(hotkeyOverrides, HotkeyOverrides, HotkeyOverrides, HotkeyOverrides{}, "hotkeys", JsonData)
 
 // The application's settings: read once from a defaults store when made, written through
 // to it on every set. `changed` names the setting whose value changed (and only when it did);
@@ -30,47 +93,20 @@ namespace tovi {
 class Preferences : public QObject {
   Q_OBJECT
 
+  // Getters hand scalars, and optional scalars, out by value and the rest by reference.
+  template <typename T>
+  struct Small : std::is_scalar<T> {};
+  template <typename T>
+  struct Small<std::optional<T>> : std::is_scalar<T> {};
+  template <typename T>
+  using Get = std::conditional_t<Small<T>::value, T, const T&>;
+
  public:
-  // Every setting, in declaration order. Its raw value is its key in the store.
+  // Every setting, in the order of the table. Its raw value is its key in the store.
   enum class Setting {
-    afterCopy,
-    afterSave,
-    afterQuickAccess,
-    afterEditor,
-    saveFolderChosen,
-    fileNameTemplate,
-    imageFormat,
-    downscaleRetina,
-    freezeScreen,
-    hideDesktopIcons,
-    hideNotifications,
-    windowShadow,
-    windowBackground,
-    windowBackgroundPreset,
-    autoRedact,
-    playSound,
-    showMagnifier,
-    quickAccessOnRight,
-    quickAccessAutoClose,
-    recordFormat,
-    recordFPS,
-    recordShowCursor,
-    recordShowClicks,
-    recordShowKeys,
-    recordSystemAudio,
-    recordMicrophone,
-    recordMicrophoneID,
-    recordCountdown,
-    historyDays,
-    onboardingDone,
-    useStandardKeysStored,
-    smartPen,
-    textStyle,
-    textSize,
-    smartNames,
-    showInDock,
-    fileCounter,
-    hotkeyOverrides,
+#define PICTAVO_SETTING_CASE(name, ...) name,
+    PICTAVO_SETTINGS(PICTAVO_SETTING_CASE)
+#undef PICTAVO_SETTING_CASE
   };
   Q_ENUM(Setting)
 
@@ -98,87 +134,12 @@ class Preferences : public QObject {
   // Runs `action` after every change of `setting`, for as long as `context` exists.
   QMetaObject::Connection observe(Setting setting, const QObject* context, std::function<void()> action);
 
-  bool afterCopy() const { return values_.afterCopy; }
-  void setAfterCopy(bool value);
-  bool afterSave() const { return values_.afterSave; }
-  void setAfterSave(bool value);
-  bool afterQuickAccess() const { return values_.afterQuickAccess; }
-  void setAfterQuickAccess(bool value);
-  bool afterEditor() const { return values_.afterEditor; }
-  void setAfterEditor(bool value);
-  // The folder the user chose; none follows the system's screenshot folder.
-  const std::optional<QString>& saveFolderChosen() const { return values_.saveFolderChosen; }
-  void setSaveFolderChosen(std::optional<QString> value);
-  const QString& fileNameTemplate() const { return values_.fileNameTemplate; }
-  void setFileNameTemplate(QString value);
-  ImageFormat imageFormat() const { return values_.imageFormat; }
-  void setImageFormat(ImageFormat value);
-  bool downscaleRetina() const { return values_.downscaleRetina; }
-  void setDownscaleRetina(bool value);
-  bool freezeScreen() const { return values_.freezeScreen; }
-  void setFreezeScreen(bool value);
-  bool hideDesktopIcons() const { return values_.hideDesktopIcons; }
-  void setHideDesktopIcons(bool value);
-  bool hideNotifications() const { return values_.hideNotifications; }
-  void setHideNotifications(bool value);
-  bool windowShadow() const { return values_.windowShadow; }
-  void setWindowShadow(bool value);
-  bool windowBackground() const { return values_.windowBackground; }
-  void setWindowBackground(bool value);
-  BackgroundStyle::Preset windowBackgroundPreset() const { return values_.windowBackgroundPreset; }
-  void setWindowBackgroundPreset(BackgroundStyle::Preset value);
-  bool autoRedact() const { return values_.autoRedact; }
-  void setAutoRedact(bool value);
-  bool playSound() const { return values_.playSound; }
-  void setPlaySound(bool value);
-  bool showMagnifier() const { return values_.showMagnifier; }
-  void setShowMagnifier(bool value);
-  bool quickAccessOnRight() const { return values_.quickAccessOnRight; }
-  void setQuickAccessOnRight(bool value);
-  // Seconds; 0 = never.
-  qint64 quickAccessAutoClose() const { return values_.quickAccessAutoClose; }
-  void setQuickAccessAutoClose(qint64 value);
-  VideoFormat recordFormat() const { return values_.recordFormat; }
-  void setRecordFormat(VideoFormat value);
-  qint64 recordFPS() const { return values_.recordFPS; }
-  void setRecordFPS(qint64 value);
-  bool recordShowCursor() const { return values_.recordShowCursor; }
-  void setRecordShowCursor(bool value);
-  bool recordShowClicks() const { return values_.recordShowClicks; }
-  void setRecordShowClicks(bool value);
-  bool recordShowKeys() const { return values_.recordShowKeys; }
-  void setRecordShowKeys(bool value);
-  bool recordSystemAudio() const { return values_.recordSystemAudio; }
-  void setRecordSystemAudio(bool value);
-  bool recordMicrophone() const { return values_.recordMicrophone; }
-  void setRecordMicrophone(bool value);
-  // The chosen microphone's unique id; none = the system default.
-  const std::optional<QString>& recordMicrophoneID() const { return values_.recordMicrophoneID; }
-  void setRecordMicrophoneID(std::optional<QString> value);
-  bool recordCountdown() const { return values_.recordCountdown; }
-  void setRecordCountdown(bool value);
-  // Days; 0 = forever, negative = no history.
-  qint64 historyDays() const { return values_.historyDays; }
-  void setHistoryDays(qint64 value);
-  bool onboardingDone() const { return values_.onboardingDone; }
-  void setOnboardingDone(bool value);
-  // Whether the standard screenshot shortcuts are taken over; none = never decided.
-  std::optional<bool> useStandardKeysStored() const { return values_.useStandardKeysStored; }
-  void setUseStandardKeysStored(std::optional<bool> value);
-  bool smartPen() const { return values_.smartPen; }
-  void setSmartPen(bool value);
-  const TextStyle& textStyle() const { return values_.textStyle; }
-  void setTextStyle(TextStyle value);
-  double textSize() const { return values_.textSize; }
-  void setTextSize(double value);
-  bool smartNames() const { return values_.smartNames; }
-  void setSmartNames(bool value);
-  bool showInDock() const { return values_.showInDock; }
-  void setShowInDock(bool value);
-  qint64 fileCounter() const { return values_.fileCounter; }
-  void setFileCounter(qint64 value);
-  const HotkeyOverrides& hotkeyOverrides() const { return values_.hotkeyOverrides; }
-  void setHotkeyOverrides(HotkeyOverrides value);
+  // name() and setName(value) for every setting of the table.
+#define PICTAVO_SETTING_ACCESSORS(name, Name, Type, ...) \
+  Get<Type> name() const { return values_.name; }        \
+  void set##Name(Type value);
+  PICTAVO_SETTINGS(PICTAVO_SETTING_ACCESSORS)
+#undef PICTAVO_SETTING_ACCESSORS
 
   // The effective take-over switch: useStandardKeysStored, never decided counting as yes.
   bool useStandardKeys() const { return values_.useStandardKeysStored.value_or(true); }
@@ -232,51 +193,18 @@ class Preferences : public QObject {
 
  private:
   struct Values {
-    bool afterCopy = true;
-    bool afterSave = true;
-    bool afterQuickAccess = true;
-    bool afterEditor = false;
-    std::optional<QString> saveFolderChosen;
-    QString fileNameTemplate = FileNamer::defaultTemplate();
-    ImageFormat imageFormat = ImageFormat::png;
-    bool downscaleRetina = false;
-    bool freezeScreen = true;
-    bool hideDesktopIcons = false;
-    bool hideNotifications = true;
-    bool windowShadow = true;
-    bool windowBackground = false;
-    BackgroundStyle::Preset windowBackgroundPreset = BackgroundStyle::Preset::dusk;
-    bool autoRedact = false;
-    bool playSound = true;
-    bool showMagnifier = true;
-    bool quickAccessOnRight = false;
-    qint64 quickAccessAutoClose = 7;
-    VideoFormat recordFormat = VideoFormat::mp4;
-    qint64 recordFPS = 60;
-    bool recordShowCursor = true;
-    bool recordShowClicks = true;
-    bool recordShowKeys = false;
-    bool recordSystemAudio = false;
-    bool recordMicrophone = false;
-    std::optional<QString> recordMicrophoneID;
-    bool recordCountdown = true;
-    qint64 historyDays = 30;
-    bool onboardingDone = false;
-    std::optional<bool> useStandardKeysStored;
-    bool smartPen = true;
-    TextStyle textStyle;
-    double textSize = 20.0;
-    bool smartNames = false;
-    bool showInDock = true;
-    qint64 fileCounter = 0;
-    HotkeyOverrides hotkeyOverrides;
+#define PICTAVO_SETTING_FIELD(name, Name, Type, initial, ...) Type name = initial;
+    PICTAVO_SETTINGS(PICTAVO_SETTING_FIELD)
+#undef PICTAVO_SETTING_FIELD
   };
 
   // Replaces the value (announcing it when it differs) and writes it to the store.
   template <typename T>
   void assign(Setting setting, T Values::*field, T value);
-  template <typename T>
-  void write(Setting setting, const T& value);
+  // Writes the value held to the store in the setting's stored form.
+  void write(Setting setting);
+  // Sets the setting to its value in `from`, through its setter.
+  void copy(Setting setting, const Values& from);
 
   std::shared_ptr<DefaultsStore> defaults_;
   Values values_;
@@ -285,46 +213,10 @@ class Preferences : public QObject {
 template <>
 struct RawValues<Preferences::Setting> {
   using S = Preferences::Setting;
-  static constexpr std::array<std::pair<S, std::string_view>, 38> table{{
-      {S::afterCopy, "afterCopy"},
-      {S::afterSave, "afterSave"},
-      {S::afterQuickAccess, "afterQuickAccess"},
-      {S::afterEditor, "afterEditor"},
-      {S::saveFolderChosen, "saveFolder"},
-      {S::fileNameTemplate, "fileNameTemplate"},
-      {S::imageFormat, "imageFormat"},
-      {S::downscaleRetina, "downscaleRetina"},
-      {S::freezeScreen, "freezeScreen"},
-      {S::hideDesktopIcons, "hideDesktopIcons"},
-      {S::hideNotifications, "hideNotifications"},
-      {S::windowShadow, "windowShadow"},
-      {S::windowBackground, "windowBackground"},
-      {S::windowBackgroundPreset, "windowBackgroundPreset"},
-      {S::autoRedact, "autoRedact"},
-      {S::playSound, "playSound"},
-      {S::showMagnifier, "showMagnifier"},
-      {S::quickAccessOnRight, "quickAccessOnRight"},
-      {S::quickAccessAutoClose, "quickAccessAutoClose"},
-      {S::recordFormat, "recordFormat"},
-      {S::recordFPS, "recordFPS"},
-      {S::recordShowCursor, "recordShowCursor"},
-      {S::recordShowClicks, "recordShowClicks"},
-      {S::recordShowKeys, "recordShowKeys"},
-      {S::recordSystemAudio, "recordSystemAudio"},
-      {S::recordMicrophone, "recordMicrophone"},
-      {S::recordMicrophoneID, "recordMicrophoneID"},
-      {S::recordCountdown, "recordCountdown"},
-      {S::historyDays, "historyDays"},
-      {S::onboardingDone, "onboardingDone"},
-      {S::useStandardKeysStored, "useStandardKeys"},
-      {S::smartPen, "smartPen"},
-      {S::textStyle, "textStyle"},
-      {S::textSize, "textSize"},
-      {S::smartNames, "smartNames"},
-      {S::showInDock, "showInDock"},
-      {S::fileCounter, "fileCounter"},
-      {S::hotkeyOverrides, "hotkeys"},
-  }};
+#define PICTAVO_SETTING_KEY(name, Name, Type, initial, key, ...) {S::name, key},
+  static constexpr auto table =
+      std::to_array<std::pair<S, std::string_view>>({PICTAVO_SETTINGS(PICTAVO_SETTING_KEY)});
+#undef PICTAVO_SETTING_KEY
 };
 
 }  // namespace tovi

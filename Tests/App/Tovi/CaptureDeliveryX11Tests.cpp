@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -40,8 +39,6 @@ const Rect windowFrame{200, 150, 400, 260};
 constexpr KeyCombo areaKey{98, KeyCombo::option | KeyCombo::shift};       // F7
 constexpr KeyCombo areaCopyKey{100, KeyCombo::option | KeyCombo::shift};  // F8
 constexpr KeyCombo windowKey{101, KeyCombo::option | KeyCombo::shift};    // F9
-
-void press(std::uint32_t keysym) { test::typeKey(keysym, {XK_Alt_L, XK_Shift_L}); }
 
 // How many pixels of `image` have exactly `rgb`.
 int pixelsOf(const QImage& image, std::uint32_t rgb) {
@@ -118,43 +115,11 @@ class CaptureOnX11 : public ::testing::Test {
     return r;
   }
 
-  // A viewable window of the application that covers the whole screen: the overlay.
-  bool overlayShown() const {
-    xcb_connection_t* c = client_.connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, client_.root()), nullptr);
-    if (!tree) return false;
-    bool found = false;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-      auto* attributes =
-          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-      auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-      const bool full = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                        geometry->width == screen->width_in_pixels &&
-                        geometry->height == screen->height_in_pixels;
-      std::free(attributes);
-      std::free(geometry);
-      if (!full) continue;
-      const auto pid = test::RawClient::property(c, children[i], "_NET_WM_PID");
-      found = !pid.empty() && qint64(pid.front()) == process_.processId();
-    }
-    std::free(tree);
-    return found;
-  }
+  bool overlayShown() const { return client_.showsFullScreenWindowOf(process_.processId()); }
 
-  // Presses the hot key until the overlay is up (its registration may still be under way
-  // just after launch), then lets it settle.
   void openOverlay(std::uint32_t keysym) {
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          if (overlayShown()) return true;
-          press(keysym);
-          return test::waitUntil([&] { return overlayShown(); }, 2000);
-        },
-        20000))
+    ASSERT_TRUE(client_.openOverlay(process_.processId(), keysym, {XK_Alt_L, XK_Shift_L}))
         << "the overlay never opened";
-    QThread::msleep(300);
   }
 
   // Set by a fixture of its own before SetUp: the automatic redaction, and what the other

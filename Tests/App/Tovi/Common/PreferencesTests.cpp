@@ -5,6 +5,7 @@
 #include "Tovi/Wiring.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tovi {
@@ -113,53 +119,149 @@ TEST_F(PreferencesTest, KeysAreThePropertyNamesSaveForThree) {
   }
 }
 
-struct BoolSetting {
+// The accessors of one setting of type T.
+template <typename T>
+struct Accessors {
   Setting setting;
-  bool (Preferences::*get)() const;
-  void (Preferences::*set)(bool);
-  bool defaultValue;
+  T (Preferences::*get)() const;
+  void (Preferences::*set)(T);
 };
 
-// Every Boolean setting but onboardingDone, which reads leniently.
-const std::vector<BoolSetting>& strictBooleans() {
-  using P = Preferences;
-  static const std::vector<BoolSetting> table{
-      {Setting::afterCopy, &P::afterCopy, &P::setAfterCopy, true},
-      {Setting::afterSave, &P::afterSave, &P::setAfterSave, true},
-      {Setting::afterQuickAccess, &P::afterQuickAccess, &P::setAfterQuickAccess, true},
-      {Setting::afterEditor, &P::afterEditor, &P::setAfterEditor, false},
-      {Setting::downscaleRetina, &P::downscaleRetina, &P::setDownscaleRetina, false},
-      {Setting::freezeScreen, &P::freezeScreen, &P::setFreezeScreen, true},
-      {Setting::hideDesktopIcons, &P::hideDesktopIcons, &P::setHideDesktopIcons, false},
-      {Setting::hideNotifications, &P::hideNotifications, &P::setHideNotifications, true},
-      {Setting::windowShadow, &P::windowShadow, &P::setWindowShadow, true},
-      {Setting::windowBackground, &P::windowBackground, &P::setWindowBackground, false},
-      {Setting::autoRedact, &P::autoRedact, &P::setAutoRedact, false},
-      {Setting::playSound, &P::playSound, &P::setPlaySound, true},
-      {Setting::showMagnifier, &P::showMagnifier, &P::setShowMagnifier, true},
-      {Setting::quickAccessOnRight, &P::quickAccessOnRight, &P::setQuickAccessOnRight, false},
-      {Setting::recordShowCursor, &P::recordShowCursor, &P::setRecordShowCursor, true},
-      {Setting::recordShowClicks, &P::recordShowClicks, &P::setRecordShowClicks, true},
-      {Setting::recordShowKeys, &P::recordShowKeys, &P::setRecordShowKeys, false},
-      {Setting::recordSystemAudio, &P::recordSystemAudio, &P::setRecordSystemAudio, false},
-      {Setting::recordMicrophone, &P::recordMicrophone, &P::setRecordMicrophone, false},
-      {Setting::recordCountdown, &P::recordCountdown, &P::setRecordCountdown, true},
-      {Setting::smartPen, &P::smartPen, &P::setSmartPen, true},
-      {Setting::smartNames, &P::smartNames, &P::setSmartNames, false},
-      {Setting::showInDock, &P::showInDock, &P::setShowInDock, true},
+// Every setting of type T, in the order of the table.
+template <typename T>
+std::vector<Accessors<T>> settingsOfType() {
+  std::vector<Accessors<T>> found;
+  const auto add = [&found](Setting setting, auto get, auto set) {
+    if constexpr (std::is_same_v<decltype(set), void (Preferences::*)(T)>) {
+      found.push_back({setting, get, set});
+    }
   };
-  return table;
+#define PICTAVO_SETTING_ADD(name, Name, ...) add(Setting::name, &Preferences::name, &Preferences::set##Name);
+  PICTAVO_SETTINGS(PICTAVO_SETTING_ADD)
+#undef PICTAVO_SETTING_ADD
+  return found;
+}
+
+// A value unequal to `value`, for every type of the table.
+bool otherThan(bool value) { return !value; }
+qint64 otherThan(qint64 value) { return value + 1; }
+double otherThan(double value) { return value + 0.5; }
+QString otherThan(const QString& value) { return value + QStringLiteral("x"); }
+template <typename E>
+E otherThan(E value) requires std::is_enum_v<E> {
+  const std::vector<E> cases = allCases<E>();
+  const auto it = std::find(cases.begin(), cases.end(), value);
+  return std::next(it) == cases.end() ? cases.front() : *std::next(it);
+}
+TextStyle otherThan(TextStyle style) {
+  style.bold = !style.bold;
+  return style;
+}
+Preferences::HotkeyOverrides otherThan(const Preferences::HotkeyOverrides& overrides) {
+  if (!overrides.empty()) return {};
+  return {{HotkeyAction::captureArea, std::nullopt}};
+}
+template <typename T>
+std::optional<T> otherThan(const std::optional<T>& value) {
+  if (value) return std::nullopt;
+  return otherThan(T());
+}
+
+// One setting of the table, whatever its type.
+struct AnySetting {
+  Setting setting;
+  // Sets a value other than the one held.
+  std::function<void(Preferences&)> change;
+  // Sets the value held once more.
+  std::function<void(Preferences&)> repeat;
+  // Whether two instances hold the same value.
+  std::function<bool(const Preferences&, const Preferences&)> same;
+};
+
+template <typename Getter, typename T>
+AnySetting anySetting(Setting setting, Getter get, void (Preferences::*set)(T)) {
+  return {setting, [get, set](Preferences& p) { (p.*set)(otherThan(T((p.*get)()))); },
+          [get, set](Preferences& p) { (p.*set)(T((p.*get)())); },
+          [get](const Preferences& a, const Preferences& b) { return (a.*get)() == (b.*get)(); }};
+}
+
+// Every setting, in the order of the table.
+std::vector<AnySetting> everySetting() {
+  return {
+#define PICTAVO_SETTING_ANY(name, Name, ...) \
+  anySetting(Setting::name, &Preferences::name, &Preferences::set##Name),
+      PICTAVO_SETTINGS(PICTAVO_SETTING_ANY)
+#undef PICTAVO_SETTING_ANY
+  };
+}
+
+TEST_F(PreferencesTest, EverySettingRoundTripsUnderItsOwnKey) {
+  for (const AnySetting& s : everySetting()) {
+    const QString key = Preferences::key(s.setting);
+    SCOPED_TRACE(key.toStdString());
+    store_->removeDomain();
+    const auto p = fresh();
+    // Away from the default, then back to it or on to a third value.
+    for (int round = 0; round < 2; ++round) {
+      s.change(*p);
+      for (const auto& [storedKey, value] : store_->contents()) EXPECT_EQ(storedKey, key);
+      EXPECT_TRUE(s.same(*p, *fresh()));
+    }
+  }
+}
+
+TEST_F(PreferencesTest, EverySettingIsAnnouncedOnceWhenChangedAndAssignedAtEverySet) {
+  Preferences p(store_);
+  std::vector<std::string> log;
+  QObject::connect(&p, &Preferences::changed,
+                   [&](Setting s) { log.push_back("changed " + Preferences::key(s).toStdString()); });
+  QObject::connect(&p, &Preferences::assigned,
+                   [&](Setting s) { log.push_back("assigned " + Preferences::key(s).toStdString()); });
+  QObject context;
+  std::map<Setting, int> observed;
+  for (const AnySetting& s : everySetting()) {
+    p.observe(s.setting, &context, [&observed, setting = s.setting] { ++observed[setting]; });
+  }
+
+  std::vector<std::string> expected;
+  for (const AnySetting& s : everySetting()) {
+    s.change(p);
+    s.repeat(p);
+    const std::string key = Preferences::key(s.setting).toStdString();
+    expected.insert(expected.end(), {"changed " + key, "assigned " + key, "assigned " + key});
+  }
+  EXPECT_EQ(log, expected);
+  for (const Setting setting : allCases<Setting>())
+    EXPECT_EQ(observed[setting], 1) << Preferences::key(setting).toStdString();
+}
+
+TEST_F(PreferencesTest, EverySettingIsWrittenEvenWhenUnchanged) {
+  // A kind no setting reads, so each reads its default and keeps the date until written.
+  const PlistValue foreign(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+  for (const AnySetting& s : everySetting()) {
+    SCOPED_TRACE(Preferences::key(s.setting).toStdString());
+    store_->removeDomain();
+    store_->set(Preferences::key(s.setting), foreign);
+    const auto p = fresh();
+    s.repeat(*p);
+    EXPECT_NE(stored(s.setting), foreign);
+    EXPECT_TRUE(s.same(*p, *fresh()));
+  }
 }
 
 TEST_F(PreferencesTest, BooleansTakeOnlyBooleans) {
-  for (const BoolSetting& b : strictBooleans()) {
+  const Preferences defaults(store_);
+  for (const Accessors<bool>& b : settingsOfType<bool>()) {
+    // Read leniently, as LenientFlagAndCounter shows.
+    if (b.setting == Setting::onboardingDone) continue;
     const QString key = Preferences::key(b.setting);
     SCOPED_TRACE(key.toStdString());
-    const bool other = !b.defaultValue;
+    const bool defaultValue = (defaults.*b.get)();
+    const bool other = !defaultValue;
     // "afterEditor" holding the text "true" reads false; "afterCopy" holding "false" reads true.
     for (const PlistValue& wrongKind :
          {PlistValue(other ? "true" : "false"), PlistValue(other ? 1 : 0), PlistValue(QByteArray("1"))}) {
-      EXPECT_EQ((*readWith(key, wrongKind).*b.get)(), b.defaultValue) << ::testing::PrintToString(wrongKind);
+      EXPECT_EQ((*readWith(key, wrongKind).*b.get)(), defaultValue) << ::testing::PrintToString(wrongKind);
     }
     EXPECT_EQ((*readWith(key, other).*b.get)(), other);
 
@@ -188,23 +290,17 @@ TEST_F(PreferencesTest, LenientFlagAndCounter) {
 }
 
 TEST_F(PreferencesTest, NumbersTakeOnlyTheirKind) {
-  using P = Preferences;
-  const struct {
-    Setting setting;
-    qint64 (P::*get)() const;
-    qint64 defaultValue;
-  } integers[] = {
-      {Setting::quickAccessAutoClose, &P::quickAccessAutoClose, 7},
-      {Setting::recordFPS, &P::recordFPS, 60},
-      {Setting::historyDays, &P::historyDays, 30},
-  };
-  for (const auto& i : integers) {
+  const Preferences defaults(store_);
+  for (const Accessors<qint64>& i : settingsOfType<qint64>()) {
+    // Read leniently, as LenientFlagAndCounter shows.
+    if (i.setting == Setting::fileCounter) continue;
     const QString key = Preferences::key(i.setting);
     SCOPED_TRACE(key.toStdString());
     EXPECT_EQ((*readWith(key, -1).*i.get)(), -1);
     EXPECT_EQ((*readWith(key, 0).*i.get)(), 0);
     for (const PlistValue& wrongKind : {PlistValue(5.0), PlistValue("5"), PlistValue(true)}) {
-      EXPECT_EQ((*readWith(key, wrongKind).*i.get)(), i.defaultValue) << ::testing::PrintToString(wrongKind);
+      EXPECT_EQ((*readWith(key, wrongKind).*i.get)(), (defaults.*i.get)())
+          << ::testing::PrintToString(wrongKind);
     }
   }
   const QString size = Preferences::key(Setting::textSize);
