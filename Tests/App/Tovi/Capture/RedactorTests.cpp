@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QUuid>
 
@@ -84,7 +85,13 @@ std::optional<Shown> shown() {
 const Shown marker{QStringLiteral("marker"), std::nullopt, QString()};
 void showMarker() { Toast::show(marker.title, marker.detail, marker.symbol, 600); }
 
-TEST(Redactor, AppendsALabelledPixelateOverEachFindingOfTheOriginalPicture) {
+class RedactorTest : public ::testing::Test {
+ protected:
+  // A toast replaced by another ends on the next turn of the event loop.
+  void TearDown() override { QCoreApplication::processEvents(); }
+};
+
+TEST_F(RedactorTest, AppendsALabelledPixelateOverEachFindingOfTheOriginalPicture) {
   const Item item = still();
   const Annotation arrow = mark(Annotation::Kind::arrow, {5, 5}, {50, 50}, std::nullopt);
   item->document.annotations.push_back(arrow);
@@ -106,7 +113,7 @@ TEST(Redactor, AppendsALabelledPixelateOverEachFindingOfTheOriginalPicture) {
   EXPECT_EQ(marks[2].sensitiveLabel, QStringLiteral("IBAN"));
 }
 
-TEST(Redactor, OnlyLabelledMarksThatMeetAFindingHideIt) {
+TEST_F(RedactorTest, OnlyLabelledMarksThatMeetAFindingHideIt) {
   // The finding is (100, 100)-(150, 120).
   struct Case {
     const char* name;
@@ -139,7 +146,7 @@ TEST(Redactor, OnlyLabelledMarksThatMeetAFindingHideIt) {
   }
 }
 
-TEST(Redactor, ASecondApplyAddsNothingAndSaysNothingSensitiveWasFound) {
+TEST_F(RedactorTest, ASecondApplyAddsNothingAndSaysNothingSensitiveWasFound) {
   const Item item = still();
   ASSERT_EQ(apply(item, true, finds({address, iban})), 2);
   const EditorDocument first = item->document;
@@ -148,7 +155,7 @@ TEST(Redactor, ASecondApplyAddsNothingAndSaysNothingSensitiveWasFound) {
   EXPECT_EQ(shown(), (Shown{"Nothing sensitive found", std::nullopt, "checkmark.shield.fill"}));
 }
 
-TEST(Redactor, AMovedMarkHidesItsNewItemAndTheItemItLeftGetsANewOne) {
+TEST_F(RedactorTest, AMovedMarkHidesItsNewItemAndTheItemItLeftGetsANewOne) {
   const Item item = still();
   ASSERT_EQ(apply(item, false, finds({address, otherAddress})), 2);
   // The user drags the first mark down onto the second address.
@@ -158,7 +165,7 @@ TEST(Redactor, AMovedMarkHidesItsNewItemAndTheItemItLeftGetsANewOne) {
   EXPECT_EQ(boxesFrom(item, 2), std::vector<Rect>{address.box});
 }
 
-TEST(Redactor, AfterADeletionApplyingAgainHidesTheItemAgain) {
+TEST_F(RedactorTest, AfterADeletionApplyingAgainHidesTheItemAgain) {
   const Item item = still();
   ASSERT_EQ(apply(item, false, finds({address, iban})), 2);
   item->document.remove(item->document.annotations[1].id);
@@ -166,7 +173,7 @@ TEST(Redactor, AfterADeletionApplyingAgainHidesTheItemAgain) {
   EXPECT_EQ(boxesFrom(item, 1), std::vector<Rect>{iban.box});
 }
 
-TEST(Redactor, TheToastCountsFindingsAndListsEachLabelOnceInOrder) {
+TEST_F(RedactorTest, TheToastCountsFindingsAndListsEachLabelOnceInOrder) {
   const Finding card{Kind::card, QStringLiteral("4111 1111 1111 1111"), Rect(10, 10, 90, 20)};
   const Finding secret{Kind::secret, QStringLiteral("hunter22x"), Rect(10, 40, 90, 20)};
   const Finding ip{Kind::ipAddress, QStringLiteral("10.0.0.1"), Rect(10, 70, 90, 20)};
@@ -188,7 +195,7 @@ TEST(Redactor, TheToastCountsFindingsAndListsEachLabelOnceInOrder) {
   }
 }
 
-TEST(Redactor, WithoutAnnounceNothingIsShownAndTheCountIsGiven) {
+TEST_F(RedactorTest, WithoutAnnounceNothingIsShownAndTheCountIsGiven) {
   for (const auto& findings : {std::vector<Finding>{}, std::vector<Finding>{address, iban}}) {
     showMarker();
     EXPECT_EQ(apply(still(), false, finds(findings)), int(findings.size()));
@@ -196,7 +203,7 @@ TEST(Redactor, WithoutAnnounceNothingIsShownAndTheCountIsGiven) {
   }
 }
 
-TEST(Redactor, AFailedScanIsNeverReportedAsClean) {
+TEST_F(RedactorTest, AFailedScanIsNeverReportedAsClean) {
   struct Case {
     RecognitionError error;
     QString reason;
@@ -248,7 +255,7 @@ struct PendingScan {
   }
 };
 
-TEST(Redactor, ReadsTheMarksAsTheyAreWhenTheScanEnds) {
+TEST_F(RedactorTest, ReadsTheMarksAsTheyAreWhenTheScanEnds) {
   const Item item = still();
   item->document.annotations.push_back(labelled(otherAddress.box));
   PendingScan pending;
@@ -262,7 +269,7 @@ TEST(Redactor, ReadsTheMarksAsTheyAreWhenTheScanEnds) {
   EXPECT_EQ(boxesFrom(item, 1), std::vector<Rect>{otherAddress.box});
 }
 
-TEST(Redactor, KeepsTheItemUntilTheScanEnds) {
+TEST_F(RedactorTest, KeepsTheItemUntilTheScanEnds) {
   Item item = still();
   const std::weak_ptr<CaptureItem> watched = item;
   PendingScan pending;
