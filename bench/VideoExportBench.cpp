@@ -5,8 +5,9 @@
 #include "ToviKit/Video/SyntheticVideo.h"
 #include "ToviKit/Video/VideoExport.h"
 
+#include "VideoScene.h"
+
 #include <benchmark/benchmark.h>
-#include <QPainter>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,25 +16,12 @@
 
 namespace {
 
-using tovi::Size;
-
-// A moving card over a gradient, as a screen recording might show.
-void scene(QPainter& p, int index, Size size) {
-  QLinearGradient sky(0, 0, 0, size.height);
-  sky.setColorAt(0, QColor(40, 70, 140));
-  sky.setColorAt(1, QColor(200, 90, 120));
-  p.fillRect(QRectF(0, 0, size.width, size.height), sky);
-  p.setBrush(QColor(246, 246, 246));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(40 + index * size.width / 400, size.height / 3, size.width / 3, size.height / 4), 16, 16);
-}
-
 // The source, written once for the whole run.
 const QString& source() {
   static QTemporaryDir dir;
   static const QString path = [] {
     const QString made = dir.filePath(QStringLiteral("source.mp4"));
-    if (!tovi::SyntheticVideo::write(made, {1920, 1080}, 30, 10, true, scene).result()) std::abort();
+    if (!tovi::SyntheticVideo::write(made, {1920, 1080}, 30, 10, true, bench::videoScene).result()) std::abort();
     return made;
   }();
   return path;

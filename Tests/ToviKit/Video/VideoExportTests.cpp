@@ -497,8 +497,12 @@ TEST_F(VideoExportTrim, CopiesTheRangeFromTheKeyFrameBeforeItsStartAndShowsItFro
 }
 
 TEST_F(VideoExportTrim, PlaysInTheMediaPlayer) {
-  // The media backend is chosen when the application object is made: in a child.
-  if (!test::inChild()) return test::runInChild({}, {QStringLiteral("QT_MEDIA_BACKEND=ffmpeg")});
+  // The media backend is chosen when the application object is made: in a child. Full
+  // stacks let the leak check tell the backend's own leaks from ours.
+  if (!test::inChild()) {
+    return test::runInChild({}, {QStringLiteral("QT_MEDIA_BACKEND=ffmpeg"),
+                                 QStringLiteral("ASAN_OPTIONS=fast_unwind_on_malloc=0")});
+  }
   const QString out = path(QStringLiteral("play.mp4"));
   ASSERT_TRUE(trim(Sources::keyed(), between(2.5, 7.3), out));
   QMediaPlayer player;
