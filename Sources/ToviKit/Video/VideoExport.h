@@ -63,8 +63,9 @@ CompactPlan plan(Size naturalSize, double duration, bool hasAudio, qint64 target
 // plan(): H.264 High at the plan's size, bit rate and frame rate with a key frame at least
 // every 2 s, and the first sound track as AAC at 48 kHz stereo; the index comes first so
 // that playing can start before the file has arrived. Returns the plan it used.
-// noVideoTrack when the source has none; cannotStart when the range is empty or inverted
-// ("range"), a decoder or encoder cannot start, or the output cannot be created; failed
+// noVideoTrack when the source has none; cannotStart when the range is empty, inverted or
+// past the source's end ("range"), a decoder or encoder cannot start, or the output cannot
+// be created; failed
 // when the source cannot be read, as a whole or part way, or writing fails (a full disk).
 QFuture<Result<CompactPlan, VideoExportError>> compact(const QString& source, const QString& to,
                                                        qint64 targetBytes,
