@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace tovi::LibAv {
 
 namespace {
@@ -41,6 +43,20 @@ Result<Input, QString> openInput(const QString& path) {
   Input input(opened);
   if (const int found = avformat_find_stream_info(input.get(), nullptr); found < 0) return errorText(found);
   return input;
+}
+
+bool lostIndexedData(AVFormatContext* input) {
+  const qint64 size = avio_size(input->pb);
+  if (size < 0) return false;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    AVStream* stream = input->streams[i];
+    const int count = avformat_index_get_entries_count(stream);
+    for (int k = 0; k < count; ++k) {
+      const AVIndexEntry* entry = avformat_index_get_entry(stream, k);
+      if (entry->pos + entry->size > size) return true;
+    }
+  }
+  return false;
 }
 
 Result<Output, QString> openOutput(const QString& path, const char* format) {
@@ -102,6 +118,28 @@ int encode(const EncodedStream& target, const AVFrame* frame, AVFormatContext* o
     packet->stream_index = stream->index;
     if (const int written = av_interleaved_write_frame(output, packet.get()); written < 0) return written;
   }
+}
+
+int encodeWaiting(const EncodedStream& target, AVAudioFifo* fifo, int minimum, qint64& sent,
+                  AVFormatContext* output) {
+  const AVCodecContext* encoder = target.encoder.get();
+  while (av_audio_fifo_size(fifo) >= std::max(minimum, 1)) {
+    const Frame frame(av_frame_alloc());
+    if (!frame) return AVERROR(ENOMEM);
+    frame->nb_samples = std::min(av_audio_fifo_size(fifo), encoder->frame_size);
+    frame->format = encoder->sample_fmt;
+    frame->sample_rate = encoder->sample_rate;
+    if (const int copied = av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout); copied < 0) {
+      return copied;
+    }
+    if (const int allocated = av_frame_get_buffer(frame.get(), 0); allocated < 0) return allocated;
+    const int read = av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), frame->nb_samples);
+    if (read < 0) return read;
+    frame->pts = sent;
+    sent += frame->nb_samples;
+    if (const int encoded = encode(target, frame.get(), output); encoded < 0) return encoded;
+  }
+  return 0;
 }
 
 }  // namespace tovi::LibAv

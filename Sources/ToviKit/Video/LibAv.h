@@ -14,7 +14,10 @@ extern "C" {
 
 #include "ToviKit/Model/Result.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -60,6 +63,10 @@ QString errorText(int code);
 // allowed, so neither the path nor a playlist inside the file reaches the network. The
 // error is the library's message.
 Result<Input, QString> openInput(const QString& path);
+// Whether the file of `input` has become shorter than its index says: reading stops at the
+// end of the data as if the media ended there, so a reader that reached the end asks this
+// before it trusts the end. False for files without an index.
+bool lostIndexedData(AVFormatContext* input);
 // Creates the file at `path` (replacing one there) for the muxer named `format`.
 Result<Output, QString> openOutput(const QString& path, const char* format);
 // Writes the trailer and closes the file; 0, or the first error (a short write included).
@@ -78,5 +85,26 @@ Result<EncodedStream, int> addEncodedStream(AVFormatContext* output, const char*
 // Sends `frame` to the encoder (null drains it) and writes every packet it gives back into
 // its stream, interleaved by the muxer. 0 or the first error.
 int encode(const EncodedStream& target, const AVFrame* frame, AVFormatContext* output);
+
+// Encodes the samples waiting in `fifo` in the audio encoder's frames (its frame size, the
+// last one shorter) while at least `minimum` are waiting; `sent` is the sample time of the
+// next frame and moves past each one. 0 or the first error.
+int encodeWaiting(const EncodedStream& target, AVAudioFifo* fifo, int minimum, qint64& sent,
+                  AVFormatContext* output);
+
+// Runs `work` on the shared thread pool and hands its result to the returned future: the
+// media operations never block the thread that asks for them.
+template <typename T>
+QFuture<T> onWorker(std::function<T()> work) {
+  // The pool takes copyable work; a promise is move-only.
+  auto promise = std::make_shared<QPromise<T>>();
+  QFuture<T> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+    promise->addResult(work());
+    promise->finish();
+  });
+  return future;
+}
 
 }  // namespace tovi::LibAv

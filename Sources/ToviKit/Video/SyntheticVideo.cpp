@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <climits>
@@ -20,18 +18,6 @@ namespace tovi::SyntheticVideo {
 namespace {
 
 using Outcome = Result<void, VideoExportError>;
-
-template <typename T>
-QFuture<T> onWorker(std::function<T()> work) {
-  auto promise = std::make_shared<QPromise<T>>();
-  QFuture<T> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-    promise->addResult(work());
-    promise->finish();
-  });
-  return future;
-}
 
 // The H.264 track: each frame drawn by the caller into an image, converted to YUV and
 // encoded.
@@ -138,29 +124,8 @@ class ToneTrack {
   }
 
  private:
-  // Encodes whole frames while the fifo holds at least `minimum` samples.
   int encodeFrames(int minimum) {
-    while (av_audio_fifo_size(fifo_.get()) >= minimum) {
-      const LibAv::Frame frame(av_frame_alloc());
-      if (!frame) return AVERROR(ENOMEM);
-      frame->nb_samples = std::min(av_audio_fifo_size(fifo_.get()), track_.encoder->frame_size);
-      frame->format = track_.encoder->sample_fmt;
-      frame->sample_rate = track_.encoder->sample_rate;
-      if (const int copied = av_channel_layout_copy(&frame->ch_layout, &track_.encoder->ch_layout);
-          copied < 0) {
-        return copied;
-      }
-      if (const int allocated = av_frame_get_buffer(frame.get(), 0); allocated < 0) return allocated;
-      const int read =
-          av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples);
-      if (read < 0) return read;
-      frame->pts = sent_;
-      sent_ += frame->nb_samples;
-      if (const int encoded = LibAv::encode(track_, frame.get(), output_); encoded < 0) {
-        return encoded;
-      }
-    }
-    return 0;
+    return LibAv::encodeWaiting(track_, fifo_.get(), minimum, sent_, output_);
   }
 
   AVFormatContext* const output_;
@@ -239,12 +204,12 @@ Result<Facts, VideoExportError> inspectNow(const QString& path) {
 
 QFuture<Result<void, VideoExportError>> write(const QString& path, Size size, int fps, double seconds,
                                               bool withTone, Draw draw) {
-  return onWorker<Outcome>(
+  return LibAv::onWorker<Outcome>(
       [=, draw = std::move(draw)] { return writeNow(path, size, fps, seconds, withTone, draw); });
 }
 
 QFuture<Result<Facts, VideoExportError>> inspect(const QString& path) {
-  return onWorker<Result<Facts, VideoExportError>>([path] { return inspectNow(path); });
+  return LibAv::onWorker<Result<Facts, VideoExportError>>([path] { return inspectNow(path); });
 }
 
 }  // namespace tovi::SyntheticVideo

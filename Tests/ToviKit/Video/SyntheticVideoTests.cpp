@@ -1,5 +1,6 @@
 #include "ToviKit/Video/SyntheticVideo.h"
 
+#include "MediaTools.h"
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/TestEnvironment.h"
@@ -13,10 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -26,8 +24,6 @@
 #include <random>
 
 namespace tovi {
-
-void PrintTo(const Size& size, std::ostream* os) { *os << size.width << " x " << size.height; }
 
 namespace SyntheticVideo {
 void PrintTo(const Facts& facts, std::ostream* os) {
@@ -41,63 +37,12 @@ namespace {
 using SyntheticVideo::Facts;
 using Kind = VideoExportError::Kind;
 
-// The files are checked from outside, with the command-line tools.
-struct ToolRun {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-ToolRun run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  ToolRun result;
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return result;
-  result.exitCode = process.exitCode();
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  return result;
-}
-
-QStringList words(const char* line) {
-  return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-ToolRun probe(const QString& path, const QStringList& arguments) {
-  return run(QStringLiteral("ffprobe"), words("-v error") + arguments + QStringList{path});
-}
-
-// Decodes `input` into `output` ("-" is the standard output) with the output options.
-ToolRun decode(const QString& input, const char* options, const QString& output = QStringLiteral("-")) {
-  const ToolRun decoded = run(QStringLiteral("ffmpeg"), words("-v error -i") + QStringList{input} +
-                                                            words(options) + QStringList{output});
-  EXPECT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
-  return decoded;
-}
-
-// What ffprobe reports of the file's streams or frames ("-show_entries" `entries`), one
-// object per stream or frame.
-QJsonArray probeEntries(const QString& path, const QString& entries, const QString& streams = {}) {
-  QStringList arguments{QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
-                        QStringLiteral("json")};
-  if (!streams.isEmpty()) arguments << QStringLiteral("-select_streams") << streams;
-  const ToolRun probed = probe(path, arguments);
-  EXPECT_EQ(probed.exitCode, 0) << probed.err.toStdString();
-  const QJsonObject report = QJsonDocument::fromJson(probed.out).object();
-  return report
-      .value(entries.startsWith(QStringLiteral("frame")) ? QStringLiteral("frames")
-                                                         : QStringLiteral("streams"))
-      .toArray();
-}
-
-// The presentation times of the decoded video frames, in seconds.
-std::vector<double> frameTimes(const QString& path) {
-  std::vector<double> times;
-  for (const QJsonValue frame : probeEntries(path, QStringLiteral("frame=pts_time"), QStringLiteral("v:0"))) {
-    times.push_back(frame[QStringLiteral("pts_time")].toString().toDouble());
-  }
-  return times;
-}
+using test::decode;
+using test::frameTimes;
+using test::probe;
+using test::probeEntries;
+using test::streamTypes;
+using test::ToolRun;
 
 // "width,height,pix_fmt" of the video stream.
 QString videoStream(const QString& path) {
@@ -109,21 +54,6 @@ QString videoStream(const QString& path) {
       .arg(stream[QStringLiteral("width")].toInt())
       .arg(stream[QStringLiteral("height")].toInt())
       .arg(stream[QStringLiteral("pix_fmt")].toString());
-}
-
-// The codec types of the file's streams, in order.
-QStringList streamTypes(const QString& path) {
-  QStringList types;
-  for (const QJsonValue stream : probeEntries(path, QStringLiteral("stream=codec_type"))) {
-    types << stream[QStringLiteral("codec_type")].toString();
-  }
-  return types;
-}
-
-QImage firstFrame(const QString& path) {
-  const QString png = path + QStringLiteral(".png");
-  decode(path, "-frames:v 1 -y", png);
-  return QImage(png);
 }
 
 // The decoded sound as 48 kHz mono 16-bit samples.
@@ -235,7 +165,7 @@ TEST_F(SyntheticVideoTest, FramesTakeTheWholePixelsOfTheSize) {
     ASSERT_TRUE(write(file, c.size, 30, 0.1, false));
     EXPECT_EQ(videoStream(file), QString::fromLatin1(c.stream));
     const QStringList expected = QString::fromLatin1(c.stream).split(QLatin1Char(','));
-    EXPECT_EQ(firstFrame(file).size(), QSize(expected[0].toInt(), expected[1].toInt()));
+    EXPECT_EQ(test::firstFrame(file).size(), QSize(expected[0].toInt(), expected[1].toInt()));
     const auto facts = inspect(file);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->size, (Size{expected[0].toDouble(), expected[1].toDouble()}));
@@ -249,7 +179,7 @@ TEST_F(SyntheticVideoTest, PaintsWithTheOriginAtTheTopLeft) {
   };
   const QString file = path(QStringLiteral("red.mp4"));
   ASSERT_TRUE(write(file, {320, 240}, 30, 0.2, false, draw));
-  const QImage frame = firstFrame(file);
+  const QImage frame = test::firstFrame(file);
   ASSERT_EQ(frame.size(), QSize(320, 240));
   const auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
