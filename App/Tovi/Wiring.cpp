@@ -15,6 +15,7 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Capture/TextCapture.h"
@@ -92,8 +93,7 @@ CaptureDelivery& captureDelivery() {
     CaptureDelivery::Services s;
     s.preferences = &Preferences::shared();
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
-    // Sensitive text is not looked for yet: the document stays as it is.
-    s.redact = [](Item) -> QCoro::Task<> { co_return; };
+    s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
     s.save = [](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
@@ -125,8 +125,7 @@ ThumbnailModel::Services thumbnailServices() {
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.recognizeText = recognizedText;
   s.setClipboardText = setClipboardText;
-  // Sensitive text is not looked for yet: nothing is hidden.
-  s.redact = [](Item) -> QCoro::Task<int> { co_return 0; };
+  s.redact = [](Item item) { return Redactor::apply(std::move(item), true); };
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
   s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
   s.showHistory = Wiring::showHistory;

@@ -5,6 +5,7 @@
 
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Preferences.h"
@@ -424,6 +425,39 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
   show(item)->copyText();
   ASSERT_TRUE(test::waitUntil([&] { return !log.isEmpty(); }, 60000));
   EXPECT_EQ(log.front(), QStringLiteral("clipboard PELICAN"));
+}
+
+TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
+  // The real redactor, reading a capture that shows an e-mail address.
+  controller = nullptr;
+  ThumbnailModel::Services s = services();
+  s.redact = [](Item item) { return Redactor::apply(std::move(item), true); };
+  controller = std::make_unique<QuickAccessController>(*prefs, s);
+  QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    QFont font = painter.font();
+    font.setPixelSize(40);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(30, 60, 840, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Write to jane.doe@example.org"));
+  }
+  Item item = std::make_shared<CaptureItem>(CaptureKind::area, page, 1, std::nullopt, QDateTime::currentDateTime());
+  ThumbnailModel* model = show(item);
+  model->save();
+  const QImage before = model->image();
+  log.clear();
+
+  model->hideSensitive();
+  ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("resave")); }, 60000)) << log.join(", ").toStdString();
+  ASSERT_EQ(item->document.annotations.size(), 1u);
+  const Annotation& hidden = item->document.annotations.front();
+  EXPECT_EQ(hidden.kind, Annotation::Kind::pixelate);
+  EXPECT_TRUE(hidden.sensitiveLabel);
+  EXPECT_FALSE(samePixels(model->image(), before));
+  EXPECT_TRUE(samePixels(QImage(*item->savedURL), item->renderedPicture()));
 }
 
 TEST(ThumbnailModelImage, ReducesToSevenHundredPixelsAndDrawsTheMarks) {
