@@ -38,7 +38,7 @@ const QString kFile = QStringLiteral("/tmp/Shots/Pictavo 2026-03-14 at 09.30.00.
 TEST(FileViewer, AsksTheFileManagerOnTheBusToShowTheFile) {
   if (!test::inChild()) {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty()) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    ASSERT_FALSE(daemon.isEmpty()) << "no dbus-daemon for a private session bus (scripts/setup.sh installs it)";
     QProcess bus;
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(bus.waitForStarted());
