@@ -14,7 +14,10 @@ extern "C" {
 
 #include "ToviKit/Model/Result.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -78,5 +81,26 @@ Result<EncodedStream, int> addEncodedStream(AVFormatContext* output, const char*
 // Sends `frame` to the encoder (null drains it) and writes every packet it gives back into
 // its stream, interleaved by the muxer. 0 or the first error.
 int encode(const EncodedStream& target, const AVFrame* frame, AVFormatContext* output);
+
+// The first video track of `input`, or null. A cover picture is stored as a one-frame
+// video stream but is no video track.
+AVStream* firstVideoStream(const AVFormatContext* input);
+
+// A decoder for `stream`, opened, using the machine's cores; the error is the library's code.
+Result<CodecContext, int> openDecoder(const AVStream* stream);
+
+// Runs `work` on the shared thread pool; the future holds what it returns. Media work is
+// long and must stay off the GUI thread.
+template <typename T>
+QFuture<T> onWorker(std::function<T()> work) {
+  auto promise = std::make_shared<QPromise<T>>();
+  QFuture<T> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+    promise->addResult(work());
+    promise->finish();
+  });
+  return future;
+}
 
 }  // namespace tovi::LibAv

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <climits>
@@ -20,18 +18,6 @@ namespace tovi::SyntheticVideo {
 namespace {
 
 using Outcome = Result<void, VideoExportError>;
-
-template <typename T>
-QFuture<T> onWorker(std::function<T()> work) {
-  auto promise = std::make_shared<QPromise<T>>();
-  QFuture<T> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-    promise->addResult(work());
-    promise->finish();
-  });
-  return future;
-}
 
 // The H.264 track: each frame drawn by the caller into an image, converted to YUV and
 // encoded.
@@ -220,17 +206,11 @@ Result<Facts, VideoExportError> inspectNow(const QString& path) {
   const AVFormatContext* input = opened.value().get();
   Facts facts;
   if (input->duration != AV_NOPTS_VALUE) facts.duration = double(input->duration) / AV_TIME_BASE;
-  bool sized = false;
+  if (const AVStream* video = LibAv::firstVideoStream(input)) {
+    facts.size = {double(video->codecpar->width), double(video->codecpar->height)};
+  }
   for (unsigned i = 0; i < input->nb_streams; ++i) {
-    const AVStream* stream = input->streams[i];
-    const AVCodecParameters* codec = stream->codecpar;
-    // A cover picture is stored as a one-frame video stream but is no video track.
-    if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
-        !sized) {
-      facts.size = {double(codec->width), double(codec->height)};
-      sized = true;
-    }
-    if (codec->codec_type == AVMEDIA_TYPE_AUDIO) facts.hasAudio = true;
+    if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) facts.hasAudio = true;
   }
   return facts;
 }
@@ -239,12 +219,12 @@ Result<Facts, VideoExportError> inspectNow(const QString& path) {
 
 QFuture<Result<void, VideoExportError>> write(const QString& path, Size size, int fps, double seconds,
                                               bool withTone, Draw draw) {
-  return onWorker<Outcome>(
+  return LibAv::onWorker<Outcome>(
       [=, draw = std::move(draw)] { return writeNow(path, size, fps, seconds, withTone, draw); });
 }
 
 QFuture<Result<Facts, VideoExportError>> inspect(const QString& path) {
-  return onWorker<Result<Facts, VideoExportError>>([path] { return inspectNow(path); });
+  return LibAv::onWorker<Result<Facts, VideoExportError>>([path] { return inspectNow(path); });
 }
 
 }  // namespace tovi::SyntheticVideo
