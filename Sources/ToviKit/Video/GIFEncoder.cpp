@@ -70,46 +70,59 @@ Result<Reader, Failure> openReader(const QString& path) {
   return reader;
 }
 
-// Converts decoded frames to the filters' 32-bit colour at the GIF's size.
+// Converts decoded frames to the filters' 32-bit colour at the GIF's size, into one
+// picture that is used again once the filters have let go of it.
 class Scaler {
  public:
-  Scaler(int width, int height) : width_(width), height_(height) {}
+  Scaler(int width, int height) : width_(width), height_(height), scaled_(av_frame_alloc()) {}
 
   // Null when out of memory.
-  LibAv::Frame scale(const AVFrame& frame) {
+  AVFrame* scale(const AVFrame& frame) {
+    SwsContext* previous = scaler_.get();
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, AVPixelFormat(frame.format),
                                        width_, height_, AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    LibAv::Frame scaled(av_frame_alloc());
-    if (!scaler_ || !scaled) return nullptr;
-    // The frame's own matrix and range: recordings and imported videos differ.
-    const int matrix = frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame.colorspace);
-    sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(matrix), frame.color_range == AVCOL_RANGE_JPEG,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    scaled->format = AV_PIX_FMT_RGB32;
-    scaled->width = width_;
-    scaled->height = height_;
-    if (av_frame_get_buffer(scaled.get(), 0) < 0) return nullptr;
-    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, scaled->data, scaled->linesize);
-    return scaled;
+    if (!scaler_ || !scaled_) return nullptr;
+    if (scaler_.get() != previous) {
+      // The frame's own matrix and range: recordings and imported videos differ.
+      const int matrix = frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame.colorspace);
+      sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(matrix), frame.color_range == AVCOL_RANGE_JPEG,
+                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+    if (!scaled_->buf[0]) {
+      scaled_->format = AV_PIX_FMT_RGB32;
+      scaled_->width = width_;
+      scaled_->height = height_;
+      if (av_frame_get_buffer(scaled_.get(), 0) < 0) return nullptr;
+    } else if (av_frame_make_writable(scaled_.get()) < 0) {
+      return nullptr;
+    }
+    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, scaled_->data, scaled_->linesize);
+    return scaled_.get();
   }
 
  private:
   const int width_;
   const int height_;
   LibAv::Scaler scaler_;
+  const LibAv::Frame scaled_;
 };
 
 // Hands `take` one frame per time of the schedule, in order: the decoded frame nearest the
-// time within half a delay, scaled, or null when there is none. A stretch the decoder
-// refuses yields no frames, so its times get null. `take` answers 0 or an error, which
-// ends the walk as cannotFinalize; the stop token is looked at after every time.
+// time within half a delay, scaled, or null when there is none; `take` may change the
+// frame's fields but keeps no reference to it. A stretch the decoder refuses yields no
+// frames, so its times get null. `take` answers 0 or an error, which
+// ends the walk as cannotFinalize; the stop token is looked at after every time. For the
+// palette's statistics alone the deblocking filter is skipped: it barely moves colours and
+// takes a good part of the decoding time.
 using Take = std::function<int(AVFrame* scaled)>;
 
-Outcome walk(const QString& path, const Schedule& schedule, Size size, const Take& take, const std::stop_token& stop) {
+Outcome walk(const QString& path, const Schedule& schedule, Size size, const Take& take, const std::stop_token& stop,
+             bool statisticsOnly = false) {
   auto opened = openReader(path);
   if (!opened) return opened.error();
   Reader& reader = opened.value();
   AVCodecContext* decoder = reader.decoder.get();
+  if (statisticsOnly) decoder->skip_loop_filter = AVDISCARD_ALL;
   const AVRational timeBase = reader.stream->time_base;
   if (schedule.start > 0) {
     const auto target = qint64(std::floor(schedule.start / av_q2d(timeBase)));
@@ -129,13 +142,13 @@ Outcome walk(const QString& path, const Schedule& schedule, Size size, const Tak
   // Hands over every time that no frame at or after `seconds` can come closer to.
   const auto settleBefore = [&](double seconds) -> std::optional<Failure> {
     while (next < schedule.count && seconds > schedule.time(next) + tolerance) {
-      LibAv::Frame scaled;
+      AVFrame* scaled = nullptr;
       if (candidate->buf[0]) {
         scaled = scaler.scale(*candidate);
         if (!scaled) return GIFEncoderError::cannotFinalize;
         av_frame_unref(candidate.get());
       }
-      if (take(scaled.get()) < 0) return GIFEncoderError::cannotFinalize;
+      if (take(scaled) < 0) return GIFEncoderError::cannotFinalize;
       ++next;
       if (stop.stop_requested()) return Stopped{};
     }
@@ -228,8 +241,12 @@ struct Filters {
     return avfilter_graph_config(graph.get(), nullptr);
   }
 
-  // Hands `frame` (taken over) to the source `index`; null ends that input.
-  int push(int index, AVFrame* frame) { return av_buffersrc_add_frame(sources[size_t(index)], frame); }
+  // Hands a new reference to `frame` to the source `index` and runs the filters on it at
+  // once, so that frames never pile up inside; null ends that input.
+  int push(int index, AVFrame* frame) {
+    return av_buffersrc_add_frame_flags(sources[size_t(index)], frame,
+                                        AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH);
+  }
 
   // Calls `use` with every frame the sink has ready; 0, or the first error.
   int pull(const std::function<int(AVFrame*)>& use) {
@@ -331,7 +348,7 @@ Outcome encodeNow(const QString& video, const QString& to, const Options& option
     if (!frame) return 0;
     frame->pts = found++;
     return statistics.push(0, frame);
-  }, stop);
+  }, stop, true);
   if (!counted) return counted;
   LibAv::Frame palette(av_frame_alloc());
   if (!palette || statistics.push(0, nullptr) < 0 ||
