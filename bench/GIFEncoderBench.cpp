@@ -6,12 +6,11 @@
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 
+#include "MovingScene.h"
+
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFont>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,29 +18,10 @@
 
 namespace {
 
-using tovi::Size;
-
-void scene(QPainter& p, int index, Size size) {
-  QLinearGradient sky(0, 0, 0, size.height);
-  sky.setColorAt(0, QColor(40, 70, 140));
-  sky.setColorAt(1, QColor(200, 90, 120));
-  p.fillRect(QRectF(0, 0, size.width, size.height), sky);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF card(40 + index * size.width / 400, size.height / 3, size.width / 3, size.height / 4);
-  p.setBrush(QColor(246, 246, 246));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(card, 16, 16);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(int(size.height / 18));
-  p.setFont(font);
-  p.setPen(Qt::black);
-  p.drawText(card, Qt::AlignCenter, QStringLiteral("Frame %1").arg(index));
-}
-
 void BM_EncodeBesideCommandLine(benchmark::State& state) {
   QTemporaryDir dir;
   const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-  if (!tovi::SyntheticVideo::write(clip, {1280, 720}, 30, 10, false, scene).result()) std::abort();
+  if (!tovi::SyntheticVideo::write(clip, {1280, 720}, 30, 10, false, bench::movingScene).result()) std::abort();
   const QString ours = dir.filePath(QStringLiteral("ours.gif"));
   const QString theirs = dir.filePath(QStringLiteral("theirs.gif"));
   double ourSeconds = 0, theirSeconds = 0;

@@ -4,10 +4,9 @@
 // printed; on a 2-core CI machine the tests' clips should stay small.
 #include "ToviKit/Video/SyntheticVideo.h"
 
+#include "MovingScene.h"
+
 #include <benchmark/benchmark.h>
-#include <QFont>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -16,23 +15,6 @@ namespace {
 
 using tovi::Size;
 
-void scene(QPainter& p, int index, Size size) {
-  QLinearGradient sky(0, 0, 0, size.height);
-  sky.setColorAt(0, QColor(40, 70, 140));
-  sky.setColorAt(1, QColor(200, 90, 120));
-  p.fillRect(QRectF(0, 0, size.width, size.height), sky);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF card(40 + index * size.width / 80, size.height / 3, size.width / 3, size.height / 4);
-  p.setBrush(QColor(246, 246, 246));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(card, 16, 16);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(int(size.height / 18));
-  p.setFont(font);
-  p.setPen(Qt::black);
-  p.drawText(card, Qt::AlignCenter, QStringLiteral("Frame %1").arg(index));
-}
-
 void BM_Write(benchmark::State& state) {
   const Size size{double(state.range(0)), double(state.range(1))};
   constexpr int kFps = 30;
@@ -40,7 +22,7 @@ void BM_Write(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("clip.mp4"));
   for (auto _ : state) {
-    const auto written = tovi::SyntheticVideo::write(path, size, kFps, kSeconds, true, scene).result();
+    const auto written = tovi::SyntheticVideo::write(path, size, kFps, kSeconds, true, bench::movingScene).result();
     if (!written) state.SkipWithError(qPrintable(written.error().text));
   }
   state.counters["fps"] =
@@ -52,7 +34,7 @@ BENCHMARK(BM_Write)->Args({1280, 720})->Args({320, 240})->Unit(benchmark::kMilli
 void BM_Inspect(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("clip.mp4"));
-  if (!tovi::SyntheticVideo::write(path, {1280, 720}, 30, 2, true, scene).result()) std::abort();
+  if (!tovi::SyntheticVideo::write(path, {1280, 720}, 30, 2, true, bench::movingScene).result()) std::abort();
   for (auto _ : state) {
     const auto facts = tovi::SyntheticVideo::inspect(path).result();
     if (!facts) state.SkipWithError(qPrintable(facts.error().text));
