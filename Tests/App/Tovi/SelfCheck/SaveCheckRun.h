@@ -82,10 +82,13 @@ class SaveCheckRun : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  // Two launches into a new folder: the six lines of a saved capture, its file in the
-  // folder, the scratch suite gone and the user's settings as they were; then a third
-  // launch starts over.
-  void expectACompleteCheck(const QString& folder, const QString& given) {
+  // Two launches into a new folder, named by its path and `suffix`: the six lines of a
+  // saved capture, its file in the folder, the scratch suite gone and the user's
+  // settings as they were; then a third launch starts over.
+  void expectACompleteCheck(const QString& suffix) {
+    const QString folder = path(QStringLiteral("shots"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString given = folder + suffix;
     const QByteArray mine = prepareUserSettings();
     ASSERT_FALSE(mine.isEmpty());
     launch(given);

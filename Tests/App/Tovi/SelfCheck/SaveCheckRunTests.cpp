@@ -12,9 +12,7 @@ using SaveCheckOffscreen = test::SaveCheckRun;
 
 TEST_F(SaveCheckOffscreen, SavesIntoTheChosenFolderWithoutAnXServer) {
   ASSERT_TRUE(qEnvironmentVariableIsEmpty("DISPLAY"));
-  const QString folder = path(QStringLiteral("shots"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  expectACompleteCheck(folder, folder + QStringLiteral("/"));
+  expectACompleteCheck(QStringLiteral("/"));
 }
 
 TEST_F(SaveCheckOffscreen, AFileInPlaceOfTheFolderIsReportedAsNothingSaved) {

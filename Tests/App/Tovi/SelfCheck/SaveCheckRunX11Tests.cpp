@@ -8,9 +8,7 @@ using SaveCheckOnX11 = test::SaveCheckRun;
 
 TEST_F(SaveCheckOnX11, SavesIntoTheChosenFolderAndKeepsTheFileAfterADrag) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
-  const QString folder = path(QStringLiteral("shots"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  expectACompleteCheck(folder, folder);
+  expectACompleteCheck(QString());
 }
 
 }  // namespace
