@@ -6,8 +6,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-// Frames for the video benchmarks, as a screen recording of a demonstration shows them: a
-// moving card with a caption over a gradient.
+#include <cmath>
+
+// A demonstration-like video frame: a card with a caption naming the frame crosses a
+// gradient, coming back in from the left when it has left on the right.
 namespace bench {
 
 inline void videoScene(QPainter& p, int index, tovi::Size size) {
@@ -16,7 +18,8 @@ inline void videoScene(QPainter& p, int index, tovi::Size size) {
   sky.setColorAt(1, QColor(200, 90, 120));
   p.fillRect(QRectF(0, 0, size.width, size.height), sky);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF card(40 + index * size.width / 80, size.height / 3, size.width / 3, size.height / 4);
+  const double x = 40 + std::fmod(index * size.width / 80, size.width);
+  const QRectF card(x, size.height / 3, size.width / 3, size.height / 4);
   p.setBrush(QColor(246, 246, 246));
   p.setPen(Qt::NoPen);
   p.drawRoundedRect(card, 16, 16);

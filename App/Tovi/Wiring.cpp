@@ -33,6 +33,7 @@
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/SelfCheck/SaveCheck.h"
 #include "Tovi/StandInWindows.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
@@ -288,7 +289,17 @@ void unavailableMode(const char* flag) {
 
 }  // namespace
 
-void runSaveCheck(const QString&, const QString&) { unavailableMode("--check-save"); }
+void runSaveCheck(const QString& folder, const QString& report) {
+  SaveCheck::Services s;
+  s.preferences = []() -> Preferences& { return Preferences::shared(); };
+  s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
+  s.deliver = [](const Item& item) { CaptureCoordinator::shared().deliver(item, false); };
+  s.exportForDrag = [](const CaptureItem& item) { return item.exportFile(saveSettings(), std::nullopt); };
+  s.closeThumbnails = [] { QuickAccessController::shared().closeAll(); };
+  s.quit = Quit::request;
+  SaveCheck::run(folder, report, std::move(s));
+}
+
 void runSnapshots(const QString&) { unavailableMode("--snapshot-windows"); }
 
 void followSettings(Preferences& prefs) {

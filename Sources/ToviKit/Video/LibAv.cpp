@@ -142,4 +142,26 @@ int encodeWaiting(const EncodedStream& target, AVAudioFifo* fifo, int minimum, q
   return 0;
 }
 
+AVStream* firstVideoStream(const AVFormatContext* input) {
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    AVStream* stream = input->streams[i];
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+      return stream;
+    }
+  }
+  return nullptr;
+}
+
+Result<CodecContext, int> openDecoder(const AVStream* stream) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return AVERROR_DECODER_NOT_FOUND;
+  CodecContext decoder(avcodec_alloc_context3(codec));
+  if (!decoder) return AVERROR(ENOMEM);
+  if (const int copied = avcodec_parameters_to_context(decoder.get(), stream->codecpar); copied < 0) return copied;
+  decoder->pkt_timebase = stream->time_base;
+  decoder->thread_count = 0;
+  if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0) return opened;
+  return decoder;
+}
+
 }  // namespace tovi::LibAv

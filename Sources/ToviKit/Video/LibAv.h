@@ -92,6 +92,13 @@ int encode(const EncodedStream& target, const AVFrame* frame, AVFormatContext* o
 int encodeWaiting(const EncodedStream& target, AVAudioFifo* fifo, int minimum, qint64& sent,
                   AVFormatContext* output);
 
+// The first video track of `input`, or null. A cover picture is stored as a one-frame
+// video stream but is no video track.
+AVStream* firstVideoStream(const AVFormatContext* input);
+
+// A decoder for `stream`, opened, using the machine's cores; the error is the library's code.
+Result<CodecContext, int> openDecoder(const AVStream* stream);
+
 // Runs `work` on the shared thread pool and hands its result to the returned future: the
 // media operations never block the thread that asks for them.
 template <typename T>

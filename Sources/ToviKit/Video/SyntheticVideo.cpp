@@ -185,17 +185,11 @@ Result<Facts, VideoExportError> inspectNow(const QString& path) {
   const AVFormatContext* input = opened.value().get();
   Facts facts;
   if (input->duration != AV_NOPTS_VALUE) facts.duration = double(input->duration) / AV_TIME_BASE;
-  bool sized = false;
+  if (const AVStream* video = LibAv::firstVideoStream(input)) {
+    facts.size = {double(video->codecpar->width), double(video->codecpar->height)};
+  }
   for (unsigned i = 0; i < input->nb_streams; ++i) {
-    const AVStream* stream = input->streams[i];
-    const AVCodecParameters* codec = stream->codecpar;
-    // A cover picture is stored as a one-frame video stream but is no video track.
-    if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
-        !sized) {
-      facts.size = {double(codec->width), double(codec->height)};
-      sized = true;
-    }
-    if (codec->codec_type == AVMEDIA_TYPE_AUDIO) facts.hasAudio = true;
+    if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) facts.hasAudio = true;
   }
   return facts;
 }
