@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -19,10 +18,9 @@ namespace {
 using TextRecognizer::Line;
 
 const QString instructions = QStringLiteral(
-    "You name screenshots for their file names. Reply with a title of two to five words that says what the "
-    "screenshot shows, and nothing else: no quotes, no date, no file extension, no full stop. Write it in "
-    "the "
-    "language of the text on the screenshot; if there is no text, in English.");
+    "You name screenshots for their file names. Reply with a title of two to five words that says what "
+    "the screenshot shows, and nothing else: no quotes, no date, no file extension, no full stop. Write "
+    "it in the language of the text on the screenshot; if there is no text, in English.");
 
 bool isHorizontalSpace(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
