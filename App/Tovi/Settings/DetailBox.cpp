@@ -27,12 +27,8 @@ DetailBox::DetailBox(const QString& detail, QColor tint, QWidget* parent) : QWid
   sign->setPixmap(QPixmap::fromImage(SymbolIcon::render(u"info.circle.fill", signSize, devicePixelRatioF(), tint)));
   layout->addWidget(sign, 0, Qt::AlignTop);
 
-  auto* text = new QLabel(detail, this);
-  text->setWordWrap(true);
-  text->setFont(FontCatalog::systemFont(12, FontCatalog::Weight::regular));
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, SettingsStyle::primary(*this, 0.85));
-  text->setPalette(palette);
+  auto* text = SettingsStyle::label(detail, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
+                                    SettingsStyle::primary(*this, 0.85), this);
   text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   layout->addWidget(text, 1);
 }

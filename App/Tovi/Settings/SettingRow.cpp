@@ -21,17 +21,6 @@ QCoro::Task<> revealLater(QPointer<SettingRow> row, std::stop_token stop, std::f
   if (row && !stop.stop_requested()) reveal();
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(font);
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-  return label;
-}
-
 }  // namespace
 
 SettingRow::SettingRow(RowContent content, QWidget* trailing, QWidget* parent)
@@ -52,9 +41,9 @@ SettingRow::SettingRow(RowContent content, QWidget* trailing, QWidget* parent)
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
-  texts->addWidget(textLabel(content_.title, FontCatalog::systemFont(13, FontCatalog::Weight::semibold),
+  texts->addWidget(SettingsStyle::label(content_.title, FontCatalog::systemFont(13, FontCatalog::Weight::semibold),
                              SettingsStyle::primary(*this), this));
-  texts->addWidget(textLabel(content_.subtitle, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
+  texts->addWidget(SettingsStyle::label(content_.subtitle, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
                              SettingsStyle::secondary(*this), this));
   if (content_.detail) {
     detailBox_ = new DetailBox(*content_.detail, content_.tint, this);

@@ -21,15 +21,10 @@ SettingsCard::SettingsCard(std::optional<QString> title, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   if (title) {
-    caption_ = new QLabel(title->toUpper(), this);
     QFont font = FontCatalog::systemFont(11, FontCatalog::Weight::semibold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    caption_->setFont(font);
-    caption_->setTextFormat(Qt::PlainText);
+    caption_ = SettingsStyle::label(title->toUpper(), font, SettingsStyle::secondary(*this), this);
     caption_->setContentsMargins(4, 0, 0, 0);
-    QPalette palette = caption_->palette();
-    palette.setColor(QPalette::WindowText, SettingsStyle::secondary(*this));
-    caption_->setPalette(palette);
     column->addWidget(caption_);
   }
   rows_->setContentsMargins(0, 0, 0, 0);

@@ -20,17 +20,9 @@ SettingsPage::SettingsPage(const QString& title, const QString& subtitle, QWidge
   auto* header = new QVBoxLayout;
   header->setSpacing(4);
   header->setContentsMargins(0, 0, 0, 2);
-  auto* heading = new QLabel(title, column_);
-  heading->setFont(FontCatalog::systemFont(26, FontCatalog::Weight::bold));
-  heading->setWordWrap(true);
-  header->addWidget(heading);
-  auto* note = new QLabel(subtitle, column_);
-  note->setFont(SettingsStyle::callout());
-  note->setWordWrap(true);
-  QPalette palette = note->palette();
-  palette.setColor(QPalette::WindowText, SettingsStyle::secondary(*this));
-  note->setPalette(palette);
-  header->addWidget(note);
+  header->addWidget(SettingsStyle::label(title, FontCatalog::systemFont(26, FontCatalog::Weight::bold),
+                                         SettingsStyle::primary(*this), column_));
+  header->addWidget(SettingsStyle::label(subtitle, SettingsStyle::callout(), SettingsStyle::secondary(*this), column_));
 
   stack_->setContentsMargins(28, 24, 28, 24);
   stack_->setSpacing(18);

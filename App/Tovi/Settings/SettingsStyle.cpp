@@ -2,6 +2,7 @@
 
 #include "ToviKit/Imaging/FontCatalog.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -32,6 +33,17 @@ QColor secondaryBackground(const QWidget& widget, qreal opacity) {
 QFont callout() { return FontCatalog::systemFont(12, FontCatalog::Weight::regular); }
 
 QFont caption() { return FontCatalog::systemFont(10, FontCatalog::Weight::regular); }
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  return label;
+}
 
 QPainterPath rounded(const QRectF& rect, qreal radius) {
   QPainterPath path;

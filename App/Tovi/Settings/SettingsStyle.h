@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+class QLabel;
 class QWidget;
 
 // The named colours and text styles of the settings kit, taken from the widget's palette so
@@ -23,6 +24,9 @@ QColor secondaryBackground(const QWidget& widget, qreal opacity);
 // The callout style (a page's subtitle) and the caption style (small notes under pictures).
 QFont callout();
 QFont caption();
+
+// A label of plain text in `font` and `colour` that wraps onto as many lines as it needs.
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent);
 
 // A rounded rectangle; the kit's continuous corners are drawn as plain circular ones.
 QPainterPath rounded(const QRectF& rect, qreal radius);
