@@ -7,7 +7,8 @@
 
 namespace tovi {
 
-CanvasScrollView::CanvasScrollView(CanvasView* canvas, QWidget* parent) : QScrollArea(parent), canvas_(canvas) {
+CanvasScrollView::CanvasScrollView(CanvasView* canvas, QWidget* parent)
+    : QScrollArea(parent), canvas_(canvas) {
   setAlignment(Qt::AlignCenter);
   setWidget(canvas_);
   canvas_->updateFrame();

@@ -80,7 +80,8 @@ Point CanvasView::eventPoint(QPointF position) const {
 
 Rect CanvasView::viewRect(const Rect& imageRect) const {
   const double s = pixelScale();
-  return Rect(viewPoint({imageRect.minX(), imageRect.minY()}), Size{imageRect.width() / s, imageRect.height() / s});
+  return Rect(viewPoint({imageRect.minX(), imageRect.minY()}),
+              Size{imageRect.width() / s, imageRect.height() / s});
 }
 
 double CanvasView::zoom() const {

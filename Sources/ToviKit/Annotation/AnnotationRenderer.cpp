@@ -9,21 +9,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tovi {
 
 namespace {
 
 using Kind = Annotation::Kind;
-
-// Runs `draw` over the shadow every mark casts: black at 0.3, `scale` pixels below what
-// `draw` puts down inside `area`, blurred over 3 x `scale`. Overlapping parts of one mark
-// cast one shadow.
-void withShadow(QPainter& painter, double scale, const QRectF& area,
-                const std::function<void(QPainter&)>& draw) {
-  const DropShadow shadow{RGBA(0, 0, 0, 0.3), 3 * scale, {0, scale}};
-  shadow.paint(painter, area, draw);
-}
 
 // Strokes with round caps and joins. A path that never leaves its first point is drawn
 // as the dot a zero-length round-capped line makes (the path itself cannot hold one).
@@ -83,6 +75,8 @@ AnnotationRenderer::AnnotationRenderer(const QImage& base, double pixelScale, Co
 
 void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
                               const std::optional<QUuid>& hiding) {
+  // Shadows this draw does not cast again are dropped at its end.
+  previousShadows_ = std::exchange(shadows_, {});
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
@@ -109,6 +103,7 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
     }
   }
   painter.restore();
+  previousShadows_.clear();
 }
 
 std::optional<QImage> AnnotationRenderer::flattened(const EditorDocument& document) {
@@ -178,9 +173,34 @@ QPainterPath AnnotationRenderer::smoothPath(const std::vector<Point>& points) {
   return path;
 }
 
+void AnnotationRenderer::drawShadowed(const Annotation& mark, const DropShadow& shadow, const QRectF& bounds,
+                                      QPainter& painter, const std::function<void(QPainter&)>& drawMark) {
+  const QTransform transform = painter.combinedTransform();
+  const QRect area = shadow.area(painter, bounds);
+  std::optional<DropShadow::Cast> cast;
+  const auto kept = previousShadows_.constFind(mark.id);
+  if (kept != previousShadows_.cend() && kept->mark == mark && kept->transform == transform &&
+      kept->cast.area == area) {
+    cast = kept->cast;
+  } else {
+    cast = shadow.cast(painter, area, drawMark);
+  }
+  if (cast) {
+    shadow.put(painter, *cast);
+    shadows_.insert(mark.id, CastShadow{mark, transform, *cast});
+  }
+  drawMark(painter);
+}
+
+void AnnotationRenderer::withMarkShadow(const Annotation& mark, const QRectF& bounds, QPainter& painter,
+                                        const std::function<void(QPainter&)>& drawMark) {
+  drawShadowed(mark, DropShadow{RGBA(0, 0, 0, 0.3), 3 * pixelScale_, {0, pixelScale_}}, bounds, painter,
+               drawMark);
+}
+
 void AnnotationRenderer::draw(const Annotation& mark, QPainter& painter) {
   const auto shadowed = [&](const std::function<void(QPainter&)>& drawMark) {
-    withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), drawMark);
+    withMarkShadow(mark, mark.bounds().insetBy(-2, -2).toQRectF(), painter, drawMark);
   };
 
   painter.save();
@@ -264,13 +284,13 @@ void AnnotationRenderer::drawSpotlights(const std::vector<Annotation>& spotlight
 }
 
 void AnnotationRenderer::drawMagnifier(const Annotation& mark, const std::optional<QImage>& source,
-                                       QPainter& painter) const {
+                                       QPainter& painter) {
   const Rect lens = mark.magnifierCircle();
   if (lens.width() <= 4) return;
   QPainterPath circle;
   circle.addEllipse(lens.toQRectF());
   const DropShadow shadow{RGBA(0, 0, 0, 0.45), 8 * pixelScale_, {0, 2 * pixelScale_}};
-  shadow.paint(painter, lens.toQRectF(), [&](QPainter& p) { p.fillPath(circle, Qt::white); });
+  drawShadowed(mark, shadow, lens.toQRectF(), painter, [&](QPainter& p) { p.fillPath(circle, Qt::white); });
 
   if (source) {
     // Twice the size about the lens centre, pixels kept square; the pattern would repeat
@@ -316,7 +336,7 @@ std::optional<QImage> AnnotationRenderer::redactedBase(const std::vector<Annotat
   return canvas;
 }
 
-void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) const {
+void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) {
   const TextStyle style = mark.style();
   const bool darkText = mark.color.prefersDarkText();
   const auto plain = [&](QPainter& p) {
@@ -329,11 +349,11 @@ void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) con
     case TextStyle::Background::glow: {
       const DropShadow glow{
           darkText ? RGBA(0, 0, 0, 0.55) : RGBA(1, 1, 1, 0.9), std::max(0.12 * mark.fontSize, 2.0), {0, 0}};
-      glow.paint(painter, mark.bounds().toQRectF(), plain);
+      drawShadowed(mark, glow, mark.bounds().toQRectF(), painter, plain);
       break;
     }
     case TextStyle::Background::solid: {
-      withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), [&](QPainter& p) {
+      withMarkShadow(mark, mark.bounds().insetBy(-2, -2).toQRectF(), painter, [&](QPainter& p) {
         TextLayout::draw(p, mark.text, mark.start, mark.fontSize, darkText ? RGBA::Black() : RGBA::White(),
                          style, mark.color);
       });
@@ -346,10 +366,10 @@ void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) con
   }
 }
 
-void AnnotationRenderer::drawCounter(const Annotation& mark, QPainter& painter) const {
+void AnnotationRenderer::drawCounter(const Annotation& mark, QPainter& painter) {
   const double d = mark.counterDiameter();
   const QRectF badge(mark.start.x - d / 2, mark.start.y - d / 2, d, d);
-  withShadow(painter, pixelScale_, badge.adjusted(-2, -2, 2, 2), [&](QPainter& p) {
+  withMarkShadow(mark, badge.adjusted(-2, -2, 2, 2), painter, [&](QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(mark.color.qColor());
     p.drawEllipse(badge);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ToviKit/Annotation/EditorDocument.h"
+#include "ToviKit/Imaging/DropShadow.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
@@ -18,8 +21,8 @@ namespace tovi {
 // Geometry is in image pixels with a top-left origin; the pixel scale sizes only the
 // renderer's own decorations (shadows, blur and pixel blocks, rounded corners). A renderer
 // belongs to one bitmap and is used from one thread at a time: it keeps whole-image
-// copies of that bitmap (blurred, pixelated, with its redactions) from one draw to the
-// next.
+// copies of that bitmap (blurred, pixelated, with its redactions), and the shadows the
+// marks cast, from one draw to the next.
 //
 //   AnnotationRenderer renderer(capture, 2);
 //   const std::optional<QImage> picture = renderer.final(document);
@@ -71,11 +74,25 @@ class AnnotationRenderer {
     std::vector<Annotation> redactions;
     QImage image;
   };
+  // The shadow a mark cast under a device transform.
+  struct CastShadow {
+    Annotation mark;
+    QTransform transform;
+    DropShadow::Cast cast;
+  };
 
   // One mark with its own shadow, if its kind casts one.
   void draw(const Annotation& mark, QPainter& painter);
-  void drawText(const Annotation& mark, QPainter& painter) const;
-  void drawCounter(const Annotation& mark, QPainter& painter) const;
+  // Puts the mark's shadow down (the one the previous draw cast, when the mark and the
+  // device transform are as they were then), then runs `drawMark`.
+  void drawShadowed(const Annotation& mark, const DropShadow& shadow, const QRectF& bounds, QPainter& painter,
+                    const std::function<void(QPainter&)>& drawMark);
+  // drawShadowed() with the shadow most marks cast: black at 0.3, a pixel scale below,
+  // blurred over three times the pixel scale. Overlapping parts of a mark cast one shadow.
+  void withMarkShadow(const Annotation& mark, const QRectF& bounds, QPainter& painter,
+                      const std::function<void(QPainter&)>& drawMark);
+  void drawText(const Annotation& mark, QPainter& painter);
+  void drawCounter(const Annotation& mark, QPainter& painter);
   // A blur or pixelate mark: its whole-image copy, shown through the mark's rounded
   // rectangle clipped to the image; an opaque fill there when the copy cannot be made.
   void drawRedaction(const Annotation& mark, QPainter& painter);
@@ -83,7 +100,7 @@ class AnnotationRenderer {
   void drawSpotlights(const std::vector<Annotation>& spotlights, QPainter& painter) const;
   // A lens showing `source` twice as large about its centre, square pixels; a blank lens
   // without a source.
-  void drawMagnifier(const Annotation& mark, const std::optional<QImage>& source, QPainter& painter) const;
+  void drawMagnifier(const Annotation& mark, const std::optional<QImage>& source, QPainter& painter);
   // The cached copy a redaction of this kind shows, made on first need; nothing while
   // it cannot be made.
   const std::optional<QImage>& redactionCopy(Annotation::Kind kind);
@@ -96,6 +113,10 @@ class AnnotationRenderer {
   std::optional<QImage> blurredCache_;
   std::optional<QImage> pixelatedCache_;
   std::optional<RedactedBase> redactedCache_;
+  // The shadows of the draw under way and of the one before it, by mark id: while one
+  // mark is dragged, only its own shadow is blurred again.
+  QHash<QUuid, CastShadow> shadows_;
+  QHash<QUuid, CastShadow> previousShadows_;
 };
 
 }  // namespace tovi

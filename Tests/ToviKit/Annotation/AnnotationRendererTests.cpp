@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using tovi::Annotation;
@@ -609,6 +610,71 @@ TEST(AnnotationRenderer, CopiesAreMadeOncePerRenderer) {
   drawn(other, documentOf({mark(Kind::magnifier, {10, 10}, {60, 40})}));
   EXPECT_EQ(plain.canvases, 0);
   EXPECT_EQ(plain.pixelations, 0);
+}
+
+// A renderer keeps the shadows its marks cast from one draw to the next. Whatever changed in
+// between (a mark moved or restyled, the zoom, the surface), a redraw is what a renderer
+// that never drew before makes of it.
+TEST(AnnotationRenderer, RedrawsAreWhatAFreshRendererDraws) {
+  const QImage base = screenLike();
+  // How the document lies on the surface.
+  struct Placement {
+    double zoom = 1;
+    double shift = 0;
+    QSize surface{640, 400};
+  };
+  const auto at = [&](AnnotationRenderer& renderer, const EditorDocument& document, const Placement& place) {
+    QImage canvas = *AnnotationRenderer::topLeftContext(place.surface.width(), place.surface.height());
+    QPainter painter(&canvas);
+    painter.translate(place.shift, place.shift);
+    painter.scale(place.zoom, place.zoom);
+    renderer.draw(document, painter);
+    painter.end();
+    return canvas;
+  };
+  AnnotationRenderer kept(base, 2);
+  EditorDocument document = everyKind();
+  // Its shadow keeps its device pixels when shifted by less than a pixel, and the small
+  // surface below cuts it off.
+  document.annotations.push_back(mark(Kind::rectangle, {20.3, 20.3}, {160.3, 100.3}));
+  at(kept, document, {});
+
+  struct Step {
+    const char* name;
+    std::function<void(EditorDocument&)> edit;
+    Placement place;
+  };
+  const auto none = [](EditorDocument&) {};
+  const std::vector<Step> steps = {
+      {"the same again", none, {}},
+      // Same bounds, another silhouette.
+      {"every mark turned round",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) std::swap(m.start, m.end);
+       },
+       {}},
+      {"shifted by less than a pixel", none, {.shift = 0.3}},
+      {"zoomed out", none, {.zoom = 0.3}},
+      {"zoomed in on a small surface", none, {.zoom = 2.5, .surface = {300, 200}}},
+      {"on a larger surface", none, {.zoom = 2.5, .surface = {1600, 1000}}},
+      {"every mark moved",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) m = m.offset({7, 3});
+       },
+       {}},
+      {"every mark recoloured",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) m.color = RGBA::Yellow();
+       },
+       {}},
+      {"the last mark gone", [](EditorDocument& d) { d.annotations.pop_back(); }, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit(document);
+    AnnotationRenderer fresh(base, 2);
+    EXPECT_TRUE(sameBytes(at(kept, document, step.place), at(fresh, document, step.place)));
+  }
 }
 
 TEST(AnnotationRenderer, SpotlightsDimAroundThemselves) {

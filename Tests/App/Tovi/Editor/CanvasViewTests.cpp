@@ -59,7 +59,8 @@ struct Canvas {
   // The canvas painted at a zoom into an image of its zoomed size.
   QImage rendered(double zoom = 1) {
     const Size frame = view.frameSize();
-    QImage image(qRound(frame.width * zoom), qRound(frame.height * zoom), QImage::Format_ARGB32_Premultiplied);
+    QImage image(qRound(frame.width * zoom), qRound(frame.height * zoom),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     view.paint(painter, zoom);
@@ -73,8 +74,8 @@ struct Canvas {
 
 Annotation mark(Kind kind, Point start, Point end, RGBA color = RGBA::Red(), double lineWidth = 4,
                 bool filled = false) {
-  return Annotation(QUuid::createUuid(), kind, start, end, {}, color, lineWidth, filled, QStringLiteral("Note"),
-                    20, 1);
+  return Annotation(QUuid::createUuid(), kind, start, end, {}, color, lineWidth, filled,
+                    QStringLiteral("Note"), 20, 1);
 }
 
 // A frame with `padding` around the image on every side (as a fraction of its longer side),
@@ -137,32 +138,67 @@ TEST_F(CanvasViewGeometry, ViewPointsAndImagePixels) {
   // A padding of 0.32 of a 200-pixel side is 64 pixels; 0.2 of 100 is 20, of 200 is 40.
   const std::vector<GeometryCase> cases = {
       {.name = "scale 2, no crop or background",
-       .image = {200, 100}, .scale = 2,
-       .view = {10, 10}, .expectedImage = {20, 20}, .expectedFrame = {100, 50}},
+       .image = {200, 100},
+       .scale = 2,
+       .view = {10, 10},
+       .expectedImage = {20, 20},
+       .expectedFrame = {100, 50}},
       {.name = "scale 2, content at canvas (64, 64)",
-       .image = {200, 100}, .scale = 2, .background = frameOf(0.32),
-       .view = {32, 32}, .expectedImage = {0, 0}, .expectedFrame = {164, 114}},
+       .image = {200, 100},
+       .scale = 2,
+       .background = frameOf(0.32),
+       .view = {32, 32},
+       .expectedImage = {0, 0},
+       .expectedFrame = {164, 114}},
       {.name = "a point on the background's margin",
-       .image = {200, 100}, .scale = 2, .background = frameOf(0.32),
-       .view = {10, 40}, .expectedImage = {-44, 16}, .expectedFrame = {164, 114}},
+       .image = {200, 100},
+       .scale = 2,
+       .background = frameOf(0.32),
+       .view = {10, 40},
+       .expectedImage = {-44, 16},
+       .expectedFrame = {164, 114}},
       {.name = "past the far edge of the shown part",
-       .image = {200, 100}, .scale = 2, .background = frameOf(0.32),
-       .view = {150, 100}, .expectedImage = {236, 136}, .expectedFrame = {164, 114}},
+       .image = {200, 100},
+       .scale = 2,
+       .background = frameOf(0.32),
+       .view = {150, 100},
+       .expectedImage = {236, 136},
+       .expectedFrame = {164, 114}},
       {.name = "a crop",
-       .image = {200, 100}, .crop = Rect(40, 30, 100, 50),
-       .view = {0, 0}, .expectedImage = {40, 30}, .expectedFrame = {100, 50}},
+       .image = {200, 100},
+       .crop = Rect(40, 30, 100, 50),
+       .view = {0, 0},
+       .expectedImage = {40, 30},
+       .expectedFrame = {100, 50}},
       {.name = "a crop in its frame",
-       .image = {200, 100}, .crop = Rect(40, 30, 100, 50), .background = frameOf(0.2),
-       .view = {20, 20}, .expectedImage = {40, 30}, .expectedFrame = {140, 90}},
+       .image = {200, 100},
+       .crop = Rect(40, 30, 100, 50),
+       .background = frameOf(0.2),
+       .view = {20, 20},
+       .expectedImage = {40, 30},
+       .expectedFrame = {140, 90}},
       {.name = "a crop in its frame under the crop tool: the whole capture, no frame",
-       .image = {200, 100}, .crop = Rect(40, 30, 100, 50), .background = frameOf(0.2), .tool = EditorTool::crop,
-       .view = {20, 20}, .expectedImage = {20, 20}, .expectedFrame = {200, 100}},
+       .image = {200, 100},
+       .crop = Rect(40, 30, 100, 50),
+       .background = frameOf(0.2),
+       .tool = EditorTool::crop,
+       .view = {20, 20},
+       .expectedImage = {20, 20},
+       .expectedFrame = {200, 100}},
       {.name = "scale 2, a crop in its frame",
-       .image = {400, 200}, .scale = 2, .crop = Rect(80, 60, 200, 100), .background = frameOf(0.2),
-       .view = {25, 30}, .expectedImage = {90, 80}, .expectedFrame = {140, 90}},
+       .image = {400, 200},
+       .scale = 2,
+       .crop = Rect(80, 60, 200, 100),
+       .background = frameOf(0.2),
+       .view = {25, 30},
+       .expectedImage = {90, 80},
+       .expectedFrame = {140, 90}},
       {.name = "a square frame: the margin above the image",
-       .image = {200, 100}, .background = frameOf(0, BackgroundStyle::Aspect::square),
-       .view = {100, 20}, .expectedImage = {100, -30}, .expectedFrame = {200, 200}},
+       .image = {200, 100},
+       .background = frameOf(0, BackgroundStyle::Aspect::square),
+       .view = {100, 20},
+       .expectedImage = {100, -30},
+       .expectedFrame = {200, 200}},
   };
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,8 +279,8 @@ qint64 differingPixels(const QImage& a, const QImage& b, int channel) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y);
       const QRgb q = b.pixel(x, y);
-      if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                    std::abs(qAlpha(p) - qAlpha(q))}) > channel)
+      if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > channel)
         ++count;
     }
   return count;
@@ -261,18 +297,19 @@ TEST_F(CanvasViewDrawing, ShowsTheCaptureAsItWillBeSaved) {
     Canvas canvas(*prefs, capture, scale);
     canvas.change([&](EditorDocument& document) {
       const auto at = [&](double x, double y) { return Point{x * scale, y * scale}; };
-      document.annotations = {mark(Kind::arrow, at(30, 150), at(150, 60), RGBA::Red(), 4 * scale),
-                              mark(Kind::rectangle, at(160, 40), at(260, 120), RGBA::Blue(), 4 * scale),
-                              mark(Kind::pixelate, at(40, 20), at(110, 70)),
-                              mark(Kind::ellipse, at(200, 130), at(290, 190), RGBA::Green(), 4 * scale, true)};
+      document.annotations = {
+          mark(Kind::arrow, at(30, 150), at(150, 60), RGBA::Red(), 4 * scale),
+          mark(Kind::rectangle, at(160, 40), at(260, 120), RGBA::Blue(), 4 * scale),
+          mark(Kind::pixelate, at(40, 20), at(110, 70)),
+          mark(Kind::ellipse, at(200, 130), at(290, 190), RGBA::Green(), 4 * scale, true)};
       document.crop = Rect(20 * scale, 10 * scale, 260 * scale, 180 * scale);
-      document.background = BackgroundStyle{BackgroundStyle::Preset::dusk, 0.08, 10, true,
-                                            BackgroundStyle::Aspect::automatic};
+      document.background =
+          BackgroundStyle{BackgroundStyle::Preset::dusk, 0.08, 10, true, BackgroundStyle::Aspect::automatic};
     });
     // At a zoom equal to the scale, one pixel of the render is one canvas pixel.
     const QImage shown = canvas.rendered(scale);
-    const QImage saved = canvas.model().renderer().final(canvas.model().document())->convertToFormat(
-        QImage::Format_ARGB32);
+    const QImage saved =
+        canvas.model().renderer().final(canvas.model().document())->convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), saved.size());
     EXPECT_LE(differingPixels(shown, saved, 24), shown.width() * shown.height() / 1000);
   }
@@ -396,10 +433,18 @@ TEST_F(CanvasViewHandles, InTheOrderOfEachKind) {
     std::vector<Point> handles;
   };
   const std::vector<Case> cases = {
-      {Kind::arrow, ends},          {Kind::line, ends},         {Kind::rectangle, corners},
-      {Kind::ellipse, corners},     {Kind::blur, corners},      {Kind::pixelate, corners},
-      {Kind::magnifier, corners},   {Kind::spotlight, corners}, {Kind::text, {}},
-      {Kind::highlighter, {}},      {Kind::pen, {}},            {Kind::counter, {}},
+      {Kind::arrow, ends},
+      {Kind::line, ends},
+      {Kind::rectangle, corners},
+      {Kind::ellipse, corners},
+      {Kind::blur, corners},
+      {Kind::pixelate, corners},
+      {Kind::magnifier, corners},
+      {Kind::spotlight, corners},
+      {Kind::text, {}},
+      {Kind::highlighter, {}},
+      {Kind::pen, {}},
+      {Kind::counter, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rawValue(c.kind).toStdString());
@@ -439,7 +484,8 @@ TEST_F(CanvasViewHandles, DrawnOnTheSelectedMark) {
       EXPECT_GT(accentPixelsNear(shown, handle, 6), 20) << handle.x() << ", " << handle.y();
     }
     // Nearer than a handle's ring, which would reach 4.25 points from these points.
-    for (const QPoint none : c.bare) EXPECT_EQ(accentPixelsNear(shown, none, 4), 0) << none.x() << ", " << none.y();
+    for (const QPoint none : c.bare)
+      EXPECT_EQ(accentPixelsNear(shown, none, 4), 0) << none.x() << ", " << none.y();
     // The dashed outline goes round the mark whatever its handles.
     EXPECT_FALSE(accentBounds(shown).isNull());
   }
@@ -450,15 +496,16 @@ TEST_F(CanvasViewHandles, OutlineAndHandlesKeepTheirSizeInViewPoints) {
   // shows.
   const auto selection = [&](double scale) {
     Canvas canvas(*prefs, plain(int(240 * scale), int(160 * scale)), scale);
-    const Annotation box = mark(Kind::rectangle, {40 * scale, 40 * scale}, {160 * scale, 110 * scale},
-                                RGBA::Red(), 4 * scale);
+    const Annotation box =
+        mark(Kind::rectangle, {40 * scale, 40 * scale}, {160 * scale, 110 * scale}, RGBA::Red(), 4 * scale);
     canvas.change([&](EditorDocument& document) { document.annotations = {box}; });
     canvas.model().setTool(EditorTool::select);
     canvas.model().setSelectedID(box.id);
     const QImage shown = canvas.rendered();
     QImage mask(shown.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) mask.setPixel(x, y, accentLike(shown.pixel(x, y)) ? 0xffffff : 0);
+      for (int x = 0; x < shown.width(); ++x)
+        mask.setPixel(x, y, accentLike(shown.pixel(x, y)) ? 0xffffff : 0);
     return std::pair{mask, accentBounds(shown)};
   };
   const auto [once, onceBounds] = selection(1);
