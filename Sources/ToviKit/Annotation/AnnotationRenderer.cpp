@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -77,11 +78,6 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
                               const std::optional<QUuid>& hiding) {
   // Shadows this draw does not cast again are dropped at its end.
   previousShadows_ = std::exchange(shadows_, {});
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
-  painter.setRenderHint(QPainter::Antialiasing);
-
   std::vector<Annotation> redactions;
   std::vector<Annotation> spotlights;
   for (const Annotation& mark : document.annotations) {
@@ -89,9 +85,13 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
     if (Annotation::isRedaction(mark.kind)) redactions.push_back(mark);
     if (mark.kind == Kind::spotlight) spotlights.push_back(mark);
   }
+
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // Redactions first, the spotlights' dimming over them, then every other mark over
   // both, whatever the order of the list.
-  for (const Annotation& redaction : redactions) draw(redaction, painter);
+  if (!drawScaledBase(redactions, painter)) drawBase(redactions, painter);
+  painter.setRenderHint(QPainter::Antialiasing);
   if (!spotlights.empty()) drawSpotlights(spotlights, painter);
   for (const Annotation& mark : document.annotations) {
     if (mark.id == hiding || Annotation::isRedaction(mark.kind) || mark.kind == Kind::spotlight) continue;
@@ -316,6 +316,20 @@ const std::optional<QImage>& AnnotationRenderer::redactionCopy(Annotation::Kind 
   return cache;
 }
 
+void AnnotationRenderer::drawBase(const std::vector<Annotation>& redactions, QPainter& painter) {
+  drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Annotation& redaction : redactions) draw(redaction, painter);
+  painter.restore();
+}
+
+bool AnnotationRenderer::copiesMade(const std::vector<Annotation>& redactions) const {
+  return std::all_of(redactions.begin(), redactions.end(), [&](const Annotation& redaction) {
+    return (redaction.kind == Kind::blur ? blurredCache_ : pixelatedCache_).has_value();
+  });
+}
+
 std::optional<QImage> AnnotationRenderer::redactedBase(const std::vector<Annotation>& redactions) {
   if (redactions.empty()) return base_;
   if (redactedCache_ && redactedCache_->redactions == redactions) return redactedCache_->image;
@@ -323,17 +337,52 @@ std::optional<QImage> AnnotationRenderer::redactedBase(const std::vector<Annotat
   if (!canvas) return std::nullopt;
   {
     QPainter painter(&*canvas);
-    drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const Annotation& redaction : redactions) draw(redaction, painter);
+    drawBase(redactions, painter);
   }
   // Kept only when every copy it needed was there: covered areas are drawn anew once
   // their copy can be made.
-  const bool complete = std::all_of(redactions.begin(), redactions.end(), [&](const Annotation& redaction) {
-    return (redaction.kind == Kind::blur ? blurredCache_ : pixelatedCache_).has_value();
-  });
-  if (complete) redactedCache_ = RedactedBase{redactions, *canvas};
+  if (copiesMade(redactions)) redactedCache_ = RedactedBase{redactions, *canvas};
   return canvas;
+}
+
+bool AnnotationRenderer::drawScaledBase(const std::vector<Annotation>& redactions, QPainter& painter) {
+  const QTransform transform = painter.combinedTransform();
+  if (transform.type() > QTransform::TxScale || transform.m11() >= 1 || transform.m22() >= 1 ||
+      transform.m11() <= 0 || transform.m22() <= 0)
+    return false;
+  // Whole device pixels of the translation are left to the copy, so scrolling keeps it.
+  const QPoint whole(int(std::floor(transform.dx())), int(std::floor(transform.dy())));
+  const QTransform onCopy = transform * QTransform::fromTranslate(-whole.x(), -whole.y());
+  if (!scaledCache_ || scaledCache_->transform != onCopy || scaledCache_->redactions != redactions) {
+    scaledCache_.reset();
+    const QRect extent = onCopy.mapRect(QRectF(base_.rect())).toAlignedRect();
+    std::optional<QImage> copy = topLeftContext(extent.right() + 1, extent.bottom() + 1);
+    if (!copy) return false;
+    {
+      QPainter copyPainter(&*copy);
+      copyPainter.setTransform(onCopy);
+      copyPainter.setRenderHints(painter.renderHints());
+      drawBase(redactions, copyPainter);
+    }
+    // As the redacted base, kept only when it shows every redaction's copy.
+    if (!copiesMade(redactions)) {
+      putOnDevice(*copy, whole, painter);
+      return true;
+    }
+    scaledCache_ = ScaledBase{onCopy, redactions, std::move(*copy)};
+  }
+  putOnDevice(scaledCache_->image, whole, painter);
+  return true;
+}
+
+void AnnotationRenderer::putOnDevice(const QImage& image, QPoint at, QPainter& painter) {
+  painter.save();
+  // The device's own factor (a high-density device) is undone too: one pixel of the image
+  // is one device pixel.
+  painter.resetTransform();
+  painter.setTransform(painter.combinedTransform().inverted());
+  painter.drawImage(at, image);
+  painter.restore();
 }
 
 void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) {

@@ -21,8 +21,10 @@ namespace tovi {
 // Geometry is in image pixels with a top-left origin; the pixel scale sizes only the
 // renderer's own decorations (shadows, blur and pixel blocks, rounded corners). A renderer
 // belongs to one bitmap and is used from one thread at a time: it keeps whole-image
-// copies of that bitmap (blurred, pixelated, with its redactions), and the shadows the
-// marks cast, from one draw to the next.
+// copies of that bitmap (blurred, pixelated, with its redactions), the shadows the marks
+// cast and, for a painter that scales the bitmap down, the bitmap with its redactions at
+// that scale, from one draw to the next: a view that redraws while one mark is dragged
+// redoes only that mark's work.
 //
 //   AnnotationRenderer renderer(capture, 2);
 //   const std::optional<QImage> picture = renderer.final(document);
@@ -74,6 +76,13 @@ class AnnotationRenderer {
     std::vector<Annotation> redactions;
     QImage image;
   };
+  // The base with its redactions as a painter that scales it down draws them, its
+  // translation cut to a fraction of a device pixel, kept for a zoomed-out view.
+  struct ScaledBase {
+    QTransform transform;
+    std::vector<Annotation> redactions;
+    QImage image;
+  };
   // The shadow a mark cast under a device transform.
   struct CastShadow {
     Annotation mark;
@@ -106,6 +115,16 @@ class AnnotationRenderer {
   const std::optional<QImage>& redactionCopy(Annotation::Kind kind);
   // The base as the redactions leave it; nothing when no bitmap can be made for it.
   std::optional<QImage> redactedBase(const std::vector<Annotation>& redactions);
+  // Draws the base and the redactions over it.
+  void drawBase(const std::vector<Annotation>& redactions, QPainter& painter);
+  // Whether every copy the redactions show could be made.
+  bool copiesMade(const std::vector<Annotation>& redactions) const;
+  // drawBase() for a painter that scales the base down, as one copy of the scaled base,
+  // made again only when the scale, the fraction of the translation or the redactions
+  // change; false, drawing nothing, for any other painter or when no copy can be made.
+  bool drawScaledBase(const std::vector<Annotation>& redactions, QPainter& painter);
+  // Draws an image on the painter's device pixels at `at`, whatever the painter's transform.
+  static void putOnDevice(const QImage& image, QPoint at, QPainter& painter);
 
   QImage base_;
   double pixelScale_;
@@ -113,6 +132,7 @@ class AnnotationRenderer {
   std::optional<QImage> blurredCache_;
   std::optional<QImage> pixelatedCache_;
   std::optional<RedactedBase> redactedCache_;
+  std::optional<ScaledBase> scaledCache_;
   // The shadows of the draw under way and of the one before it, by mark id: while one
   // mark is dragged, only its own shadow is blurred again.
   QHash<QUuid, CastShadow> shadows_;

@@ -577,6 +577,75 @@ TEST(AnnotationRenderer, RedactionFailsClosed) {
   }
 }
 
+// The surface of `size` with the document drawn on it, scaled by `zoom` and moved by
+// `shift` device pixels.
+QImage zoomedDraw(AnnotationRenderer& renderer, const EditorDocument& document, double zoom, QPointF shift,
+                  QSize size) {
+  QImage canvas = *AnnotationRenderer::topLeftContext(size.width(), size.height());
+  QPainter painter(&canvas);
+  painter.translate(shift);
+  painter.scale(zoom, zoom);
+  renderer.draw(document, painter);
+  painter.end();
+  return canvas;
+}
+
+// A zoomed-out view redraws the base and its redactions from one copy scaled to its zoom:
+// it shows what the full picture shows, scaled down the same way, wherever it lies.
+TEST(AnnotationRenderer, ZoomedOutDrawsShowTheScaledDownPicture) {
+  const QImage base = numbered(400, 300);
+  const EditorDocument document =
+      documentOf({mark(Kind::blur, {30, 40}, {190, 160}), mark(Kind::pixelate, {220, 120}, {380, 280}),
+                  mark(Kind::arrow, {60, 260}, {200, 200})});
+  AnnotationRenderer renderer(base, 1);
+  const QImage full = *renderer.flattened(document);
+  struct Case {
+    double zoom;
+    QPointF shift;
+  };
+  for (const Case& c : {Case{0.5, {0, 0}}, Case{0.5, {17, 9}}, Case{0.5, {17.5, 9.25}}, Case{0.3, {3.7, 40}},
+                        Case{0.5, {-31, -20}}}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " shifted " << c.shift.x() << ", "
+                                    << c.shift.y());
+    const QSize size(220, 170);
+    const QImage shown = zoomedDraw(renderer, document, c.zoom, c.shift, size);
+    QImage expected = *AnnotationRenderer::topLeftContext(size.width(), size.height());
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.translate(c.shift);
+      painter.scale(c.zoom, c.zoom);
+      painter.drawImage(0, 0, full);
+    }
+    // Edges of marks are antialiased at another resolution.
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        if (darkness(shown.pixel(x, y)) - darkness(expected.pixel(x, y)) > 60 ||
+            darkness(expected.pixel(x, y)) - darkness(shown.pixel(x, y)) > 60)
+          ++differing;
+    EXPECT_LT(differing, size.width() * size.height() / 100);
+  }
+}
+
+// A zoomed-out view whose redaction copy cannot be made hides the area too, and shows the
+// copy as soon as it can be made.
+TEST(AnnotationRenderer, ZoomedOutRedactionFailsClosed) {
+  const QImage base = numbered(120, 90);
+  const EditorDocument document = documentOf({mark(Kind::pixelate, {20, 16}, {100, 80})});
+  const RGBA mean = *tovi::ImageOps::averageColor(base, tovi::Rect(20, 16, 80, 64));
+  CopyLog log;
+  log.failCopies = true;
+  AnnotationRenderer renderer(base, 1, log.makers());
+  EXPECT_EQ(zoomedDraw(renderer, document, 0.5, {}, QSize(60, 45)).pixel(30, 24), mean.qColor().rgb());
+
+  log.failCopies = false;
+  AnnotationRenderer fresh(base, 1);
+  const QImage shown = zoomedDraw(renderer, document, 0.5, {}, QSize(60, 45));
+  EXPECT_TRUE(sameBytes(shown, zoomedDraw(fresh, document, 0.5, {}, QSize(60, 45))));
+  EXPECT_NE(shown.pixel(30, 24), mean.qColor().rgb());
+}
+
 TEST(AnnotationRenderer, CopiesAreMadeOncePerRenderer) {
   CopyLog log;
   AnnotationRenderer renderer(numbered(200, 150), 2, log.makers());
@@ -655,6 +724,14 @@ TEST(AnnotationRenderer, RedrawsAreWhatAFreshRendererDraws) {
        {}},
       {"shifted by less than a pixel", none, {.shift = 0.3}},
       {"zoomed out", none, {.zoom = 0.3}},
+      {"scrolled by whole pixels", none, {.zoom = 0.3, .shift = 13}},
+      {"every mark moved, zoomed out",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) m = m.offset({-5, 2});
+       },
+       {.zoom = 0.3, .shift = 13}},
+      {"shifted by a fraction", none, {.zoom = 0.3, .shift = 13.5}},
+      {"zoomed out further", none, {.zoom = 0.2, .shift = 13.5}},
       {"zoomed in on a small surface", none, {.zoom = 2.5, .surface = {300, 200}}},
       {"on a larger surface", none, {.zoom = 2.5, .surface = {1600, 1000}}},
       {"every mark moved",
