@@ -35,6 +35,8 @@ QPen strokePen(const QColor& color, double width) {
 
 CanvasView::CanvasView(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   assertGuiThread();
+  // The canvas takes the editor's keys.
+  setFocusPolicy(Qt::StrongFocus);
   updateFrame();
 }
 
