@@ -1,11 +1,13 @@
 // The built application on the shared X server with a temporary configuration, driven as
 // a user would: a hot key through XTest opens the overlay, a drag (or a click in window
 // mode) over another program's window of one colour captures it, and the capture lands in
-// the save folder under the templated name and on the clipboard.
+// the save folder under the templated name and on the clipboard. With automatic redaction
+// on, an e-mail address in another program's window arrives pixelated in both.
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
+#include "ToviKit/Text/TextRecognizer.h"
 
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
@@ -13,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -76,8 +80,10 @@ class CaptureOnX11 : public ::testing::Test {
       prefs.setCombo(areaKey, HotkeyAction::captureArea);
       prefs.setCombo(areaCopyKey, HotkeyAction::captureAreaToClipboard);
       prefs.setCombo(windowKey, HotkeyAction::captureWindow);
+      prefs.setAutoRedact(autoRedact_);
     }
-    window_ = client_.show(windowFrame, colour, "Colours");
+    window_ = picture_.isNull() ? client_.show(windowFrame, colour, "Colours")
+                                : client_.showPicture(windowFrame, picture_, "Letter");
     test::startPictavo(process_, home_.filePath(QStringLiteral("config")), runtimeFolder(),
                        {QStringLiteral("--launched-at-login")});
     ASSERT_TRUE(process_.waitForStarted());
@@ -115,6 +121,11 @@ class CaptureOnX11 : public ::testing::Test {
     ASSERT_TRUE(client_.openOverlay(process_.processId(), keysym, {XK_Alt_L, XK_Shift_L}))
         << "the overlay never opened";
   }
+
+  // Set by a fixture of its own before SetUp: the automatic redaction, and what the other
+  // program's window shows in place of its one colour.
+  bool autoRedact_ = false;
+  QImage picture_;
 
   QTemporaryDir home_;
   test::RawClient client_;
@@ -174,6 +185,53 @@ TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipb
     EXPECT_TRUE(
         test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
   }
+}
+
+// A letter with an e-mail address in large type, the size of the window.
+QImage letter() {
+  QImage image(int(windowFrame.size.width), int(windowFrame.size.height), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(30);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QPoint(20, 80), QStringLiteral("Support desk"));
+  painter.drawText(QPoint(20, 170), QStringLiteral("jane.doe@example.org"));
+  return image;
+}
+
+QString textOf(const QImage& image) {
+  const auto outcome = TextRecognizer::recognizeSynchronously(image, false, {}, false);
+  return outcome ? outcome->text() : QStringLiteral("<unreadable>");
+}
+
+class RedactorOnX11 : public CaptureOnX11 {
+ protected:
+  RedactorOnX11() {
+    autoRedact_ = true;
+    picture_ = letter();
+  }
+};
+
+TEST_F(RedactorOnX11, AnAreaCaptureReachesTheFolderAndTheClipboardWithTheAddressPixelated) {
+  ASSERT_TRUE(test::waitUntil([&] { return placed().isValid(); }));
+  openOverlay(XK_F7);
+  const QRect area(placed().topLeft() + QPoint(10, 10), QSize(380, 240));
+  test::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+  // The address is read before the capture is copied or saved.
+  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 30000));
+  ASSERT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 380x240.png")});
+  const QImage saved =
+      QImage(saveFolder() + QStringLiteral("/Shot 001 380x240.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), area.size());
+
+  const QString onScreen = textOf(client_.grab(area));
+  EXPECT_TRUE(onScreen.contains(QStringLiteral("jane.doe@example.org"))) << onScreen.toStdString();
+  const QString inFile = textOf(saved);
+  EXPECT_FALSE(inFile.contains(QStringLiteral("example"))) << inFile.toStdString();
+  EXPECT_TRUE(inFile.contains(QStringLiteral("Support desk"))) << "only the address is hidden";
+  EXPECT_TRUE(test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
 }
 
 }  // namespace
