@@ -93,8 +93,6 @@ bool ApplicationServices::hasVisibleWindows() {
   return false;
 }
 
-QString ApplicationServices::appVersion() {
-  return AppInfo::version();
-}
+QString ApplicationServices::appVersion() { return AppInfo::version(); }
 
 }  // namespace tovi

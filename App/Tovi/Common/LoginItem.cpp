@@ -56,12 +56,23 @@ QString execArgument(const QString& argument) {
   for (const QChar c : argument) {
     if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += QStringLiteral("\\\\");
     switch (c.unicode()) {
-      case u'\\': quoted += QStringLiteral("\\\\"); break;
-      case u'\n': quoted += QStringLiteral("\\n"); break;
-      case u'\t': quoted += QStringLiteral("\\t"); break;
-      case u'\r': quoted += QStringLiteral("\\r"); break;
-      case u'%': quoted += QStringLiteral("%%"); break;
-      default: quoted += c;
+      case u'\\':
+        quoted += QStringLiteral("\\\\");
+        break;
+      case u'\n':
+        quoted += QStringLiteral("\\n");
+        break;
+      case u'\t':
+        quoted += QStringLiteral("\\t");
+        break;
+      case u'\r':
+        quoted += QStringLiteral("\\r");
+        break;
+      case u'%':
+        quoted += QStringLiteral("%%");
+        break;
+      default:
+        quoted += c;
     }
   }
   return u'"' + quoted + u'"';

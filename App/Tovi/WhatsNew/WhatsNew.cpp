@@ -65,7 +65,8 @@ void show(const Preferences& preferences) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     QDialog* dialog = window;
-    layout->addWidget(new WhatsNewView(preferences, [dialog] { dialog->close(); }, window));
+    layout->addWidget(new WhatsNewView(
+        preferences, [dialog] { dialog->close(); }, window));
     window->setFixedSize(WhatsNewView::size);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       window->move(screen->availableGeometry().center() - window->rect().center());

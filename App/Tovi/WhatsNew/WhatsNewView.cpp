@@ -22,10 +22,12 @@ QWidget* itemRow(const WhatsNew::Item& item, QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  layout->addWidget(new RowIcon(item.glyph, std::nullopt, SettingsStyle::accent(*parent), row), 0, Qt::AlignTop);
+  layout->addWidget(new RowIcon(item.glyph, std::nullopt, SettingsStyle::accent(*parent), row), 0,
+                    Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(SettingsStyle::label(item.title, FontCatalog::systemFont(13, FontCatalog::Weight::semibold),
+  texts->addWidget(SettingsStyle::label(item.title,
+                                        FontCatalog::systemFont(13, FontCatalog::Weight::semibold),
                                         SettingsStyle::primary(*parent), row));
   texts->addWidget(SettingsStyle::label(item.text, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
                                         SettingsStyle::secondary(*parent), row));

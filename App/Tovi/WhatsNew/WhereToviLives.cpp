@@ -64,7 +64,8 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
     pair->setSpacing(4);
     caps_[i] = new KeycapsView(preferences.combo(actions[i]), this);
     pair->addWidget(caps_[i]);
-    QLabel* caption = SettingsStyle::label(captions[i], SettingsStyle::caption(), SettingsStyle::secondary(*this), this);
+    QLabel* caption =
+        SettingsStyle::label(captions[i], SettingsStyle::caption(), SettingsStyle::secondary(*this), this);
     caption->setWordWrap(false);
     pair->addWidget(caption);
     pairs->addLayout(pair);

@@ -17,7 +17,8 @@ class WhereToviLives : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr std::array actions{HotkeyAction::captureArea, HotkeyAction::captureScreen, HotkeyAction::allInOne};
+  static constexpr std::array actions{HotkeyAction::captureArea, HotkeyAction::captureScreen,
+                                      HotkeyAction::allInOne};
 
   explicit WhereToviLives(const Preferences& preferences, QWidget* parent = nullptr);
 

@@ -135,9 +135,11 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   QProcess& first = start({});
   ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title).size() == 1; }, 30000));
   const QString window = windowsTitled(title).first();
-  EXPECT_TRUE(xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
+  EXPECT_TRUE(
+      xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
       << xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
-  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty()) << "what's new stands in for the history";
+  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty())
+      << "what's new stands in for the history";
   EXPECT_EQ(store->get<QString>(QStringLiteral("lastSeenVersion")), QStringLiteral("1.0"));
 
   // Return presses "Got it", the default button.

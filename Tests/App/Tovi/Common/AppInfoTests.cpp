@@ -21,10 +21,17 @@ TEST(AppInfo, FallsBackOnlyForMissingOrNonStringEntries) {
   };
   const Case cases[] = {
       {"nothing recorded", {}, "Pictavo", "1.0", "1"},
-      {"all recorded", {{"DisplayName", "Shots"}, {"ShortVersion", "2.3b"}, {"Build", "417"}}, "Shots", "2.3b", "417"},
+      {"all recorded",
+       {{"DisplayName", "Shots"}, {"ShortVersion", "2.3b"}, {"Build", "417"}},
+       "Shots",
+       "2.3b",
+       "417"},
       {"empty strings are kept", {{"DisplayName", ""}, {"ShortVersion", ""}, {"Build", ""}}, "", "", ""},
-      {"other kinds count as missing", {{"DisplayName", 7}, {"ShortVersion", 2.5}, {"Build", true}}, "Pictavo",
-       "1.0", "1"},
+      {"other kinds count as missing",
+       {{"DisplayName", 7}, {"ShortVersion", 2.5}, {"Build", true}},
+       "Pictavo",
+       "1.0",
+       "1"},
       {"only the version taken away", {{"DisplayName", "Pictavo"}, {"Build", "9"}}, "Pictavo", "1.0", "9"},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,8 @@ using test::LogCapture;
 
 class LoginItemTest : public ::testing::Test {
  protected:
-  LoginItemTest() : saved_(qgetenv("XDG_CONFIG_HOME")), hadSaved_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+  LoginItemTest()
+      : saved_(qgetenv("XDG_CONFIG_HOME")), hadSaved_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
     LogCapture::lines().clear();
   }
@@ -42,9 +43,7 @@ class LoginItemTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
   }
-  static QStringList failures() {
-    return LogCapture::lines().filter(QStringLiteral("login item"));
-  }
+  static QStringList failures() { return LogCapture::lines().filter(QStringLiteral("login item")); }
 
   QTemporaryDir config_;
   LogCapture log_;
@@ -59,7 +58,8 @@ TEST_F(LoginItemTest, RegisteringWritesAnEntryThatStartsThisExecutableWithTheMar
   LoginItem::set(true);
   EXPECT_EQ(LoginItem::entryPath(), entryFile());
   const QByteArray text = read(entryFile());
-  const QByteArray exec = "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --launched-at-login";
+  const QByteArray exec =
+      "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --launched-at-login";
   EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
   for (const QByteArray& line : {QByteArray("Type=Application"), QByteArray("Name=Pictavo"), exec,
                                  QByteArray("X-GNOME-Autostart-enabled=true")}) {
@@ -84,8 +84,10 @@ TEST_F(LoginItemTest, UnregisteringTwiceFailsTheSecondTimeWithOneLogLine) {
   LoginItem::set(false);
   EXPECT_FALSE(LoginItem::enabled());
   ASSERT_EQ(failures().size(), 1) << LogCapture::lines().join('\n').toStdString();
-  EXPECT_TRUE(failures().first().startsWith(QStringLiteral("Pictavo login item: "))) << failures().first().toStdString();
-  EXPECT_GT(failures().first().size(), QStringLiteral("Pictavo login item: ").size()) << "the error's text follows";
+  EXPECT_TRUE(failures().first().startsWith(QStringLiteral("Pictavo login item: ")))
+      << failures().first().toStdString();
+  EXPECT_GT(failures().first().size(), QStringLiteral("Pictavo login item: ").size())
+      << "the error's text follows";
 }
 
 TEST_F(LoginItemTest, EnabledReadsTheEntryOnDisk) {
@@ -100,7 +102,8 @@ TEST_F(LoginItemTest, EnabledReadsTheEntryOnDisk) {
       {"switched off", "[Desktop Entry]\nExec=/bin/true\nX-GNOME-Autostart-enabled=false\n", false},
       {"switched off, spaced", "[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n", false},
       {"shown and switched on", "[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\n", true},
-      {"hidden only in another group", "[Desktop Entry]\nExec=/bin/true\n[Desktop Action x]\nHidden=true\n", true},
+      {"hidden only in another group", "[Desktop Entry]\nExec=/bin/true\n[Desktop Action x]\nHidden=true\n",
+       true},
   };
   ASSERT_TRUE(QDir().mkpath(autostart()));
   for (const Case& c : cases) {
@@ -151,7 +154,8 @@ TEST(LoginItem, ExecQuotesPathsSoALauncherStartsExactlyThatFile) {
       {"plain", "/usr/bin/pictavo", R"(Exec="/usr/bin/pictavo" --launched-at-login)"},
       {"spaces", "/opt/My Apps/pictavo", R"(Exec="/opt/My Apps/pictavo" --launched-at-login)"},
       {"double quote", R"(/opt/a"b/pictavo)", R"(Exec="/opt/a\\"b/pictavo" --launched-at-login)"},
-      {"dollar and backtick", "/opt/$HOME`id`/pictavo", R"(Exec="/opt/\\$HOME\\`id\\`/pictavo" --launched-at-login)"},
+      {"dollar and backtick", "/opt/$HOME`id`/pictavo",
+       R"(Exec="/opt/\\$HOME\\`id\\`/pictavo" --launched-at-login)"},
       {"backslash", R"(/opt/a\b/pictavo)", R"(Exec="/opt/a\\\\b/pictavo" --launched-at-login)"},
       {"percent", "/opt/100%u/pictavo", R"(Exec="/opt/100%%u/pictavo" --launched-at-login)"},
       {"single quote", "/opt/it's/pictavo", R"(Exec="/opt/it's/pictavo" --launched-at-login)"},

@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -93,7 +93,8 @@ TEST(WhatsNew, ShowingTwiceKeepsOneWindowAndClosingForgetsIt) {
   EXPECT_EQ(WhatsNew::window(), first.data());
   const auto open = [] {
     int count = 0;
-    for (const QWidget* w : QApplication::topLevelWidgets()) count += w->findChild<WhatsNewView*>() != nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      count += w->findChild<WhatsNewView*>() != nullptr;
     return count;
   };
   EXPECT_EQ(open(), 1);
