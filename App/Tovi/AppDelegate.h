@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tovi/WhatsNew/WhatsNew.h"
+
 #include <QLatin1String>
 #include <QObject>
 #include <QStringList>
@@ -20,7 +22,7 @@ class AppDelegate : public QObject {
  public:
   // Keys of the preferences' store.
   static constexpr QLatin1String migrationKey{"migrated103"};
-  static constexpr QLatin1String lastSeenVersionKey{"lastSeenVersion"};
+  static constexpr QLatin1String lastSeenVersionKey = WhatsNew::lastSeenVersionKey;
   static constexpr std::chrono::seconds prunePeriod{86400};
 
   // `services` must outlive the delegate.

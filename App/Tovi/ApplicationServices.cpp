@@ -1,7 +1,7 @@
 #include "Tovi/ApplicationServices.h"
 
 #include "Platform/SingleInstance.h"
-#include "Tovi/AppDelegate.h"
+#include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Fonts.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
@@ -12,11 +12,11 @@
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/MenuBar/MainMenu.h"
 #include "Tovi/MenuBar/StatusItemController.h"
+#include "Tovi/WhatsNew/WhatsNew.h"
 #include "Tovi/Wiring.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -79,12 +79,7 @@ bool ApplicationServices::screenCaptureGranted() {
 }
 
 bool ApplicationServices::showWhatsNewIfUpdated() {
-  DefaultsStore& store = preferences().defaults();
-  const std::optional<QString> seen = store.get<QString>(AppDelegate::lastSeenVersionKey);
-  store.set(AppDelegate::lastSeenVersionKey, appVersion());
-  if (seen == appVersion()) return false;
-  Wiring::showWhatsNew();
-  return true;
+  return WhatsNew::showIfUpdated(preferences().defaults(), appVersion(), Wiring::showWhatsNew);
 }
 
 void ApplicationServices::showOnboarding(OnboardingStep step) { Wiring::showOnboarding(step); }
@@ -98,9 +93,6 @@ bool ApplicationServices::hasVisibleWindows() {
   return false;
 }
 
-QString ApplicationServices::appVersion() {
-  const QString version = QCoreApplication::applicationVersion();
-  return version.isEmpty() ? QStringLiteral("1.0") : version;
-}
+QString ApplicationServices::appVersion() { return AppInfo::version(); }
 
 }  // namespace tovi

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// Plain windows in place of the onboarding, what's-new and history windows until those
+// Plain windows in place of the onboarding and history windows until those
 // are built: a window with the title, presented through the window registry; presenting
 // a title that is open again brings that window forward. Main thread only.
 namespace tovi::StandInWindows {

@@ -2,6 +2,7 @@
 
 #include "Tovi/AppDelegate.h"
 #include "Tovi/ApplicationServices.h"
+#include "Tovi/Common/AppInfo.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,7 +14,7 @@ int ToviMain::main(int argc, char** argv) {
   qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pictavo"));
-  QApplication::setApplicationVersion(QStringLiteral(PICTAVO_VERSION));
+  QApplication::setApplicationVersion(AppInfo::version());
   QApplication::setOrganizationDomain(QStringLiteral("pictavo.org"));
 
   ApplicationServices services;

@@ -35,6 +35,7 @@
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
 #include "Tovi/StandInWindows.h"
+#include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
@@ -275,7 +276,7 @@ void showHistory(const QString&) { StandInWindows::show(tr("History", "Pictavo H
 
 void showSettings() { StandInWindows::show(tr("Settings", "Pictavo Settings")); }
 void showAbout() { StandInWindows::show(tr("Settings", "About Pictavo")); }
-void showWhatsNew() { StandInWindows::show(tr("WhatsNew", "What's New in Pictavo")); }
+void showWhatsNew() { WhatsNew::show(Preferences::shared()); }
 void showOnboarding(OnboardingStep step) { StandInWindows::showOnboarding(step); }
 
 namespace {

@@ -1,6 +1,7 @@
 // The built application on the shared X server, with its configuration and runtime
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
-// no tray; a second launch exits at once and the first one reopens.
+// no tray; a second launch exits at once and the first one reopens; an update shows
+// what's new once.
 #include "Platform/DefaultsStore.h"
 #include "Support/PictavoProcess.h"
 #include "Support/X11Helpers.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,12 +20,26 @@ namespace {
 
 // The ids of the windows whose title is `title`.
 QStringList windowsTitled(const QString& title) {
+  // xdotool takes a POSIX extended expression, where "\'" is no plain quote: escape only
+  // what is special there.
+  QString pattern = QStringLiteral("^");
+  for (const QChar c : title) {
+    if (QStringLiteral(".[]{}()\\*+?|^$").contains(c)) pattern += QLatin1Char('\\');
+    pattern += c;
+  }
+  pattern += QLatin1Char('$');
   QProcess search;
-  search.start(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--name"),
-                QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), pattern});
   search.waitForFinished();
   return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Runs xdotool with `arguments`; its standard output.
+QString xdotool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  tool.waitForFinished();
+  return QString::fromLatin1(tool.readAllStandardOutput());
 }
 
 class Pictavo : public ::testing::Test {
@@ -110,6 +124,37 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   EXPECT_TRUE(
       test::waitUntil([] { return windowsTitled(QStringLiteral("Pictavo History")).size() == 1; }, 10000));
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
+  const std::shared_ptr<DefaultsStore> store = standardSuite();
+  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
+  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("0.9")));
+  const QString title = QStringLiteral("What's New in Pictavo");
+
+  QProcess& first = start({});
+  ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title).size() == 1; }, 30000));
+  const QString window = windowsTitled(title).first();
+  EXPECT_TRUE(
+      xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
+      << xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
+  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty())
+      << "what's new stands in for the history";
+  EXPECT_EQ(store->get<QString>(QStringLiteral("lastSeenVersion")), QStringLiteral("1.0"));
+
+  // Return presses "Got it", the default button.
+  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  EXPECT_TRUE(test::waitUntil([&] { return windowsTitled(title).isEmpty(); }, 10000));
+  first.kill();
+  first.waitForFinished();
+
+  // The next launch of the same version opens the history instead.
+  QProcess& second = start({});
+  ASSERT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Pictavo History")).size() == 1; }, 30000));
+  EXPECT_TRUE(windowsTitled(title).isEmpty());
+  EXPECT_EQ(second.state(), QProcess::Running);
 }
 
 }  // namespace

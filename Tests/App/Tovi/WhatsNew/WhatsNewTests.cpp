@@ -1,0 +1,150 @@
+// The what's-new window: when the launch shows it, the one window, its rows, and the keys
+// its panel shows.
+#include "Tovi/WhatsNew/WhatsNew.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Support/ScratchPreferences.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Settings/Keycap.h"
+#include "Tovi/Settings/KeycapsView.h"
+#include "Tovi/WhatsNew/WhatsNewView.h"
+#include "Tovi/WhatsNew/WhereToviLives.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+constexpr std::uint32_t cmd = 0x100, shift = 0x200, opt = 0x800;
+
+// The widget drawn at its size; also written beside the test executable, to be looked at.
+QImage rendered(QWidget& widget, const QString& name) {
+  widget.adjustSize();
+  const QImage picture = widget.grab().toImage();
+  picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name + QStringLiteral(".png"));
+  return picture;
+}
+
+QStringList capLabels(const KeycapsView& view) {
+  QStringList labels;
+  for (const Keycap* cap : view.caps()) labels << cap->label();
+  return labels.isEmpty() && !view.noneLabel()->isHidden() ? QStringList{view.noneLabel()->text()} : labels;
+}
+
+TEST(WhatsNew, ShowsWhenTheStoredVersionIsMissingOrNotTheSameString) {
+  struct Case {
+    const char* name;
+    std::optional<PlistValue> stored;
+    QString version;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"equal", PlistValue(QStringLiteral("1.0")), "1.0", false},
+      {"missing", std::nullopt, "1.0", true},
+      {"suffix", PlistValue(QStringLiteral("1.0")), "1.0b", true},
+      {"longer version", PlistValue(QStringLiteral("1.0")), "1.0.0", true},
+      {"case", PlistValue(QStringLiteral("2.0B")), "2.0b", true},
+      {"a number", PlistValue(qint64(1)), "1", true},
+      {"empty", PlistValue(QString()), "1.0", true},
+  };
+  for (const Case& c : cases) {
+    test::ScratchPreferences prefs;
+    DefaultsStore& store = prefs->defaults();
+    if (c.stored) {
+      ASSERT_TRUE(store.set(QStringLiteral("lastSeenVersion"), *c.stored));
+    }
+    int shows = 0;
+    EXPECT_EQ(WhatsNew::showIfUpdated(store, c.version, [&] { ++shows; }), c.shown) << c.name;
+    EXPECT_EQ(shows, c.shown ? 1 : 0) << c.name;
+    // Rewritten in every case, as a string, and read back from the suite's file.
+    EXPECT_EQ(store.get<QString>(QStringLiteral("lastSeenVersion")), c.version) << c.name;
+  }
+}
+
+TEST(WhatsNew, ListsTheFiveRowsWithFreshIds) {
+  const QList<WhatsNew::Item> first = WhatsNew::items();
+  const QList<WhatsNew::Item> second = WhatsNew::items();
+  ASSERT_EQ(first.size(), 5);
+  const QStringList titles{"Tovi is now Pictavo", "Smart names", "Every capture is a file", "New settings",
+                           "Always easy to find"};
+  const Glyph glyphs[] = {Glyph::area, Glyph::captureText, Glyph::save, Glyph::copy, Glyph::history};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(first[i].title, titles[i]);
+    EXPECT_EQ(first[i].glyph, glyphs[i]) << i;
+    EXPECT_NE(first[i].id, second[i].id) << i;
+  }
+  EXPECT_EQ(first[2].text, QStringLiteral("Saved at once in the folder macOS uses for screenshots, named "
+                                          "“Pictavo 2026-10-28 at 19.42.11@2x.png”."));
+}
+
+TEST(WhatsNew, ShowingTwiceKeepsOneWindowAndClosingForgetsIt) {
+  test::ScratchPreferences prefs;
+  WhatsNew::show(*prefs);
+  QPointer<QDialog> first = WhatsNew::window();
+  ASSERT_TRUE(first);
+  WhatsNew::show(*prefs);
+  EXPECT_EQ(WhatsNew::window(), first.data());
+  const auto open = [] {
+    int count = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      count += w->findChild<WhatsNewView*>() != nullptr;
+    return count;
+  };
+  EXPECT_EQ(open(), 1);
+  EXPECT_EQ(first->size(), QSize(560, 680));
+  EXPECT_EQ(first->minimumSize(), first->maximumSize()) << "not resizable";
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("What's New in Pictavo"));
+
+  auto* gotIt = first->findChild<WhatsNewView*>()->gotIt();
+  EXPECT_TRUE(gotIt->isDefault());
+  gotIt->click();
+  EXPECT_EQ(WhatsNew::window(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(open(), 0);
+}
+
+TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
+  test::ScratchPreferences prefs;
+  {
+    WhereToviLives standard(*prefs);
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureArea)), (QStringList{"⇧", "⌘", "4"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureScreen)), (QStringList{"⇧", "⌘", "3"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::allInOne)), (QStringList{"⇧", "⌘", "5"}));
+  }
+  prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
+  prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
+  WhereToviLives recorded(*prefs);
+  rendered(recorded, QStringLiteral("where-tovi-lives"));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"⌥", "⇧", "⌘", "T"}));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"⇧", "⌘", "3"}));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::allInOne)), (QStringList{"None"}));
+  QStringList texts;
+  for (const QLabel* label : recorded.findChildren<QLabel*>()) texts << label->text();
+  for (const char* caption : {"area", "screen", "all"}) EXPECT_TRUE(texts.contains(caption)) << caption;
+}
+
+TEST(WhatsNewView, DrawsTheHeadingRowsAndButton) {
+  test::ScratchPreferences prefs;
+  WhatsNewView view(*prefs, [] {});
+  const QImage picture = rendered(view, QStringLiteral("whats-new"));
+  EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(560, 680));
+  QStringList texts;
+  for (const QLabel* label : view.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("What's new in Pictavo 1.0")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("You're up to date. Here's what this version brings.")));
+  EXPECT_EQ(view.gotIt()->text(), QStringLiteral("Got it"));
+  // The button sits near the bottom, below every row and the panel.
+  EXPECT_GT(view.gotIt()->geometry().top(), view.whereToviLives()->geometry().bottom());
+  EXPECT_LE(view.height() - view.gotIt()->geometry().bottom(), 40);
+}
+
+}  // namespace
+}  // namespace tovi
