@@ -13,9 +13,11 @@ ThumbnailPanel::ThumbnailPanel(std::shared_ptr<CaptureItem> item) : item_(std::m
 }
 
 void ThumbnailPanel::refresh() {
-  picture_ = item_->renderedPicture();
-  QSize size = picture_.size().scaled(maxSize, Qt::KeepAspectRatio);
-  resize(size.expandedTo({1, 1}));
+  const QImage rendered = item_->renderedPicture();
+  const QSize size = rendered.size().scaled(maxSize, Qt::KeepAspectRatio).expandedTo({1, 1});
+  resize(size);
+  // Only what the panel shows is kept: a full-size copy would outlive the item's own.
+  picture_ = rendered.scaled(size * devicePixelRatioF(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   update();
 }
 

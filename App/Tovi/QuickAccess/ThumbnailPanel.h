@@ -9,7 +9,8 @@ namespace tovi {
 
 class CaptureItem;
 
-// The floating thumbnail of one capture: its rendered picture, scaled to fit the panel.
+// The floating thumbnail of one capture: its rendered picture, scaled to fit the panel
+// and kept at that size.
 // Main thread only.
 class ThumbnailPanel : public QWidget {
   Q_OBJECT
