@@ -1,23 +1,29 @@
 // How long reading a text-dense 1920x1080 screen takes, next to the tesseract
-// command-line tool on the same image file in the same run, and how long reading
-// the same pixels again takes.
+// command-line tool on the same kind of screen in the same run (English, whole-page
+// layout, 72 dots per inch, as the recogniser reads), how many of the tool's words it
+// reads the same, and how long reading the same pixels again takes.
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace {
 
 using tovi::TextRecognizer::recognizeSynchronously;
 
-// A screen full of text: a sidebar of names, a main column of long lines, a status bar.
-QImage denseScreen() {
+// A screen full of text: a sidebar of names, a main column of long lines, a status bar;
+// each seed gives other words.
+QImage denseScreen(quint32 seed) {
   static const QStringList words =
       QStringLiteral(
           "capture window screen region select export format quality folder history text "
@@ -25,7 +31,7 @@ QImage denseScreen() {
           "blur pixelate magnifier spotlight crop background preset ocean meadow sunrise "
           "graphite paper undo redo copy share save pin thumbnail toast delay timer")
           .split(QLatin1Char(' '));
-  QRandomGenerator random(42);
+  QRandomGenerator random(seed);
   const auto sentence = [&](int count) {
     QStringList picked;
     for (int i = 0; i < count; ++i) picked << words[random.bounded(qsizetype(words.size()))];
@@ -51,7 +57,7 @@ QImage denseScreen() {
 
 struct Fixture {
   QTemporaryDir dir;
-  QImage image = denseScreen();
+  QImage image = denseScreen(42);
   QString file = dir.filePath(QStringLiteral("screen.png"));
   Fixture() { image.save(file); }
 };
@@ -63,6 +69,24 @@ Fixture& fixture() {
 
 double cliSeconds = 0;
 double cliOneThreadSeconds = 0;
+QStringList cliWords;
+
+// The words of a text, in reading order.
+QStringList wordsOf(const QString& text) {
+  return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// The share of `expected`'s words that `read` has too, each counted as often as it occurs:
+// the recogniser orders lines by rows across columns, the tool by blocks.
+double sameWords(const QStringList& read, const QStringList& expected) {
+  if (expected.isEmpty()) return 0;
+  std::map<QString, int> left;
+  for (const QString& word : read) ++left[word];
+  int same = 0;
+  for (const QString& word : expected)
+    if (left[word]-- > 0) ++same;
+  return double(same) / double(expected.size());
+}
 
 // The tool as installed, and with its OpenMP threads limited to one (what the
 // library does in process).
@@ -82,11 +106,15 @@ void runCommandLine(benchmark::State& state, bool oneThread, double* seconds) {
       environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
       process.setProcessEnvironment(environment);
     }
-    process.start(tool, {fixture().file, output});
+    process.start(
+        tool, {fixture().file, output, QStringLiteral("-l"), QStringLiteral("eng"), QStringLiteral("--psm"),
+               QStringLiteral("3"), QStringLiteral("--dpi"), QStringLiteral("72")});
     process.waitForFinished(-1);
     if (process.exitCode() != 0) state.SkipWithError("the tesseract command-line tool failed");
   }
   *seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
+  QFile text(output + QStringLiteral(".txt"));
+  if (text.open(QIODevice::ReadOnly)) cliWords = wordsOf(QString::fromUtf8(text.readAll()));
 }
 
 void BM_TesseractCommandLine(benchmark::State& state) { runCommandLine(state, false, &cliSeconds); }
@@ -97,24 +125,36 @@ void BM_TesseractCommandLineOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_TesseractCommandLineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Every reading sees new pixels (a corner pixel differs), so none is reused.
+const QList<QLocale> english{QLocale(QLocale::English)};
+
+// Every reading gets a screen of other words, so none is reused; the drawing is not timed.
 void BM_Recognize(benchmark::State& state) {
-  QImage image = fixture().image.copy();
-  int round = 0;
+  // The application keeps its engine warm on its worker: start this thread's first.
+  recognizeSynchronously(denseScreen(7).copy(0, 0, 600, 120), false, english, false);
+  quint32 seed = 1000;
   std::size_t lines = 0;
-  QElapsedTimer total;
-  total.start();
+  double seconds = 0;
   for (auto _ : state) {
-    image.setPixel(0, 0, qRgb(round % 256, 0, 0));
-    ++round;
-    const auto outcome = recognizeSynchronously(image, false, {}, true);
+    state.PauseTiming();
+    const QImage image = denseScreen(++seed);
+    state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = recognizeSynchronously(image, false, english, true);
+    seconds += double(timer.nsecsElapsed()) / 1e9;
     if (!outcome)
       state.SkipWithError("recognition failed");
     else
       lines = outcome->lines.size();
   }
-  const double seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
+  seconds /= double(state.iterations());
+  // The tool's picture, read here the same way, for the words both read.
+  const auto outcome = recognizeSynchronously(fixture().image, false, english, false);
+  QStringList words;
+  if (outcome)
+    for (const auto& line : outcome->lines) words << wordsOf(line.text);
   state.counters["lines"] = double(lines);
+  state.counters["same_words_as_cli"] = sameWords(words, cliWords);
   state.counters["cli_ms"] = cliSeconds * 1000;
   state.counters["cli_1thread_ms"] = cliOneThreadSeconds * 1000;
   if (cliSeconds > 0) state.counters["ratio_to_cli"] = seconds / cliSeconds;
@@ -124,9 +164,9 @@ BENCHMARK(BM_Recognize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 void BM_RecognizeSameImageAgain(benchmark::State& state) {
   const QImage image = fixture().image;
-  if (!recognizeSynchronously(image, false, {}, true)) state.SkipWithError("recognition failed");
+  if (!recognizeSynchronously(image, false, english, true)) state.SkipWithError("recognition failed");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(recognizeSynchronously(image, false, {}, true));
+    benchmark::DoNotOptimize(recognizeSynchronously(image, false, english, true));
   }
 }
 BENCHMARK(BM_RecognizeSameImageAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
