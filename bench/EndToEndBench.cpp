@@ -18,7 +18,7 @@
 #include "ToviKit/Hotkeys/KeyCombo.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
-#include "DesktopScene.h"
+#include "DesktopCapture.h"
 #include "PrivateXServer.h"
 
 #include <benchmark/benchmark.h>

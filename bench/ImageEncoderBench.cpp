@@ -1,41 +1,22 @@
 // Encoding one 2880 x 1800 screenshot-like image (a window of text and controls, a
 // gradient and a photo) to every format, with time and size per format, and the same
-// scene drawn on a 3840 x 2160 desktop to PNG. Qt's own PNG writer (libpng, zlib at its
-// default level) runs on the same image for comparison: the PNG rows show x_qt_time and
-// x_qt_size, our time and size over Qt's (its best of three runs), and fail when Qt reads
-// back other pixels.
+// desktop at 3840 x 2160 to PNG. Qt's own PNG writer (libpng, zlib at its default level)
+// runs on the same image for comparison: the PNG rows show x_qt_time and x_qt_size, our
+// time and size over Qt's (its best of three runs), and fail when Qt reads back other
+// pixels.
+#include "DesktopCapture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
-#include "ToviKit/Imaging/ImageOps.h"
-
-#include "DesktopScene.h"
 
 #include <benchmark/benchmark.h>
 #include <QBuffer>
-#include <QFont>
 #include <QImageWriter>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <limits>
 
 namespace {
-
-constexpr int kWidth = 2880;
-constexpr int kHeight = 1800;
-
-const QImage& screenshot() {
-  static const QImage image = bench::desktopScene(kWidth, kHeight);
-  return image;
-}
-
-const QImage& desktop4K() {
-  static const QImage image = bench::desktopScene(3840, 2160);
-  return image;
-}
 
 QByteArray qtPng(const QImage& image) {
   QByteArray bytes;
@@ -62,7 +43,7 @@ std::pair<double, double> qtReference(const QImage& image) {
 
 void BM_QtPngWriter(benchmark::State& state) {
   qsizetype size = 0;
-  for (auto _ : state) size = qtPng(screenshot()).size();
+  for (auto _ : state) size = qtPng(bench::desktopCapture()).size();
   state.counters["KB"] = double(size) / 1024;
 }
 
@@ -90,9 +71,14 @@ void encodeImage(benchmark::State& state, const QImage& image, tovi::ImageFormat
   }
 }
 
-void encode(benchmark::State& state, tovi::ImageFormat format) { encodeImage(state, screenshot(), format); }
+void encode(benchmark::State& state, tovi::ImageFormat format) {
+  encodeImage(state, bench::desktopCapture(), format);
+}
 
-void BM_Png4KDesktop(benchmark::State& state) { encodeImage(state, desktop4K(), tovi::ImageFormat::png); }
+void BM_Png4KDesktop(benchmark::State& state) {
+  static const QImage desktop = bench::desktopScene(3840, 2160);
+  encodeImage(state, desktop, tovi::ImageFormat::png);
+}
 
 BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png4KDesktop)->Unit(benchmark::kMillisecond);

@@ -1,16 +1,15 @@
 // How long reading a text-dense 1920x1080 screen takes, next to the tesseract
-// command-line tool on the same kind of screen in the same run (English, whole-page
-// layout, 72 dots per inch, as the recogniser reads), how many of the tool's words it
-// reads the same, and how long reading the same pixels again takes.
+// command-line tool on the same image file in the same run (English, whole-page layout,
+// 72 dots per inch, as the recogniser reads), how many of the tool's words it reads the
+// same, and how long reading the same pixels again takes.
 #include "ToviKit/Text/TextRecognizer.h"
+
+#include "DenseScreen.h"
 
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFont>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,43 +20,9 @@ namespace {
 
 using tovi::TextRecognizer::recognizeSynchronously;
 
-// A screen full of text: a sidebar of names, a main column of long lines, a status bar;
-// each seed gives other words.
-QImage denseScreen(quint32 seed) {
-  static const QStringList words =
-      QStringLiteral(
-          "capture window screen region select export format quality folder history text "
-          "record audio pixel scale border shadow title smart pen arrow ellipse counter "
-          "blur pixelate magnifier spotlight crop background preset ocean meadow sunrise "
-          "graphite paper undo redo copy share save pin thumbnail toast delay timer")
-          .split(QLatin1Char(' '));
-  QRandomGenerator random(seed);
-  const auto sentence = [&](int count) {
-    QStringList picked;
-    for (int i = 0; i < count; ++i) picked << words[random.bounded(qsizetype(words.size()))];
-    return picked.join(QLatin1Char(' '));
-  };
-  QImage image(1920, 1080, QImage::Format_RGB32);
-  image.fill(QColor(250, 250, 250));
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 280, 1080, QColor(236, 238, 242));
-  painter.fillRect(0, 1050, 1920, 30, QColor(40, 44, 52));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(15);
-  painter.setFont(font);
-  painter.setPen(QColor(30, 30, 30));
-  for (int y = 30; y < 1040; y += 22) {
-    painter.drawText(16, y, sentence(2));
-    painter.drawText(310, y, sentence(20));
-  }
-  painter.setPen(QColor(230, 230, 230));
-  painter.drawText(16, 1070, sentence(6));
-  return image;
-}
-
 struct Fixture {
   QTemporaryDir dir;
-  QImage image = denseScreen(42);
+  QImage image = bench::denseScreen({1920, 1080}, 1);
   QString file = dir.filePath(QStringLiteral("screen.png"));
   Fixture() { image.save(file); }
 };
@@ -70,8 +35,8 @@ Fixture& fixture() {
 double cliSeconds = 0;
 double cliOneThreadSeconds = 0;
 QStringList cliWords;
+const QList<QLocale> english{QLocale(QLocale::English)};
 
-// The words of a text, in reading order.
 QStringList wordsOf(const QString& text) {
   return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
@@ -125,33 +90,25 @@ void BM_TesseractCommandLineOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_TesseractCommandLineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-const QList<QLocale> english{QLocale(QLocale::English)};
-
-// Every reading gets a screen of other words, so none is reused; the drawing is not timed.
+// Every reading sees new pixels, so none is reused. The application keeps its engine warm
+// on its worker: this thread's is started first.
 void BM_Recognize(benchmark::State& state) {
-  // The application keeps its engine warm on its worker: start this thread's first.
-  recognizeSynchronously(denseScreen(7).copy(0, 0, 600, 120), false, english, false);
-  quint32 seed = 1000;
+  recognizeSynchronously(fixture().image.copy(0, 0, 600, 120), false, english, false);
+  QImage image = fixture().image.copy();
   std::size_t lines = 0;
-  double seconds = 0;
+  QElapsedTimer total;
+  total.start();
   for (auto _ : state) {
-    state.PauseTiming();
-    const QImage image = denseScreen(++seed);
-    state.ResumeTiming();
-    QElapsedTimer timer;
-    timer.start();
+    bench::markUnread(image);
     const auto outcome = recognizeSynchronously(image, false, english, true);
-    seconds += double(timer.nsecsElapsed()) / 1e9;
     if (!outcome)
       state.SkipWithError("recognition failed");
     else
       lines = outcome->lines.size();
   }
-  seconds /= double(state.iterations());
-  // The tool's picture, read here the same way, for the words both read.
-  const auto outcome = recognizeSynchronously(fixture().image, false, english, false);
+  const double seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
   QStringList words;
-  if (outcome)
+  if (const auto outcome = recognizeSynchronously(fixture().image, false, english, false))
     for (const auto& line : outcome->lines) words << wordsOf(line.text);
   state.counters["lines"] = double(lines);
   state.counters["same_words_as_cli"] = sameWords(words, cliWords);

@@ -14,6 +14,7 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
@@ -24,10 +25,12 @@
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/History/HistoryController.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/SelfCheck/SaveCheck.h"
 #include "Tovi/StandInWindows.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
@@ -36,6 +39,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,13 +65,24 @@ TextCapture& textCapture() {
   return capture;
 }
 
+HistoryController::Services historyServices() {
+  HistoryController::Services s;
+  s.preferences = &Preferences::shared();
+  s.recognize = [](QImage image) -> QCoro::Task<QString> {
+    const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
+    co_return outcome ? outcome->text() : QString();
+  };
+  s.now = [] { return QDateTime::currentDateTime(); };
+  s.log = log;
+  return s;
+}
+
 CaptureDelivery& captureDelivery() {
   static CaptureDelivery delivery([] {
     CaptureDelivery::Services s;
     s.preferences = &Preferences::shared();
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
-    // Sensitive text is not looked for yet: the document stays as it is.
-    s.redact = [](Item) -> QCoro::Task<> { co_return; };
+    s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
     s.save = [](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
@@ -185,6 +200,11 @@ QuickAccessController& QuickAccessController::shared() {
   return *instance;
 }
 
+HistoryController& HistoryController::shared() {
+  static HistoryController* const instance = new HistoryController(folderOverride(), historyServices());
+  return *instance;
+}
+
 PinController& PinController::shared() {
   static PinController* const instance = new PinController;
   return *instance;
@@ -212,10 +232,11 @@ SaveSettings saveSettings() {
   return settings;
 }
 
-// No history is kept yet.
-void addToHistory(const Item&) {}
-void addHistoryTitle(const Item&, const QString&) {}
-void purgeHistory() {}
+void addToHistory(const Item& item) { HistoryController::shared().add(item); }
+void addHistoryTitle(const Item& item, const QString& title) {
+  HistoryController::shared().addTitle(item, title);
+}
+void purgeHistory() { HistoryController::shared().purge(); }
 void showHistory(const QString&) { StandInWindows::show(tr("History", "Pictavo History")); }
 
 void showSettings() { StandInWindows::show(tr("Settings", "Pictavo Settings")); }
@@ -234,7 +255,17 @@ void unavailableMode(const char* flag) {
 
 }  // namespace
 
-void runSaveCheck(const QString&, const QString&) { unavailableMode("--check-save"); }
+void runSaveCheck(const QString& folder, const QString& report) {
+  SaveCheck::Services s;
+  s.preferences = []() -> Preferences& { return Preferences::shared(); };
+  s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
+  s.deliver = [](const Item& item) { CaptureCoordinator::shared().deliver(item, false); };
+  s.exportForDrag = [](const CaptureItem& item) { return item.exportFile(saveSettings(), std::nullopt); };
+  s.closeThumbnails = [] { QuickAccessController::shared().closeAll(); };
+  s.quit = Quit::request;
+  SaveCheck::run(folder, report, std::move(s));
+}
+
 void runSnapshots(const QString&) { unavailableMode("--snapshot-windows"); }
 
 void followSettings(Preferences& prefs) {

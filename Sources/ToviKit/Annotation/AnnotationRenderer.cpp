@@ -112,6 +112,8 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
 }
 
 std::optional<QImage> AnnotationRenderer::flattened(const EditorDocument& document) {
+  // A base that could not be converted would come out as a blank pixel, not the capture.
+  if (base_.isNull()) return std::nullopt;
   std::optional<QImage> canvas = topLeftContext(base_.width(), base_.height());
   if (!canvas) return std::nullopt;
   QPainter painter(&*canvas);

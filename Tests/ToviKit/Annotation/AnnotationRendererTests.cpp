@@ -298,6 +298,17 @@ TEST(AnnotationRenderer, EmptyDocumentGivesTheBaseBackExactly) {
   EXPECT_EQ(AnnotationRenderer(grab, 1).final(EditorDocument{})->pixel(5, 5), qRgb(20, 40, 60));
 }
 
+TEST(AnnotationRenderer, NoPictureOfABaseThatCannotBeConverted) {
+  // One bit per pixel fits; at 32 bits a row would pass the largest a bitmap row may be.
+  QImage tooWide(70'000'000, 1, QImage::Format_Mono);
+  ASSERT_FALSE(tooWide.isNull());
+  tooWide.fill(0);
+  AnnotationRenderer renderer(tooWide, 1);
+  EXPECT_FALSE(renderer.flattened(EditorDocument{}));
+  EXPECT_FALSE(renderer.final(documentOf({mark(Kind::arrow, {5, 0}, {40, 0})})));
+  EXPECT_FALSE(AnnotationRenderer(QImage(), 1).flattened(EditorDocument{}));
+}
+
 TEST(AnnotationRenderer, CropAndBackground) {
   QImage base(100, 100, QImage::Format_ARGB32_Premultiplied);
   base.setColorSpace(QColorSpace::SRgb);

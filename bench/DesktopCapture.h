@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
-// The screenshot-like picture the encoding and end-to-end benchmarks work on.
+// A 2880 x 1800 capture that compresses as a real desktop does: a wallpaper gradient, a
+// window of text and controls, and a photo, made once; and the same desktop at other sizes.
 namespace bench {
 
+// Noise over gradients, as a photo's pixels are.
 inline QImage photo(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   std::uint32_t seed = 12345;
@@ -26,8 +28,7 @@ inline QImage photo(int width, int height) {
   return image;
 }
 
-// A desktop: a gradient wallpaper, a window of text and controls, and a photo in it; laid
-// out for 2880 x 1800 and stretched to the size asked for.
+// The desktop laid out for 2880 x 1800 and stretched to `width` x `height`.
 inline QImage desktopScene(int width, int height) {
   constexpr int kWidth = 2880;
   constexpr int kHeight = 1800;
@@ -38,7 +39,7 @@ inline QImage desktopScene(int width, int height) {
   QLinearGradient wallpaper(0, 0, kWidth, kHeight);
   wallpaper.setColorAt(0, QColor(40, 70, 140));
   wallpaper.setColorAt(1, QColor(200, 90, 120));
-  p.fillRect(made.rect(), wallpaper);
+  p.fillRect(QRect(0, 0, kWidth, kHeight), wallpaper);
   const QRect window(120, 100, 2500, 1560);
   p.fillRect(window, QColor(246, 246, 246));
   p.fillRect(QRect(window.topLeft(), QSize(window.width(), 56)), QColor(226, 226, 226));
@@ -64,6 +65,11 @@ inline QImage desktopScene(int width, int height) {
   p.drawImage(QPoint(window.right() - 780, window.top() + 140), photo(700, 460));
   p.end();
   return made;
+}
+
+inline const QImage& desktopCapture() {
+  static const QImage image = desktopScene(2880, 1800);
+  return image;
 }
 
 }  // namespace bench
