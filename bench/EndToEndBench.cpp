@@ -2,10 +2,10 @@
 // desktop picture on the root window, no window manager), driven through XTest as a user
 // would, each figure beside its reference measured in the same iterations:
 // - hot key -> overlay mapped, beside `flameshot gui` -> its window mapped;
-// - hot key + drag -> PNG complete in the save folder, beside grabbing and encoding the
-//   same area in this process (x_encode);
-// - hot key (screen) -> PNG complete, beside grabbing and encoding the screen here
-//   (x_encode) and `flameshot full -p DIR` (x_flameshot);
+// - hot key + drag -> PNG complete in the save folder, beside one PNG encode of the same
+//   area in this process (x_encode);
+// - hot key (screen) -> PNG complete, beside one PNG encode of the screen here (x_encode)
+//   and `flameshot full -p DIR` (x_flameshot);
 // - resident memory 10 s after start, beside Flameshot's daemon started the same way;
 // - resident memory after 30 full-screen captures at 4K, beside the same process's idle
 //   figure.
@@ -289,7 +289,11 @@ class Session {
 
   Driver& driver() { return driver_; }
   qint64 pid() const { return pictavo_.processId(); }
-  Clock::time_point started() const { return started_; }
+  // Resident memory 10 s after the start.
+  Resident idleResident() const {
+    std::this_thread::sleep_until(started_ + std::chrono::seconds(10));
+    return residentOf(pictavo_.processId());
+  }
   QString folder(const char* name) const { return home_.filePath(QString::fromLatin1(name)); }
   bool running() const { return pictavo_.state() == QProcess::Running; }
 
@@ -328,15 +332,15 @@ Session& session(int height) {
   return *made;
 }
 
-// A grab of `area` of the session's screen encoded as the capture's PNG, in this process:
-// milliseconds.
-double grabAndEncode(Session& s, const QRect& area) {
+// One PNG encode, in this process, of `area` of the session's screen as a capture of it
+// holds it: milliseconds.
+double encodeOf(Session& s, const QRect& area) {
   tovi::X11Grabber grabber(s.driver().connection());
-  const Clock::time_point start = Clock::now();
   const auto image =
       grabber.grab({double(area.x()), double(area.y()), double(area.width()), double(area.height())});
-  if (image)
-    benchmark::DoNotOptimize(tovi::ImageEncoder::data(image.value(), tovi::ImageFormat::png, 1, 0.9));
+  if (!image) return 0;
+  const Clock::time_point start = Clock::now();
+  benchmark::DoNotOptimize(tovi::ImageEncoder::data(image.value(), tovi::ImageFormat::png, 1, 0.9));
   return millisecondsSince(start);
 }
 
@@ -425,7 +429,7 @@ void BM_DragToPng(benchmark::State& state) {
     const double ms = millisecondsSince(start);
     t.ours += ms;
     state.SetIterationTime(ms / 1000);
-    t.reference += grabAndEncode(s, area);
+    t.reference += encodeOf(s, area);
   }
   report(state, t, "encode");
 }
@@ -440,7 +444,7 @@ void BM_ScreenToPng(benchmark::State& state) {
     if (!ms) return state.SkipWithError("no PNG");
     t.ours += *ms;
     state.SetIterationTime(*ms / 1000);
-    t.reference += grabAndEncode(s, QRect(QPoint(), s.driver().size()));
+    t.reference += encodeOf(s, QRect(QPoint(), s.driver().size()));
     if (!flameshotAvailable()) continue;
     const auto theirs =
         flameshot(s, {QStringLiteral("full"), QStringLiteral("-p"), folder}, [](QProcess& process) {
@@ -459,8 +463,7 @@ void BM_IdleResident(benchmark::State& state) {
   for (auto _ : state) {
     Session s(1080);
     if (!s.running()) return state.SkipWithError("Pictavo did not start");
-    std::this_thread::sleep_until(s.started() + std::chrono::seconds(10));
-    const Resident ours = residentOf(s.pid());
+    const Resident ours = s.idleResident();
     state.counters["MB"] = ours.total / 1024;
     state.counters["anon_MB"] = ours.anonymous / 1024;
     state.counters["file_MB"] = ours.file / 1024;
@@ -482,8 +485,7 @@ void BM_ResidentAfter30Captures(benchmark::State& state) {
   for (auto _ : state) {
     Session s(2160);
     if (!s.running()) return state.SkipWithError("Pictavo did not start");
-    std::this_thread::sleep_until(s.started() + std::chrono::seconds(10));
-    const Resident idle = residentOf(s.pid());
+    const Resident idle = s.idleResident();
     for (int capture = 0; capture < 30; ++capture)
       if (!s.captureScreen()) return state.SkipWithError("no PNG");
     std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -279,8 +279,11 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& 
       prefs_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
     const double factor = stored->second.width() / display.frame.width();
     if (auto cropped = ImageOps::crop(stored->second, rect.scaled(factor))) {
-      // A part is copied, so that the whole frozen screen goes with the selection.
-      co_return cropped->size() == stored->second.size() ? std::move(*cropped) : cropped->copy();
+      // A small part is copied, so that the whole frozen screen goes with the selection; a
+      // large one shares it, as copying would cost more time than it frees memory.
+      const qint64 part = qint64(cropped->width()) * cropped->height();
+      const qint64 whole = qint64(stored->second.width()) * stored->second.height();
+      co_return 2 * part < whole ? cropped->copy() : std::move(*cropped);
     }
   }
   co_return co_await grabLive(display, rect, true);
