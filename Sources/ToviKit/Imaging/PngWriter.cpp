@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -26,7 +27,7 @@ namespace tovi::PngWriter {
 
 namespace {
 
-// On screenshots level 6 gives files about 15 % smaller than Qt's writer (measured).
+// On screenshots level 6 gives files about 13 % smaller than Qt's writer (measured).
 constexpr int kDeflateLevel = 6;
 // IDAT chunks are cut at this size so that no chunk comes near the format's 2^31 limit.
 constexpr qsizetype kMaxChunk = 1 << 20;
@@ -221,6 +222,8 @@ struct Deflated {
 // empty stored block, which ends on a byte boundary as a sync flush does. False when the
 // stream does not decode.
 bool openEnd(Deflated& band) {
+  // zlib counts in 32-bit words.
+  if (band.size > std::numeric_limits<uInt>::max()) return false;
   z_stream stream{};
   if (inflateInit2(&stream, -15) != Z_OK) throw std::bad_alloc();
   const std::unique_ptr<z_stream, decltype(&inflateEnd)> ending(&stream, &inflateEnd);
