@@ -84,6 +84,29 @@ Resident residentOf(qint64 pid) {
   return r;
 }
 
+// Clock ticks of processor time a process has used.
+long long cpuTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// Waits until a process has used no processor time for a second (its background work,
+// such as the history's text recognition, done), at most `bound`.
+void waitUntilIdle(qint64 pid, std::chrono::seconds bound) {
+  const Clock::time_point end = Clock::now() + bound;
+  long long before = cpuTicks(pid);
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long long now = cpuTicks(pid);
+    if (now == before) return;
+    before = now;
+  }
+}
+
 // Reports the first PNG that appears complete in a folder: renamed into place (as Pictavo
 // publishes) or closed after writing.
 class FolderWatch {
@@ -480,7 +503,8 @@ void BM_IdleResident(benchmark::State& state) {
 }
 
 // Resident memory of a fresh Pictavo at 4K when idle (10 s after start) and after 30
-// full-screen captures (2 s after the last file), without thumbnails.
+// full-screen captures, once it is idle again (the history has read their text), without
+// thumbnails.
 void BM_ResidentAfter30Captures(benchmark::State& state) {
   for (auto _ : state) {
     Session s(2160);
@@ -488,7 +512,9 @@ void BM_ResidentAfter30Captures(benchmark::State& state) {
     const Resident idle = s.idleResident();
     for (int capture = 0; capture < 30; ++capture)
       if (!s.captureScreen()) return state.SkipWithError("no PNG");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const Clock::time_point captured = Clock::now();
+    waitUntilIdle(s.pid(), std::chrono::seconds(300));
+    state.counters["idle_again_after_s"] = millisecondsSince(captured) / 1000;
     const Resident after = residentOf(s.pid());
     state.counters["idle_MB"] = idle.total / 1024;
     state.counters["after_MB"] = after.total / 1024;
