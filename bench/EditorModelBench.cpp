@@ -3,12 +3,12 @@
 // document stored and written through to the capture item), and the finishLiveChange that
 // ends the drag, next to one plain copy of that document (the floor: the write-through
 // alone copies the document once).
-#include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/EditorModel.h"
 
 #include "RetinaCapture.h"
+#include "ScratchSuite.h"
 
 #include <benchmark/benchmark.h>
 #include <QDateTime>
@@ -48,12 +48,6 @@ EditorDocument busyDocument() {
   return document;
 }
 
-// Settings in a folder of their own, so that the benchmark leaves the user's alone.
-std::shared_ptr<tovi::DefaultsStore> scratchSuite(const QTemporaryDir& folder) {
-  qputenv(tovi::DefaultsStore::directoryVariable, folder.path().toLocal8Bit());
-  return tovi::DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.bench"));
-}
-
 // A Retina capture carrying the busy document, and the settings an editor reads.
 struct Session {
   Session() {
@@ -62,7 +56,7 @@ struct Session {
   }
 
   QTemporaryDir folder;
-  tovi::Preferences preferences{scratchSuite(folder)};
+  tovi::Preferences preferences{bench::scratchSuite(folder)};
   std::shared_ptr<tovi::CaptureItem> item = std::make_shared<tovi::CaptureItem>(
       tovi::CaptureKind::area, bench::retinaCapture(), 2, std::nullopt, QDateTime::currentDateTime());
   Annotation arrow;

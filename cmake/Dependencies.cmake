@@ -1,5 +1,5 @@
 # Every third-party library Pictavo uses, found once here; targets link what they need.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia DBus)
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
 find_package(PNG REQUIRED)

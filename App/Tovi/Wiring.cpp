@@ -2,6 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/DisplayGeometry.h"
+#include "Platform/FileViewer.h"
 #include "Platform/FrontApplication.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11Hotkeys.h"
@@ -15,6 +16,8 @@
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
 #include "Tovi/Capture/Redactor.h"
+#include "Tovi/Capture/Resave.h"
+#include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
@@ -65,13 +68,22 @@ TextCapture& textCapture() {
   return capture;
 }
 
+// The text on a picture, read accurately in the automatic languages, codes included; ""
+// when none can be read.
+QCoro::Task<QString> recognizedText(QImage image) {
+  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
+  co_return outcome ? outcome->text() : QString();
+}
+
+void setClipboardText(const QString& text) {
+  QGuiApplication::clipboard()->clear();
+  QGuiApplication::clipboard()->setText(text);
+}
+
 HistoryController::Services historyServices() {
   HistoryController::Services s;
   s.preferences = &Preferences::shared();
-  s.recognize = [](QImage image) -> QCoro::Task<QString> {
-    const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
-    co_return outcome ? outcome->text() : QString();
-  };
+  s.recognize = recognizedText;
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
   return s;
@@ -97,6 +109,31 @@ CaptureDelivery& captureDelivery() {
   return delivery;
 }
 
+ThumbnailModel::Services thumbnailServices() {
+  ThumbnailModel::Services s;
+  s.preferences = &Preferences::shared();
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.save = [](const Item& item, bool announce) {
+    return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
+  };
+  s.saveAs = [](const Item& item) { SaveAs::saveAs(item, nullptr, Wiring::saveSettings()); };
+  s.resave = Resave::resave;
+  s.reveal = FileViewer::reveal;
+  s.report = report;
+  s.openEditor = Wiring::openEditor;
+  // A recording's result window and its conversions are not there yet: nothing opens.
+  s.openRecording = s.makeGIF = s.compact = [](const Item&) {};
+  s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.recognizeText = recognizedText;
+  s.setClipboardText = setClipboardText;
+  s.redact = [](Item item) { return Redactor::apply(std::move(item), true); };
+  s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
+  s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
+  s.showHistory = Wiring::showHistory;
+  s.toast = &Toast::show;
+  return s;
+}
+
 }  // namespace
 
 namespace Wiring {
@@ -107,10 +144,7 @@ TextCapture::Services textCaptureServices() {
   s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
-  s.setClipboardText = [](const QString& text) {
-    QGuiApplication::clipboard()->clear();
-    QGuiApplication::clipboard()->setText(text);
-  };
+  s.setClipboardText = setClipboardText;
   s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
   s.toast = &Toast::show;
   s.report = report;
@@ -196,7 +230,8 @@ CaptureCoordinator& CaptureCoordinator::shared() {
 }
 
 QuickAccessController& QuickAccessController::shared() {
-  static QuickAccessController* const instance = new QuickAccessController(Preferences::shared());
+  static QuickAccessController* const instance =
+      new QuickAccessController(Preferences::shared(), thumbnailServices());
   return *instance;
 }
 

@@ -2,9 +2,12 @@
 
 #include "Platform/DefaultsStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Starts the built application (for tests whose target defines PICTAVO_BINARY) with its
 // configuration in `configHome`, when given its runtime folder in `runtimeDir`, and the
@@ -25,5 +28,34 @@ inline void startPictavo(QProcess& process, const QString& configHome, const QSt
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start(QStringLiteral(PICTAVO_BINARY), arguments);
 }
+
+// A new user's empty home, removed afterwards, with a runtime folder of its own (mode 0700).
+//
+//   test::NewUserHome home;
+//   ASSERT_TRUE(home.isValid());
+//   home.start(process, {});
+class NewUserHome {
+ public:
+  NewUserHome() {
+    if (!dir_.isValid() || !QDir().mkpath(runtime())) return;
+    valid_ = QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  bool isValid() const { return valid_; }
+  QString path() const { return dir_.path(); }
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
+  QString runtime() const { return dir_.filePath(QStringLiteral("runtime")); }
+
+  // Starts the application with this home as $HOME, and its configuration and data in it.
+  void start(QProcess& process, const QStringList& arguments) const {
+    startPictavo(process, filePath(QStringLiteral(".config")), runtime(), arguments,
+                 {QStringLiteral("HOME=") + path(),
+                  QStringLiteral("XDG_DATA_HOME=") + filePath(QStringLiteral(".local/share"))});
+  }
+
+ private:
+  QTemporaryDir dir_;
+  bool valid_ = false;
+};
 
 }  // namespace tovi::test

@@ -82,25 +82,30 @@ QImage RawClient::grab(const QRect& area) const {
   return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), QImage::Format_RGB32).copy();
 }
 
-bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
-  const xcb_screen_t* screen = X11::defaultScreen(c_);
+std::vector<Rect> RawClient::windowsOf(qint64 pid) const {
+  std::vector<Rect> frames;
   const X11::Reply<xcb_query_tree_reply_t> tree(
       xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
-  if (!tree) return false;
+  if (!tree) return frames;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr));
     const X11::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
-    const bool full = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                      geometry->width == screen->width_in_pixels &&
-                      geometry->height == screen->height_in_pixels;
-    if (!full) continue;
+    if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
     const auto owner = property(c_, children[i], "_NET_WM_PID");
-    if (!owner.empty() && qint64(owner.front()) == pid) return true;
+    if (owner.empty() || qint64(owner.front()) != pid) continue;
+    frames.push_back({double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)});
   }
-  return false;
+  return frames;
+}
+
+bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
+  const xcb_screen_t* screen = X11::defaultScreen(c_);
+  const Size full{double(screen->width_in_pixels), double(screen->height_in_pixels)};
+  const std::vector<Rect> windows = windowsOf(pid);
+  return std::any_of(windows.begin(), windows.end(), [&](const Rect& frame) { return frame.size == full; });
 }
 
 bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,

@@ -38,6 +38,9 @@ class RawClient {
   void destroy(xcb_window_t window);
   // The pixels of the screen in `area` (root pixels), as the server shows them.
   QImage grab(const QRect& area) const;
+  // The frames of the viewable windows of the process `pid` that lie directly on the root
+  // window (its own override-redirect windows: overlays and panels), bottom to top.
+  std::vector<Rect> windowsOf(qint64 pid) const;
   // Whether a viewable window of the process `pid` covers the whole screen: the
   // application's selection overlay.
   bool showsFullScreenWindowOf(qint64 pid) const;

@@ -38,7 +38,8 @@ Schedule scheduleFor(const Options& options, double sourceSeconds) {
   // std::round takes halves away from zero.
   const double delay = std::max(std::round(100 / fps), 2.0) / 100;
   const double start = options.timeRange ? options.timeRange->start.seconds() : 0;
-  const double length = std::max(options.timeRange ? options.timeRange->duration.seconds() : sourceSeconds, 0.05);
+  const double length =
+      std::max(options.timeRange ? options.timeRange->duration.seconds() : sourceSeconds, 0.05);
   const double count = std::floor(length / delay);
   return {start, delay, int(std::clamp(count, 1.0, double(INT_MAX)))};
 }
@@ -79,14 +80,16 @@ class Scaler {
   // Null when out of memory.
   AVFrame* scale(const AVFrame& frame) {
     SwsContext* previous = scaler_.get();
-    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, AVPixelFormat(frame.format),
-                                       width_, height_, AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
+                                       AVPixelFormat(frame.format), width_, height_, AV_PIX_FMT_RGB32,
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler_ || !scaled_) return nullptr;
     if (scaler_.get() != previous) {
       // The frame's own matrix and range: recordings and imported videos differ.
       const int matrix = frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame.colorspace);
-      sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(matrix), frame.color_range == AVCOL_RANGE_JPEG,
-                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+      sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(matrix),
+                               frame.color_range == AVCOL_RANGE_JPEG, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                               0, 1 << 16, 1 << 16);
     }
     if (!scaled_->buf[0]) {
       scaled_->format = AV_PIX_FMT_RGB32;
@@ -116,8 +119,8 @@ class Scaler {
 // takes a good part of the decoding time.
 using Take = std::function<int(AVFrame* scaled)>;
 
-Outcome walk(const QString& path, const Schedule& schedule, Size size, const Take& take, const std::stop_token& stop,
-             bool statisticsOnly = false) {
+Outcome walk(const QString& path, const Schedule& schedule, Size size, const Take& take,
+             const std::stop_token& stop, bool statisticsOnly = false) {
   auto opened = openReader(path);
   if (!opened) return opened.error();
   Reader& reader = opened.value();
@@ -213,11 +216,12 @@ struct Filters {
     AVFilterInOut* starts = nullptr;
     const auto freeStarts = qScopeGuard([&] { avfilter_inout_free(&starts); });
     for (const Input& input : inputs) {
-      const QByteArray arguments = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/100:pixel_aspect=1/1")
-                                       .arg(input.width)
-                                       .arg(input.height)
-                                       .arg(int(AV_PIX_FMT_RGB32))
-                                       .toLatin1();
+      const QByteArray arguments =
+          QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/100:pixel_aspect=1/1")
+              .arg(input.width)
+              .arg(input.height)
+              .arg(int(AV_PIX_FMT_RGB32))
+              .toLatin1();
       AVFilterContext* source = nullptr;
       if (const int made = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), input.label,
                                                         arguments.constData(), nullptr, graph.get());
@@ -227,15 +231,16 @@ struct Filters {
       sources.push_back(source);
       if (const int linked = addOpenEnd(starts, input.label, source); linked < 0) return linked;
     }
-    if (const int made = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                                      nullptr, graph.get());
+    if (const int made = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out",
+                                                      nullptr, nullptr, graph.get());
         made < 0) {
       return made;
     }
     AVFilterInOut* end = nullptr;
     const auto freeEnd = qScopeGuard([&] { avfilter_inout_free(&end); });
     if (const int linked = addOpenEnd(end, "out", sink); linked < 0) return linked;
-    if (const int parsed = avfilter_graph_parse_ptr(graph.get(), description, &end, &starts, nullptr); parsed < 0) {
+    if (const int parsed = avfilter_graph_parse_ptr(graph.get(), description, &end, &starts, nullptr);
+        parsed < 0) {
       return parsed;
     }
     return avfilter_graph_config(graph.get(), nullptr);
@@ -282,6 +287,17 @@ struct Destination {
   LibAv::EncodedStream stream;
   int centiseconds = 0;
   qint64 written = 0;
+  bool started = false;
+  bool finished = false;
+
+  Destination() = default;
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+  // An encoding stopped or failed part way: the muxer still holds the last frame, which only
+  // its trailer lets go of. The file keeps the frames written so far.
+  ~Destination() {
+    if (started && !finished) av_write_trailer(output.get());
+  }
 
   // 0 or the library's error.
   int open(const QString& path, Size size, int delay) {
@@ -302,9 +318,10 @@ struct Destination {
     av_dict_set_int(&options, "loop", 0, 0);
     // The muxer takes each delay from the next frame's time; the last has none.
     av_dict_set_int(&options, "final_delay", delay, 0);
-    const int started = avformat_write_header(output.get(), &options);
+    const int header = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
-    return started;
+    started = header >= 0;
+    return header;
   }
 
   // Frames left out leave no gap: every frame follows the one before by the delay.
@@ -314,7 +331,11 @@ struct Destination {
   }
 
   int finish() {
-    if (const int drained = LibAv::encode(stream, nullptr, output.get()); drained < 0) return drained;
+    finished = true;
+    if (const int drained = LibAv::encode(stream, nullptr, output.get()); drained < 0) {
+      av_write_trailer(output.get());
+      return drained;
+    }
     return LibAv::finish(output.get());
   }
 };
@@ -336,7 +357,8 @@ Outcome encodeNow(const QString& video, const QString& to, const Options& option
 
   QFile::remove(to);
   Destination destination;
-  if (destination.open(to, size, schedule.centiseconds()) < 0) return Failure(GIFEncoderError::cannotCreateDestination);
+  if (destination.open(to, size, schedule.centiseconds()) < 0)
+    return Failure(GIFEncoderError::cannotCreateDestination);
 
   // First pass: the palette of all chosen frames.
   Filters statistics;
@@ -344,11 +366,14 @@ Outcome encodeNow(const QString& video, const QString& to, const Options& option
     return Failure(GIFEncoderError::cannotCreateDestination);
   }
   qint64 found = 0;
-  const Outcome counted = walk(video, schedule, size, [&](AVFrame* frame) {
-    if (!frame) return 0;
-    frame->pts = found++;
-    return statistics.push(0, frame);
-  }, stop, true);
+  const Outcome counted = walk(
+      video, schedule, size,
+      [&](AVFrame* frame) {
+        if (!frame) return 0;
+        frame->pts = found++;
+        return statistics.push(0, frame);
+      },
+      stop, true);
   if (!counted) return counted;
   LibAv::Frame palette(av_frame_alloc());
   if (!palette || statistics.push(0, nullptr) < 0 ||
@@ -360,23 +385,27 @@ Outcome encodeNow(const QString& video, const QString& to, const Options& option
 
   // Second pass: every chosen frame dithered to that palette and written.
   Filters dithering;
-  if (dithering.open("[in][palette]paletteuse=dither=sierra2_4a[out]",
-                     {{"in", int(size.width), int(size.height)}, {"palette", palette->width, palette->height}}) < 0 ||
+  if (dithering.open(
+          "[in][palette]paletteuse=dither=sierra2_4a[out]",
+          {{"in", int(size.width), int(size.height)}, {"palette", palette->width, palette->height}}) < 0 ||
       dithering.push(1, palette.get()) < 0 || dithering.push(1, nullptr) < 0) {
     return Failure(GIFEncoderError::cannotFinalize);
   }
   const auto write = [&](AVFrame* frame) { return destination.add(frame); };
   int handled = 0;
-  const Outcome drawn = walk(video, schedule, size, [&](AVFrame* frame) {
-    if (frame) {
-      frame->pts = handled;
-      if (const int pushed = dithering.push(0, frame); pushed < 0) return pushed;
-      if (const int pulled = dithering.pull(write); pulled < 0) return pulled;
-    }
-    ++handled;
-    if (progress) progress(double(handled) / schedule.count);
-    return 0;
-  }, stop);
+  const Outcome drawn = walk(
+      video, schedule, size,
+      [&](AVFrame* frame) {
+        if (frame) {
+          frame->pts = handled;
+          if (const int pushed = dithering.push(0, frame); pushed < 0) return pushed;
+          if (const int pulled = dithering.pull(write); pulled < 0) return pulled;
+        }
+        ++handled;
+        if (progress) progress(double(handled) / schedule.count);
+        return 0;
+      },
+      stop);
   if (!drawn) return drawn;
   if (dithering.push(0, nullptr) < 0 || dithering.pull(write) < 0 || destination.finish() < 0) {
     return Failure(GIFEncoderError::cannotFinalize);

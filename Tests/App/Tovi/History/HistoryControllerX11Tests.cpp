@@ -7,13 +7,11 @@
 #include "Support/X11Helpers.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -62,11 +60,8 @@ std::vector<Row> rowsOf(const QString& database) {
 }
 
 TEST(HistoryControllerEndToEnd, ANewUsersFirstCaptureIsFiledAndFoundByTheWordOnIt) {
-  QTemporaryDir home;
+  const test::NewUserHome home;
   ASSERT_TRUE(home.isValid());
-  const QString runtime = home.filePath(QStringLiteral("runtime"));
-  ASSERT_TRUE(QDir().mkpath(runtime));
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   // Above the windows the application opens at its first start (onboarding).
   QLabel word(QStringLiteral("PELICAN"));
@@ -82,9 +77,7 @@ TEST(HistoryControllerEndToEnd, ANewUsersFirstCaptureIsFiledAndFoundByTheWordOnI
   ASSERT_TRUE(test::waitUntil([&] { return word.windowHandle() && word.windowHandle()->isExposed(); }));
 
   QProcess pictavo;
-  test::startPictavo(pictavo, home.filePath(QStringLiteral(".config")), runtime, {},
-                     {QStringLiteral("HOME=") + home.path(),
-                      QStringLiteral("XDG_DATA_HOME=") + home.filePath(QStringLiteral(".local/share"))});
+  home.start(pictavo, {});
   ASSERT_TRUE(pictavo.waitForStarted());
   const test::RawClient client;
   // Capture Area's keys for someone who has not chosen yet: the standard ⇧⌘4.

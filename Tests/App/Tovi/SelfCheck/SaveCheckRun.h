@@ -101,7 +101,9 @@ class SaveCheckRun : public ::testing::Test {
     ASSERT_EQ(lines.size(), 6) << reportBytes().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("run 1: folder chosen ") + given);
     EXPECT_EQ(lines[1], QStringLiteral("run 2: folder after relaunch ") + given + QStringLiteral(" — same: true"));
-    const QRegularExpression right(QStringLiteral(R"re(^files right after the capture: \["(Pictavo .+ at .+@2x\.png)"\]$)re"));
+    // The title may come within the check's first look, so the file may already carry it.
+    const QRegularExpression right(
+        QStringLiteral(R"re(^files right after the capture: \["((Pictavo|Rental Agreement) .+ at .+@2x\.png)"\]$)re"));
     const QRegularExpressionMatch saved = right.match(lines[2]);
     ASSERT_TRUE(saved.hasMatch()) << lines[2].toStdString();
     // Smart naming has a title or it has not: a new name, or the full wait and the same.
@@ -115,6 +117,8 @@ class SaveCheckRun : public ::testing::Test {
     } else {
       EXPECT_EQ(named.captured(2), QStringLiteral("[\"") + inFolder[0] + QStringLiteral("\"]"));
     }
+    // The test picture's heading names the file.
+    EXPECT_TRUE(inFolder[0].startsWith(QStringLiteral("Rental Agreement "))) << inFolder[0].toStdString();
     EXPECT_EQ(lines[4], QStringLiteral("saved: ") + inFolder[0]);
     EXPECT_EQ(lines[5], QStringLiteral("after a drag, the saved file stays: true"));
     EXPECT_FALSE(scratchSuiteExists());
