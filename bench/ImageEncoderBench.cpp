@@ -1,8 +1,9 @@
 // Encoding one 2880 x 1800 screenshot-like image (a window of text and controls, a
-// gradient and a photo) to every format, with time and size per format. Qt's own PNG
-// writer (libpng, zlib at its default level) runs on the same image for comparison: the
-// PNG row shows x_qt_time and x_qt_size, our time and size over Qt's (its best of three
-// runs), and fails when Qt reads back other pixels.
+// gradient and a photo) to every format, with time and size per format, and the same
+// desktop at 3840 x 2160 to PNG. Qt's own PNG writer (libpng, zlib at its default level)
+// runs on the same image for comparison: the PNG rows show x_qt_time and x_qt_size, our
+// time and size over Qt's (its best of three runs), and fail when Qt reads back other
+// pixels.
 #include "DesktopCapture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
@@ -33,15 +34,11 @@ double secondsOf(const std::function<void()>& work) {
 }
 
 // Qt's PNG time (the best of three runs) and size.
-std::pair<double, double> qtReference() {
-  static const std::pair<double, double> reference = [] {
-    QByteArray bytes;
-    double best = std::numeric_limits<double>::max();
-    for (int run = 0; run < 3; ++run)
-      best = std::min(best, secondsOf([&] { bytes = qtPng(bench::desktopCapture()); }));
-    return std::pair(best, double(bytes.size()));
-  }();
-  return reference;
+std::pair<double, double> qtReference(const QImage& image) {
+  QByteArray bytes;
+  double best = std::numeric_limits<double>::max();
+  for (int run = 0; run < 3; ++run) best = std::min(best, secondsOf([&] { bytes = qtPng(image); }));
+  return std::pair(best, double(bytes.size()));
 }
 
 void BM_QtPngWriter(benchmark::State& state) {
@@ -50,8 +47,7 @@ void BM_QtPngWriter(benchmark::State& state) {
   state.counters["KB"] = double(size) / 1024;
 }
 
-void encode(benchmark::State& state, tovi::ImageFormat format) {
-  const QImage& image = bench::desktopCapture();
+void encodeImage(benchmark::State& state, const QImage& image, tovi::ImageFormat format) {
   qsizetype size = 0;
   double seconds = 0;
   for (auto _ : state) {
@@ -69,13 +65,23 @@ void encode(benchmark::State& state, tovi::ImageFormat format) {
     const QImage read = QImage::fromData(std::get<QByteArray>(bytes), "png");
     if (read.convertToFormat(QImage::Format_ARGB32_Premultiplied) != image)
       state.SkipWithError("Qt reads back other pixels");
-    const auto [qtSeconds, qtSize] = qtReference();
+    const auto [qtSeconds, qtSize] = qtReference(image);
     state.counters["x_qt_time"] = seconds / double(state.iterations()) / qtSeconds;
     state.counters["x_qt_size"] = double(size) / qtSize;
   }
 }
 
+void encode(benchmark::State& state, tovi::ImageFormat format) {
+  encodeImage(state, bench::desktopCapture(), format);
+}
+
+void BM_Png4KDesktop(benchmark::State& state) {
+  static const QImage desktop = bench::desktopScene(3840, 2160);
+  encodeImage(state, desktop, tovi::ImageFormat::png);
+}
+
 BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png4KDesktop)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, png, tovi::ImageFormat::png)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, jpeg, tovi::ImageFormat::jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, heic, tovi::ImageFormat::heic)->Unit(benchmark::kMillisecond);

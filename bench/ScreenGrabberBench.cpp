@@ -1,8 +1,8 @@
-// Full-screen grabs of a 3840 x 2160 X screen (an Xvfb started here, without a window
-// manager), through shared memory and through plain GetImage, each beside a memcpy of the
-// same number of bytes between two buffers already in memory: the floor. x_copy is the
-// grab's time over the copy's, measured in the same iterations (target: shared memory
-// within 3).
+// Full-screen grabs of the X screen that PICTAVO_BENCH_DISPLAY names (a real desktop, say),
+// else of a 3840 x 2160 Xvfb started here without a window manager, through shared memory
+// and through plain GetImage, each beside a memcpy of the same number of bytes between two
+// buffers already in memory: the floor. x_copy is the grab's time over the copy's,
+// measured in the same iterations (target: shared memory within 3).
 #include "Platform/X11Grabber.h"
 
 #include "PrivateXServer.h"
@@ -15,23 +15,31 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 3840;
-constexpr int kHeight = 2160;
-constexpr std::size_t kBytes = std::size_t(kWidth) * kHeight * 4;
-
 struct Screen {
-  tovi::test::PrivateXServer server{QStringLiteral("3840x2160x24")};
+  std::unique_ptr<tovi::test::PrivateXServer> server;
   xcb_connection_t* connection = nullptr;
   std::unique_ptr<tovi::X11Grabber> grabber;
+  int width = 0;
+  int height = 0;
 
   Screen() {
-    if (server.display().isEmpty()) return;
-    connection = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    QString display = qEnvironmentVariable("PICTAVO_BENCH_DISPLAY");
+    if (display.isEmpty()) {
+      server = std::make_unique<tovi::test::PrivateXServer>(QStringLiteral("3840x2160x24"));
+      display = server->display();
+    }
+    if (display.isEmpty()) return;
+    connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) return;
     grabber = std::make_unique<tovi::X11Grabber>(connection);
+    const tovi::Rect root = grabber->rootFrame();
+    width = int(root.width());
+    height = int(root.height());
   }
   ~Screen() {
     grabber.reset();
@@ -51,24 +59,28 @@ double secondsOf(const std::function<void()>& work) {
 }
 
 void compareWithCopy(benchmark::State& state, tovi::X11Grabber::Method method) {
-  if (!screen().grabber) return state.SkipWithError("Xvfb did not start");
-  std::vector<char> from(kBytes, 1);
-  std::vector<char> to(kBytes, 0);
+  if (!screen().grabber) return state.SkipWithError("no X server to grab");
+  const int width = screen().width;
+  const int height = screen().height;
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  std::vector<char> from(bytes, 1);
+  std::vector<char> to(bytes, 0);
   double copySeconds = 0;
   double grabSeconds = 0;
   for (auto _ : state) {
     copySeconds += secondsOf([&] {
-      std::memcpy(to.data(), from.data(), kBytes);
+      std::memcpy(to.data(), from.data(), bytes);
       benchmark::ClobberMemory();
     });
     const double seconds = secondsOf([&] {
-      const auto image = screen().grabber->grab({0, 0, kWidth, kHeight}, method);
-      if (!image || image->size() != QSize(kWidth, kHeight)) state.SkipWithError("the grab failed");
+      const auto image = screen().grabber->grab({0, 0, double(width), double(height)}, method);
+      if (!image || image->size() != QSize(width, height)) state.SkipWithError("the grab failed");
     });
     grabSeconds += seconds;
     state.SetIterationTime(seconds);
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+  state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
   state.counters["copy_ms"] = 1000 * copySeconds / double(state.iterations());
   state.counters["x_copy"] = grabSeconds / copySeconds;
 }

@@ -3,6 +3,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia DBus)
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
 find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(ZXing REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -10,7 +11,7 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-randr xcb-keysyms xcb-xtest xcb-xfixes xcb-composite xcb-xinput
-  xcb-xkb xcb-ewmh xcb-icccm xcb-image)
+  xcb-xkb xcb-ewmh xcb-icccm xcb-image xcb-damage)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavfilter libavutil libswscale libswresample)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

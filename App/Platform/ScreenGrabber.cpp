@@ -2,6 +2,7 @@
 
 #include "Platform/Async.h"
 #include "Platform/OwnWindows.h"
+#include "Platform/RepaintWatch.h"
 #include "Platform/ScreenMap.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
@@ -41,6 +42,8 @@ ScreenGrabber& ScreenGrabber::shared() {
   static ScreenGrabber grabber(X11Grabber::application());
   return grabber;
 }
+
+void ScreenGrabber::releaseBuffers() { x11_.releaseSpare(); }
 
 QCoro::Task<CaptureResult<ShareableContent>> ScreenGrabber::content() {
   xcb_connection_t* c = X11::applicationConnection();
@@ -107,8 +110,13 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::grab(Display display, Rect poi
   for (const ShareableWindow& w : leftOut(content.value()))
     if (w.topLevelPixelFrame.intersects(pixels)) over.push_back(w);
 
+  // What the hidden windows uncover of the grabbed part has to be drawn again first.
+  std::vector<Rect> uncovered;
+  for (const ShareableWindow& w : over) uncovered.push_back(w.topLevelPixelFrame.intersected(pixels));
+  std::optional<RepaintWatch> repaints;
+  if (!over.empty()) repaints.emplace();
   OwnWindows hidden = co_await OwnWindows::hide(std::move(over));
-  if (!hidden.empty()) co_await Async::sleep(panelRepaintWait);
+  if (!hidden.empty()) co_await repaints->until(uncovered, panelRepaintWait);
   CaptureResult<QImage> image = x11_.grab(pixels);
   co_await hidden.show();
   if (image && showsCursor) {

@@ -71,8 +71,9 @@ class ScreenGrabber {
     double scale = 1;
   };
 
-  // How long clients get to repaint what our hidden windows uncovered, or what a window
-  // redirected off-screen had covered, before the grab.
+  // How long, at most, the grab waits for what our hidden windows uncovered to be drawn
+  // again (see RepaintWatch); how long clients get to repaint what a window redirected
+  // off-screen had covered, before the grab.
   static constexpr std::chrono::milliseconds panelRepaintWait{50};
   static constexpr std::chrono::milliseconds windowRepaintWait{150};
 
@@ -82,6 +83,10 @@ class ScreenGrabber {
 
   // The grabber of the application's X connection.
   static ScreenGrabber& shared();
+
+  // Lets go of the memory grabs keep for the next one, once the pictures taken so far are
+  // gone: for when a capture is over.
+  void releaseBuffers();
 
   // The displays, windows and applications that can be captured.
   virtual QCoro::Task<CaptureResult<ShareableContent>> content();

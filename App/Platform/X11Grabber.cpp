@@ -45,7 +45,8 @@ std::optional<QImage::Format> formatOfDepth(std::uint8_t depth) {
 }  // namespace
 
 // Shared-memory segments the server writes grabs into. The last one handed back is kept for
-// the next grab, so repeated grabs write into memory that is already mapped on both sides.
+// the next grab, so repeated grabs write into memory that is already mapped on both sides,
+// until a capture is over (releaseSpare).
 struct X11Grabber::SharedMemory {
   struct Segment {
     int id = -1;
@@ -67,6 +68,7 @@ struct X11Grabber::SharedMemory {
   std::optional<Segment> take(std::size_t size) {
     {
       const std::lock_guard lock(mutex);
+      keepsSpare = true;
       if (spare && spare->size >= size) return std::exchange(spare, std::nullopt);
     }
     return create(size);
@@ -74,11 +76,18 @@ struct X11Grabber::SharedMemory {
 
   void giveBack(const Segment& segment) {
     const std::lock_guard lock(mutex);
-    if (open && !spare) {
+    if (open && keepsSpare && !spare) {
       spare = segment;
       return;
     }
     release(segment);
+  }
+
+  // Releases the spare, and every segment handed back until the next grab.
+  void releaseSpare() {
+    const std::lock_guard lock(mutex);
+    keepsSpare = false;
+    if (spare) release(*std::exchange(spare, std::nullopt));
   }
 
   // The grabber goes: later give-backs only unmap our side, as the connection may be gone.
@@ -129,6 +138,7 @@ struct X11Grabber::SharedMemory {
 
   std::mutex mutex;
   bool open = true;
+  bool keepsSpare = true;
   std::optional<Segment> spare;
 };
 
@@ -147,6 +157,10 @@ X11Grabber& X11Grabber::application() {
     return true;
   }();
   return grabber;
+}
+
+void X11Grabber::releaseSpare() {
+  if (shm_) shm_->releaseSpare();
 }
 
 void X11Grabber::disconnect() {

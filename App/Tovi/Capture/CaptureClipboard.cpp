@@ -1,6 +1,6 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 
-#include "ToviKit/Imaging/ImageEncoder.h"
+#include "Tovi/Capture/PictureMimeData.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,17 +20,12 @@ void copy(const CaptureItem& item) {
       return;
     }
   }
-  copy(item.renderedPicture(), item.pixelScale);
+  QGuiApplication::clipboard()->setMimeData(new PictureMimeData(item.encodedPicture()));
 }
 
 void copy(const QImage& image, double scale) {
-  auto* data = new QMimeData;
-  const std::variant<QByteArray, ImageEncoderError> png =
-      ImageEncoder::data(image, ImageFormat::png, scale, CaptureItem::quality);
-  if (const auto* bytes = std::get_if<QByteArray>(&png)) data->setData(QStringLiteral("image/png"), *bytes);
-  const std::variant<QByteArray, ImageEncoderError> tiff = ImageEncoder::tiffData(image, scale);
-  if (const auto* bytes = std::get_if<QByteArray>(&tiff)) data->setData(QStringLiteral("image/tiff"), *bytes);
-  QGuiApplication::clipboard()->setMimeData(data);
+  QGuiApplication::clipboard()->setMimeData(
+      new PictureMimeData(std::make_shared<EncodedPicture>(image, scale)));
 }
 
 }  // namespace tovi::CaptureClipboard

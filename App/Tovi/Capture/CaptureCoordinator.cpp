@@ -139,7 +139,7 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
   const SelectionOutcome outcome = co_await select(purpose, frozen, windowMode);
   if (const auto error = co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly))
     report(*error);
-  running_ = false;
+  finished();
 }
 
 QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpose, const FrozenImages& frozen,
@@ -263,7 +263,7 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
   const CaptureKind kind = rect ? CaptureKind::area : CaptureKind::screen;
   services_.deliver(services_.makeItem(kind, image.value(), services_.pixelScale(display->id), app), true,
                     clipboardOnly);
-  running_ = false;
+  finished();
 }
 
 void CaptureCoordinator::pinOrDeliver(const Item& item, SelectionAction::Kind kind, bool clipboardOnly) {
@@ -278,7 +278,13 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& 
   if (const auto stored = frozen.find(display.id);
       prefs_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
     const double factor = stored->second.width() / display.frame.width();
-    if (auto cropped = ImageOps::crop(stored->second, rect.scaled(factor))) co_return std::move(*cropped);
+    if (auto cropped = ImageOps::crop(stored->second, rect.scaled(factor))) {
+      // A small part is copied, so that the whole frozen screen goes with the selection; a
+      // large one shares it, as copying would cost more time than it frees memory.
+      const qint64 part = qint64(cropped->width()) * cropped->height();
+      const qint64 whole = qint64(stored->second.width()) * stored->second.height();
+      co_return 2 * part < whole ? cropped->copy() : std::move(*cropped);
+    }
   }
   co_return co_await grabLive(display, rect, true);
 }
@@ -295,7 +301,12 @@ ScreenGrabber::Options CaptureCoordinator::grabOptions() const {
 
 void CaptureCoordinator::finishWithError(const CaptureError& error) {
   report(error);
+  finished();
+}
+
+void CaptureCoordinator::finished() {
   running_ = false;
+  if (services_.releaseGrabBuffers) services_.releaseGrabBuffers();
 }
 
 }  // namespace tovi

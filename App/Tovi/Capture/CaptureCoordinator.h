@@ -63,6 +63,9 @@ class CaptureCoordinator {
     std::function<QCoro::Task<CaptureResult<QImage>>(Display display, std::optional<Rect> rect,
                                                      ScreenGrabber::Options options)>
         grab;
+    // Lets go of the memory grabs keep for the next one, once this capture's pictures are
+    // gone; optional.
+    std::function<void()> releaseGrabBuffers;
     // The id of the display under the pointer (else the main one); 0 without displays.
     std::function<std::uint32_t()> displayUnderMouse;
     // Pixels per point of the screen showing the display.
@@ -153,6 +156,8 @@ class CaptureCoordinator {
   QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect, bool wait);
   ScreenGrabber::Options grabOptions() const;
   void finishWithError(const CaptureError& error);
+  // The capture is over: the next command may start one, and grabs let go of their memory.
+  void finished();
 
   Services services_;
   Preferences& prefs_;

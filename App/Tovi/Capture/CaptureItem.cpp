@@ -3,7 +3,6 @@
 #include "Tovi/Common/AppInfo.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
 #include "ToviKit/Files/AtomicFile.h"
-#include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,8 +66,16 @@ QImage CaptureItem::renderedPicture() const {
   return renderer.final(document).value_or(original);
 }
 
+std::shared_ptr<EncodedPicture> CaptureItem::encodedPicture() const {
+  if (!encodedPicture_ || encodedDocument_ != document) {
+    encodedPicture_ = std::make_shared<EncodedPicture>(renderedPicture(), pixelScale);
+    encodedDocument_ = document;
+  }
+  return encodedPicture_;
+}
+
 std::variant<QByteArray, ImageEncoderError> CaptureItem::encoded(ImageFormat format) const {
-  return ImageEncoder::data(renderedPicture(), format, pixelScale, quality);
+  return encodedPicture()->bytes(format);
 }
 
 QString CaptureItem::suggestedBaseName(const SaveSettings& settings, std::optional<qint64> counter) const {

@@ -3,6 +3,7 @@
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "ToviKit/Annotation/EditorDocument.h"
+#include "ToviKit/Imaging/EncodedPicture.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Settings/ImageFormat.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -69,6 +71,9 @@ class CaptureItem {
   // What leaves the application for this item: `original` while the document is empty,
   // else the renderer's final picture of the document (`original` when that fails).
   QImage renderedPicture() const;
+  // The rendered picture at the item's scale with its encodings, made anew only after the
+  // document changed: a save, an export and the clipboard share each encode.
+  std::shared_ptr<EncodedPicture> encodedPicture() const;
   // The rendered picture's file contents in `format`, at the item's scale and the
   // quality of every still that leaves the application.
   std::variant<QByteArray, ImageEncoderError> encoded(ImageFormat format) const;
@@ -87,7 +92,12 @@ class CaptureItem {
   // "Pictavo-<ID>" in the temporary folder, readable by the user alone.
   QString exportFolder() const;
 
-  static constexpr double quality = 0.9;
+  static constexpr double quality = EncodedPicture::quality;
+
+ private:
+  mutable std::shared_ptr<EncodedPicture> encodedPicture_;
+  // The document encodedPicture_ was rendered from.
+  mutable EditorDocument encodedDocument_;
 };
 
 }  // namespace tovi

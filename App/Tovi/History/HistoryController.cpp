@@ -39,9 +39,9 @@ QString twinOf(const QString& path) {
   return file.dir().filePath(file.completeBaseName() + QStringLiteral(".mp4"));
 }
 
-// The PNG of a still at its scale; gives the bytes written.
-Result<qint64, ExportError> writePNG(const QImage& picture, double scale, const QString& path) {
-  const auto bytes = ImageEncoder::data(picture, ImageFormat::png, scale, CaptureItem::quality);
+// A still's PNG; gives the bytes written.
+Result<qint64, ExportError> writePNG(const std::variant<QByteArray, ImageEncoderError>& bytes,
+                                     const QString& path) {
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
   const QByteArray& data = std::get<QByteArray>(bytes);
   if (const auto written = AtomicFile::replace(data, path); !written) return ExportError{written.error()};
@@ -132,7 +132,8 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
   Filed filed{QString(), 0, item.renderedPicture()};
   if (!item.isVideo()) {
     filed.fileName = inMonth(month, id + QStringLiteral(".png"));
-    const auto written = writePNG(filed.picture, item.pixelScale, store_->url(filed.fileName));
+    // The bytes the save wrote: a capture is encoded once.
+    const auto written = writePNG(item.encoded(ImageFormat::png), store_->url(filed.fileName));
     if (!written) return written.error();
     filed.bytes = written.value();
   } else {
@@ -173,7 +174,10 @@ QCoro::Task<> HistoryController::rewrite(QImage picture, Item item) {
   if (!self || !found || !found.value()) co_return;
   const HistoryItem& row = *found.value();
   // Each file is written on its own: a thumbnail still follows a picture that failed.
-  if (const auto written = writePNG(picture, item->pixelScale, store_->url(row.fileName)); !written)
+  if (const auto written =
+          writePNG(ImageEncoder::data(picture, ImageFormat::png, item->pixelScale, CaptureItem::quality),
+                   store_->url(row.fileName));
+      !written)
     log(written.error().description());
   if (const auto thumbnail = writeThumbnail(picture, store_->url(row.thumbnailName)); !thumbnail)
     log(thumbnail.error().description());

@@ -36,12 +36,15 @@ std::optional<QRect> pixelRegion(const QImage& image, const Rect& rect) {
 
 // An empty image to filter `source` into: same size and device pixel ratio, so that it
 // can stand in for the source wherever that is drawn.
-QImage filterTarget(const QImage& source) {
-  QImage image(source.size(), kPaintFormat);
-  if (image.isNull()) return image;
-  image.setColorSpace(sRGB());
-  image.setDevicePixelRatio(source.devicePixelRatio());
-  return image;
+// `into` keeps its own pixels when it already has the size and format: touching fresh
+// memory costs more than the filters themselves. False when memory runs out.
+bool makeFilterTarget(const QImage& source, QImage& into) {
+  if (into.size() != source.size() || into.format() != kPaintFormat)
+    into = QImage(source.size(), kPaintFormat);
+  if (into.isNull()) return false;
+  into.setColorSpace(sRGB());
+  into.setDevicePixelRatio(source.devicePixelRatio());
+  return true;
 }
 
 // The box widths whose three passes approximate a Gaussian of sigma `sigma`: odd widths
@@ -222,11 +225,15 @@ std::optional<QImage> downscaled(const QImage& image, int maxPixelSide) {
 }
 
 std::optional<QImage> blurred(const QImage& image, double radius) {
-  if (!(radius >= 0 && radius <= kMaxBlurRadius)) return std::nullopt;
+  QImage out;
+  if (!blur(image, radius, out)) return std::nullopt;
+  return out;
+}
+
+bool blur(const QImage& image, double radius, QImage& out) {
+  if (!(radius >= 0 && radius <= kMaxBlurRadius)) return false;
   const QImage source = inSRGB(image, kPaintFormat);
-  if (source.isNull()) return std::nullopt;
-  QImage out = filterTarget(source);
-  if (out.isNull()) return std::nullopt;
+  if (source.isNull() || !makeFilterTarget(source, out)) return false;
 
   const std::array<int, 3> radii = boxRadiiForGaussian(radius);
   const int width = source.width();
@@ -262,15 +269,19 @@ std::optional<QImage> blurred(const QImage& image, double radius) {
       blur.run(std::min(kStripPixels, width - x0), at, at);
     }
   });
-  return out;
+  return true;
 }
 
 std::optional<QImage> pixelated(const QImage& image, double blockSize) {
-  if (!(std::isfinite(blockSize) && blockSize > 0)) return std::nullopt;
+  QImage out;
+  if (!pixelate(image, blockSize, out)) return std::nullopt;
+  return out;
+}
+
+bool pixelate(const QImage& image, double blockSize, QImage& out) {
+  if (!(std::isfinite(blockSize) && blockSize > 0)) return false;
   const QImage source = inSRGB(image, kPaintFormat);
-  if (source.isNull()) return std::nullopt;
-  QImage out = filterTarget(source);
-  if (out.isNull()) return std::nullopt;
+  if (source.isNull() || !makeFilterTarget(source, out)) return false;
 
   const int width = source.width();
   const int height = source.height();
@@ -299,7 +310,7 @@ std::optional<QImage> pixelated(const QImage& image, double blockSize) {
     const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
     for (int x = 0; x < width; ++x) row[x] = from[sampleX[std::size_t(x)]];
   }
-  return out;
+  return true;
 }
 
 std::optional<RGBA> averageColor(const QImage& image, const Rect& rect) {

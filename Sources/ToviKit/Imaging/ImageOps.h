@@ -44,12 +44,18 @@ std::optional<QImage> downscaled(const QImage& image, int maxPixelSide);
 // copies of themselves. Nothing when it cannot be computed (no pixels, a radius that is
 // negative, not finite or over a thousand pixels): redactions must not fail open.
 std::optional<QImage> blurred(const QImage& image, double radius);
+// blurred() into `into`, whose pixels are reused when it already has the image's size
+// and is premultiplied ARGB32: a fresh image costs more in page faults than the filter.
+// False, and `into` undefined, when it cannot be computed.
+bool blur(const QImage& image, double radius, QImage& into);
 
 // The whole image in square blocks of blockSize pixels, on a grid anchored at the
 // image's bottom-left corner; each block takes the colour under its centre (clamped to
 // the image). Nothing for an image without pixels or a block that is not positive and
 // finite.
 std::optional<QImage> pixelated(const QImage& image, double blockSize);
+// pixelated() into `into`, reused as blur() reuses it.
+bool pixelate(const QImage& image, double blockSize, QImage& into);
 
 // The mean un-premultiplied colour of the pixels under `rect` (widened and clipped as
 // crop does), transparent pixels counting as black; alpha is 1. Nothing when no pixel

@@ -4,7 +4,9 @@
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <QThread>
 #include <QtEndian>
 
 #include <sys/mman.h>
@@ -13,6 +15,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -23,16 +27,14 @@ namespace tovi::PngWriter {
 
 namespace {
 
-// On screenshots level 6 gives files about 13 % smaller than Qt's writer (levels 3 and 4:
-// 9 %), in well under half its time (measured).
+// On screenshots level 6 gives files about 13 % smaller than Qt's writer (measured).
 constexpr int kDeflateLevel = 6;
 // IDAT chunks are cut at this size so that no chunk comes near the format's 2^31 limit.
 constexpr qsizetype kMaxChunk = 1 << 20;
 
 enum Filter : std::uint8_t { none, sub, up, average, paeth };
 constexpr int kFilterCount = 5;
-// Threads that filter bands of rows, at most, and the fewest rows worth a thread.
-constexpr int kMaxThreads = 4;
+// The fewest rows worth a thread of their own.
 constexpr int kMinBandRows = 128;
 
 void appendBigEndian(QByteArray& out, std::uint32_t value) {
@@ -179,38 +181,122 @@ Pages freshPages(std::size_t size) {
   return Pages(static_cast<std::uint8_t*>(pages), Unmap{size});
 }
 
-// The filtered scanlines, each led by its filter byte: what IDAT compresses. Bands of rows
-// are filtered on several threads: most of the time goes into first touching the fresh
-// buffer, and that spreads well. Null when memory runs out.
-Pages filteredRows(const QImage& words, std::size_t channels, std::size_t& size) {
-  const std::size_t rowBytes = std::size_t(words.width()) * channels + 1;
-  size = rowBytes * std::size_t(words.height());
-  Pages filtered = freshPages(size);
-  if (!filtered) return filtered;
+// Runs work(band) for bands 0 ..< count, each on a thread of its own (band 0 on the
+// calling thread, any band whose thread cannot start there too). False when any band
+// ran out of memory.
+bool inBands(int count, const std::function<void(int band)>& work) {
   std::atomic<bool> failed = false;
-  const auto filter = [&](int begin, int end) noexcept {
+  const auto run = [&](int band) noexcept {
     try {
-      filterBand(words, channels, begin, end, filtered.get() + rowBytes * std::size_t(begin));
+      work(band);
     } catch (const std::bad_alloc&) {
       failed = true;
     }
   };
-  const int height = words.height();
-  const int bands = std::clamp(height / kMinBandRows, 1, kMaxThreads);
   std::vector<std::thread> threads;
-  for (int band = 1; band < bands; ++band) {
-    const int begin = height * band / bands;
-    const int end = height * (band + 1) / bands;
+  for (int band = 1; band < count; ++band) {
     try {
-      threads.emplace_back(filter, begin, end);
+      threads.emplace_back(run, band);
     } catch (const std::system_error&) {
-      filter(begin, end);
+      run(band);
     }
   }
-  filter(0, height / bands);
+  run(0);
   for (std::thread& thread : threads) thread.join();
-  if (failed) filtered.reset();
-  return filtered;
+  return !failed;
+}
+
+// One band's share of the zlib stream: raw deflate ending on a byte boundary, and the
+// Adler-32 of its bytes.
+struct Deflated {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+  std::uint32_t adler = 1;
+  // The filtered bytes it holds.
+  std::size_t rawSize = 0;
+};
+
+// Lets the decoder go on past a band's stream, which the compressor ends with a final
+// block: walks its blocks (zlib stops at each boundary and says how many bits of the last
+// byte it left), clears the final block's BFINAL bit, and closes the stream with an
+// empty stored block, which ends on a byte boundary as a sync flush does. False when the
+// stream does not decode.
+bool openEnd(Deflated& band) {
+  // zlib counts in 32-bit words.
+  if (band.size > std::numeric_limits<uInt>::max()) return false;
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) throw std::bad_alloc();
+  const std::unique_ptr<z_stream, decltype(&inflateEnd)> ending(&stream, &inflateEnd);
+  stream.next_in = band.bytes.get();
+  stream.avail_in = uInt(band.size);
+  std::array<std::uint8_t, 65536> scratch;
+  std::size_t lastBlock = 0;  // where the final block starts, in bits
+  int padding = -1;           // the zero bits after it in its last byte
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = scratch.data();
+    stream.avail_out = uInt(scratch.size());
+    status = inflate(&stream, Z_BLOCK);
+    if (status != Z_OK || !(stream.data_type & 128)) continue;
+    const int unused = stream.data_type & 7;
+    if (stream.data_type & 64)
+      padding = unused;
+    else
+      lastBlock = std::size_t(stream.next_in - band.bytes.get()) * 8 - std::size_t(unused);
+  }
+  if (status != Z_STREAM_END || stream.avail_in != 0 || padding < 0) return false;
+  band.bytes[lastBlock / 8] &= std::uint8_t(~(1u << (lastBlock % 8)));
+  // The stored block's three header bits go into the zero bits that pad the last byte,
+  // or into a byte of their own when fewer than three are left.
+  constexpr std::uint8_t kEmptyStored[] = {0, 0, 0, 0xff, 0xff};
+  const std::size_t extra = padding >= 3 ? 4 : 5;
+  std::copy_n(std::end(kEmptyStored) - extra, extra, band.bytes.get() + band.size);
+  band.size += extra;
+  return true;
+}
+
+// Rows [begin, end) of the image filtered and deflated; unless they end the image, as a
+// stream that goes on.
+std::optional<Deflated> deflatedBand(const QImage& words, std::size_t channels, int begin, int end) {
+  Deflated band;
+  band.rawSize = (std::size_t(words.width()) * channels + 1) * std::size_t(end - begin);
+  const Pages filtered = freshPages(band.rawSize);
+  if (!filtered) throw std::bad_alloc();
+  filterBand(words, channels, begin, end, filtered.get());
+
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
+  if (!compressor) throw std::bad_alloc();
+  // Room for the empty stored block that openEnd() adds.
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), band.rawSize) + 5;
+  band.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+  band.size =
+      libdeflate_deflate_compress(compressor.get(), filtered.get(), band.rawSize, band.bytes.get(), bound);
+  if (band.size == 0 || (end < words.height() && !openEnd(band))) return std::nullopt;
+  band.adler = libdeflate_adler32(1, filtered.get(), band.rawSize);
+  return band;
+}
+
+// The image's zlib stream, its rows cut into `bands` bands that are filtered and deflated
+// side by side; the pieces are joined and their checksums combined. Nothing when memory
+// runs out or a band fails.
+std::optional<QByteArray> zlibStream(const QImage& words, std::size_t channels, int bands) {
+  auto pieces = std::vector<std::optional<Deflated>>(std::size_t(bands));
+  const int height = words.height();
+  const bool done = inBands(bands, [&](int band) {
+    pieces[std::size_t(band)] =
+        deflatedBand(words, channels, height * band / bands, height * (band + 1) / bands);
+  });
+  if (!done) return std::nullopt;
+  QByteArray stream("\x78\x9c", 2);  // deflate, 32 KB window, default level
+  std::uint32_t adler = 1;
+  for (const std::optional<Deflated>& piece : pieces) {
+    if (!piece) return std::nullopt;
+    stream.append(reinterpret_cast<const char*>(piece->bytes.get()), qsizetype(piece->size));
+    adler = std::uint32_t(adler32_combine(adler, piece->adler, z_off_t(piece->rawSize)));
+  }
+  appendBigEndian(stream, adler);
+  return stream;
 }
 
 }  // namespace
@@ -221,21 +307,13 @@ std::optional<QByteArray> encode(const QImage& image, int dotsPerMeter) {
     const QImage words = inWords(image);
     if (words.isNull()) return std::nullopt;
     const bool opaque = ImageOpacity::isOpaque(words);
-    std::size_t rawSize = 0;
-    const Pages raw = filteredRows(words, opaque ? 3 : 4, rawSize);
-    if (!raw) return std::nullopt;
-
-    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-        libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
-    if (!compressor) return std::nullopt;
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
-    const auto compressed = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-    const std::size_t compressedSize =
-        libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, compressed.get(), bound);
-    if (compressedSize == 0) return std::nullopt;
+    const std::size_t channels = opaque ? 3 : 4;
+    const int bands = std::clamp(words.height() / kMinBandRows, 1, QThread::idealThreadCount());
+    const std::optional<QByteArray> compressed = zlibStream(words, channels, bands);
+    if (!compressed) return std::nullopt;
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(qsizetype(compressedSize) + 128);
+    png.reserve(compressed->size() + 128);
     QByteArray header;
     appendBigEndian(header, std::uint32_t(words.width()));
     appendBigEndian(header, std::uint32_t(words.height()));
@@ -250,9 +328,8 @@ std::optional<QByteArray> encode(const QImage& image, int dotsPerMeter) {
     appendBigEndian(density, std::uint32_t(dotsPerMeter));
     density.append(char(1));  // the unit is the metre
     appendChunk(png, "pHYs", density.constData(), density.size());
-    const auto* bytes = reinterpret_cast<const char*>(compressed.get());
-    for (qsizetype at = 0; at < qsizetype(compressedSize); at += kMaxChunk)
-      appendChunk(png, "IDAT", bytes + at, std::min(kMaxChunk, qsizetype(compressedSize) - at));
+    for (qsizetype at = 0; at < compressed->size(); at += kMaxChunk)
+      appendChunk(png, "IDAT", compressed->constData() + at, std::min(kMaxChunk, compressed->size() - at));
     appendChunk(png, "IEND", "", 0);
     return png;
   } catch (const std::bad_alloc&) {

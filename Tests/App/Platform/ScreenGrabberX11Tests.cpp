@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPalette>
 #include <QWidget>
 #include <QWindow>
@@ -90,6 +91,51 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   EXPECT_EQ(whole->pixel(299, 249), orange);
   client.destroy(left);
   client.destroy(right);
+}
+
+// Whether `address` lies in a System V shared-memory mapping of this process.
+bool inSharedMemory(const void* address) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  const auto at = reinterpret_cast<quintptr>(address);
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    if (!line.contains("SYSV")) continue;
+    const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+    if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= at &&
+        at < range[1].toULongLong(nullptr, 16))
+      return true;
+  }
+  return false;
+}
+
+TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsOver) {
+  X11Grabber& x11 = X11Grabber::application();
+  const Rect area{0, 0, 64, 64};
+  const uchar* first = nullptr;
+  {
+    const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
+    ASSERT_TRUE(image.ok());
+    first = image->constBits();
+    ASSERT_TRUE(inSharedMemory(first));
+  }
+  EXPECT_TRUE(inSharedMemory(first)) << "kept when the picture went";
+  {
+    const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->constBits(), first) << "the next grab writes into it";
+    ScreenGrabber::shared().releaseBuffers();
+    EXPECT_TRUE(inSharedMemory(first)) << "still in use";
+  }
+  EXPECT_FALSE(inSharedMemory(first)) << "let go with the picture, the capture being over";
+  const uchar* next = nullptr;
+  {
+    const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
+    ASSERT_TRUE(image.ok());
+    next = image->constBits();
+  }
+  EXPECT_TRUE(inSharedMemory(next)) << "a new grab keeps its memory again";
+  ScreenGrabber::shared().releaseBuffers();
+  EXPECT_FALSE(inSharedMemory(next));
 }
 
 TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {

@@ -181,6 +181,45 @@ TEST(ImageEncoderPngTest, readsBackIdenticallyThroughImageMagickAndQt) {
   }
 }
 
+TEST(ImageEncoderPngTest, roundTripsPixelExactlyThroughSeveralDecodersAndPassesPngcheck) {
+  // Tall pictures are deflated in bands side by side and joined into one stream: every
+  // join must decode, in every decoder, to the same pixels.
+  std::mt19937 random(11);
+  struct Case {
+    const char* name;
+    QImage image;
+  };
+  const Case cases[] = {
+      {"1 x 1 opaque", coordinateImage(1, 1)},
+      {"1 x 1 translucent", uniformImage(1, 1, qPremultiply(qRgba(200, 100, 50, 99)))},
+      {"odd width, opaque", photoImage(333, 777)},
+      {"odd width, alpha", translucentImage(1001, 515)},
+      {"one column", photoImage(1, 2049)},
+      {"uniform", uniformImage(1919, 1081, qRgb(30, 60, 90))},
+      {"noise (stored blocks)", imageOf(641, 1500, [&](int, int) { return qPremultiply(QRgb(random())); })},
+      {"not premultiplied", translucentImage(257, 600).convertToFormat(QImage::Format_ARGB32)},
+      {"20,000-row scrolling capture", photoImage(1200, 20000)},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray png = valueOf(ImageEncoder::data(c.image, ImageFormat::png, 1, 0.9));
+    const QImage qt = QImage::fromData(png, "png");
+    EXPECT_EQ(maxChannelDifference(qt, c.image), 0);
+    const QString path = dir.filePath("image.png");
+    writeFile(path, png);
+    // pngcheck inflates the whole stream and checks every chunk's CRC and the zlib
+    // stream's Adler-32.
+    EXPECT_TRUE(runTool("/usr/bin/pngcheck", {path}).startsWith("OK:"));
+    if (c.image.height() <= 2000) {
+      const QByteArray magick = runTool("/usr/bin/convert", {path, "-depth", "8", "rgba:-"});
+      const QImage expected = qt.convertToFormat(QImage::Format_RGBA8888);
+      ASSERT_EQ(magick.size(), expected.sizeInBytes());
+      EXPECT_EQ(magick, QByteArray(reinterpret_cast<const char*>(expected.constBits()), magick.size()));
+    }
+  }
+}
+
 TEST(ImageEncoderPngTest, splitsLargeImageDataIntoSeveralChunksThatReadBack) {
   // Noise does not compress: well over a megabyte of image data.
   std::mt19937 random(3);

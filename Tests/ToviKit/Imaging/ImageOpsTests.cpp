@@ -231,6 +231,34 @@ TEST(ImageOps, BlurredAndPixelatedScreenGrabsStayOpaqueAndKeepTheirScale) {
   }
 }
 
+TEST(ImageOps, BlurAndPixelateIntoAnImageReuseItsPixelsAndLeaveSharedCopiesAlone) {
+  const QImage source = blockImage(67, 45, 5, 9);
+  using Into = bool (*)(const QImage&, double, QImage&);
+  const std::pair<const char*, Into> filters[] = {{"blur", &ImageOps::blur},
+                                                  {"pixelate", &ImageOps::pixelate}};
+  for (const auto& [name, into] : filters) {
+    SCOPED_TRACE(name);
+    const QImage expected =
+        name == std::string_view("blur") ? *ImageOps::blurred(source, 4) : *ImageOps::pixelated(source, 4);
+    QImage target(source.size(), QImage::Format_ARGB32_Premultiplied);
+    const uchar* pixels = target.constBits();
+    ASSERT_TRUE(into(source, 4, target));
+    EXPECT_EQ(target, expected);
+    EXPECT_EQ(target.constBits(), pixels) << "the same memory";
+    // Another size or format is replaced; an image sharing the target's pixels keeps them.
+    QImage other(3, 3, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    ASSERT_TRUE(into(source, 4, other));
+    EXPECT_EQ(other, expected);
+    const QImage before = target.copy();
+    const QImage sharing = target;
+    ASSERT_TRUE(into(blockImage(67, 45, 7, 3), 4, target));
+    EXPECT_EQ(sharing, before);
+    // A failed filter reports it.
+    EXPECT_FALSE(into(source, -1, target));
+  }
+}
+
 TEST(ImageOps, BlurredAndPixelatedFailClosed) {
   const QImage image = uniformImage(10, 10, qRgb(1, 2, 3));
   for (const double bad : {-1.0, kNaN, kInfinity, 1001.0}) EXPECT_FALSE(ImageOps::blurred(image, bad)) << bad;

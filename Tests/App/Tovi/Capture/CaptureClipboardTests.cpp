@@ -43,6 +43,20 @@ TEST(CaptureClipboard, AStillGoesOnTheClipboardAsPngThenTiff) {
   }
 }
 
+class CaptureClipboardSaveTest : public test::SaveTest {};
+
+TEST_F(CaptureClipboardSaveTest, TheClipboardOffersTheBytesTheSaveWroteAndKeepsWhatWasCopied) {
+  const std::shared_ptr<CaptureItem> item = still(2);
+  CaptureClipboard::copy(*item);
+  const QString path = saved(item, ImageFormat::png);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  EXPECT_EQ(data->data("image/png"), test::readFile(path));
+  // An edit after the copy changes later saves, not what is on the clipboard.
+  item->document.crop = Rect(0, 0, 12, 9);
+  EXPECT_NE(test::readFile(saved(item, ImageFormat::png)), data->data("image/png"));
+  EXPECT_EQ(QImage::fromData(data->data("image/tiff"), "TIFF").size(), QSize(40, 30));
+}
+
 TEST(CaptureClipboard, ARecordingGoesOnTheClipboardAsItsFileAlone) {
   const auto copied = [](CaptureKind kind, bool movie, bool gif) {
     CaptureItem item(kind, picture(), 1, std::nullopt, taken);

@@ -112,6 +112,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
       }
       co_return image;
     };
+    s.releaseGrabBuffers = [this] { ++grabBuffersReleased; };
     s.displayUnderMouse = [this] { return displayUnderMouse; };
     s.pixelScale = [](std::uint32_t id) { return id == 2 ? 1.0 : CaptureCoordinator::fallbackScale; };
     s.makeSelection = [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen,
@@ -239,6 +240,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
   std::optional<QString> frontApp = QStringLiteral("front");
   std::optional<ScreenGrabber::Options> grabOptions;
   QImage lastImage;
+  int grabBuffersReleased = 0;
   FakeSelection* selection_ = nullptr;
   CaptureCoordinator::FrozenImages frozen_;
   Async::TimePoint mark_{};
@@ -424,6 +426,11 @@ TEST_F(CaptureCoordinatorTest, FrozenCropTakesThePixelsUnderTheArea) {
   ASSERT_EQ(lastImage.size(), QSize(200, 100));
   EXPECT_EQ(lastImage.pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(lastImage.pixel(199, 99), qRgb(0, 0, 255));
+  // A small part holds none of the frozen picture, which can go with the selection.
+  const uchar* frozen = frozen_.at(1).constBits();
+  EXPECT_FALSE(lastImage.constBits() >= frozen &&
+               lastImage.constBits() < frozen + frozen_.at(1).sizeInBytes());
+  EXPECT_EQ(grabBuffersReleased, 1) << "the capture is over";
 }
 
 TEST_F(CaptureCoordinatorTest, SelectionOpensOverPicturesOfEveryDisplayForStills) {

@@ -1,0 +1,27 @@
+#include "ToviKit/Imaging/EncodedPicture.h"
+
+#include "ToviKit/Imaging/ImageEncoder.h"
+
+namespace tovi {
+
+EncodedPicture::EncodedPicture(QImage picture, double scale)
+    : picture_(std::move(picture)), scale_(scale), null_(picture_.isNull()) {}
+
+QImage EncodedPicture::picture() const {
+  if (!picture_.isNull() || null_) return picture_;
+  const auto decoded = ImageEncoder::decode(encoded_.at(ImageFormat::png));
+  const QImage* image = std::get_if<QImage>(&decoded);
+  return image ? *image : QImage();
+}
+
+std::variant<QByteArray, ImageEncoderError> EncodedPicture::bytes(ImageFormat format) {
+  if (const auto found = encoded_.find(format); found != encoded_.end()) return found->second;
+  std::variant<QByteArray, ImageEncoderError> made = ImageEncoder::data(picture(), format, scale_, quality);
+  if (const auto* bytes = std::get_if<QByteArray>(&made)) {
+    encoded_.emplace(format, *bytes);
+    if (format == ImageFormat::png) picture_ = QImage();
+  }
+  return made;
+}
+
+}  // namespace tovi
