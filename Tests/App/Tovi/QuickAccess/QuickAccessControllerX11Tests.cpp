@@ -67,7 +67,8 @@ TEST(QuickAccessControllerEndToEnd, ANewUsersCapturesStackUpInTheCornerAndCloseT
   for (const Rect& frame : {firstMovedUp, second}) {
     // Each shows its capture, which covers it.
     EXPECT_EQ(screen.pixel(int(frame.midX()), int(frame.midY())) & 0xFFFFFF, kColour);
-    EXPECT_EQ(screen.pixel(int(frame.minX()) + 2, int(frame.minY()) + 2) & 0xFFFFFF, kColour);
+    // Near the corner, within its rounding and its border.
+    EXPECT_EQ(screen.pixel(int(frame.minX()) + 6, int(frame.minY()) + 6) & 0xFFFFFF, kColour);
   }
 
   // The pointer rests where the drag ended: the countdowns run out.
