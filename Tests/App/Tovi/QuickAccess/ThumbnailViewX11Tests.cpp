@@ -9,8 +9,7 @@
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
-#include "Support/PictavoProcess.h"
-#include "Support/RawWindows.h"
+#include "CaptureSession.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -23,12 +22,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QScreen>
 
-#include <X11/keysym.h>
-
-#include <algorithm>
 
 namespace tovi {
 namespace {
@@ -123,24 +118,10 @@ TEST(ThumbnailViewEndToEnd, ANewUserCopiesACaptureFromItsThumbnail) {
     prefs.setAfterCopy(false);
   }
 
-  test::RawClient client;
-  const xcb_window_t window = client.show({1200, 40, 360, 260}, colour, "Coloured", true);
-  QProcess pictavo;
-  home.start(pictavo, {});
-  ASSERT_TRUE(pictavo.waitForStarted());
-  const auto shows = [&](const Rect& frame) {
-    const std::vector<Rect> windows = client.windowsOf(pictavo.processId());
-    return std::find(windows.begin(), windows.end(), frame) != windows.end();
-  };
-  const auto end = qScopeGuard([&] {
-    pictavo.kill();
-    pictavo.waitForFinished();
-    client.destroy(window);
-  });
-
-  ASSERT_TRUE(client.openOverlay(pictavo.processId(), XK_4, {XK_Control_L, XK_Shift_L}))
-      << "the overlay never opened";
-  test::drag({1220, 60}, {1520, 260});
+  test::CaptureSession session(home, colour);
+  ASSERT_TRUE(session.started());
+  const auto shows = [&](const Rect& frame) { return session.shows(frame); };
+  ASSERT_TRUE(session.captureArea({1220, 60}, {1520, 260})) << "the overlay never opened";
   const Rect thumbnail(16, 824, 240, 160);
   ASSERT_TRUE(test::waitUntil([&] { return shows(thumbnail); }, 20000)) << "no thumbnail of 300 x 200 pixels";
 
