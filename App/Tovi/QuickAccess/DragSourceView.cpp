@@ -2,6 +2,7 @@
 
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QLineF>
 #include <QMimeData>
@@ -43,8 +44,13 @@ void DragSourceView::paintEvent(QPaintEvent*) {
 
 bool DragSourceView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter) model_->hoverChanged(true);
-  if (event->type() == QEvent::Leave) model_->hoverChanged(false);
+  if (event->type() == QEvent::Leave && !dragging_) model_->hoverChanged(false);
   return QWidget::eventFilter(watched, event);
+}
+
+bool DragSourceView::pointerOver() const {
+  const QWidget* area = parentWidget() ? parentWidget() : this;
+  return area->rect().contains(area->mapFromGlobal(QCursor::pos()));
 }
 
 void DragSourceView::mousePressEvent(QMouseEvent* event) {
@@ -81,8 +87,13 @@ void DragSourceView::drag(const QString& file, QPointF hotSpot) {
   drag->setHotSpot(hotSpot.toPoint());
   // The drag runs its own event loop, in which the thumbnail may close and go.
   const QPointer<DragSourceView> self(this);
+  dragging_ = true;
   const Qt::DropAction action = drag->exec(Qt::CopyAction);
-  if (self) dragEnded(action);
+  if (!self) return;
+  dragging_ = false;
+  // No leave came while the drag held the pointer.
+  if (!pointerOver()) model_->hoverChanged(false);
+  dragEnded(action);
 }
 
 }  // namespace tovi

@@ -36,10 +36,15 @@ class DragSourceView : public QWidget {
 
  private:
   void drag(const QString& file, QPointF hotSpot);
+  // The pointer is over the widget whose coming and going counts.
+  bool pointerOver() const;
 
   ThumbnailModel* model_;
   // Where the last press was, in the window; none once a drag started from it.
   std::optional<QPointF> pressedAt_;
+  // A drag is running: the pointer leaving does not let the countdown close the thumbnail
+  // under it.
+  bool dragging_ = false;
 };
 
 }  // namespace tovi

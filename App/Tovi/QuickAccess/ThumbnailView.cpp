@@ -9,6 +9,7 @@
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 #include "ToviKit/Video/DurationText.h"
 
+#include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -147,7 +148,11 @@ ThumbnailView::ThumbnailView(ThumbnailModel* model, QWidget* parent)
   more->setPopupMode(QToolButton::InstantPopup);
   barButtons_.append(more);
   for (QToolButton* button : barButtons_) row->addWidget(button);
-  connect(moreMenu_, &QMenu::aboutToShow, this, &ThumbnailView::refreshControls);
+  buildMenu();
+  // The pointer may have left while the menu held it; no leave comes then.
+  connect(moreMenu_, &QMenu::aboutToHide, this, [this] {
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) model_->hoverChanged(false);
+  });
 
   for (QWidget* control : {static_cast<QWidget*>(closeButton_), bar_}) {
     control->setGraphicsEffect(new QGraphicsOpacityEffect(control));
@@ -208,7 +213,13 @@ void ThumbnailView::refreshControls() {
     barButtons_[qsizetype(i)]->setToolTip(controls.bar[i].title);
     setGlyph(barButtons_[qsizetype(i)], controls.bar[i].glyph);
   }
-  moreMenu_->clear();
+  layers_->update();
+}
+
+void ThumbnailView::buildMenu() {
+  // The menu depends on the kind of capture alone, which never changes.
+  const ThumbnailControls controls = ThumbnailControls::of(model_->item()->isVideo(), model_->item()->kind,
+                                                           model_->isSaved());
   for (const ThumbnailControls::MenuItem& item : controls.menu) {
     if (!item.action) {
       moreMenu_->addSeparator();
@@ -219,7 +230,6 @@ void ThumbnailView::refreshControls() {
       refreshControls();
     });
   }
-  layers_->update();
 }
 
 void ThumbnailView::hoveringChanged() {

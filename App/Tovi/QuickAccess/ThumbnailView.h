@@ -57,6 +57,7 @@ class ThumbnailView : public QWidget {
  private:
   // Titles that follow the model (isSaved has no signal: read again after every action).
   void refreshControls();
+  void buildMenu();
   void hoveringChanged();
   void deadlineChanged();
   void paintLayers(QPainter& painter);

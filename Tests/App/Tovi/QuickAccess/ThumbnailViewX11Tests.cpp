@@ -23,6 +23,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 
 namespace tovi {
@@ -94,6 +97,41 @@ TEST_F(ThumbnailViewOnX11, AHoveredSavedStillShowsItsSavedBadge) {
   const QImage picture = shown(item, true);
   ASSERT_FALSE(picture.isNull()) << "the thumbnail never settled under the pointer";
   EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("thumbnail-hovered-saved-still")));
+}
+
+TEST_F(ThumbnailViewOnX11, ItsOpenMenuKeepsTheCountdownPausedUntilItCloses) {
+  prefs->setQuickAccessAutoClose(30);
+  ASSERT_FALSE(shown(test::still(400, 300), true).isNull());
+  ThumbnailPanel* panel = controller->panels().back();
+  ThumbnailModel* model = panel->model();
+  ASSERT_FALSE(model->deadline().has_value());
+
+  // The menu runs its own event loop: what happens while it is open runs from a timer.
+  QMenu* menu = panel->view()->moreMenu();
+  bool opened = false;
+  int ticks = 0;
+  std::optional<bool> heldWhileOpen;
+  QTimer step;
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    if (!menu->isVisible()) return;
+    if (!opened) {
+      opened = true;
+      // The pointer goes over the menu and beyond.
+      QCursor::setPos(QPoint(1000, 300));
+      return;
+    }
+    // Whether the thumbnail stays paused can only be seen over some turns of the loop.
+    if (++ticks < 5) return;
+    heldWhileOpen = model->hovering() && !model->deadline();
+    menu->hide();
+  });
+  step.start(50);
+  QToolButton* more = panel->view()->barButtons().back();
+  test::click(more->mapToGlobal(more->rect().center()));
+  ASSERT_TRUE(test::waitUntil([&] { return heldWhileOpen.has_value(); }, 10000)) << "no menu";
+  EXPECT_TRUE(*heldWhileOpen) << "the countdown ran while the menu was open";
+  EXPECT_TRUE(test::waitUntil([&] { return !model->hovering() && model->deadline().has_value(); }, 10000))
+      << "the countdown never resumed";
 }
 
 // The clipboard's PNG, read with another client while its owner runs.
