@@ -132,14 +132,8 @@ ThumbnailView::ThumbnailView(ThumbnailModel* model, QWidget* parent)
   for (std::size_t i = 0; i < controls.bar.size(); ++i) {
     QToolButton* button = glyphButton(controls.bar[i].glyph, kActionGlyph, kActionSize, bar_);
     // The action of a place never changes; its title and glyph may.
-    connect(button, &QToolButton::clicked, this, [this, i] {
-      const auto action = ThumbnailControls::of(model_->item()->isVideo(), model_->item()->kind,
-                                                model_->isSaved())
-                              .bar[i]
-                              .action;
-      (model_->*action)();
-      refreshControls();
-    });
+    connect(button, &QToolButton::clicked, model_, controls.bar[i].action);
+    connect(button, &QToolButton::clicked, this, &ThumbnailView::refreshControls);
     barButtons_.append(button);
   }
   QToolButton* more = glyphButton(Glyph::more, kActionGlyph, kActionSize, bar_);
@@ -225,10 +219,9 @@ void ThumbnailView::buildMenu() {
       moreMenu_->addSeparator();
       continue;
     }
-    connect(moreMenu_->addAction(item.title), &QAction::triggered, this, [this, action = item.action] {
-      (model_->*action)();
-      refreshControls();
-    });
+    QAction* action = moreMenu_->addAction(item.title);
+    connect(action, &QAction::triggered, model_, item.action);
+    connect(action, &QAction::triggered, this, &ThumbnailView::refreshControls);
   }
 }
 
