@@ -131,6 +131,7 @@ ThumbnailModel::Services thumbnailServices() {
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
   s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
   s.showHistory = Wiring::showHistory;
+  s.exportForDrag = [](const CaptureItem& item) { return item.exportFile(Wiring::saveSettings(), std::nullopt); };
   s.toast = &Toast::show;
   return s;
 }

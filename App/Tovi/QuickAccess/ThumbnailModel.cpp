@@ -187,4 +187,10 @@ void ThumbnailModel::deleteItem() {
   close();
 }
 
+std::optional<QString> ThumbnailModel::dragFile() const {
+  const Result<QString, ExportError> file = services_.exportForDrag(*item_);
+  if (!file || !QFileInfo::exists(file.value())) return std::nullopt;
+  return file.value();
+}
+
 }  // namespace tovi

@@ -2,6 +2,7 @@
 
 #include "Platform/Async.h"
 #include "Platform/CaptureError.h"
+#include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Model/Result.h"
 
@@ -74,6 +75,8 @@ class ThumbnailModel : public QObject {
     std::function<void(const Item& item)> updateHistory;
     std::function<void(const QString& historyID)> deleteFromHistory;
     std::function<void(const QString& query)> showHistory;
+    // A file holding the item, for dragging it out.
+    std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
     Toast toast;
   };
 
@@ -134,6 +137,9 @@ class ThumbnailModel : public QObject {
   void deleteItem();
   // Stops the countdown and asks the controller to close the panel, fading.
   void close();
+  // The file a drag carries; none when it cannot be written or is gone (a recording whose
+  // movie was deleted).
+  std::optional<QString> dragFile() const;
 
   // The longest side of the picture, in pixels.
   static constexpr int maxPixelSide = 700;

@@ -12,11 +12,12 @@ namespace tovi {
 
 class CaptureItem;
 class QuickAccessController;
+class ThumbnailView;
 
 // The floating panel of one thumbnail: above other windows, never focused, taking clicks
 // and the pointer. It owns the thumbnail's model and keeps the size it was made with, 240
-// points wide and as high as the capture's proportions give within 110...200 points. It
-// shows the model's picture, covering the panel. Made, placed and closed by its
+// points wide and as high as the capture's proportions give within 110...200 points. Its
+// content is the thumbnail's view, cut to its rounded corners. Made, placed and closed by its
 // QuickAccessController. Main thread only.
 class ThumbnailPanel : public QWidget {
   Q_OBJECT
@@ -27,6 +28,7 @@ class ThumbnailPanel : public QWidget {
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
   ThumbnailModel* model() const { return model_; }
+  ThumbnailView* view() const { return view_; }
 
   // Starts the first countdown, of `seconds` (the auto-close setting); none when below 1.
   void scheduleAutoClose(qint64 seconds);
@@ -42,13 +44,9 @@ class ThumbnailPanel : public QWidget {
   static constexpr int minHeight = 110;
   static constexpr int maxHeight = 200;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
  private:
   ThumbnailModel* model_;
+  ThumbnailView* view_;
   QPropertyAnimation motion_;
   QPropertyAnimation fade_;
 };

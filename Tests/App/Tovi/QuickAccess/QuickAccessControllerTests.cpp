@@ -72,7 +72,7 @@ TEST(ThumbnailPanelSize, IsTwoHundredFortyWideAndAsHighAsTheCaptureWithinLimits)
   const std::vector<Case> cases{
       {{2000, 1000}, {240, 120}}, {{1000, 2000}, {240, 200}}, {{3000, 500}, {240, 110}},
       {{300, 200}, {240, 160}},   {{300, 100}, {240, 110}},   {{0, 50}, {240, 200}},
-      {{0, 0}, {240, 110}},
+      {{0, 0}, {240, 110}},       {{20000, 400}, {240, 110}},
   };
   for (const Case& c : cases) EXPECT_EQ(ThumbnailPanel::sizeFor(c.pixels), c.points) << c.pixels.width() << "x" << c.pixels.height();
 }

@@ -1,6 +1,7 @@
 #include "ThumbnailTestSupport.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "Support/X11Helpers.h"
@@ -16,6 +17,46 @@ std::shared_ptr<CaptureItem> still(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(60, 120, 200));
   return std::make_shared<CaptureItem>(CaptureKind::area, image, 1, std::nullopt, QDateTime::currentDateTime());
+}
+
+std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, bool gif) {
+  QImage poster(320, 180, QImage::Format_ARGB32_Premultiplied);
+  poster.fill(QColor(90, 60, 140));
+  auto item = std::make_shared<CaptureItem>(gif ? CaptureKind::gif : CaptureKind::recording, poster, 1,
+                                            std::nullopt, QDateTime::currentDateTime());
+  item->videoURL = movie;
+  item->duration = seconds;
+  return item;
+}
+
+ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
+  ThumbnailModel::Services s;
+  s.preferences = &prefs;
+  const auto says = [&log](const char* what) { return [&log, what](const auto&...) { log << QString::fromLatin1(what); }; };
+  s.copy = says("copy");
+  s.save = [&log](const std::shared_ptr<CaptureItem>&, bool) -> Result<QString, Exporter::SaveError> {
+    log << QStringLiteral("save");
+    return QStringLiteral("/nowhere/saved.png");
+  };
+  s.saveAs = says("save as");
+  s.resave = says("resave");
+  s.reveal = says("reveal");
+  s.report = says("report");
+  s.openEditor = says("editor");
+  s.openRecording = says("result window");
+  s.makeGIF = says("make GIF");
+  s.compact = says("compact");
+  s.pin = says("pin");
+  s.setClipboardText = says("clipboard");
+  s.updateHistory = says("history update");
+  s.deleteFromHistory = says("history delete");
+  s.showHistory = says("history window");
+  s.toast = says("toast");
+  s.exportForDrag = [&log, &prefs](const CaptureItem& item) {
+    log << QStringLiteral("export");
+    return item.exportFile(SaveSettings::of(prefs), std::nullopt);
+  };
+  return s;
 }
 
 bool thumbnailsGone() {

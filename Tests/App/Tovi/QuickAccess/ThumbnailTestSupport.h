@@ -1,15 +1,28 @@
 #pragma once
 
+#include "Tovi/QuickAccess/ThumbnailModel.h"
+
+#include <QStringList>
+
 #include <memory>
 
 namespace tovi {
 
 class CaptureItem;
+class Preferences;
 
 namespace test {
 
 // A still of `width` x `height` pixels in one colour, taken now.
 std::shared_ptr<CaptureItem> still(int width, int height);
+
+// A recording of `seconds` with a poster of 320 x 180 pixels, its movie at `movie`
+// (which need not exist); a GIF capture when `gif`.
+std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, bool gif = false);
+
+// Thumbnail services that write what they are asked into `log` ("editor", "result window",
+// "copy", "export"...), the export for a drag writing real files with `prefs`' settings.
+ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log);
 
 // Waits until no thumbnail panel is left, the fading ones included, and the closed ones
 // are deleted with their models; false when one stays.
