@@ -189,19 +189,6 @@ int decode(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame, Use&
   }
 }
 
-Result<LibAv::CodecContext, int> openDecoder(const AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return AVERROR_DECODER_NOT_FOUND;
-  LibAv::CodecContext decoder(avcodec_alloc_context3(codec));
-  if (!decoder) return AVERROR(ENOMEM);
-  if (const int copied = avcodec_parameters_to_context(decoder.get(), stream->codecpar); copied < 0) return copied;
-  decoder->pkt_timebase = stream->time_base;
-  // As many threads as the machine has: decoding a large source is a good part of the work.
-  decoder->thread_count = 0;
-  if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0) return opened;
-  return decoder;
-}
-
 // Decoded video in, H.264 out: frames before the range are held back, frames closer than
 // 0.98 of a frame of the plan's rate to the last kept one are dropped, the rest are scaled
 // to the plan's size and encoded at their source time less the range's start.
@@ -442,11 +429,11 @@ Compacted compactNow(const QString& source, const QString& to, qint64 targetByte
   const CompactPlan used = plan({double(videoSource->codecpar->width), double(videoSource->codecpar->height)},
                                 range.duration.seconds(), audioSource != nullptr, targetBytes);
 
-  auto videoDecoder = openDecoder(videoSource);
+  auto videoDecoder = LibAv::openDecoder(videoSource);
   if (!videoDecoder) return cannotStart(videoDecoder.error());
   std::optional<Result<LibAv::CodecContext, int>> audioDecoder;
   if (audioSource) {
-    audioDecoder = openDecoder(audioSource);
+    audioDecoder = LibAv::openDecoder(audioSource);
     if (!*audioDecoder) return cannotStart(audioDecoder->error());
   }
 
