@@ -22,7 +22,11 @@ int ToviMain::main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
   QTimer::singleShot(0, &delegate,
                      [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // A sleep stopped on the way out (a thumbnail's countdown) ends on a queued call: deliver it,
+  // so nothing waits past the end of the event loop.
+  QCoreApplication::sendPostedEvents();
+  return status;
 }
 
 }  // namespace tovi
