@@ -14,6 +14,7 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
@@ -115,6 +116,7 @@ CaptureCoordinator::Services captureCoordinatorServices() {
     const QScreen* screen = DisplayGeometry::screen(id);
     return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
   };
+  s.liveScreenShowsThrough = &SelectionSession::liveScreenShowsThrough;
   s.makeSelection =
       [](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
          bool windowMode,
