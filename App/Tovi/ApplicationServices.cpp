@@ -61,7 +61,13 @@ void ApplicationServices::runSnapshots(const QString& folder) { Wiring::runSnaps
 bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
   instance_ = SingleInstance::claim();
   if (!instance_) return false;
-  QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(), std::move(reopen));
+  // A desktop brings an application forward when it is opened again; then the delegate
+  // decides what more to open.
+  QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(),
+                   [reopen = std::move(reopen)] {
+                     WindowRegistry::bringForward();
+                     reopen();
+                   });
   return true;
 }
 
