@@ -1,9 +1,15 @@
 // The built application on the shared X server, with its configuration and runtime
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
-// no tray; a second launch exits at once and the first one reopens.
+// no tray, holding the keys the README lists; a second launch exits at once and the first
+// one reopens, in front of other programs' windows.
 #include "Platform/DefaultsStore.h"
+#include "Platform/X11Hotkeys.h"
 #include "Support/PictavoProcess.h"
+#include "Support/RawWindows.h"
+#include "Support/TestEnvironment.h"
 #include "Support/X11Helpers.h"
+#include "ToviKit/Hotkeys/HotkeyAction.h"
+#include "ToviKit/Model/RawValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace tovi {
@@ -26,6 +34,37 @@ QStringList windowsTitled(const QString& title) {
                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
   search.waitForFinished();
   return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A key combination as the README writes it: "Super+Ctrl+Alt+Shift+4".
+QString keysText(const KeyCombo& combo) {
+  QStringList parts;
+  const std::pair<std::uint32_t, const char*> modifiers[] = {{KeyCombo::control, "Super"},
+                                                             {KeyCombo::command, "Ctrl"},
+                                                             {KeyCombo::option, "Alt"},
+                                                             {KeyCombo::shift, "Shift"}};
+  for (const auto& [bit, name] : modifiers)
+    if (combo.modifiers & bit) parts << QString::fromLatin1(name);
+  return (parts << KeyCombo::keyName(combo.keyCode)).join(QLatin1Char('+'));
+}
+
+// The README's table of keys: command -> keys, from its rows "| keys | command | ... |".
+std::map<QString, QString> readmeKeys() {
+  QFile readme(test::sourceDir() + QStringLiteral("/README.md"));
+  EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QRegularExpression row(QStringLiteral(R"(^\| ((?:(?:Super|Ctrl|Alt|Shift)\+)+\S+) \| ([^|]+?) \|)"));
+  std::map<QString, QString> keys;
+  for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch match = row.match(line);
+    if (match.hasMatch()) keys[match.captured(2)] = match.captured(1);
+  }
+  return keys;
+}
+
+// The top-level windows titled `title`, through the window manager's list.
+std::uint32_t windowTitled(const QString& title) {
+  const QStringList found = windowsTitled(title);
+  return found.size() == 1 ? found.front().toUInt() : 0;
 }
 
 class Pictavo : public ::testing::Test {
@@ -89,6 +128,57 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty());
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// What a fresh start holds is what the README tells a new user: every command's keys in
+// force, read back from the X server as the grabs another program cannot have.
+TEST_F(Pictavo, AFreshStartHoldsTheKeysTheReadmeLists) {
+  start({});
+  // The keys are registered before the first window opens.
+  ASSERT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+  const std::unique_ptr<X11Hotkeys> probe = X11Hotkeys::connect();
+  ASSERT_TRUE(probe);
+  std::map<QString, QString> held;
+  for (const HotkeyAction action : allCases<HotkeyAction>()) {
+    for (const std::optional<KeyCombo> combo : {defaultCombo(action), standardCombo(action)})
+      if (combo && !probe->probe(*combo)) held[title(action)] = keysText(*combo);
+  }
+  EXPECT_EQ(held.size(), 12u);
+  EXPECT_EQ(held, readmeKeys());
+}
+
+// A second start brings the open window forward even when another program's window
+// covers it and has the keyboard.
+TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
+  start({});
+  std::uint32_t welcome = 0;
+  ASSERT_TRUE(test::waitUntil([&] { return (welcome = windowTitled(QStringLiteral("Welcome to Pictavo"))); },
+                              30000));
+  test::RawClient other;
+  const xcb_window_t cover = other.show({0, 0, 1600, 1000}, 0x808080, "Cover");
+  const auto active = [&] {
+    const std::vector<std::uint32_t> a = test::RawClient::property(other.connection(), other.root(),
+                                                                   "_NET_ACTIVE_WINDOW");
+    return a.empty() ? 0u : a.front();
+  };
+  // Above the welcome window in the window manager's stacking, bottom to top.
+  const auto above = [&](std::uint32_t upper, std::uint32_t lower) {
+    const std::vector<std::uint32_t> stack = test::RawClient::property(other.connection(), other.root(),
+                                                                       "_NET_CLIENT_LIST_STACKING");
+    const auto u = std::find(stack.begin(), stack.end(), upper);
+    const auto l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u > l;
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return active() == cover && above(cover, welcome); }, 10000))
+      << "the covering window never took the front";
+
+  QProcess& second = start({});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
+  EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
+  other.destroy(cover);
 }
 
 TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
