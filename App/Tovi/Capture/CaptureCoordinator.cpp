@@ -169,8 +169,8 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
       }
       // The window itself whatever else was asked: no countdown, no recognition, no scrolling.
       std::optional<QString> owner = app;
-      if (window->owningApplication && !window->owningApplication->bundleIdentifier.isEmpty())
-        owner = window->owningApplication->bundleIdentifier;
+      if (window->owningApplication && !window->owningApplication->applicationName.isEmpty())
+        owner = window->owningApplication->applicationName;
       const auto item = co_await services_.windowItem(*window, owner);
       if (!item) co_return item.error();
       pinOrDeliver(item.value(), picked->action.kind, clipboardOnly);
