@@ -1,8 +1,11 @@
 // The built application on the shared X server, with its configuration and runtime
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
 // no tray, holding the keys the README lists; a second launch exits at once and the first
-// one reopens, in front of other programs' windows.
+// one reopens, in front of other programs' windows; and the Quit command of its tray menu
+// ends it with a capture on the clipboard.
 #include "Platform/DefaultsStore.h"
+#include "Platform/WindowList.h"
+#include "Platform/X11.h"
 #include "Platform/X11Hotkeys.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
@@ -18,6 +21,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <map>
@@ -67,6 +73,44 @@ std::uint32_t windowTitled(const QString& title) {
   return found.size() == 1 ? found.front().toUInt() : 0;
 }
 
+// The owner of a selection ("CLIPBOARD"); none when nobody holds it.
+xcb_window_t selectionOwner(xcb_connection_t* c, const char* name) {
+  const std::vector<xcb_atom_t> atom = X11::atoms(c, {name});
+  const X11::Reply<xcb_get_selection_owner_reply_t> reply(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom.front()), nullptr));
+  return reply ? reply->owner : XCB_NONE;
+}
+
+// The class part of a window's WM_CLASS.
+QString windowClass(xcb_connection_t* c, xcb_window_t window) { return WindowList::className(c, window); }
+
+// The first window below `top` (itself included) whose class is `name`; none without one.
+xcb_window_t findByClass(xcb_connection_t* c, xcb_window_t top, const QString& name) {
+  if (windowClass(c, top) == name) return top;
+  const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+  if (!tree) return XCB_NONE;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+    if (const xcb_window_t found = findByClass(c, children[i], name)) return found;
+  return XCB_NONE;
+}
+
+// Whether one of Pictavo's pop-ups (a menu, a toast) is on the screen: a mapped window of
+// its class that no window manager frames.
+bool popupShows(xcb_connection_t* c, xcb_window_t root) {
+  const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const X11::Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+    if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+        windowClass(c, children[i]) == u"Pictavo")
+      return true;
+  }
+  return false;
+}
+
 class Pictavo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +144,13 @@ class Pictavo : public ::testing::Test {
     EXPECT_TRUE(process->waitForStarted());
     processes_.push_back(std::move(process));
     return *processes_.back();
+  }
+  // A tray on the server (openbox has none) for as long as the test runs.
+  void startTray() {
+    auto tray = std::make_unique<QProcess>();
+    tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request"});
+    EXPECT_TRUE(tray->waitForStarted());
+    processes_.push_back(std::move(tray));
   }
 
  private:
@@ -153,19 +204,19 @@ TEST_F(Pictavo, AFreshStartHoldsTheKeysTheReadmeLists) {
 TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
   start({});
   std::uint32_t welcome = 0;
-  ASSERT_TRUE(test::waitUntil([&] { return (welcome = windowTitled(QStringLiteral("Welcome to Pictavo"))); },
-                              30000));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (welcome = windowTitled(QStringLiteral("Welcome to Pictavo"))); }, 30000));
   test::RawClient other;
   const xcb_window_t cover = other.show({0, 0, 1600, 1000}, 0x808080, "Cover");
   const auto active = [&] {
-    const std::vector<std::uint32_t> a = test::RawClient::property(other.connection(), other.root(),
-                                                                   "_NET_ACTIVE_WINDOW");
+    const std::vector<std::uint32_t> a =
+        test::RawClient::property(other.connection(), other.root(), "_NET_ACTIVE_WINDOW");
     return a.empty() ? 0u : a.front();
   };
   // Above the welcome window in the window manager's stacking, bottom to top.
   const auto above = [&](std::uint32_t upper, std::uint32_t lower) {
-    const std::vector<std::uint32_t> stack = test::RawClient::property(other.connection(), other.root(),
-                                                                       "_NET_CLIENT_LIST_STACKING");
+    const std::vector<std::uint32_t> stack =
+        test::RawClient::property(other.connection(), other.root(), "_NET_CLIENT_LIST_STACKING");
     const auto u = std::find(stack.begin(), stack.end(), upper);
     const auto l = std::find(stack.begin(), stack.end(), lower);
     return u != stack.end() && l != stack.end() && u > l;
@@ -179,6 +230,57 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
   EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
   EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   other.destroy(cover);
+}
+
+// Quitting with a capture on the clipboard and no clipboard manager to hand it to: the
+// process ends as soon as its windows are closed, and the clipboard is empty after it (as
+// the README says).
+TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
+  test::RawClient x;
+  ASSERT_EQ(selectionOwner(x.connection(), "CLIPBOARD_MANAGER"), XCB_NONE);
+  startTray();
+  QProcess& pictavo = start({});
+  // Its icon in the tray, where the Quit command is.
+  xcb_window_t icon = XCB_NONE;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
+        return panel && (icon = findByClass(x.connection(), panel, QStringLiteral("Pictavo")));
+      },
+      30000))
+      << "no tray icon";
+
+  const xcb_window_t before = selectionOwner(x.connection(), "CLIPBOARD");
+  test::typeKey(XK_3, {XK_Super_L, XK_Control_L, XK_Shift_L});  // Capture Screen to Clipboard
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        const xcb_window_t owner = selectionOwner(x.connection(), "CLIPBOARD");
+        return owner != XCB_NONE && owner != before;
+      },
+      30000))
+      << "the capture never reached the clipboard";
+
+  // The toast that tells of the copy goes first: the next pop-up is the menu. A tray may
+  // embed an icon anew after it first shows: the click is aimed again until the menu is open.
+  ASSERT_TRUE(test::waitUntil([&] { return !popupShows(x.connection(), x.root()); }, 30000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
+        icon = panel ? findByClass(x.connection(), panel, QStringLiteral("Pictavo")) : XCB_NONE;
+        const X11::Reply<xcb_translate_coordinates_reply_t> centre(xcb_translate_coordinates_reply(
+            x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
+        if (!centre) return false;
+        test::click({centre->dst_x, centre->dst_y});
+        return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 5000);
+      },
+      30000))
+      << "the menu never opened";
+  test::typeKey(XK_Up);  // to the last row, "Quit Pictavo"
+  test::typeKey(XK_Return);
+  ASSERT_TRUE(pictavo.waitForFinished(30000));
+  EXPECT_EQ(pictavo.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(pictavo.exitCode(), 0);
+  EXPECT_EQ(selectionOwner(x.connection(), "CLIPBOARD"), XCB_NONE);
 }
 
 TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
