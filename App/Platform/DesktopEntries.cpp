@@ -35,22 +35,9 @@ QString unescaped(const QString& value) {
       text += value[i];
       continue;
     }
-    switch (const QChar next = value[++i]; next.unicode()) {
-      case u's':
-        text += u' ';
-        break;
-      case u'n':
-        text += u'\n';
-        break;
-      case u't':
-        text += u'\t';
-        break;
-      case u'r':
-        text += u'\r';
-        break;
-      default:
-        text += next;
-    }
+    static const QHash<QChar, QChar> escapes{{u's', u' '}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'}};
+    const QChar next = value[++i];
+    text += escapes.value(next, next);
   }
   return text;
 }
