@@ -46,10 +46,10 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     const auto saved = services_.save(item, !prefs_.afterQuickAccess());
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
-      services_.toast(
-          tr("The capture was not saved"),
-          sentence(error.errorDescription()) + QLatin1Char(' ') + tr("Choose another folder in Settings › General."),
-          QStringLiteral("exclamationmark.triangle.fill"), 7);
+      services_.toast(tr("The capture was not saved"),
+                      sentence(error.errorDescription()) + QLatin1Char(' ') +
+                          tr("Choose another folder in Settings › General."),
+                      QStringLiteral("exclamationmark.triangle.fill"), 7);
       services_.log(QStringLiteral("Pictavo save failed: SaveError(folder: \"%1\", reason: \"%2\")")
                         .arg(error.folder, error.reason));
     }

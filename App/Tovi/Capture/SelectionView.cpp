@@ -330,7 +330,8 @@ std::optional<Rect> SelectionView::sizeLabelFrame() const {
 
 std::optional<Rect> SelectionView::hintFrame() const {
   if (!model_.showsHint()) return std::nullopt;
-  if (DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()) != model_.displayID()) return std::nullopt;
+  if (DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()) != model_.displayID())
+    return std::nullopt;
   const QString text = hint(model_.purpose());
   const double w =
       QFontMetricsF(FontCatalog::systemFont(13, FontCatalog::Weight::medium)).horizontalAdvance(text);

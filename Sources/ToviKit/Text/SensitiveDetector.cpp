@@ -35,12 +35,11 @@ struct Patterns {
   // Dates as they are written in the usual orders, not glued to more digits or to another
   // separated number ("1.2.3.4"): year first (2025-06-21), day or month first (21.06.2025,
   // 06/21/25), and month and year (12/25, an expiry date).
-  QRegularExpression yearFirst = compile(
-      uR"((?<!\d)(?<!\d[./\-])(\d{4})([./\-])(\d{1,2})\2(\d{1,2})(?!\d)(?![./\-]\d))");
-  QRegularExpression yearLast = compile(
-      uR"((?<!\d)(?<!\d[./\-])(\d{1,2})([./\-])(\d{1,2})\2(\d{4}|\d{2})(?!\d)(?![./\-]\d))");
-  QRegularExpression monthYear =
-      compile(uR"((?<!\d)(?<!\d[./\-])(\d{1,2})/(\d{4}|\d{2})(?!\d)(?![./\-]\d))");
+  QRegularExpression yearFirst =
+      compile(uR"((?<!\d)(?<!\d[./\-])(\d{4})([./\-])(\d{1,2})\2(\d{1,2})(?!\d)(?![./\-]\d))");
+  QRegularExpression yearLast =
+      compile(uR"((?<!\d)(?<!\d[./\-])(\d{1,2})([./\-])(\d{1,2})\2(\d{4}|\d{2})(?!\d)(?![./\-]\d))");
+  QRegularExpression monthYear = compile(uR"((?<!\d)(?<!\d[./\-])(\d{1,2})/(\d{4}|\d{2})(?!\d)(?![./\-]\d))");
   QRegularExpression secretKeyword = compile(
       uR"((?i)\b(?:password|passwd|pwd|pass|secret|token|api[_\- ]?key|apikey|access[_\- ]?key|private[_\- ]?key|client[_\- ]?secret|пароль)\b\s*[:=]\s*(\S{4,}))");
   QRegularExpression genericToken = compile(uR"([A-Za-z0-9_\-+/]{28,}={0,2})");
@@ -101,7 +100,8 @@ std::vector<Range> dateRanges(const QString& text) {
   });
   collect(p.yearLast, [&](const QRegularExpressionMatch& m) {
     const int first = part(m, 1), second = part(m, 3);
-    return (between(first, 1, 31) && between(second, 1, 12)) || (between(first, 1, 12) && between(second, 1, 31));
+    return (between(first, 1, 31) && between(second, 1, 12)) ||
+           (between(first, 1, 12) && between(second, 1, 31));
   });
   collect(p.monthYear, [&](const QRegularExpressionMatch& m) { return between(part(m, 1), 1, 12); });
   std::sort(found.begin(), found.end(), [](Range a, Range b) { return a.start < b.start; });

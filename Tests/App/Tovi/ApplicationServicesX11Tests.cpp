@@ -143,8 +143,8 @@ TEST(ApplicationServices, DamagedSettingsAreAnnouncedWithWhereTheFileWent) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->title(), QStringLiteral("Pictavo's settings were reset"));
   const QString kept = QStringLiteral("~/.config/org.pictavo.Pictavo/org.pictavo.Pictavo.plist.corrupt");
-  EXPECT_EQ(panel->detail(), QStringLiteral("They could not be read. The damaged file is kept as ") + kept +
-                                 QLatin1Char('.'));
+  EXPECT_EQ(panel->detail(),
+            QStringLiteral("They could not be read. The damaged file is kept as ") + kept + QLatin1Char('.'));
   EXPECT_TRUE(QFile::exists(QDir::homePath() + kept.mid(1)));
   EXPECT_FALSE(Preferences::shared().defaults().value(QStringLiteral("saveFolder")));
 }

@@ -124,7 +124,8 @@ TEST_F(CaptureCoordinatorOnX11, ARecordSelectionShowsTheScreenBelowWithoutACompo
       seen = shot.value().pixel(0, 0);
       return std::abs(qRed(seen) - dimmed(0x3C)) <= 4 && std::abs(qGreen(seen) - dimmed(0x8C)) <= 4 &&
              std::abs(qBlue(seen) - dimmed(0xDC)) <= 4;
-    })) << std::hex << seen;
+    })) << std::hex
+        << seen;
     test::typeKey(XK_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !coordinator->isRunning(); }));
   }

@@ -231,7 +231,8 @@ TEST_F(DeliveryTest, TheSaveFailureToastKeepsReasonAndAdviceApart) {
   saveFails = true;
   const std::pair<QString, QString> cases[] = {
       {QStringLiteral("Not a directory"), QStringLiteral("Not a directory. Choose")},
-      {QStringLiteral("The image could not be encoded."), QStringLiteral("The image could not be encoded. Choose")},
+      {QStringLiteral("The image could not be encoded."),
+       QStringLiteral("The image could not be encoded. Choose")},
       {QStringLiteral("Disk full!"), QStringLiteral("Disk full! Choose")},
   };
   for (const auto& [reason, shown] : cases) {
@@ -241,7 +242,8 @@ TEST_F(DeliveryTest, TheSaveFailureToastKeepsReasonAndAdviceApart) {
     delivery.deliver(still(), false, false);
     const QStringList toasts = log.filter(QStringLiteral("toast "));
     ASSERT_EQ(toasts.size(), 1) << reason.toStdString();
-    EXPECT_TRUE(toasts.front().contains(QStringLiteral("“Shots”: ") + shown + QStringLiteral(" another folder")))
+    EXPECT_TRUE(
+        toasts.front().contains(QStringLiteral("“Shots”: ") + shown + QStringLiteral(" another folder")))
         << toasts.front().toStdString();
   }
 }

@@ -179,8 +179,8 @@ TEST(SelectionView, TheSizeLabelStaysClearOfTheToolbar) {
       {"a thin strip at the top", {380, 0, 40, 12}},
       {"a narrow column at the right", {784, 0, 16, 600}},
   };
-  for (const SelectionPurpose purpose : {SelectionPurpose::allInOne, SelectionPurpose::record,
-                                         SelectionPurpose::scroll}) {
+  for (const SelectionPurpose purpose :
+       {SelectionPurpose::allInOne, SelectionPurpose::record, SelectionPurpose::scroll}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << ", purpose " << int(purpose));
       SelectionView view(purpose, display(800, 600), picture({800, 600}, {0, 0}), true, {}, *prefs);
@@ -191,10 +191,10 @@ TEST(SelectionView, TheSizeLabelStaysClearOfTheToolbar) {
       const Rect toolbar = Rect::fromQRectF(QRectF(view.toolbar()->geometry()));
       const std::optional<Rect> label = view.sizeLabelFrame();
       ASSERT_TRUE(label);
-      EXPECT_FALSE(label->intersects(toolbar)) << "label " << label->minX() << "," << label->minY() << " "
-                                               << label->width() << "x" << label->height() << ", toolbar "
-                                               << toolbar.minX() << "," << toolbar.minY() << " "
-                                               << toolbar.width() << "x" << toolbar.height();
+      EXPECT_FALSE(label->intersects(toolbar))
+          << "label " << label->minX() << "," << label->minY() << " " << label->width() << "x"
+          << label->height() << ", toolbar " << toolbar.minX() << "," << toolbar.minY() << " "
+          << toolbar.width() << "x" << toolbar.height();
       EXPECT_TRUE(bounds.contains(*label));
     }
   }
@@ -335,8 +335,8 @@ TEST(SelectionView, TheHintLineMakesWayForAToast) {
   ASSERT_NE(screen, nullptr);
   QCursor::setPos(screen->geometry().topLeft() + QPoint(5, 5));
   const Display here = DisplayGeometry::display(screen);
-  SelectionView view(SelectionPurpose::screenshot, here,
-                     picture(here.frame.size.toQSizeF().toSize(), {0, 0}), true, {}, *prefs);
+  SelectionView view(SelectionPurpose::screenshot, here, picture(here.frame.size.toQSizeF().toSize(), {0, 0}),
+                     true, {}, *prefs);
   view.setMouse({5, 250});
   const std::optional<Rect> alone = view.hintFrame();
   ASSERT_TRUE(alone);
