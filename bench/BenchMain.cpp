@@ -1,10 +1,17 @@
-// The main of every benchmark: an offscreen QGuiApplication, so image and font code runs.
+// The main of every benchmark: an offscreen QGuiApplication, so image and font code runs;
+// a QApplication for the benchmarks of widgets.
+#ifdef PICTAVO_BENCH_WIDGETS
+#include <QApplication>
+using BenchApplication = QApplication;
+#else
 #include <QGuiApplication>
+using BenchApplication = QGuiApplication;
+#endif
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  BenchApplication app(argc, argv);
   ::benchmark::Initialize(&argc, argv);
   if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ::benchmark::RunSpecifiedBenchmarks();

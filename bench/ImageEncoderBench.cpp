@@ -3,79 +3,19 @@
 // writer (libpng, zlib at its default level) runs on the same image for comparison: the
 // PNG row shows x_qt_time and x_qt_size, our time and size over Qt's (its best of three
 // runs), and fails when Qt reads back other pixels.
+#include "DesktopCapture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
-#include "ToviKit/Imaging/ImageOps.h"
 
 #include <benchmark/benchmark.h>
 #include <QBuffer>
-#include <QFont>
 #include <QImageWriter>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <limits>
 
 namespace {
-
-constexpr int kWidth = 2880;
-constexpr int kHeight = 1800;
-
-QImage photo(int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  std::uint32_t seed = 12345;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = int(seed >> 28);
-      row[x] = qRgb((x / 3 + noise) & 0xff, (y / 2 + x / 7 + noise) & 0xff, (200 - y / 4 + noise) & 0xff);
-    }
-  }
-  return image;
-}
-
-const QImage& screenshot() {
-  static const QImage image = [] {
-    QImage made = *tovi::ImageOps::makeContext(kWidth, kHeight);
-    QPainter p(&made);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient wallpaper(0, 0, kWidth, kHeight);
-    wallpaper.setColorAt(0, QColor(40, 70, 140));
-    wallpaper.setColorAt(1, QColor(200, 90, 120));
-    p.fillRect(made.rect(), wallpaper);
-    const QRect window(120, 100, 2500, 1560);
-    p.fillRect(window, QColor(246, 246, 246));
-    p.fillRect(QRect(window.topLeft(), QSize(window.width(), 56)), QColor(226, 226, 226));
-    p.fillRect(QRect(window.left(), window.top() + 56, 420, window.height() - 56), QColor(236, 236, 240));
-    for (int i = 0; i < 3; ++i) {
-      p.setBrush(QColor(i == 0 ? 0xff5f57 : i == 1 ? 0xfebc2e : 0x28c840));
-      p.setPen(Qt::NoPen);
-      p.drawEllipse(QPoint(window.left() + 30 + 36 * i, window.top() + 28), 12, 12);
-    }
-    QFont font("DejaVu Sans");
-    font.setPixelSize(26);
-    p.setFont(font);
-    p.setPen(QColor(40, 40, 40));
-    for (int i = 0; i < 24; ++i)
-      p.drawText(window.left() + 40, window.top() + 120 + 56 * i,
-                 QStringLiteral("Folder item %1").arg(i + 1));
-    for (int i = 0; i < 40; ++i)
-      p.drawText(window.left() + 480, window.top() + 110 + 34 * i,
-                 QStringLiteral("%1. The quick brown fox jumps over the lazy dog; 0123456789 (%2)")
-                     .arg(i + 1)
-                     .arg(i * 37 % 101));
-    p.setBrush(QColor(0, 122, 255));
-    p.drawRoundedRect(QRect(window.right() - 360, window.bottom() - 90, 300, 60), 12, 12);
-    p.drawImage(QPoint(window.right() - 780, window.top() + 140), photo(700, 460));
-    p.end();
-    return made;
-  }();
-  return image;
-}
 
 QByteArray qtPng(const QImage& image) {
   QByteArray bytes;
@@ -97,7 +37,8 @@ std::pair<double, double> qtReference() {
   static const std::pair<double, double> reference = [] {
     QByteArray bytes;
     double best = std::numeric_limits<double>::max();
-    for (int run = 0; run < 3; ++run) best = std::min(best, secondsOf([&] { bytes = qtPng(screenshot()); }));
+    for (int run = 0; run < 3; ++run)
+      best = std::min(best, secondsOf([&] { bytes = qtPng(bench::desktopCapture()); }));
     return std::pair(best, double(bytes.size()));
   }();
   return reference;
@@ -105,12 +46,12 @@ std::pair<double, double> qtReference() {
 
 void BM_QtPngWriter(benchmark::State& state) {
   qsizetype size = 0;
-  for (auto _ : state) size = qtPng(screenshot()).size();
+  for (auto _ : state) size = qtPng(bench::desktopCapture()).size();
   state.counters["KB"] = double(size) / 1024;
 }
 
 void encode(benchmark::State& state, tovi::ImageFormat format) {
-  const QImage& image = screenshot();
+  const QImage& image = bench::desktopCapture();
   qsizetype size = 0;
   double seconds = 0;
   for (auto _ : state) {

@@ -3,12 +3,11 @@
 // the same pixels again takes.
 #include "ToviKit/Text/TextRecognizer.h"
 
+#include "DenseScreen.h"
+
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
-#include <QFont>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -16,42 +15,9 @@ namespace {
 
 using tovi::TextRecognizer::recognizeSynchronously;
 
-// A screen full of text: a sidebar of names, a main column of long lines, a status bar.
-QImage denseScreen() {
-  static const QStringList words =
-      QStringLiteral(
-          "capture window screen region select export format quality folder history text "
-          "record audio pixel scale border shadow title smart pen arrow ellipse counter "
-          "blur pixelate magnifier spotlight crop background preset ocean meadow sunrise "
-          "graphite paper undo redo copy share save pin thumbnail toast delay timer")
-          .split(QLatin1Char(' '));
-  QRandomGenerator random(42);
-  const auto sentence = [&](int count) {
-    QStringList picked;
-    for (int i = 0; i < count; ++i) picked << words[random.bounded(qsizetype(words.size()))];
-    return picked.join(QLatin1Char(' '));
-  };
-  QImage image(1920, 1080, QImage::Format_RGB32);
-  image.fill(QColor(250, 250, 250));
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 280, 1080, QColor(236, 238, 242));
-  painter.fillRect(0, 1050, 1920, 30, QColor(40, 44, 52));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(15);
-  painter.setFont(font);
-  painter.setPen(QColor(30, 30, 30));
-  for (int y = 30; y < 1040; y += 22) {
-    painter.drawText(16, y, sentence(2));
-    painter.drawText(310, y, sentence(20));
-  }
-  painter.setPen(QColor(230, 230, 230));
-  painter.drawText(16, 1070, sentence(6));
-  return image;
-}
-
 struct Fixture {
   QTemporaryDir dir;
-  QImage image = denseScreen();
+  QImage image = bench::denseScreen({1920, 1080}, 1);
   QString file = dir.filePath(QStringLiteral("screen.png"));
   Fixture() { image.save(file); }
 };
@@ -97,16 +63,14 @@ void BM_TesseractCommandLineOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_TesseractCommandLineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Every reading sees new pixels (a corner pixel differs), so none is reused.
+// Every reading sees new pixels, so none is reused.
 void BM_Recognize(benchmark::State& state) {
   QImage image = fixture().image.copy();
-  int round = 0;
   std::size_t lines = 0;
   QElapsedTimer total;
   total.start();
   for (auto _ : state) {
-    image.setPixel(0, 0, qRgb(round % 256, 0, 0));
-    ++round;
+    bench::markUnread(image);
     const auto outcome = recognizeSynchronously(image, false, {}, true);
     if (!outcome)
       state.SkipWithError("recognition failed");

@@ -1,5 +1,5 @@
 # Every third-party library Pictavo uses, found once here; targets link what they need.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia DBus)
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
 find_package(PNG REQUIRED)
@@ -11,6 +11,8 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-randr xcb-keysyms xcb-xtest xcb-xfixes xcb-composite xcb-xinput
   xcb-xkb xcb-ewmh xcb-icccm xcb-image)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavcodec libavformat libavfilter libavutil libswscale libswresample)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)

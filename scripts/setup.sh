@@ -19,7 +19,7 @@ PACKAGES=(
   libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libdeflate-dev libplist-dev libpulse-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer
-  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3
+  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon
   # fonts and font fetch
   fonts-inter fonts-dejavu-core fontconfig
 )

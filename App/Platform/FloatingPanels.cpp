@@ -5,9 +5,11 @@
 
 namespace tovi {
 
-void FloatingPanels::setUp(QWidget* panel) {
-  panel->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+void FloatingPanels::setUp(QWidget* panel, Input input) {
+  Qt::WindowFlags flags =
+      Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+  if (input == Input::passesThrough) flags |= Qt::WindowTransparentForInput;
+  panel->setWindowFlags(flags);
   panel->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 

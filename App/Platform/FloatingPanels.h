@@ -10,10 +10,17 @@ namespace tovi {
 //   FloatingPanels::setUp(panel);   // once, when the panel is made
 class FloatingPanels {
  public:
+  enum class Input {
+    // Clicks and the pointer pass through to what lies below (toasts, the countdown).
+    passesThrough,
+    // The panel takes clicks and sees the pointer come and go (thumbnails).
+    taken,
+  };
+
   // Makes a top-level widget one of our floating panels: above every window on every
   // workspace (override-redirect on X11, so no window manager tracks, decorates or
-  // focuses it), never activating, clicks passing through to what lies below.
-  static void setUp(QWidget* panel);
+  // focuses it) and never activating, whatever `input` says.
+  static void setUp(QWidget* panel, Input input = Input::passesThrough);
   // Cuts the panel's window to its rect rounded by `radius`, for the current size: without
   // a compositor translucent pixels show black.
   static void roundCorners(QWidget* panel, qreal radius);

@@ -2,6 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/DisplayGeometry.h"
+#include "Platform/FileViewer.h"
 #include "Platform/FrontApplication.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11Hotkeys.h"
@@ -14,6 +15,9 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/Redactor.h"
+#include "Tovi/Capture/Resave.h"
+#include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -25,10 +29,12 @@
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/History/HistoryController.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/SelfCheck/SaveCheck.h"
 #include "Tovi/StandInWindows.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
@@ -37,6 +43,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -62,13 +69,33 @@ TextCapture& textCapture() {
   return capture;
 }
 
+// The text on a picture, read accurately in the automatic languages, codes included; ""
+// when none can be read.
+QCoro::Task<QString> recognizedText(QImage image) {
+  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
+  co_return outcome ? outcome->text() : QString();
+}
+
+void setClipboardText(const QString& text) {
+  QGuiApplication::clipboard()->clear();
+  QGuiApplication::clipboard()->setText(text);
+}
+
+HistoryController::Services historyServices() {
+  HistoryController::Services s;
+  s.preferences = &Preferences::shared();
+  s.recognize = recognizedText;
+  s.now = [] { return QDateTime::currentDateTime(); };
+  s.log = log;
+  return s;
+}
+
 CaptureDelivery& captureDelivery() {
   static CaptureDelivery delivery([] {
     CaptureDelivery::Services s;
     s.preferences = &Preferences::shared();
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
-    // Sensitive text is not looked for yet: the document stays as it is.
-    s.redact = [](Item) -> QCoro::Task<> { co_return; };
+    s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
     s.save = [](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
@@ -83,6 +110,31 @@ CaptureDelivery& captureDelivery() {
   return delivery;
 }
 
+ThumbnailModel::Services thumbnailServices() {
+  ThumbnailModel::Services s;
+  s.preferences = &Preferences::shared();
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.save = [](const Item& item, bool announce) {
+    return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
+  };
+  s.saveAs = [](const Item& item) { SaveAs::saveAs(item, nullptr, Wiring::saveSettings()); };
+  s.resave = Resave::resave;
+  s.reveal = FileViewer::reveal;
+  s.report = report;
+  s.openEditor = Wiring::openEditor;
+  // A recording's result window and its conversions are not there yet: nothing opens.
+  s.openRecording = s.makeGIF = s.compact = [](const Item&) {};
+  s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.recognizeText = recognizedText;
+  s.setClipboardText = setClipboardText;
+  s.redact = [](Item item) { return Redactor::apply(std::move(item), true); };
+  s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
+  s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
+  s.showHistory = Wiring::showHistory;
+  s.toast = &Toast::show;
+  return s;
+}
+
 }  // namespace
 
 namespace Wiring {
@@ -93,10 +145,7 @@ TextCapture::Services textCaptureServices() {
   s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
-  s.setClipboardText = [](const QString& text) {
-    QGuiApplication::clipboard()->clear();
-    QGuiApplication::clipboard()->setText(text);
-  };
+  s.setClipboardText = setClipboardText;
   s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
   s.toast = &Toast::show;
   s.report = report;
@@ -182,7 +231,13 @@ CaptureCoordinator& CaptureCoordinator::shared() {
 }
 
 QuickAccessController& QuickAccessController::shared() {
-  static QuickAccessController* const instance = new QuickAccessController(Preferences::shared());
+  static QuickAccessController* const instance =
+      new QuickAccessController(Preferences::shared(), thumbnailServices());
+  return *instance;
+}
+
+HistoryController& HistoryController::shared() {
+  static HistoryController* const instance = new HistoryController(folderOverride(), historyServices());
   return *instance;
 }
 
@@ -213,10 +268,11 @@ SaveSettings saveSettings() {
   return settings;
 }
 
-// No history is kept yet.
-void addToHistory(const Item&) {}
-void addHistoryTitle(const Item&, const QString&) {}
-void purgeHistory() {}
+void addToHistory(const Item& item) { HistoryController::shared().add(item); }
+void addHistoryTitle(const Item& item, const QString& title) {
+  HistoryController::shared().addTitle(item, title);
+}
+void purgeHistory() { HistoryController::shared().purge(); }
 void showHistory(const QString&) { StandInWindows::show(tr("History", "Pictavo History")); }
 
 void showSettings() { StandInWindows::show(tr("Settings", "Pictavo Settings")); }
@@ -235,7 +291,17 @@ void unavailableMode(const char* flag) {
 
 }  // namespace
 
-void runSaveCheck(const QString&, const QString&) { unavailableMode("--check-save"); }
+void runSaveCheck(const QString& folder, const QString& report) {
+  SaveCheck::Services s;
+  s.preferences = []() -> Preferences& { return Preferences::shared(); };
+  s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
+  s.deliver = [](const Item& item) { CaptureCoordinator::shared().deliver(item, false); };
+  s.exportForDrag = [](const CaptureItem& item) { return item.exportFile(saveSettings(), std::nullopt); };
+  s.closeThumbnails = [] { QuickAccessController::shared().closeAll(); };
+  s.quit = Quit::request;
+  SaveCheck::run(folder, report, std::move(s));
+}
+
 void runSnapshots(const QString&) { unavailableMode("--snapshot-windows"); }
 
 void followSettings(Preferences& prefs) {

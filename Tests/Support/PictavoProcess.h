@@ -2,26 +2,60 @@
 
 #include "Platform/DefaultsStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Starts the built application (for tests whose target defines PICTAVO_BINARY) with its
-// configuration in `configHome` and, when given, its runtime folder in `runtimeDir`; its
-// output goes to the test's.
+// configuration in `configHome`, when given its runtime folder in `runtimeDir`, and the
+// "NAME=value" entries of `environment` besides; its output goes to the test's.
 namespace tovi::test {
 
 inline void startPictavo(QProcess& process, const QString& configHome, const QString& runtimeDir,
-                         const QStringList& arguments) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QString::fromLatin1(DefaultsStore::directoryVariable));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-  if (!runtimeDir.isEmpty()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-  environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                     QStringLiteral("suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
-  process.setProcessEnvironment(environment);
+                         const QStringList& arguments, const QStringList& environment = {}) {
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  variables.remove(QString::fromLatin1(DefaultsStore::directoryVariable));
+  variables.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+  if (!runtimeDir.isEmpty()) variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  variables.insert(QStringLiteral("LSAN_OPTIONS"),
+                   QStringLiteral("suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
+  for (const QString& entry : environment)
+    variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  process.setProcessEnvironment(variables);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start(QStringLiteral(PICTAVO_BINARY), arguments);
 }
+
+// A new user's empty home, removed afterwards, with a runtime folder of its own (mode 0700).
+//
+//   test::NewUserHome home;
+//   ASSERT_TRUE(home.isValid());
+//   home.start(process, {});
+class NewUserHome {
+ public:
+  NewUserHome() {
+    if (!dir_.isValid() || !QDir().mkpath(runtime())) return;
+    valid_ = QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  bool isValid() const { return valid_; }
+  QString path() const { return dir_.path(); }
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
+  QString runtime() const { return dir_.filePath(QStringLiteral("runtime")); }
+
+  // Starts the application with this home as $HOME, and its configuration and data in it.
+  void start(QProcess& process, const QStringList& arguments) const {
+    startPictavo(process, filePath(QStringLiteral(".config")), runtime(), arguments,
+                 {QStringLiteral("HOME=") + path(),
+                  QStringLiteral("XDG_DATA_HOME=") + filePath(QStringLiteral(".local/share"))});
+  }
+
+ private:
+  QTemporaryDir dir_;
+  bool valid_ = false;
+};
 
 }  // namespace tovi::test

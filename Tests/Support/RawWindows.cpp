@@ -1,7 +1,11 @@
 #include "Support/RawWindows.h"
 
 #include "Platform/X11.h"
+#include "Support/X11Helpers.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,12 +19,44 @@ xcb_window_t RawClient::root() const { return X11::defaultScreen(c_)->root; }
 
 xcb_window_t RawClient::show(const Rect& frame, std::uint32_t rgb, const char* className,
                              bool overrideRedirect) {
-  const xcb_window_t window = xcb_generate_id(c_);
   const std::uint32_t values[] = {rgb, overrideRedirect ? 1u : 0u};
+  return map(frame, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values, className);
+}
+
+xcb_window_t RawClient::showPicture(const Rect& frame, const QImage& picture, const char* className) {
+  const xcb_screen_t* screen = X11::defaultScreen(c_);
+  // Depth 24 is stored as B, G, R, X: the layout of RGB32.
+  const QImage pixels =
+      picture.convertToFormat(QImage::Format_RGB32).copy(0, 0, int(frame.width()), int(frame.height()));
+  const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+  xcb_create_pixmap(c_, screen->root_depth, pixmap, root(), std::uint16_t(pixels.width()),
+                    std::uint16_t(pixels.height()));
+  const xcb_gcontext_t gc = xcb_generate_id(c_);
+  xcb_create_gc(c_, gc, pixmap, 0, nullptr);
+  // As many rows a request as the server takes.
+  const std::uint32_t requestBytes = xcb_get_maximum_request_length(c_) * 4 - 64;
+  const int rows = std::max(1, int(requestBytes / std::uint32_t(pixels.bytesPerLine())));
+  for (int y = 0; y < pixels.height(); y += rows) {
+    const int n = std::min(rows, pixels.height() - y);
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(pixels.width()), std::uint16_t(n),
+                  0, std::int16_t(y), 0, screen->root_depth, std::uint32_t(n * pixels.bytesPerLine()),
+                  pixels.constScanLine(y));
+  }
+  xcb_free_gc(c_, gc);
+  const std::uint32_t values[] = {pixmap};
+  const xcb_window_t window = map(frame, XCB_CW_BACK_PIXMAP, values, className);
+  // The window keeps its background.
+  xcb_free_pixmap(c_, pixmap);
+  xcb_flush(c_);
+  return window;
+}
+
+xcb_window_t RawClient::map(const Rect& frame, std::uint32_t valueMask, const std::uint32_t* values,
+                            const char* className) {
+  const xcb_window_t window = xcb_generate_id(c_);
   xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root(), std::int16_t(frame.minX()),
                     std::int16_t(frame.minY()), std::uint16_t(frame.width()), std::uint16_t(frame.height()),
-                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, X11::defaultScreen(c_)->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, X11::defaultScreen(c_)->root_visual, valueMask, values);
   if (className) {
     const std::string value = std::string("probe") + '\0' + className + '\0';
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
@@ -34,6 +70,56 @@ xcb_window_t RawClient::show(const Rect& frame, std::uint32_t rgb, const char* c
 void RawClient::destroy(xcb_window_t window) {
   xcb_destroy_window(c_, window);
   xcb_flush(c_);
+}
+
+QImage RawClient::grab(const QRect& area) const {
+  const X11::Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+      c_,
+      xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), std::int16_t(area.x()), std::int16_t(area.y()),
+                    std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+      nullptr));
+  if (!reply || xcb_get_image_data_length(reply.get()) != area.width() * area.height() * 4) return {};
+  return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), QImage::Format_RGB32).copy();
+}
+
+std::vector<Rect> RawClient::windowsOf(qint64 pid) const {
+  std::vector<Rect> frames;
+  const X11::Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
+  if (!tree) return frames;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr));
+    const X11::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
+    if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    const auto owner = property(c_, children[i], "_NET_WM_PID");
+    if (owner.empty() || qint64(owner.front()) != pid) continue;
+    frames.push_back({double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)});
+  }
+  return frames;
+}
+
+bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
+  const xcb_screen_t* screen = X11::defaultScreen(c_);
+  const Size full{double(screen->width_in_pixels), double(screen->height_in_pixels)};
+  const std::vector<Rect> windows = windowsOf(pid);
+  return std::any_of(windows.begin(), windows.end(), [&](const Rect& frame) { return frame.size == full; });
+}
+
+bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
+                            std::initializer_list<std::uint32_t> modifiers) const {
+  const bool shown = waitUntil(
+      [&] {
+        if (showsFullScreenWindowOf(pid)) return true;
+        typeKey(keysym, modifiers);
+        return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 2000);
+      },
+      20000);
+  // Mapped and painted before the pointer moves.
+  if (shown) QThread::msleep(300);
+  return shown;
 }
 
 std::vector<std::uint32_t> RawClient::property(xcb_connection_t* c, xcb_window_t window, const char* name) {

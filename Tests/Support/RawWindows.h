@@ -2,13 +2,19 @@
 
 #include "ToviKit/Model/Rect.h"
 
+#include <QImage>
+#include <QRect>
+#include <QtGlobal>
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // Windows of another X client, made with plain xcb on a connection of the test's own. The
-// server fills each with its colour itself, so its pixels are exact the moment it shows.
+// server fills each with its colour or picture itself, so its pixels are exact the moment
+// it shows.
 namespace tovi::test {
 
 class RawClient {
@@ -26,11 +32,29 @@ class RawClient {
   // `className` is null; override-redirect on request (placed exactly, never managed).
   xcb_window_t show(const Rect& frame, std::uint32_t rgb, const char* className,
                     bool overrideRedirect = false);
+  // A mapped top-level window of the frame's size that shows `picture` from its top-left
+  // corner, as another program's content would look.
+  xcb_window_t showPicture(const Rect& frame, const QImage& picture, const char* className);
   void destroy(xcb_window_t window);
+  // The pixels of the screen in `area` (root pixels), as the server shows them.
+  QImage grab(const QRect& area) const;
+  // The frames of the viewable windows of the process `pid` that lie directly on the root
+  // window (its own override-redirect windows: overlays and panels), bottom to top.
+  std::vector<Rect> windowsOf(qint64 pid) const;
+  // Whether a viewable window of the process `pid` covers the whole screen: the
+  // application's selection overlay.
+  bool showsFullScreenWindowOf(qint64 pid) const;
+  // Types the key of `keysym` with `modifiers` held (through XTest) until the process
+  // `pid` shows such a window, for as long as its hot keys may still be registering just
+  // after launch, then lets the window settle. False when none shows.
+  bool openOverlay(qint64 pid, std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers) const;
   // A 32-bit list property of the window, as `c` sees it.
   static std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name);
 
  private:
+  xcb_window_t map(const Rect& frame, std::uint32_t valueMask, const std::uint32_t* values,
+                   const char* className);
+
   xcb_connection_t* c_;
 };
 

@@ -1,62 +1,128 @@
 #include "Tovi/QuickAccess/QuickAccessController.h"
 
+#include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovi {
 
-QuickAccessController::QuickAccessController(Preferences& prefs) : prefs_(prefs) {}
+namespace {
 
-void QuickAccessController::show(const std::shared_ptr<CaptureItem>& item) {
-  std::erase_if(panels_, [](const QPointer<ThumbnailPanel>& p) { return !p; });
-  for (const auto& panel : panels_) {
+void glide(ThumbnailPanel* panel, QPoint to, std::chrono::milliseconds duration, QEasingCurve curve) {
+  QPropertyAnimation& motion = panel->motion();
+  motion.stop();
+  motion.setDuration(int(duration.count()));
+  motion.setEasingCurve(curve);
+  motion.setEndValue(to);
+  motion.start();
+}
+
+void place(ThumbnailPanel* panel, QPoint at) {
+  panel->motion().stop();
+  panel->move(at);
+}
+
+}  // namespace
+
+QuickAccessController::QuickAccessController(Preferences& prefs, ThumbnailModel::Services services,
+                                             QObject* parent)
+    : QObject(parent), prefs_(prefs), services_(std::move(services)) {}
+
+QuickAccessController::~QuickAccessController() {
+  for (ThumbnailPanel* panel : panels_) delete panel;
+}
+
+std::vector<Rect> QuickAccessController::frames(const Rect& visible, bool onRight,
+                                                const std::vector<Size>& sizes) {
+  std::vector<Rect> frames(sizes.size());
+  double bottom = visible.maxY() - inset;
+  for (std::size_t i = sizes.size(); i-- > 0;) {
+    const Size size = sizes[i];
+    const double x = onRight ? visible.maxX() - size.width - inset : visible.minX() + inset;
+    frames[i] = Rect({x, bottom - size.height}, size);
+    bottom -= size.height + gap;
+  }
+  return frames;
+}
+
+void QuickAccessController::show(const Item& item) {
+  for (ThumbnailPanel* panel : panels_) {
     if (panel->item() == item) {
-      panel->refresh();
-      layOut();
+      panel->model()->setImage(ThumbnailModel::makeImage(*item));
       return;
     }
   }
-  while (static_cast<int>(panels_.size()) >= maxPanels) {
-    delete panels_.front();
-    panels_.erase(panels_.begin());
-  }
-  auto* panel = new ThumbnailPanel(item);
+  anchorScreen_ = DisplayGeometry::screenUnderMouse();
+  auto* panel = new ThumbnailPanel(item, services_, this);
   panels_.push_back(panel);
-  layOut();
+  while (panels_.size() > std::size_t(maxVisible)) close(panels_.front(), false);
+  layout(true, panel);
   panel->show();
+  panel->raise();
+  panel->scheduleAutoClose(prefs_.quickAccessAutoClose());
 }
 
-std::vector<ThumbnailPanel*> QuickAccessController::panels() const {
-  std::vector<ThumbnailPanel*> shown;
-  for (const auto& panel : panels_)
-    if (panel) shown.push_back(panel);
-  return shown;
+void QuickAccessController::refresh(const Item& item) {
+  const auto found =
+      std::find_if(panels_.begin(), panels_.end(), [&](ThumbnailPanel* panel) { return panel->item() == item; });
+  if (found != panels_.end()) (*found)->model()->setImage(ThumbnailModel::makeImage(*item));
+}
+
+void QuickAccessController::close(ThumbnailPanel* panel, bool animated) {
+  const auto found = std::find(panels_.begin(), panels_.end(), panel);
+  if (found == panels_.end()) return;
+  panels_.erase(found);
+  if (!animated) {
+    orderOut(panel);
+    layout(false, nullptr);
+    return;
+  }
+  QPropertyAnimation& fade = panel->fade();
+  fade.setDuration(int(fadeOut.count()));
+  fade.setEndValue(0.0);
+  connect(&fade, &QPropertyAnimation::finished, panel, [panel] { orderOut(panel); });
+  fade.start();
+  // The others move into place while it fades.
+  layout(true, nullptr);
 }
 
 void QuickAccessController::closeAll() {
-  for (const auto& panel : panels_) delete panel;
-  panels_.clear();
+  for (ThumbnailPanel* panel : std::exchange(panels_, {})) orderOut(panel);
 }
 
-void QuickAccessController::layOut() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  int bottom = area.bottom() + 1 - spacing;
-  // The newest at the bottom, the older ones above it.
-  for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
-    ThumbnailPanel* panel = *it;
-    if (!panel) continue;
-    const int x =
-        prefs_.quickAccessOnRight() ? area.right() + 1 - spacing - panel->width() : area.left() + spacing;
-    panel->move(x, bottom - panel->height());
-    bottom -= panel->height() + spacing;
+void QuickAccessController::orderOut(ThumbnailPanel* panel) {
+  panel->motion().stop();
+  panel->hide();
+  panel->deleteLater();
+}
+
+void QuickAccessController::layout(bool animated, ThumbnailPanel* newPanel) {
+  const QScreen* screen = anchorScreen_ ? anchorScreen_.data() : QGuiApplication::primaryScreen();
+  if (!screen || panels_.empty()) return;
+  std::vector<Size> sizes;
+  for (const ThumbnailPanel* panel : panels_) sizes.push_back(Size::fromQSizeF(panel->size()));
+  const bool onRight = prefs_.quickAccessOnRight();
+  const std::vector<Rect> targets = frames(Rect::fromQRectF(screen->availableGeometry()), onRight, sizes);
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    ThumbnailPanel* panel = panels_[i];
+    const QPoint target(int(std::lround(targets[i].minX())), int(std::lround(targets[i].minY())));
+    if (panel == newPanel) {
+      // From just beyond the screen's edge.
+      const int outward = panel->width() + slideDistance;
+      place(panel, target + QPoint(onRight ? outward : -outward, 0));
+      panel->setWindowOpacity(1);
+      glide(panel, target, slideIn, QEasingCurve::OutCubic);
+    } else if (animated) {
+      glide(panel, target, move, QEasingCurve::InOutQuad);
+    } else {
+      place(panel, target);
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QImage>
+#include "Tovi/QuickAccess/ThumbnailModel.h"
+
+#include <QPropertyAnimation>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -8,28 +11,46 @@
 namespace tovi {
 
 class CaptureItem;
+class QuickAccessController;
 
-// The floating thumbnail of one capture: its rendered picture, scaled to fit the panel.
-// Main thread only.
+// The floating panel of one thumbnail: above other windows, never focused, taking clicks
+// and the pointer. It owns the thumbnail's model and keeps the size it was made with, 240
+// points wide and as high as the capture's proportions give within 110...200 points. It
+// shows the model's picture, covering the panel. Made, placed and closed by its
+// QuickAccessController. Main thread only.
 class ThumbnailPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ThumbnailPanel(std::shared_ptr<CaptureItem> item);
+  ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
+                 QuickAccessController* controller);
 
-  const std::shared_ptr<CaptureItem>& item() const { return item_; }
-  // Takes the item's picture again (after an edit).
-  void refresh();
+  const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
+  ThumbnailModel* model() const { return model_; }
 
-  // The largest thumbnail, in points.
-  static constexpr QSize maxSize{220, 140};
+  // Starts the first countdown, of `seconds` (the auto-close setting); none when below 1.
+  void scheduleAutoClose(qint64 seconds);
+
+  // The panel's moves and its fade-out, run by the controller.
+  QPropertyAnimation& motion() { return motion_; }
+  QPropertyAnimation& fade() { return fade_; }
+
+  // The panel's size, in points, for a capture of `pixels` (before any edit).
+  static QSize sizeFor(QSize pixels);
+
+  static constexpr int panelWidth = 240;
+  static constexpr int minHeight = 110;
+  static constexpr int maxHeight = 200;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
-  std::shared_ptr<CaptureItem> item_;
-  QImage picture_;
+  ThumbnailModel* model_;
+  QPropertyAnimation motion_;
+  QPropertyAnimation fade_;
 };
 
 }  // namespace tovi

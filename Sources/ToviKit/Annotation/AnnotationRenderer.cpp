@@ -8,22 +8,15 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 
 namespace tovi {
 
 namespace {
 
 using Kind = Annotation::Kind;
-
-// Runs `draw` over the shadow every mark casts: black at 0.3, `scale` pixels below what
-// `draw` puts down inside `area`, blurred over 3 x `scale`. Overlapping parts of one mark
-// cast one shadow.
-void withShadow(QPainter& painter, double scale, const QRectF& area,
-                const std::function<void(QPainter&)>& draw) {
-  const DropShadow shadow{RGBA(0, 0, 0, 0.3), 3 * scale, {0, scale}};
-  shadow.paint(painter, area, draw);
-}
 
 // Strokes with round caps and joins. A path that never leaves its first point is drawn
 // as the dot a zero-length round-capped line makes (the path itself cannot hold one).
@@ -83,11 +76,8 @@ AnnotationRenderer::AnnotationRenderer(const QImage& base, double pixelScale, Co
 
 void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
                               const std::optional<QUuid>& hiding) {
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
-  painter.setRenderHint(QPainter::Antialiasing);
-
+  // Shadows this draw does not cast again are dropped at its end.
+  previousShadows_ = std::exchange(shadows_, {});
   std::vector<Annotation> redactions;
   std::vector<Annotation> spotlights;
   for (const Annotation& mark : document.annotations) {
@@ -95,9 +85,13 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
     if (Annotation::isRedaction(mark.kind)) redactions.push_back(mark);
     if (mark.kind == Kind::spotlight) spotlights.push_back(mark);
   }
+
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // Redactions first, the spotlights' dimming over them, then every other mark over
   // both, whatever the order of the list.
-  for (const Annotation& redaction : redactions) draw(redaction, painter);
+  if (!drawScaledBase(redactions, painter)) drawBase(redactions, painter);
+  painter.setRenderHint(QPainter::Antialiasing);
   if (!spotlights.empty()) drawSpotlights(spotlights, painter);
   for (const Annotation& mark : document.annotations) {
     if (mark.id == hiding || Annotation::isRedaction(mark.kind) || mark.kind == Kind::spotlight) continue;
@@ -109,9 +103,12 @@ void AnnotationRenderer::draw(const EditorDocument& document, QPainter& painter,
     }
   }
   painter.restore();
+  previousShadows_.clear();
 }
 
 std::optional<QImage> AnnotationRenderer::flattened(const EditorDocument& document) {
+  // A base that could not be converted would come out as a blank pixel, not the capture.
+  if (base_.isNull()) return std::nullopt;
   std::optional<QImage> canvas = topLeftContext(base_.width(), base_.height());
   if (!canvas) return std::nullopt;
   QPainter painter(&*canvas);
@@ -176,9 +173,34 @@ QPainterPath AnnotationRenderer::smoothPath(const std::vector<Point>& points) {
   return path;
 }
 
+void AnnotationRenderer::drawShadowed(const Annotation& mark, const DropShadow& shadow, const QRectF& bounds,
+                                      QPainter& painter, const std::function<void(QPainter&)>& drawMark) {
+  const QTransform transform = painter.combinedTransform();
+  const QRect area = shadow.area(painter, bounds);
+  std::optional<DropShadow::Cast> cast;
+  const auto kept = previousShadows_.constFind(mark.id);
+  if (kept != previousShadows_.cend() && kept->mark == mark && kept->transform == transform &&
+      kept->cast.area == area) {
+    cast = kept->cast;
+  } else {
+    cast = shadow.cast(painter, area, drawMark);
+  }
+  if (cast) {
+    shadow.put(painter, *cast);
+    shadows_.insert(mark.id, CastShadow{mark, transform, *cast});
+  }
+  drawMark(painter);
+}
+
+void AnnotationRenderer::withMarkShadow(const Annotation& mark, const QRectF& bounds, QPainter& painter,
+                                        const std::function<void(QPainter&)>& drawMark) {
+  drawShadowed(mark, DropShadow{RGBA(0, 0, 0, 0.3), 3 * pixelScale_, {0, pixelScale_}}, bounds, painter,
+               drawMark);
+}
+
 void AnnotationRenderer::draw(const Annotation& mark, QPainter& painter) {
   const auto shadowed = [&](const std::function<void(QPainter&)>& drawMark) {
-    withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), drawMark);
+    withMarkShadow(mark, mark.bounds().insetBy(-2, -2).toQRectF(), painter, drawMark);
   };
 
   painter.save();
@@ -262,13 +284,13 @@ void AnnotationRenderer::drawSpotlights(const std::vector<Annotation>& spotlight
 }
 
 void AnnotationRenderer::drawMagnifier(const Annotation& mark, const std::optional<QImage>& source,
-                                       QPainter& painter) const {
+                                       QPainter& painter) {
   const Rect lens = mark.magnifierCircle();
   if (lens.width() <= 4) return;
   QPainterPath circle;
   circle.addEllipse(lens.toQRectF());
   const DropShadow shadow{RGBA(0, 0, 0, 0.45), 8 * pixelScale_, {0, 2 * pixelScale_}};
-  shadow.paint(painter, lens.toQRectF(), [&](QPainter& p) { p.fillPath(circle, Qt::white); });
+  drawShadowed(mark, shadow, lens.toQRectF(), painter, [&](QPainter& p) { p.fillPath(circle, Qt::white); });
 
   if (source) {
     // Twice the size about the lens centre, pixels kept square; the pattern would repeat
@@ -294,6 +316,20 @@ const std::optional<QImage>& AnnotationRenderer::redactionCopy(Annotation::Kind 
   return cache;
 }
 
+void AnnotationRenderer::drawBase(const std::vector<Annotation>& redactions, QPainter& painter) {
+  drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Annotation& redaction : redactions) draw(redaction, painter);
+  painter.restore();
+}
+
+bool AnnotationRenderer::copiesMade(const std::vector<Annotation>& redactions) const {
+  return std::all_of(redactions.begin(), redactions.end(), [&](const Annotation& redaction) {
+    return (redaction.kind == Kind::blur ? blurredCache_ : pixelatedCache_).has_value();
+  });
+}
+
 std::optional<QImage> AnnotationRenderer::redactedBase(const std::vector<Annotation>& redactions) {
   if (redactions.empty()) return base_;
   if (redactedCache_ && redactedCache_->redactions == redactions) return redactedCache_->image;
@@ -301,20 +337,55 @@ std::optional<QImage> AnnotationRenderer::redactedBase(const std::vector<Annotat
   if (!canvas) return std::nullopt;
   {
     QPainter painter(&*canvas);
-    drawImage(base_, Rect(0, 0, base_.width(), base_.height()), painter);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const Annotation& redaction : redactions) draw(redaction, painter);
+    drawBase(redactions, painter);
   }
   // Kept only when every copy it needed was there: covered areas are drawn anew once
   // their copy can be made.
-  const bool complete = std::all_of(redactions.begin(), redactions.end(), [&](const Annotation& redaction) {
-    return (redaction.kind == Kind::blur ? blurredCache_ : pixelatedCache_).has_value();
-  });
-  if (complete) redactedCache_ = RedactedBase{redactions, *canvas};
+  if (copiesMade(redactions)) redactedCache_ = RedactedBase{redactions, *canvas};
   return canvas;
 }
 
-void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) const {
+bool AnnotationRenderer::drawScaledBase(const std::vector<Annotation>& redactions, QPainter& painter) {
+  const QTransform transform = painter.combinedTransform();
+  if (transform.type() > QTransform::TxScale || transform.m11() >= 1 || transform.m22() >= 1 ||
+      transform.m11() <= 0 || transform.m22() <= 0)
+    return false;
+  // Whole device pixels of the translation are left to the copy, so scrolling keeps it.
+  const QPoint whole(int(std::floor(transform.dx())), int(std::floor(transform.dy())));
+  const QTransform onCopy = transform * QTransform::fromTranslate(-whole.x(), -whole.y());
+  if (!scaledCache_ || scaledCache_->transform != onCopy || scaledCache_->redactions != redactions) {
+    scaledCache_.reset();
+    const QRect extent = onCopy.mapRect(QRectF(base_.rect())).toAlignedRect();
+    std::optional<QImage> copy = topLeftContext(extent.right() + 1, extent.bottom() + 1);
+    if (!copy) return false;
+    {
+      QPainter copyPainter(&*copy);
+      copyPainter.setTransform(onCopy);
+      copyPainter.setRenderHints(painter.renderHints());
+      drawBase(redactions, copyPainter);
+    }
+    // As the redacted base, kept only when it shows every redaction's copy.
+    if (!copiesMade(redactions)) {
+      putOnDevice(*copy, whole, painter);
+      return true;
+    }
+    scaledCache_ = ScaledBase{onCopy, redactions, std::move(*copy)};
+  }
+  putOnDevice(scaledCache_->image, whole, painter);
+  return true;
+}
+
+void AnnotationRenderer::putOnDevice(const QImage& image, QPoint at, QPainter& painter) {
+  painter.save();
+  // The device's own factor (a high-density device) is undone too: one pixel of the image
+  // is one device pixel.
+  painter.resetTransform();
+  painter.setTransform(painter.combinedTransform().inverted());
+  painter.drawImage(at, image);
+  painter.restore();
+}
+
+void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) {
   const TextStyle style = mark.style();
   const bool darkText = mark.color.prefersDarkText();
   const auto plain = [&](QPainter& p) {
@@ -327,11 +398,11 @@ void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) con
     case TextStyle::Background::glow: {
       const DropShadow glow{
           darkText ? RGBA(0, 0, 0, 0.55) : RGBA(1, 1, 1, 0.9), std::max(0.12 * mark.fontSize, 2.0), {0, 0}};
-      glow.paint(painter, mark.bounds().toQRectF(), plain);
+      drawShadowed(mark, glow, mark.bounds().toQRectF(), painter, plain);
       break;
     }
     case TextStyle::Background::solid: {
-      withShadow(painter, pixelScale_, mark.bounds().insetBy(-2, -2).toQRectF(), [&](QPainter& p) {
+      withMarkShadow(mark, mark.bounds().insetBy(-2, -2).toQRectF(), painter, [&](QPainter& p) {
         TextLayout::draw(p, mark.text, mark.start, mark.fontSize, darkText ? RGBA::Black() : RGBA::White(),
                          style, mark.color);
       });
@@ -344,10 +415,10 @@ void AnnotationRenderer::drawText(const Annotation& mark, QPainter& painter) con
   }
 }
 
-void AnnotationRenderer::drawCounter(const Annotation& mark, QPainter& painter) const {
+void AnnotationRenderer::drawCounter(const Annotation& mark, QPainter& painter) {
   const double d = mark.counterDiameter();
   const QRectF badge(mark.start.x - d / 2, mark.start.y - d / 2, d, d);
-  withShadow(painter, pixelScale_, badge.adjusted(-2, -2, 2, 2), [&](QPainter& p) {
+  withMarkShadow(mark, badge.adjusted(-2, -2, 2, 2), painter, [&](QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(mark.color.qColor());
     p.drawEllipse(badge);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ToviKit/Annotation/EditorDocument.h"
+#include "ToviKit/Imaging/DropShadow.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
@@ -18,8 +21,10 @@ namespace tovi {
 // Geometry is in image pixels with a top-left origin; the pixel scale sizes only the
 // renderer's own decorations (shadows, blur and pixel blocks, rounded corners). A renderer
 // belongs to one bitmap and is used from one thread at a time: it keeps whole-image
-// copies of that bitmap (blurred, pixelated, with its redactions) from one draw to the
-// next.
+// copies of that bitmap (blurred, pixelated, with its redactions), the shadows the marks
+// cast and, for a painter that scales the bitmap down, the bitmap with its redactions at
+// that scale, from one draw to the next: a view that redraws while one mark is dragged
+// redoes only that mark's work.
 //
 //   AnnotationRenderer renderer(capture, 2);
 //   const std::optional<QImage> picture = renderer.final(document);
@@ -71,11 +76,32 @@ class AnnotationRenderer {
     std::vector<Annotation> redactions;
     QImage image;
   };
+  // The base with its redactions as a painter that scales it down draws them, its
+  // translation cut to a fraction of a device pixel, kept for a zoomed-out view.
+  struct ScaledBase {
+    QTransform transform;
+    std::vector<Annotation> redactions;
+    QImage image;
+  };
+  // The shadow a mark cast under a device transform.
+  struct CastShadow {
+    Annotation mark;
+    QTransform transform;
+    DropShadow::Cast cast;
+  };
 
   // One mark with its own shadow, if its kind casts one.
   void draw(const Annotation& mark, QPainter& painter);
-  void drawText(const Annotation& mark, QPainter& painter) const;
-  void drawCounter(const Annotation& mark, QPainter& painter) const;
+  // Puts the mark's shadow down (the one the previous draw cast, when the mark and the
+  // device transform are as they were then), then runs `drawMark`.
+  void drawShadowed(const Annotation& mark, const DropShadow& shadow, const QRectF& bounds, QPainter& painter,
+                    const std::function<void(QPainter&)>& drawMark);
+  // drawShadowed() with the shadow most marks cast: black at 0.3, a pixel scale below,
+  // blurred over three times the pixel scale. Overlapping parts of a mark cast one shadow.
+  void withMarkShadow(const Annotation& mark, const QRectF& bounds, QPainter& painter,
+                      const std::function<void(QPainter&)>& drawMark);
+  void drawText(const Annotation& mark, QPainter& painter);
+  void drawCounter(const Annotation& mark, QPainter& painter);
   // A blur or pixelate mark: its whole-image copy, shown through the mark's rounded
   // rectangle clipped to the image; an opaque fill there when the copy cannot be made.
   void drawRedaction(const Annotation& mark, QPainter& painter);
@@ -83,12 +109,22 @@ class AnnotationRenderer {
   void drawSpotlights(const std::vector<Annotation>& spotlights, QPainter& painter) const;
   // A lens showing `source` twice as large about its centre, square pixels; a blank lens
   // without a source.
-  void drawMagnifier(const Annotation& mark, const std::optional<QImage>& source, QPainter& painter) const;
+  void drawMagnifier(const Annotation& mark, const std::optional<QImage>& source, QPainter& painter);
   // The cached copy a redaction of this kind shows, made on first need; nothing while
   // it cannot be made.
   const std::optional<QImage>& redactionCopy(Annotation::Kind kind);
   // The base as the redactions leave it; nothing when no bitmap can be made for it.
   std::optional<QImage> redactedBase(const std::vector<Annotation>& redactions);
+  // Draws the base and the redactions over it.
+  void drawBase(const std::vector<Annotation>& redactions, QPainter& painter);
+  // Whether every copy the redactions show could be made.
+  bool copiesMade(const std::vector<Annotation>& redactions) const;
+  // drawBase() for a painter that scales the base down, as one copy of the scaled base,
+  // made again only when the scale, the fraction of the translation or the redactions
+  // change; false, drawing nothing, for any other painter or when no copy can be made.
+  bool drawScaledBase(const std::vector<Annotation>& redactions, QPainter& painter);
+  // Draws an image on the painter's device pixels at `at`, whatever the painter's transform.
+  static void putOnDevice(const QImage& image, QPoint at, QPainter& painter);
 
   QImage base_;
   double pixelScale_;
@@ -96,6 +132,11 @@ class AnnotationRenderer {
   std::optional<QImage> blurredCache_;
   std::optional<QImage> pixelatedCache_;
   std::optional<RedactedBase> redactedCache_;
+  std::optional<ScaledBase> scaledCache_;
+  // The shadows of the draw under way and of the one before it, by mark id: while one
+  // mark is dragged, only its own shadow is blurred again.
+  QHash<QUuid, CastShadow> shadows_;
+  QHash<QUuid, CastShadow> previousShadows_;
 };
 
 }  // namespace tovi

@@ -116,9 +116,13 @@ QFuture<SQLiteResult<void>> HistoryStore::appendText(const QString& text, const 
     const auto found = itemNow(id);
     if (!found) return found.error();
     if (!found.value() || found.value()->text.contains(text)) return {};
-    const QString& old = found.value()->text;
-    return setTextNow(old.isEmpty() ? text : text + QLatin1Char('\n') + old, id);
+    return setTextNow(withTitle(found.value()->text, text), id);
   });
+}
+
+QString HistoryStore::withTitle(const QString& text, const QString& title) {
+  if (text.contains(title)) return text;
+  return text.isEmpty() ? title : title + QLatin1Char('\n') + text;
 }
 
 QFuture<SQLiteResult<void>> HistoryStore::deleteItem(const QString& id) {

@@ -95,6 +95,9 @@ class HistoryStore {
   // the full-text index (any case).
   QFuture<SQLiteResult<std::vector<HistoryItem>>> items(const QString& text, Filter filter, int limit);
 
+  // `text` with `title` put in front as its first line, as appendText() stores it: the
+  // title alone for an empty text, the text as it is when it already holds the title.
+  static QString withTitle(const QString& text, const QString& title);
   // The words of a search text: the pieces between white space.
   static QStringList searchTerms(const QString& text);
   // The statement items() runs.

@@ -1,11 +1,11 @@
 #include "ToviKit/Text/SensitiveDetector.h"
 
+#include "ToviKit/Text/Graphemes.h"
 #include "ToviKit/Text/PhoneNumberFinder.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -215,17 +215,6 @@ void offer(std::vector<Match>& accepted, const QString& text, Kind kind, Range r
   accepted.push_back({kind, range, textOf(text, range)});
 }
 
-// The characters of text as grapheme clusters.
-QStringList graphemes(const QString& text) {
-  QStringList clusters;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  for (qsizetype start = 0, end = finder.toNextBoundary(); end > start;
-       start = end, end = finder.toNextBoundary()) {
-    clusters.append(text.mid(start, end - start));
-  }
-  return clusters;
-}
-
 // A whole number of ASCII digits with an optional sign; values beyond 999 read as 1000.
 std::optional<int> readInteger(QStringView piece) {
   const bool negative = piece.startsWith(u'-');
@@ -342,7 +331,7 @@ bool isIPv4(const QString& text) {
 }
 
 bool looksRandom(const QString& candidate) {
-  const QStringList characters = graphemes(candidate);
+  const QStringList characters = Graphemes::of(candidate);
   const auto any = [&](bool (*property)(char32_t)) {
     return std::any_of(characters.begin(), characters.end(),
                        [&](const QString& c) { return property(c.toUcs4().front()); });

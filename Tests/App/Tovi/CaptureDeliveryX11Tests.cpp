@@ -1,11 +1,13 @@
 // The built application on the shared X server with a temporary configuration, driven as
 // a user would: a hot key through XTest opens the overlay, a drag (or a click in window
 // mode) over another program's window of one colour captures it, and the capture lands in
-// the save folder under the templated name and on the clipboard.
+// the save folder under the templated name and on the clipboard. With automatic redaction
+// on, an e-mail address in another program's window arrives pixelated in both.
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
+#include "ToviKit/Text/TextRecognizer.h"
 
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
@@ -13,10 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +39,6 @@ const Rect windowFrame{200, 150, 400, 260};
 constexpr KeyCombo areaKey{98, KeyCombo::option | KeyCombo::shift};       // F7
 constexpr KeyCombo areaCopyKey{100, KeyCombo::option | KeyCombo::shift};  // F8
 constexpr KeyCombo windowKey{101, KeyCombo::option | KeyCombo::shift};    // F9
-
-void press(std::uint32_t keysym) { test::typeKey(keysym, {XK_Alt_L, XK_Shift_L}); }
 
 // How many pixels of `image` have exactly `rgb`.
 int pixelsOf(const QImage& image, std::uint32_t rgb) {
@@ -79,8 +80,10 @@ class CaptureOnX11 : public ::testing::Test {
       prefs.setCombo(areaKey, HotkeyAction::captureArea);
       prefs.setCombo(areaCopyKey, HotkeyAction::captureAreaToClipboard);
       prefs.setCombo(windowKey, HotkeyAction::captureWindow);
+      prefs.setAutoRedact(autoRedact_);
     }
-    window_ = client_.show(windowFrame, colour, "Colours");
+    window_ = picture_.isNull() ? client_.show(windowFrame, colour, "Colours")
+                                : client_.showPicture(windowFrame, picture_, "Letter");
     test::startPictavo(process_, home_.filePath(QStringLiteral("config")), runtimeFolder(),
                        {QStringLiteral("--launched-at-login")});
     ASSERT_TRUE(process_.waitForStarted());
@@ -112,44 +115,17 @@ class CaptureOnX11 : public ::testing::Test {
     return r;
   }
 
-  // A viewable window of the application that covers the whole screen: the overlay.
-  bool overlayShown() const {
-    xcb_connection_t* c = client_.connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, client_.root()), nullptr);
-    if (!tree) return false;
-    bool found = false;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-      auto* attributes =
-          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-      auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-      const bool full = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                        geometry->width == screen->width_in_pixels &&
-                        geometry->height == screen->height_in_pixels;
-      std::free(attributes);
-      std::free(geometry);
-      if (!full) continue;
-      const auto pid = test::RawClient::property(c, children[i], "_NET_WM_PID");
-      found = !pid.empty() && qint64(pid.front()) == process_.processId();
-    }
-    std::free(tree);
-    return found;
+  bool overlayShown() const { return client_.showsFullScreenWindowOf(process_.processId()); }
+
+  void openOverlay(std::uint32_t keysym) {
+    ASSERT_TRUE(client_.openOverlay(process_.processId(), keysym, {XK_Alt_L, XK_Shift_L}))
+        << "the overlay never opened";
   }
 
-  // Presses the hot key until the overlay is up (its registration may still be under way
-  // just after launch), then lets it settle.
-  void openOverlay(std::uint32_t keysym) {
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          if (overlayShown()) return true;
-          press(keysym);
-          return test::waitUntil([&] { return overlayShown(); }, 2000);
-        },
-        20000))
-        << "the overlay never opened";
-    QThread::msleep(300);
-  }
+  // Set by a fixture of its own before SetUp: the automatic redaction, and what the other
+  // program's window shows in place of its one colour.
+  bool autoRedact_ = false;
+  QImage picture_;
 
   QTemporaryDir home_;
   test::RawClient client_;
@@ -209,6 +185,53 @@ TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipb
     EXPECT_TRUE(
         test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
   }
+}
+
+// A letter with an e-mail address in large type, the size of the window.
+QImage letter() {
+  QImage image(int(windowFrame.size.width), int(windowFrame.size.height), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(30);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QPoint(20, 80), QStringLiteral("Support desk"));
+  painter.drawText(QPoint(20, 170), QStringLiteral("jane.doe@example.org"));
+  return image;
+}
+
+QString textOf(const QImage& image) {
+  const auto outcome = TextRecognizer::recognizeSynchronously(image, false, {}, false);
+  return outcome ? outcome->text() : QStringLiteral("<unreadable>");
+}
+
+class RedactorOnX11 : public CaptureOnX11 {
+ protected:
+  RedactorOnX11() {
+    autoRedact_ = true;
+    picture_ = letter();
+  }
+};
+
+TEST_F(RedactorOnX11, AnAreaCaptureReachesTheFolderAndTheClipboardWithTheAddressPixelated) {
+  ASSERT_TRUE(test::waitUntil([&] { return placed().isValid(); }));
+  openOverlay(XK_F7);
+  const QRect area(placed().topLeft() + QPoint(10, 10), QSize(380, 240));
+  test::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+  // The address is read before the capture is copied or saved.
+  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 30000));
+  ASSERT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 380x240.png")});
+  const QImage saved =
+      QImage(saveFolder() + QStringLiteral("/Shot 001 380x240.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), area.size());
+
+  const QString onScreen = textOf(client_.grab(area));
+  EXPECT_TRUE(onScreen.contains(QStringLiteral("jane.doe@example.org"))) << onScreen.toStdString();
+  const QString inFile = textOf(saved);
+  EXPECT_FALSE(inFile.contains(QStringLiteral("example"))) << inFile.toStdString();
+  EXPECT_TRUE(inFile.contains(QStringLiteral("Support desk"))) << "only the address is hidden";
+  EXPECT_TRUE(test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
 }
 
 }  // namespace

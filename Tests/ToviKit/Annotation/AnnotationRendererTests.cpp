@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using tovi::Annotation;
@@ -298,6 +299,17 @@ TEST(AnnotationRenderer, EmptyDocumentGivesTheBaseBackExactly) {
   EXPECT_EQ(AnnotationRenderer(grab, 1).final(EditorDocument{})->pixel(5, 5), qRgb(20, 40, 60));
 }
 
+TEST(AnnotationRenderer, NoPictureOfABaseThatCannotBeConverted) {
+  // One bit per pixel fits; at 32 bits a row would pass the largest a bitmap row may be.
+  QImage tooWide(70'000'000, 1, QImage::Format_Mono);
+  ASSERT_FALSE(tooWide.isNull());
+  tooWide.fill(0);
+  AnnotationRenderer renderer(tooWide, 1);
+  EXPECT_FALSE(renderer.flattened(EditorDocument{}));
+  EXPECT_FALSE(renderer.final(documentOf({mark(Kind::arrow, {5, 0}, {40, 0})})));
+  EXPECT_FALSE(AnnotationRenderer(QImage(), 1).flattened(EditorDocument{}));
+}
+
 TEST(AnnotationRenderer, CropAndBackground) {
   QImage base(100, 100, QImage::Format_ARGB32_Premultiplied);
   base.setColorSpace(QColorSpace::SRgb);
@@ -565,6 +577,75 @@ TEST(AnnotationRenderer, RedactionFailsClosed) {
   }
 }
 
+// The surface of `size` with the document drawn on it, scaled by `zoom` and moved by
+// `shift` device pixels.
+QImage zoomedDraw(AnnotationRenderer& renderer, const EditorDocument& document, double zoom, QPointF shift,
+                  QSize size) {
+  QImage canvas = *AnnotationRenderer::topLeftContext(size.width(), size.height());
+  QPainter painter(&canvas);
+  painter.translate(shift);
+  painter.scale(zoom, zoom);
+  renderer.draw(document, painter);
+  painter.end();
+  return canvas;
+}
+
+// A zoomed-out view redraws the base and its redactions from one copy scaled to its zoom:
+// it shows what the full picture shows, scaled down the same way, wherever it lies.
+TEST(AnnotationRenderer, ZoomedOutDrawsShowTheScaledDownPicture) {
+  const QImage base = numbered(400, 300);
+  const EditorDocument document =
+      documentOf({mark(Kind::blur, {30, 40}, {190, 160}), mark(Kind::pixelate, {220, 120}, {380, 280}),
+                  mark(Kind::arrow, {60, 260}, {200, 200})});
+  AnnotationRenderer renderer(base, 1);
+  const QImage full = *renderer.flattened(document);
+  struct Case {
+    double zoom;
+    QPointF shift;
+  };
+  for (const Case& c : {Case{0.5, {0, 0}}, Case{0.5, {17, 9}}, Case{0.5, {17.5, 9.25}}, Case{0.3, {3.7, 40}},
+                        Case{0.5, {-31, -20}}}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " shifted " << c.shift.x() << ", "
+                                    << c.shift.y());
+    const QSize size(220, 170);
+    const QImage shown = zoomedDraw(renderer, document, c.zoom, c.shift, size);
+    QImage expected = *AnnotationRenderer::topLeftContext(size.width(), size.height());
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.translate(c.shift);
+      painter.scale(c.zoom, c.zoom);
+      painter.drawImage(0, 0, full);
+    }
+    // Edges of marks are antialiased at another resolution.
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        if (darkness(shown.pixel(x, y)) - darkness(expected.pixel(x, y)) > 60 ||
+            darkness(expected.pixel(x, y)) - darkness(shown.pixel(x, y)) > 60)
+          ++differing;
+    EXPECT_LT(differing, size.width() * size.height() / 100);
+  }
+}
+
+// A zoomed-out view whose redaction copy cannot be made hides the area too, and shows the
+// copy as soon as it can be made.
+TEST(AnnotationRenderer, ZoomedOutRedactionFailsClosed) {
+  const QImage base = numbered(120, 90);
+  const EditorDocument document = documentOf({mark(Kind::pixelate, {20, 16}, {100, 80})});
+  const RGBA mean = *tovi::ImageOps::averageColor(base, tovi::Rect(20, 16, 80, 64));
+  CopyLog log;
+  log.failCopies = true;
+  AnnotationRenderer renderer(base, 1, log.makers());
+  EXPECT_EQ(zoomedDraw(renderer, document, 0.5, {}, QSize(60, 45)).pixel(30, 24), mean.qColor().rgb());
+
+  log.failCopies = false;
+  AnnotationRenderer fresh(base, 1);
+  const QImage shown = zoomedDraw(renderer, document, 0.5, {}, QSize(60, 45));
+  EXPECT_TRUE(sameBytes(shown, zoomedDraw(fresh, document, 0.5, {}, QSize(60, 45))));
+  EXPECT_NE(shown.pixel(30, 24), mean.qColor().rgb());
+}
+
 TEST(AnnotationRenderer, CopiesAreMadeOncePerRenderer) {
   CopyLog log;
   AnnotationRenderer renderer(numbered(200, 150), 2, log.makers());
@@ -598,6 +679,79 @@ TEST(AnnotationRenderer, CopiesAreMadeOncePerRenderer) {
   drawn(other, documentOf({mark(Kind::magnifier, {10, 10}, {60, 40})}));
   EXPECT_EQ(plain.canvases, 0);
   EXPECT_EQ(plain.pixelations, 0);
+}
+
+// A renderer keeps the shadows its marks cast from one draw to the next. Whatever changed in
+// between (a mark moved or restyled, the zoom, the surface), a redraw is what a renderer
+// that never drew before makes of it.
+TEST(AnnotationRenderer, RedrawsAreWhatAFreshRendererDraws) {
+  const QImage base = screenLike();
+  // How the document lies on the surface.
+  struct Placement {
+    double zoom = 1;
+    double shift = 0;
+    QSize surface{640, 400};
+  };
+  const auto at = [&](AnnotationRenderer& renderer, const EditorDocument& document, const Placement& place) {
+    QImage canvas = *AnnotationRenderer::topLeftContext(place.surface.width(), place.surface.height());
+    QPainter painter(&canvas);
+    painter.translate(place.shift, place.shift);
+    painter.scale(place.zoom, place.zoom);
+    renderer.draw(document, painter);
+    painter.end();
+    return canvas;
+  };
+  AnnotationRenderer kept(base, 2);
+  EditorDocument document = everyKind();
+  // Its shadow keeps its device pixels when shifted by less than a pixel, and the small
+  // surface below cuts it off.
+  document.annotations.push_back(mark(Kind::rectangle, {20.3, 20.3}, {160.3, 100.3}));
+  at(kept, document, {});
+
+  struct Step {
+    const char* name;
+    std::function<void(EditorDocument&)> edit;
+    Placement place;
+  };
+  const auto none = [](EditorDocument&) {};
+  const std::vector<Step> steps = {
+      {"the same again", none, {}},
+      // Same bounds, another silhouette.
+      {"every mark turned round",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) std::swap(m.start, m.end);
+       },
+       {}},
+      {"shifted by less than a pixel", none, {.shift = 0.3}},
+      {"zoomed out", none, {.zoom = 0.3}},
+      {"scrolled by whole pixels", none, {.zoom = 0.3, .shift = 13}},
+      {"every mark moved, zoomed out",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) m = m.offset({-5, 2});
+       },
+       {.zoom = 0.3, .shift = 13}},
+      {"shifted by a fraction", none, {.zoom = 0.3, .shift = 13.5}},
+      {"zoomed out further", none, {.zoom = 0.2, .shift = 13.5}},
+      {"zoomed in on a small surface", none, {.zoom = 2.5, .surface = {300, 200}}},
+      {"on a larger surface", none, {.zoom = 2.5, .surface = {1600, 1000}}},
+      {"every mark moved",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) m = m.offset({7, 3});
+       },
+       {}},
+      {"every mark recoloured",
+       [](EditorDocument& d) {
+         for (Annotation& m : d.annotations) m.color = RGBA::Yellow();
+       },
+       {}},
+      {"the last mark gone", [](EditorDocument& d) { d.annotations.pop_back(); }, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit(document);
+    AnnotationRenderer fresh(base, 2);
+    EXPECT_TRUE(sameBytes(at(kept, document, step.place), at(fresh, document, step.place)));
+  }
 }
 
 TEST(AnnotationRenderer, SpotlightsDimAroundThemselves) {

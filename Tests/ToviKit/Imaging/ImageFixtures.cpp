@@ -1,11 +1,5 @@
 #include "ImageFixtures.h"
 
-namespace tovi {
-void PrintTo(const Rect& r, std::ostream* os) {
-  *os << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << 'x' << r.size.height << ')';
-}
-}  // namespace tovi
-
 namespace tovi::test {
 
 QImage imageOf(int width, int height, const std::function<QRgb(int x, int y)>& pixel) {

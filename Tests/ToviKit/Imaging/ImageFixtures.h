@@ -1,16 +1,10 @@
 #pragma once
 
-#include "ToviKit/Model/Rect.h"
+#include "Support/ModelPrinters.h"
 
 #include <QImage>
 
 #include <functional>
-#include <ostream>
-
-namespace tovi {
-// Readable rectangles in failure messages.
-void PrintTo(const Rect& r, std::ostream* os);
-}  // namespace tovi
 
 namespace tovi::test {
 

@@ -6,12 +6,6 @@
 
 namespace tovi {
 
-void PrintTo(const Point& p, std::ostream* os) { *os << '(' << p.x << ", " << p.y << ')'; }
-
-void PrintTo(const Rect& r, std::ostream* os) {
-  *os << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << 'x' << r.size.height << ')';
-}
-
 namespace SmartInk {
 
 void PrintTo(const Line& s, std::ostream* os) {

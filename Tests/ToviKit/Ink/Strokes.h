@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/ModelPrinters.h"
 #include "ToviKit/Ink/SmartInk.h"
 
 #include <ostream>
@@ -8,9 +9,6 @@
 // Synthetic pen strokes for the smart-ink tests, and readable points and shapes in
 // failure messages.
 namespace tovi {
-
-void PrintTo(const Point& p, std::ostream* os);
-void PrintTo(const Rect& r, std::ostream* os);
 
 namespace SmartInk {
 void PrintTo(const Line& s, std::ostream* os);

@@ -42,4 +42,16 @@ void drawQrCode(QImage& image, const QString& payload, QPoint at, int side) {
   QPainter(&image).drawImage(at, matrixImage(matrix));
 }
 
+NoLanguageData::NoLanguageData() : saved_(qgetenv("TESSDATA_PREFIX")) {
+  qputenv("TESSDATA_PREFIX", empty_.path().toUtf8());
+}
+
+NoLanguageData::~NoLanguageData() {
+  if (saved_.isNull()) {
+    qunsetenv("TESSDATA_PREFIX");
+  } else {
+    qputenv("TESSDATA_PREFIX", saved_);
+  }
+}
+
 }  // namespace tovi::test

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -32,5 +34,18 @@ QImage matrixImage(const ZXing::BitMatrix& matrix);
 // A QR code of `payload`, `side` pixels square with its quiet zone, drawn onto
 // `image` at `at`.
 void drawQrCode(QImage& image, const QString& payload, QPoint at, int side = 160);
+
+// While it lives, the text engines look for their language data in an empty folder.
+class NoLanguageData {
+ public:
+  NoLanguageData();
+  ~NoLanguageData();
+  NoLanguageData(const NoLanguageData&) = delete;
+  NoLanguageData& operator=(const NoLanguageData&) = delete;
+
+ private:
+  QTemporaryDir empty_;
+  QByteArray saved_;
+};
 
 }  // namespace tovi::test

@@ -6,7 +6,6 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QSet>
-#include <QTemporaryDir>
 
 namespace tovi {
 namespace {
@@ -256,17 +255,11 @@ TEST(TextRecognizerRecognize, BadInputGivesAnErrorOrNothing) {
 }
 
 TEST(TextRecognizerRecognize, NoInstalledLanguageDataIsAnError) {
-  const QTemporaryDir empty;
-  ASSERT_TRUE(empty.isValid());
-  const QByteArray saved = qgetenv("TESSDATA_PREFIX");
-  qputenv("TESSDATA_PREFIX", empty.path().toUtf8());
   const QImage image = test::textImage({300, 60}, {{"Unreadable here", {10, 10}}});
-  const auto outcome = TextRecognizer::recognizeSynchronously(image, false, {}, true);
-  if (saved.isNull()) {
-    qunsetenv("TESSDATA_PREFIX");
-  } else {
-    qputenv("TESSDATA_PREFIX", saved);
-  }
+  const auto outcome = [&] {
+    const test::NoLanguageData none;
+    return TextRecognizer::recognizeSynchronously(image, false, {}, true);
+  }();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(), RecognitionError::languageDataMissing);
 }

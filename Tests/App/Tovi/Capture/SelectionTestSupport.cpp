@@ -30,10 +30,6 @@ OutcomeLog::OutcomeLog(SelectionView& view) {
                    [this](const SelectionOutcome& o) { outcomes.push_back(o); });
 }
 
-void PrintTo(const Rect& r, std::ostream* os) {
-  *os << '(' << r.minX() << ", " << r.minY() << ", " << r.width() << 'x' << r.height() << ')';
-}
-
 void PrintTo(const SelectionAction& action, std::ostream* os) {
   static const char* const names[] = {"timer",  "capture",     "text",     "pin",
                                       "scroll", "recordVideo", "recordGIF"};

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Support/ModelPrinters.h"
 #include "Tovi/Capture/SelectionOutcome.h"
-#include "ToviKit/Model/Rect.h"
 
 #include <QEvent>
 #include <QPointF>
@@ -29,7 +29,6 @@ struct OutcomeLog {
 
 // Readable selection values in test failure messages.
 
-void PrintTo(const Rect& r, std::ostream* os);
 void PrintTo(const SelectionAction& action, std::ostream* os);
 void PrintTo(const SelectionOutcome& outcome, std::ostream* os);
 

@@ -4,6 +4,7 @@
 #include "Tovi/Common/SystemShortcuts.h"
 
 #include "Platform/Async.h"
+#include "Support/LogCapture.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
@@ -66,20 +67,7 @@ struct FakeDesktop {
   }
 };
 
-// The messages logged while it lives.
-class LogCapture {
- public:
-  LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
-  ~LogCapture() { qInstallMessageHandler(previous_); }
-  static QStringList& lines() {
-    static QStringList l;
-    return l;
-  }
-
- private:
-  static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
-  QtMessageHandler previous_;
-};
+using test::LogCapture;
 
 // A launched delegate whose hot-key registrations are counted from here on.
 // Stands in for the application delegate's registration of the hot keys.

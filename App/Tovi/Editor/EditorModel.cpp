@@ -1,0 +1,302 @@
+#include "Tovi/Editor/EditorModel.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "ToviKit/Imaging/ImageOps.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tovi {
+
+namespace {
+
+using Kind = Annotation::Kind;
+
+// Edges within this distance of the top-left pixel's channels count as plain border.
+constexpr int trimTolerance = 6;
+// A smaller crop is a slip of the handles, not a picture.
+constexpr double minimumCropSide = 8;
+
+// Stores `value`; true when it differs from what was there.
+template <typename T>
+bool replaced(T& field, T value) {
+  if (field == value) return false;
+  field = std::move(value);
+  return true;
+}
+
+bool isFinite(const Rect& r) {
+  return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.maxX()) &&
+         std::isfinite(r.maxY());
+}
+
+}  // namespace
+
+EditorModel::EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, QObject* parent)
+    : QObject(parent),
+      item_(std::move(item)),
+      preferences_(preferences),
+      renderer_(item_->original, item_->pixelScale),
+      document_(item_->document),
+      color_(RGBA::Red()),
+      textStyle_(preferences.textStyle()),
+      textSize_(preferences.textSize()),
+      smartPen_(preferences.smartPen()) {}
+
+void EditorModel::setTool(EditorTool tool) {
+  const EditorTool previous = tool_;
+  if (replaced(tool_, tool)) emit toolChanged(tool_);
+  if (tool == EditorTool::crop)
+    setCropDraft(document_.crop.value_or(imageRect()));
+  else if (previous == EditorTool::crop)
+    setCropDraft(std::nullopt);
+  if (tool != EditorTool::select && tool != previous) setSelectedID(std::nullopt);
+  callOnChange();
+}
+
+void EditorModel::setColor(RGBA color) {
+  if (replaced(color_, color)) emit colorChanged(color_);
+  applyStyleToSelection([&](Annotation& mark) { mark.color = color_; });
+}
+
+void EditorModel::setSize(StrokeSize size) {
+  if (replaced(size_, size)) emit sizeChanged(size_);
+  applyStyleToSelection([&](Annotation& mark) {
+    if (mark.kind == Kind::counter || mark.kind == Kind::text)
+      mark.fontSize = fontSize(size_, item_->pixelScale);
+    else
+      mark.lineWidth = lineWidth(size_, item_->pixelScale);
+  });
+}
+
+void EditorModel::setFilled(bool filled) {
+  if (replaced(filled_, filled)) emit filledChanged(filled_);
+  applyStyleToSelection([&](Annotation& mark) { mark.filled = filled_; });
+}
+
+void EditorModel::setTextStyle(TextStyle style) {
+  if (replaced(textStyle_, style)) emit textStyleChanged(textStyle_);
+  preferences_.setTextStyle(textStyle_);
+  applyStyleToSelection([&](Annotation& mark) {
+    if (mark.kind == Kind::text) mark.textStyle = textStyle_;
+  });
+}
+
+void EditorModel::setTextSize(double points) {
+  if (replaced(textSize_, points)) emit textSizeChanged(textSize_);
+  preferences_.setTextSize(textSize_);
+  applyStyleToSelection([&](Annotation& mark) {
+    if (mark.kind == Kind::text) mark.fontSize = textSize_ * item_->pixelScale;
+  });
+}
+
+void EditorModel::setSmartPen(bool on) {
+  if (replaced(smartPen_, on)) emit smartPenChanged(smartPen_);
+  preferences_.setSmartPen(smartPen_);
+}
+
+void EditorModel::setSelectedID(std::optional<QUuid> id) {
+  if (replaced(selectedID_, id)) emit selectedIDChanged(selectedID_);
+  callOnChange();
+}
+
+std::optional<Annotation> EditorModel::selected() const {
+  if (!selectedID_) return std::nullopt;
+  const auto& marks = document_.annotations;
+  const auto found = std::find_if(marks.begin(), marks.end(),
+                                  [&](const Annotation& mark) { return mark.id == *selectedID_; });
+  if (found == marks.end()) return std::nullopt;
+  return *found;
+}
+
+bool EditorModel::showsTextBar() const {
+  if (tool_ == EditorTool::text) return true;
+  const std::optional<Annotation> mark = selected();
+  return mark && mark->kind == Kind::text;
+}
+
+void EditorModel::select(const std::optional<Annotation>& annotation) {
+  setSelectedID(annotation ? std::optional(annotation->id) : std::nullopt);
+  if (!annotation) return;
+  const QScopedValueRollback adopting(adopting_, true);
+  if (!Annotation::isRedaction(annotation->kind) && annotation->kind != Kind::spotlight)
+    setColor(annotation->color);
+  setFilled(annotation->filled);
+  if (annotation->kind == Kind::text) {
+    setTextStyle(annotation->style());
+    setTextSize(annotation->fontSize / item_->pixelScale);
+  }
+}
+
+void EditorModel::setCropDraft(std::optional<Rect> draft) {
+  if (replaced(cropDraft_, draft)) emit cropDraftChanged(cropDraft_);
+}
+
+void EditorModel::setBackgroundPanelShown(bool shown) {
+  if (replaced(backgroundPanelShown_, shown)) emit backgroundPanelShownChanged(backgroundPanelShown_);
+}
+
+void EditorModel::setBusy(bool busy) {
+  if (replaced(busy_, busy)) emit busyChanged(busy_);
+}
+
+void EditorModel::setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+Annotation EditorModel::newAnnotation(Annotation::Kind kind, Point at) const {
+  const double scale = item_->pixelScale;
+  Annotation mark(QUuid::createUuid(), kind, at, std::nullopt, {}, color_, lineWidth(size_, scale), filled_,
+                  QString(), fontSize(size_, scale), 0);
+  switch (kind) {
+    case Kind::text:
+      mark.textStyle = textStyle_;
+      mark.fontSize = textSize_ * scale;
+      mark.filled = false;
+      break;
+    case Kind::highlighter:
+      // Red is the editor's starting colour; a highlighter reads better yellow.
+      if (color_ == RGBA::Red()) mark.color = RGBA::Yellow();
+      break;
+    case Kind::pen:
+      if (smartPen_) mark.smart = true;
+      break;
+    case Kind::counter:
+      mark.number = document_.nextCounterNumber();
+      mark.fontSize = counterFontSize(size_, scale);
+      break;
+    case Kind::magnifier:
+      mark.lineWidth = 3 * scale;
+      mark.color = RGBA::White();
+      break;
+    default:
+      break;
+  }
+  return mark;
+}
+
+void EditorModel::change(EditorDocument next) {
+  if (next == document_) return;
+  undoStack_.record(document_);
+  document_ = std::move(next);
+  emit documentChanged(document_);
+  afterChange();
+}
+
+void EditorModel::beginLiveChange() { liveStart_ = document_; }
+
+void EditorModel::liveEdit(EditorDocument next) {
+  setDocument(std::move(next));
+  afterChange();
+}
+
+void EditorModel::finishLiveChange() {
+  if (!liveStart_) return;
+  const EditorDocument start = std::move(*liveStart_);
+  liveStart_.reset();
+  if (start != document_) undoStack_.record(start);
+  afterChange();
+}
+
+void EditorModel::undo() {
+  std::optional<EditorDocument> previous = undoStack_.undo(document_);
+  if (!previous) return;
+  setDocument(std::move(*previous));
+  if (selectedID_ && !selected()) setSelectedID(std::nullopt);
+  afterChange();
+}
+
+void EditorModel::redo() {
+  std::optional<EditorDocument> next = undoStack_.redo(document_);
+  if (!next) return;
+  setDocument(std::move(*next));
+  afterChange();
+}
+
+void EditorModel::afterChange() {
+  item_->document = document_;
+  if (replaced(canUndo_, undoStack_.canUndo())) emit canUndoChanged(canUndo_);
+  if (replaced(canRedo_, undoStack_.canRedo())) emit canRedoChanged(canRedo_);
+  callOnChange();
+}
+
+void EditorModel::applyCrop() {
+  if (!cropDraft_ || !isFinite(*cropDraft_)) return;
+  const Rect whole = imageRect();
+  const Rect crop = cropDraft_->pixelAligned().intersected(whole);
+  if (crop.isNull() || crop.width() < minimumCropSide || crop.height() < minimumCropSide) return;
+  EditorDocument next = document_;
+  next.crop = crop == whole ? std::nullopt : std::optional(crop);
+  change(std::move(next));
+  setTool(EditorTool::select);
+}
+
+void EditorModel::deleteSelection() {
+  if (!selectedID_) return;
+  // An id the document lacks removes nothing, and must not renumber the counters either.
+  if (selected()) {
+    EditorDocument next = document_;
+    next.remove(*selectedID_);
+    change(std::move(next));
+  }
+  setSelectedID(std::nullopt);
+}
+
+void EditorModel::trimEdges() {
+  const std::optional<QImage> flattened = renderer_.flattened(document_);
+  setCropDraft(ImageOps::contentBounds(flattened ? *flattened : item_->original, trimTolerance));
+  callOnChange();
+}
+
+void EditorModel::setBackgroundOn(bool on) {
+  EditorDocument next = document_;
+  if (!on)
+    next.background.reset();
+  else if (!next.background)
+    next.background = defaultBackground();
+  change(std::move(next));
+}
+
+void EditorModel::setBackground(const std::function<void(BackgroundStyle&)>& edit) {
+  BackgroundStyle style = document_.background.value_or(defaultBackground());
+  edit(style);
+  EditorDocument next = document_;
+  next.background = style;
+  change(std::move(next));
+}
+
+BackgroundStyle EditorModel::defaultBackground() {
+  return {.preset = BackgroundStyle::Preset::dusk,
+          .padding = 0.07,
+          .cornerRadius = 10,
+          .shadow = true,
+          .aspect = BackgroundStyle::Aspect::automatic};
+}
+
+void EditorModel::setDocument(EditorDocument document) {
+  if (replaced(document_, std::move(document))) emit documentChanged(document_);
+}
+
+void EditorModel::applyStyleToSelection(const std::function<void(Annotation&)>& edit) {
+  if (adopting_) return;
+  const std::optional<Annotation> mark = selected();
+  if (!mark) return;
+  Annotation restyled = *mark;
+  edit(restyled);
+  if (restyled == *mark) return;
+  EditorDocument next = document_;
+  next.replace(restyled);
+  change(std::move(next));
+}
+
+void EditorModel::callOnChange() const {
+  if (onChange_) onChange_();
+}
+
+Rect EditorModel::imageRect() const {
+  return {0, 0, double(item_->original.width()), double(item_->original.height())};
+}
+
+}  // namespace tovi

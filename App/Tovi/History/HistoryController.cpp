@@ -1,0 +1,287 @@
+#include "Tovi/History/HistoryController.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/ExportError.h"
+#include "Tovi/Common/Preferences.h"
+#include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Imaging/ImageEncoder.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+namespace tovi {
+
+namespace {
+
+std::optional<QString>& overrideFolder() {
+  static std::optional<QString> folder;
+  return folder;
+}
+
+// The month folder's name, a "/" and the file's name: a name relative to the history.
+QString inMonth(const QString& month, const QString& file) { return month + QLatin1Char('/') + file; }
+
+QString thumbnailFile(const QString& id) { return id + QStringLiteral("-thumb.jpg"); }
+
+// The copy of the video a GIF was made from, beside the GIF.
+QString twinOf(const QString& path) {
+  const QFileInfo file(path);
+  return file.dir().filePath(file.completeBaseName() + QStringLiteral(".mp4"));
+}
+
+// The PNG of a still at its scale; gives the bytes written.
+Result<qint64, ExportError> writePNG(const QImage& picture, double scale, const QString& path) {
+  const auto bytes = ImageEncoder::data(picture, ImageFormat::png, scale, CaptureItem::quality);
+  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
+  const QByteArray& data = std::get<QByteArray>(bytes);
+  if (const auto written = AtomicFile::replace(data, path); !written) return ExportError{written.error()};
+  return qint64(data.size());
+}
+
+Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& path) {
+  const auto bytes = ImageEncoder::thumbnail(picture, HistoryController::thumbnailPixels);
+  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
+  if (const auto written = AtomicFile::replace(std::get<QByteArray>(bytes), path); !written)
+    return ExportError{written.error()};
+  return {};
+}
+
+}  // namespace
+
+// What add() wrote: the main file (relative to the history), its size, and the picture
+// the thumbnail was made from.
+struct HistoryController::Filed {
+  QString fileName;
+  qint64 bytes = 0;
+  QImage picture;
+};
+
+HistoryController::HistoryController(const std::optional<QString>& folder, Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), folder_(folder.value_or(standardFolder())) {
+  auto opened = HistoryStore::open(folder_);
+  if (opened)
+    store_ = std::move(opened).value();
+  else
+    log(QStringLiteral("no history is kept: ") + opened.error().description());
+}
+
+std::optional<QString> HistoryController::folderOverride() { return overrideFolder(); }
+
+void HistoryController::setFolderOverride(std::optional<QString> folder) {
+  overrideFolder() = std::move(folder);
+}
+
+QString HistoryController::standardFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Pictavo/History");
+}
+
+QString HistoryController::monthFolder(const QDateTime& date) {
+  const QDate local = date.toLocalTime().date();
+  return QStringLiteral("%1-%2")
+      .arg(local.year(), 4, 10, QLatin1Char('0'))
+      .arg(local.month(), 2, 10, QLatin1Char('0'));
+}
+
+bool HistoryController::isOn() const { return store_ && services_.preferences->historyDays() >= 0; }
+
+void HistoryController::add(const Item& item) {
+  if (!isOn()) return;
+  const QString id = item->historyID.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  item->historyID = id;
+  const QString month = monthFolder(item->created);
+  const auto filed = writeFiles(*item, id, month);
+  if (!filed) {
+    log(filed.error().description());
+    return;
+  }
+
+  const HistoryItem row{id,
+                        item->created,
+                        item->kind,
+                        filed->fileName,
+                        inMonth(month, thumbnailFile(id)),
+                        item->original.width(),
+                        item->original.height(),
+                        item->pixelScale,
+                        item->appName.value_or(QString()),
+                        QString(),
+                        filed->bytes,
+                        item->duration};
+  storeRow(row, item->isVideo() ? std::nullopt : std::optional(filed->picture), item);
+}
+
+Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(const CaptureItem& item,
+                                                                            const QString& id,
+                                                                            const QString& month) const {
+  std::error_code madeFolder;
+  std::filesystem::create_directories(QFile::encodeName(store_->url(month)).toStdString(), madeFolder);
+  if (madeFolder) return ExportError{madeFolder};
+
+  // A recording's document is empty: its picture is the poster frame.
+  Filed filed{QString(), 0, item.renderedPicture()};
+  if (!item.isVideo()) {
+    filed.fileName = inMonth(month, id + QStringLiteral(".png"));
+    const auto written = writePNG(filed.picture, item.pixelScale, store_->url(filed.fileName));
+    if (!written) return written.error();
+    filed.bytes = written.value();
+  } else {
+    const QString source = *item.recordingFile();
+    filed.fileName = inMonth(month, id + QLatin1Char('.') + QFileInfo(source).suffix());
+    const QString path = store_->url(filed.fileName);
+    if (const auto copied = AtomicFile::replaceWithCopy(source, path); !copied)
+      return ExportError{copied.error()};
+    // The GIF keeps the video it was made from; the GIF is filed without it all the same.
+    if (item.kind == CaptureKind::gif && item.videoURL) {
+      if (const auto twin = AtomicFile::replaceWithCopy(*item.videoURL, twinOf(path)); !twin)
+        log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
+    }
+    filed.bytes = std::max<qint64>(QFileInfo(path).size(), 0);
+  }
+  const auto thumbnail = writeThumbnail(filed.picture, store_->url(inMonth(month, thumbnailFile(id))));
+  if (!thumbnail) return thumbnail.error();
+  return filed;
+}
+
+QCoro::Task<> HistoryController::storeRow(HistoryItem row, std::optional<QImage> still, Item item) {
+  const QPointer<HistoryController> self(this);
+  co_await store_->add(row);
+  if (!self) co_return;
+  emit changed();
+  if (still) co_await recognize(std::move(*still), row.id, std::move(item));
+}
+
+void HistoryController::update(const Item& item) {
+  if (!isOn() || !item->historyID || item->isVideo()) return;
+  rewrite(item->renderedPicture(), item);
+}
+
+QCoro::Task<> HistoryController::rewrite(QImage picture, Item item) {
+  const QPointer<HistoryController> self(this);
+  const QString id = *item->historyID;
+  const auto found = co_await store_->item(id);
+  if (!self || !found || !found.value()) co_return;
+  const HistoryItem& row = *found.value();
+  // Each file is written on its own: a thumbnail still follows a picture that failed.
+  if (const auto written = writePNG(picture, item->pixelScale, store_->url(row.fileName)); !written)
+    log(written.error().description());
+  if (const auto thumbnail = writeThumbnail(picture, store_->url(row.thumbnailName)); !thumbnail)
+    log(thumbnail.error().description());
+  emit changed();
+  co_await recognize(std::move(picture), id, std::move(item));
+}
+
+void HistoryController::replaceVideo(const Item& item) {
+  if (!isOn() || !item->historyID) return;
+  replaceFiled(item);
+}
+
+QCoro::Task<> HistoryController::replaceFiled(Item item) {
+  const QPointer<HistoryController> self(this);
+  const auto found = co_await store_->item(*item->historyID);
+  if (!self || !found || !found.value()) co_return;
+  HistoryItem row = *found.value();
+  const QString destination = store_->url(row.fileName);
+  const bool gif = row.kind == CaptureKind::gif;
+  // The filed video is replaced only by a whole copy: until then it stays, and so does its
+  // row when the copy fails.
+  const std::optional<QString>& source = gif ? item->gifURL : item->videoURL;
+  if (source && QFileInfo::exists(*source)) {
+    if (const auto copied = AtomicFile::replaceWithCopy(*source, destination); !copied) {
+      log(QStringLiteral("the trimmed video was not filed: ") + ExportError{copied.error()}.description());
+      co_return;
+    }
+  }
+  if (gif && item->videoURL) {
+    if (const auto twin = AtomicFile::replaceWithCopy(*item->videoURL, twinOf(destination)); !twin)
+      log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
+  }
+  row.duration = item->duration;
+  if (const QFileInfo file(destination); file.exists()) row.bytes = file.size();
+  co_await store_->add(row);
+  if (self) emit changed();
+}
+
+void HistoryController::addTitle(const Item& item, const QString& title) {
+  if (!store_ || !item->historyID) return;
+  notifyAfter(QFuture<void>(store_->appendText(title, *item->historyID)));
+}
+
+void HistoryController::deleteItem(const QString& id) {
+  if (store_) notifyAfter(QFuture<void>(store_->deleteItem(id)));
+}
+
+void HistoryController::deleteAll() {
+  if (store_) notifyAfter(QFuture<void>(store_->deleteAll()));
+}
+
+void HistoryController::purge() {
+  if (!store_) return;
+  const qint64 days = services_.preferences->historyDays();
+  if (days > 0)
+    notifyAfter(QFuture<void>(store_->purge(int(std::min<qint64>(days, INT_MAX)), services_.now())));
+  else if (days < 0)
+    notifyAfter(QFuture<void>(store_->deleteAll()));
+  else
+    // Kept forever: nothing to delete, and the change is said all the same, after the call.
+    QMetaObject::invokeMethod(this, &HistoryController::changed, Qt::QueuedConnection);
+}
+
+QCoro::Task<> HistoryController::notifyAfter(QFuture<void> step) {
+  const QPointer<HistoryController> self(this);
+  co_await step;
+  if (self) emit changed();
+}
+
+QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item) {
+  const quint64 reading = ++nextReading_;
+  readings_.insert(id, reading);
+  const QPointer<HistoryController> self(this);
+  const QString recognised = co_await services_.recognize(std::move(picture));
+  if (!self || readings_.value(id) != reading) co_return;
+  readings_.remove(id);
+  // Only the capture's smart title stays in front of the new text, as addTitle() put it
+  // there. Any other first line is text read before, which an edit (a redaction) may have
+  // hidden since.
+  const QString text = item->smartTitle ? HistoryStore::withTitle(recognised, *item->smartTitle) : recognised;
+  co_await store_->setText(text, id);
+  if (self) emit changed();
+}
+
+HistoryController::Item HistoryController::captureItem(const HistoryItem& row) const {
+  if (!store_) return nullptr;
+  const QString file = store_->url(row.fileName);
+  const bool video = isVideo(row.kind);
+  // A video's picture is its thumbnail, and a video whose file is gone reopens as nothing
+  // as a still does.
+  if (video && !QFileInfo::exists(file)) return nullptr;
+  const auto image = ImageEncoder::load(video ? store_->url(row.thumbnailName) : file);
+  if (std::holds_alternative<ImageEncoderError>(image)) return nullptr;
+  auto item = std::make_shared<CaptureItem>(row.kind, std::get<QImage>(image), video ? 1 : row.pixelScale,
+                                            row.appName, row.created);
+  if (row.kind == CaptureKind::gif) {
+    item->gifURL = file;
+    if (QFileInfo::exists(twinOf(file))) item->videoURL = twinOf(file);
+  } else if (video) {
+    item->videoURL = file;
+  }
+  if (video) item->duration = row.duration;
+  item->historyID = row.id;
+  return item;
+}
+
+void HistoryController::log(const QString& reason) const {
+  services_.log(QStringLiteral("Pictavo history: ") + reason);
+}
+
+}  // namespace tovi

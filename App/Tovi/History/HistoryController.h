@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ToviKit/History/HistoryItem.h"
+#include "ToviKit/History/HistoryStore.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovi {
+
+class CaptureItem;
+class Preferences;
+struct ExportError;
+
+// Files every capture in the history: its picture (or its video, a GIF with the video it
+// was made from beside it) and a thumbnail in a folder per month, its row in the store,
+// and the text read off the picture in the background, so that the capture can be found
+// by it. Keeps the rows up to date after edits, trims and smart titles, applies the
+// retention setting, and says changed() after every change. The files of add() are
+// written before it returns; the rows follow on the store's worker, recognition runs off
+// the GUI thread. Main thread only.
+//
+//   HistoryController history(folder, services);
+//   history.add(item);   // item->historyID is set at once; the row follows
+class HistoryController : public QObject {
+  Q_OBJECT
+
+ public:
+  using Item = std::shared_ptr<CaptureItem>;
+
+  // What the history uses beyond itself; the composition root binds the application's own.
+  struct Services {
+    // Its historyDays: negative turns the history off, 0 keeps captures forever.
+    Preferences* preferences = nullptr;
+    // The text on a picture, read off the GUI thread; "" when none can be read.
+    std::function<QCoro::Task<QString>(QImage image)> recognize;
+    std::function<QDateTime()> now;
+    std::function<void(const QString& line)> log;
+  };
+
+  // The history in `folder`, else in standardFolder(). When its store cannot be opened
+  // (said in the log) the history stays off: every operation does nothing.
+  HistoryController(const std::optional<QString>& folder, Services services, QObject* parent = nullptr);
+
+  // The instance of the process, made at first use by the composition root in
+  // folderOverride() when one is set.
+  static HistoryController& shared();
+  // A folder for shared() to keep the history in (tests, the demonstration mode). Only
+  // counts when set before the first use of shared().
+  static std::optional<QString> folderOverride();
+  static void setFolderOverride(std::optional<QString> folder);
+  // "$XDG_DATA_HOME/Pictavo/History".
+  static QString standardFolder();
+  // The folder a capture taken at `date` is filed in: "YYYY-MM" in the local time zone.
+  static QString monthFolder(const QDateTime& date);
+
+  const QString& folder() const { return folder_; }
+  // The open store; null when it could not be opened.
+  HistoryStore* store() const { return store_.get(); }
+
+  // Files the capture unless the history is off: sets its historyID (keeping one it has,
+  // whose row is then replaced), writes its files, then stores its row and, for a still,
+  // reads its text. A file that cannot be written is logged, and no row is stored.
+  void add(const Item& item);
+  // Writes the filed still's picture and thumbnail again after an edit and reads its text
+  // again; the row keeps its sizes.
+  void update(const Item& item);
+  // Files the trimmed video (and a GIF's source video) over the filed one. A copy that
+  // fails is logged and leaves the filed file and its row as they were.
+  void replaceVideo(const Item& item);
+  // Puts a smart title in front of the filed capture's searchable text.
+  void addTitle(const Item& item, const QString& title);
+  void deleteItem(const QString& id);
+  void deleteAll();
+  // Deletes what the retention setting no longer keeps: the rows older than historyDays,
+  // none for 0, all of them while the history is off.
+  void purge();
+  // A new capture that reopens the filed one, with the row's id; null when its file
+  // cannot be read.
+  Item captureItem(const HistoryItem& row) const;
+
+  // The longer side of a thumbnail, in pixels.
+  static constexpr int thumbnailPixels = 520;
+
+ signals:
+  // After each change of the history, also when its database step failed. Always on the
+  // GUI thread.
+  void changed();
+
+ private:
+  struct Filed;
+
+  bool isOn() const;
+  // Writes the files of a capture into its month folder.
+  Result<Filed, ExportError> writeFiles(const CaptureItem& item, const QString& id,
+                                        const QString& month) const;
+  QCoro::Task<> storeRow(HistoryItem row, std::optional<QImage> still, Item item);
+  QCoro::Task<> rewrite(QImage picture, Item item);
+  QCoro::Task<> replaceFiled(Item item);
+  QCoro::Task<> recognize(QImage picture, QString id, Item item);
+  // Awaits the database step, then says changed().
+  QCoro::Task<> notifyAfter(QFuture<void> step);
+  void log(const QString& reason) const;
+
+  Services services_;
+  QString folder_;
+  std::unique_ptr<HistoryStore> store_;
+  // The latest reading asked for per capture id: an earlier one that ends later is
+  // dropped, as it may read text that an edit has hidden since.
+  QHash<QString, quint64> readings_;
+  quint64 nextReading_ = 0;
+};
+
+}  // namespace tovi

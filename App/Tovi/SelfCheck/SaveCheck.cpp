@@ -1,0 +1,180 @@
+#include "Tovi/SelfCheck/SaveCheck.h"
+
+#include "Platform/Async.h"
+#include "Platform/DefaultsStore.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/SelfCheck/TestPicture.h"
+#include "ToviKit/Files/AtomicFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tovi::SaveCheck {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Item = std::shared_ptr<CaptureItem>;
+
+// How long smart naming is given to rename the saved file, and how often to look.
+constexpr Async::Duration namingLimit = 25s;
+constexpr Async::Duration namingPoll = 250ms;
+
+QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// The save folder as chosen, or the one captures go to when none is.
+QString chosenFolder(const Preferences& prefs) {
+  const std::optional<QString>& chosen = prefs.saveFolderChosen();
+  return chosen ? *chosen : Preferences::systemScreenshotFolder();
+}
+
+QString withoutOuterSlashes(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  qsizetype first = 0;
+  qsizetype last = clean.size();
+  while (first < last && clean[first] == QLatin1Char('/')) ++first;
+  while (last > first && clean[last - 1] == QLatin1Char('/')) --last;
+  return clean.mid(first, last - first);
+}
+
+QString quoted(const QString& name) {
+  QString out = QStringLiteral("\"");
+  for (const QChar c : name) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+      out += QLatin1Char('\\');
+      out += c;
+    } else if (c == QLatin1Char('\n')) {
+      out += QStringLiteral("\\n");
+    } else if (c == QLatin1Char('\r')) {
+      out += QStringLiteral("\\r");
+    } else if (c == QLatin1Char('\t')) {
+      out += QStringLiteral("\\t");
+    } else if (c.category() == QChar::Other_Control) {
+      out += QStringLiteral("\\u{%1}").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  return out + QLatin1Char('"');
+}
+
+void firstLaunch(const QString& folder, const QString& report, Preferences& prefs, DefaultsStore& scratch,
+                 QStringList lines, const Services& services) {
+  prefs.setSaveFolderChosen(folder);
+  prefs.setAfterSave(true);
+  prefs.setAfterCopy(false);
+  prefs.setAfterQuickAccess(true);
+  prefs.setSmartNames(true);
+  scratch.set(phaseKey, QStringLiteral("chosen"));
+  lines << QStringLiteral("run 1: folder chosen ") + chosenFolder(prefs);
+  writeReport(lines, report);
+  services.quit();
+}
+
+// The second launch once its capture is made: everything here waits on the clock, and
+// the steps go on however a wait ends.
+QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines,
+                    std::shared_ptr<DefaultsStore> scratch, Services services) {
+  co_await Async::sleep(4s);
+  services.deliver(item);
+  co_await Async::sleep(300ms);
+  const QStringList saved = listing(folder);
+  lines << QStringLiteral("files right after the capture: ") + writtenForm(saved);
+
+  const Async::TimePoint start = Async::Clock::current().now();
+  QStringList named = saved;
+  while (named == saved && Async::Clock::current().now() - start < namingLimit) {
+    co_await Async::sleep(namingPoll);
+    named = listing(folder);
+  }
+  const double seconds = std::chrono::duration<double>(Async::Clock::current().now() - start).count();
+  lines << QString::asprintf("files after smart naming (%.1f s): ", seconds) + writtenForm(named);
+  lines << QStringLiteral("saved: ") +
+               (item->savedURL ? QFileInfo(*item->savedURL).fileName() : QStringLiteral("none"));
+
+  // What a drag out of the thumbnail does to the files: the dragged copy is made, and
+  // the receiver is done with it.
+  if (const Result<QString, ExportError> dragged = services.exportForDrag(*item)) QFile::remove(dragged.value());
+  lines << QStringLiteral("after a drag, the saved file stays: ") +
+               text(item->savedURL && QFile::exists(*item->savedURL));
+
+  // The next check starts again with a first launch.
+  scratch->removeDomain();
+  services.closeThumbnails();
+  writeReport(lines, report);
+  services.quit();
+}
+
+void secondLaunch(const QString& folder, const QString& report, Preferences& prefs,
+                  std::shared_ptr<DefaultsStore> scratch, QStringList lines, const Services& services) {
+  lines << QStringLiteral("run 2: folder after relaunch ") + chosenFolder(prefs) + QStringLiteral(" — same: ") +
+               text(sameFolder(prefs.saveFolder(), folder));
+  const std::optional<QImage> picture = TestPicture::make();
+  if (!picture) {
+    // Nothing to deliver: the launch ends with what it found, and the phase stays for
+    // another try.
+    writeReport(lines, report);
+    services.quit();
+    return;
+  }
+  auto item = std::make_shared<CaptureItem>(CaptureKind::area, *picture, 2, QStringLiteral("Check"),
+                                            QDateTime::currentDateTime());
+  services.prewarmSmartTitles();
+  check(std::move(item), folder, report, std::move(lines), std::move(scratch), services);
+}
+
+}  // namespace
+
+QString suiteName() { return DefaultsStore::bundleIdentifier + QStringLiteral(".savecheck"); }
+
+void run(const QString& folder, const QString& report, Services services) {
+  // Before anything asks for the preferences: from here on they are the scratch suite's.
+  std::shared_ptr<DefaultsStore> scratch = DefaultsStore::suite(suiteName());
+  Preferences::setDefaultsOverride(scratch);
+  Preferences& prefs = services.preferences();
+  QStringList lines = readReport(report);
+  if (scratch->value(phaseKey))
+    secondLaunch(folder, report, prefs, std::move(scratch), std::move(lines), services);
+  else
+    firstLaunch(folder, report, prefs, *scratch, std::move(lines), services);
+}
+
+QStringList readReport(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {};
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(bytes);
+  if (utf8.hasError()) return {};
+  return {text};
+}
+
+void writeReport(const QStringList& lines, const QString& path) {
+  (void)AtomicFile::replace(lines.join(QLatin1Char('\n')).toUtf8(), path);
+}
+
+QStringList listing(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Unsorted);
+}
+
+QString writtenForm(QStringList names) {
+  std::sort(names.begin(), names.end());
+  QStringList items;
+  for (const QString& name : names) items << quoted(name);
+  return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+bool sameFolder(const QString& saveFolder, const QString& folder) {
+  return withoutOuterSlashes(saveFolder) == withoutOuterSlashes(folder);
+}
+
+}  // namespace tovi::SaveCheck

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Tovi/Capture/ExportError.h"
+#include "ToviKit/Model/Result.h"
+
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tovi {
+
+class CaptureItem;
+class Preferences;
+
+// "--check-save <folder> <report>": checks, over two launches with the same arguments,
+// that the save folder chosen in one launch is still the save folder after a relaunch,
+// that a delivered capture is written into it at once, how long smart naming takes to
+// rename the file, and that dragging the capture out leaves the saved file where it is.
+// Both launches keep their settings in a scratch suite, never in the user's, and append
+// their findings to the report, one line each. Main thread only.
+//
+//   SaveCheck::run(folder, report, services);   // then return from the launch
+namespace SaveCheck {
+
+struct Services {
+  // The application's preferences; asked for once the scratch suite stands in for the
+  // user's settings.
+  std::function<Preferences&()> preferences;
+  std::function<void()> prewarmSmartTitles;
+  // Delivers a capture as every capture is delivered, without the shutter sound.
+  std::function<void(const std::shared_ptr<CaptureItem>& item)> deliver;
+  // The file a drag out of the capture's thumbnail hands over.
+  std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
+  std::function<void()> closeThumbnails;
+  // Ends the application.
+  std::function<void()> quit;
+};
+
+// The scratch suite's key that tells the launches apart: absent in the first.
+inline constexpr QLatin1String phaseKey{"phase"};
+// The scratch suite: the application's own name followed by ".savecheck".
+QString suiteName();
+
+// One launch of the check, returning at once: the first launch has written its line and
+// asked the application to end; the second has started the task that checks, writes its
+// lines and ends the application.
+void run(const QString& folder, const QString& report, Services services);
+
+// The report's lines so far: the file's whole text as one line when it reads as UTF-8,
+// else none.
+QStringList readReport(const QString& path);
+// Replaces the report with the lines joined by "\n", nothing after the last. A report
+// that cannot be written is let go.
+void writeReport(const QStringList& lines, const QString& path);
+// The names in `folder` as the file system returns them, "." and ".." left out; none
+// when it cannot be listed.
+QStringList listing(const QString& folder);
+// The names sorted, each quoted with '"', '\' and control characters escaped, in
+// brackets: ["a \"b\"", "c\\d"]; "[]" when there are none.
+QString writtenForm(QStringList names);
+// Whether two paths name the same folder once "." and ".." are resolved and leading and
+// trailing "/" are left out; compared as text, the file system is not asked.
+bool sameFolder(const QString& saveFolder, const QString& folder);
+
+}  // namespace SaveCheck
+
+}  // namespace tovi

@@ -1,0 +1,44 @@
+#include "Tovi/Settings/DetailBox.h"
+
+#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Settings/SettingsStyle.h"
+#include "ToviKit/Imaging/FontCatalog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace tovi {
+
+namespace {
+
+constexpr int gapAbove = 4;
+constexpr int padding = 8;
+constexpr qreal signSize = 11;
+
+}  // namespace
+
+DetailBox::DetailBox(const QString& detail, QColor tint, QWidget* parent) : QWidget(parent), tint_(tint) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(padding, gapAbove + padding, padding, padding);
+  layout->setSpacing(6);
+
+  auto* sign = new QLabel(this);
+  sign->setPixmap(QPixmap::fromImage(SymbolIcon::render(u"info.circle.fill", signSize, devicePixelRatioF(), tint)));
+  layout->addWidget(sign, 0, Qt::AlignTop);
+
+  auto* text = SettingsStyle::label(detail, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
+                                    SettingsStyle::primary(*this, 0.85), this);
+  text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  layout->addWidget(text, 1);
+}
+
+void DetailBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor fill = tint_;
+  fill.setAlphaF(0.1f);
+  painter.fillPath(SettingsStyle::rounded(QRectF(rect()).adjusted(0, gapAbove, 0, 0), 8), fill);
+}
+
+}  // namespace tovi

@@ -1,0 +1,51 @@
+#include "Tovi/Settings/KeycapsView.h"
+
+#include "Tovi/Settings/Keycap.h"
+#include "Tovi/Settings/SettingsStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tovi {
+
+namespace {
+
+constexpr int capWidth = 26;
+
+}  // namespace
+
+KeycapsView::KeycapsView(std::optional<KeyCombo> combo, QWidget* parent)
+    : QWidget(parent), row_(new QHBoxLayout(this)), none_(new QLabel(tr("None"), this)) {
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(3);
+  none_->setFont(SettingsStyle::caption());
+  row_->addWidget(none_, 0, Qt::AlignVCenter);
+  setCombo(combo);
+}
+
+QStringList KeycapsView::keys(KeyCombo combo) {
+  QStringList labels;
+  const auto add = [&](std::uint32_t bit, const char16_t* sign) {
+    if (combo.modifiers & bit) labels << QString::fromUtf16(sign);
+  };
+  add(KeyCombo::control, u"⌃");
+  add(KeyCombo::option, u"⌥");
+  add(KeyCombo::shift, u"⇧");
+  add(KeyCombo::command, u"⌘");
+  labels << KeyCombo::keyName(combo.keyCode);
+  return labels;
+}
+
+void KeycapsView::setCombo(std::optional<KeyCombo> combo) {
+  qDeleteAll(caps_);
+  caps_.clear();
+  none_->setVisible(!combo);
+  if (!combo) return;
+  for (const QString& label : keys(*combo)) {
+    auto* cap = new Keycap(label, true, capWidth, this);
+    row_->addWidget(cap, 0, Qt::AlignVCenter);
+    caps_ << cap;
+  }
+}
+
+}  // namespace tovi

@@ -1,0 +1,108 @@
+#include "ToviKit/Text/OcrReadings.h"
+
+#include "ToviKit/Text/BarcodeReader.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <optional>
+
+namespace tovi::OcrReadings {
+
+namespace {
+
+// What one reading of some pixels gave; the codes only once they were asked for.
+struct Cached {
+  std::vector<OcrEngine::Line> lines;
+  std::optional<QStringList> codes;
+};
+
+// A few readings are enough to serve every reader of the latest captures.
+class ReadingCache {
+ public:
+  std::optional<Cached> find(const QByteArray& key) {
+    const QMutexLocker lock(&mutex_);
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
+    if (it == entries_.end()) return std::nullopt;
+    return it->reading;
+  }
+
+  void store(const QByteArray& key, const Cached& reading) {
+    const QMutexLocker lock(&mutex_);
+    std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+    if (entries_.size() == kCapacity) entries_.erase(entries_.begin());
+    entries_.push_back({key, reading});
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 8;
+  struct Entry {
+    QByteArray key;
+    Cached reading;
+  };
+  QMutex mutex_;
+  // Most recently stored last.
+  std::vector<Entry> entries_;
+};
+
+ReadingCache& cache() {
+  static ReadingCache instance;
+  return instance;
+}
+
+// The pixels the engines see and every setting that changes what they read.
+QByteArray cacheKey(const QImage& grey, const OcrEngine::Settings& settings) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  const int size[2] = {grey.width(), grey.height()};
+  hash.addData(QByteArrayView(reinterpret_cast<const char*>(size), sizeof size));
+  hash.addData(OcrEngine::settingsKey(settings).toUtf8());
+  hash.addData(QByteArrayView("\0", 1));
+  for (int y = 0; y < grey.height(); ++y) {
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width()));
+  }
+  return hash.result();
+}
+
+}  // namespace
+
+RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings& settings,
+                                 bool includeCodes) {
+  if (image.isNull()) return RecognitionError::invalidImage;
+  // Both engines read luminance; converting once serves them and the cache key.
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+  if (grey.isNull()) return RecognitionError::invalidImage;
+
+  const QByteArray key = cacheKey(grey, settings);
+  std::optional<Cached> reading = cache().find(key);
+  if (!reading) {
+    auto recognised = OcrEngine::recognize(grey, settings);
+    if (!recognised) return recognised.error();
+    reading = Cached{recognised.value(), std::nullopt};
+  }
+  // After the text, never alongside it; a failure here discards the text too.
+  if (includeCodes && !reading->codes) {
+    const auto codes = BarcodeReader::read(grey);
+    if (!codes) return codes.error();
+    reading->codes = codes.value();
+  }
+  cache().store(key, *reading);
+  return Reading{reading->lines, includeCodes ? *reading->codes : QStringList()};
+}
+
+QThreadPool& pool() {
+  struct RecognitionPool : QThreadPool {
+    RecognitionPool() {
+      setMaxThreadCount(2);
+      // The workers' engines share data that the engine library frees when the
+      // process exits; end the workers with the application, before that.
+      qAddPostRoutine([] { pool().waitForDone(); });
+    }
+  };
+  static RecognitionPool instance;
+  return instance;
+}
+
+}  // namespace tovi::OcrReadings

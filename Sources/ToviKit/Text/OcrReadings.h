@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ToviKit/Text/OcrEngine.h"
+#include "ToviKit/Text/RecognitionOutcome.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QPromise>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// What every reader of text on images shares: the workers reading runs on, and the
+// recent readings, so that a capture read again with the same settings (for redaction,
+// the history, a title, a copy) is not read twice.
+//
+//   const auto reading = co_await OcrReadings::run([image] { return OcrReadings::read(image, {}, false); });
+namespace tovi::OcrReadings {
+
+struct Reading {
+  // In the engine's order.
+  std::vector<OcrEngine::Line> lines;
+  // The barcodes' texts in the order found; empty when they were not asked for.
+  QStringList codes;
+};
+
+// The text lines of `image` under `settings` and, when `includeCodes`, its barcodes,
+// read after the text (a failure there discards the text too). A reading of the same
+// pixels under the same settings is reused. Blocks the calling thread for as long as it
+// takes (seconds on a large image).
+RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings& settings, bool includeCodes);
+
+// Recognition is single-threaded and every worker keeps its own engines in memory, so a
+// small pool of its own bounds both the load and the memory.
+QThreadPool& pool();
+
+// Runs `work` on the pool; the future (which a coroutine can co_await) holds its value.
+template <typename Work>
+QFuture<std::invoke_result_t<Work>> run(Work work) {
+  // QThreadPool takes copyable work; a promise is move-only.
+  auto promise = std::make_shared<QPromise<std::invoke_result_t<Work>>>();
+  QFuture<std::invoke_result_t<Work>> future = promise->future();
+  promise->start();
+  pool().start([promise, work = std::move(work)] {
+    promise->addResult(work());
+    promise->finish();
+  });
+  return future;
+}
+
+}  // namespace tovi::OcrReadings

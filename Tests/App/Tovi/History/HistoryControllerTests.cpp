@@ -1,0 +1,614 @@
+// The history controller over a temporary folder with scratch preferences, a recogniser
+// whose readings the tests answer by hand, and a fixed clock: the files on disk, the rows
+// in the store and the notifications, as the rest of the application sees them.
+#include "Tovi/History/HistoryController.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "ToviKit/Annotation/Annotation.h"
+
+#include "Support/ChildRun.h"
+#include "Support/FileSizeLimit.h"
+#include "Support/ScratchPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace tovi {
+namespace {
+
+using Item = std::shared_ptr<CaptureItem>;
+
+const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
+
+// A picture with something on it in every corner, so that a crop or a wrong scale shows.
+QImage picture(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.fillRect(0, 0, width / 2, height / 2, QColor(200, 40, 40));
+  p.fillRect(width / 2, height / 2, width / 2, height / 2, QColor(40, 40, 200));
+  return image;
+}
+
+Item still(int width = 1200, int height = 600, double scale = 2, QDateTime created = kNow) {
+  return std::make_shared<CaptureItem>(CaptureKind::area, picture(width, height), scale,
+                                       QStringLiteral("Notes"), created);
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+// The longer side of the picture in a file.
+int longerSide(const QString& path) {
+  const QImage image(path);
+  return std::max(image.width(), image.height());
+}
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The time zone of the process, for the span of one test.
+class LocalTimeZone {
+ public:
+  explicit LocalTimeZone(const char* zone) : before_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    ::tzset();
+  }
+  ~LocalTimeZone() {
+    qputenv("TZ", before_);
+    ::tzset();
+  }
+
+ private:
+  QByteArray before_;
+};
+
+class HistoryControllerTest : public ::testing::Test {
+ protected:
+  // One reading of a picture's text, answered by the test.
+  struct Reading {
+    QImage picture;
+    std::shared_ptr<QPromise<QString>> answer;
+  };
+
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+  void TearDown() override {
+    // Readings left unanswered come back empty, so no coroutine waits past the test.
+    for (std::size_t i = 0; i < readings.size(); ++i) answer(i, QString());
+    settle();
+    controller.reset();
+  }
+
+  QString folder() const { return dir.filePath(QStringLiteral("History")); }
+
+  // The controller, made on first use so that a test can prepare its folder first.
+  HistoryController& history() {
+    if (!controller) {
+      HistoryController::Services s;
+      s.preferences = &*prefs;
+      s.recognize = [this](QImage image) -> QCoro::Task<QString> {
+        auto answer = std::make_shared<QPromise<QString>>();
+        answer->start();
+        QFuture<QString> text = answer->future();
+        readings.push_back({std::move(image), answer});
+        co_return co_await text;
+      };
+      s.now = [] { return kNow; };
+      s.log = [this](const QString& line) { logged << line; };
+      controller = std::make_unique<HistoryController>(folder(), std::move(s));
+      QObject::connect(controller.get(), &HistoryController::changed, controller.get(), [this] {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        ++changes;
+      });
+    }
+    return *controller;
+  }
+
+  void answer(std::size_t index, const QString& text) {
+    const auto& promise = readings.at(index).answer;
+    if (promise->future().isFinished()) return;
+    promise->addResult(text);
+    promise->finish();
+  }
+
+  // Lets everything asked of the history so far finish and be said: the store's steps run
+  // in order, and each round lets one more step of an operation that takes several (read
+  // the row, then write it) run. No operation takes more than two; readings still wait
+  // for their answer.
+  void settle() {
+    if (!controller || !controller->store()) return;
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+      controller->store()->count().waitForFinished();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // settle(), then how many notifications came so far.
+  int settled() {
+    settle();
+    return changes;
+  }
+
+  std::optional<HistoryItem> row(const QString& id) {
+    const auto found = history().store()->item(id).result();
+    EXPECT_TRUE(found);
+    return found ? found.value() : std::nullopt;
+  }
+  qint64 rowCount() { return history().store()->count().result().value(); }
+  std::vector<HistoryItem> search(const QString& text) {
+    return history().store()->items(text, HistoryStore::Filter::all, 100).result().value();
+  }
+
+  QString path(const QString& name) const { return QDir(folder()).filePath(name); }
+  QStringList filesIn(const QString& month) const {
+    return QDir(path(month)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+  // A file outside the history, such as a recording's temporary file.
+  QString source(const QString& name, const QByteArray& bytes) const {
+    const QString file = dir.filePath(name);
+    EXPECT_TRUE(write(file, bytes));
+    return file;
+  }
+
+  QTemporaryDir dir;
+  test::ScratchPreferences prefs;
+  std::unique_ptr<HistoryController> controller;
+  std::vector<Reading> readings;
+  QStringList logged;
+  int changes = 0;
+};
+
+TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
+  const Item item = still();
+  history().add(item);
+  ASSERT_TRUE(item->historyID);
+  const QString id = *item->historyID;
+  EXPECT_EQ(id, id.toUpper());
+  EXPECT_FALSE(QUuid::fromString(id).isNull());
+
+  // The files are there when add() returns.
+  EXPECT_EQ(filesIn(QStringLiteral("2026-03")), (QStringList{id + "-thumb.jpg", id + ".png"}));
+  const QImage png(path("2026-03/" + id + ".png"));
+  EXPECT_TRUE(samePixels(png, item->original));
+  // 72 dots per inch per point: 144 at scale 2.
+  EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 144, 0.5);
+  const QImage thumbnail(path("2026-03/" + id + "-thumb.jpg"));
+  EXPECT_EQ(thumbnail.size(), QSize(520, 260));
+
+  ASSERT_EQ(settled(), 1);
+  const std::optional<HistoryItem> filed = row(id);
+  ASSERT_TRUE(filed);
+  EXPECT_EQ(*filed, (HistoryItem{id, kNow, CaptureKind::area, "2026-03/" + id + ".png",
+                                 "2026-03/" + id + "-thumb.jpg", 1200, 600, 2, QStringLiteral("Notes"),
+                                 QString(), QFileInfo(path("2026-03/" + id + ".png")).size(), 0}));
+
+  ASSERT_EQ(readings.size(), 1u);
+  EXPECT_EQ(readings[0].picture, item->original);
+  answer(0, QStringLiteral("Quarterly figures\nTotal 42"));
+  ASSERT_EQ(settled(), 2);
+  EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly figures\nTotal 42"));
+  EXPECT_EQ(search(QStringLiteral("figures")).size(), 1u);
+  settle();
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsOriginal) {
+  const Item item = still();
+  item->document.crop = Rect(400, 200, 400, 300);
+  item->document.annotations.push_back(Annotation(QUuid::createUuid(), Annotation::Kind::rectangle,
+                                                  Point(420, 220), Point(520, 280), {}, RGBA::Green(), 4,
+                                                  true, QString(), 0, 0));
+  history().add(item);
+  const QString id = *item->historyID;
+
+  const QImage png(path("2026-03/" + id + ".png"));
+  ASSERT_EQ(png.size(), QSize(400, 300));
+  // The filled box, drawn where it was put (the crop moved the origin to 400, 200) over
+  // the red quarter.
+  const QColor mark = png.pixelColor(70, 50);
+  EXPECT_TRUE(mark.green() > 150 && mark.red() < 100) << mark.name().toStdString();
+  // The cropped original around it: the red top-left quarter, white, the blue bottom-right.
+  EXPECT_EQ(png.pixelColor(180, 90), QColor(200, 40, 40));
+  EXPECT_EQ(png.pixelColor(300, 50), QColor(Qt::white));
+  EXPECT_EQ(png.pixelColor(300, 200), QColor(40, 40, 200));
+  EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(400, 300));
+
+  ASSERT_EQ(settled(), 1);
+  EXPECT_EQ(row(id)->pixelWidth, 1200);
+  EXPECT_EQ(row(id)->pixelHeight, 600);
+  ASSERT_EQ(readings.size(), 1u);
+  EXPECT_EQ(readings[0].picture.size(), QSize(400, 300));
+}
+
+TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
+  const QByteArray movie(300'000, 'm');
+  const auto item =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
+  item->videoURL = source(QStringLiteral("Pictavo-Recording-1.mp4"), movie);
+  item->duration = 4.5;
+  history().add(item);
+  const QString id = *item->historyID;
+
+  EXPECT_EQ(filesIn(QStringLiteral("2026-03")), (QStringList{id + "-thumb.jpg", id + ".mp4"}));
+  EXPECT_EQ(contents(path("2026-03/" + id + ".mp4")), movie);
+  EXPECT_EQ(longerSide(path("2026-03/" + id + "-thumb.jpg")), 520);
+  settle();
+  EXPECT_EQ(changes, 1) << "a recording is not read";
+  EXPECT_TRUE(readings.empty());
+  const HistoryItem filed = *row(id);
+  EXPECT_EQ(filed.kind, CaptureKind::recording);
+  EXPECT_EQ(filed.fileName, "2026-03/" + id + ".mp4");
+  EXPECT_EQ(filed.bytes, 300'000);
+  EXPECT_EQ(filed.duration, 4.5);
+  EXPECT_EQ(filed.appName, QString());
+  EXPECT_EQ(filed.text, QString());
+}
+
+TEST_F(HistoryControllerTest, AGifKeepsItsSourceVideoBesideItAndReopensWithBoth) {
+  const struct {
+    const char* name;
+    bool withVideo;
+  } cases[] = {{"with its source video", true}, {"without one", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = std::make_shared<CaptureItem>(CaptureKind::gif, picture(640, 360), 2,
+                                                    QStringLiteral("Browser"), kNow);
+    item->gifURL = source(QStringLiteral("clip.gif"), QByteArray("GIF89a") + QByteArray(5000, 'g'));
+    if (c.withVideo) item->videoURL = source(QStringLiteral("clip.mp4"), QByteArray(9000, 'v'));
+    item->duration = 2.5;
+    history().add(item);
+    const QString id = *item->historyID;
+    const QString month = QStringLiteral("2026-03/");
+
+    const QStringList expected = c.withVideo ? QStringList{id + "-thumb.jpg", id + ".gif", id + ".mp4"}
+                                             : QStringList{id + "-thumb.jpg", id + ".gif"};
+    EXPECT_EQ(filesIn(QStringLiteral("2026-03")).filter(id), expected);
+    if (c.withVideo) {
+      EXPECT_EQ(contents(path(month + id + ".mp4")), QByteArray(9000, 'v'));
+    }
+    settle();
+    const HistoryItem filed = *row(id);
+    EXPECT_EQ(filed.fileName, month + id + ".gif");
+    EXPECT_EQ(filed.bytes, 5006);
+
+    const Item reopened = history().captureItem(filed);
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened->id, item->id);
+    EXPECT_EQ(reopened->historyID, id);
+    EXPECT_EQ(reopened->kind, CaptureKind::gif);
+    EXPECT_EQ(reopened->gifURL, path(month + id + ".gif"));
+    EXPECT_EQ(reopened->videoURL,
+              c.withVideo ? std::optional<QString>(path(month + id + ".mp4")) : std::nullopt);
+    EXPECT_EQ(reopened->duration, 2.5);
+    EXPECT_EQ(reopened->pixelScale, 1);
+    EXPECT_EQ(reopened->original.width(), 520) << "the thumbnail stands for the video";
+    EXPECT_EQ(reopened->appName, QStringLiteral("Browser"));
+  }
+}
+
+TEST_F(HistoryControllerTest, AStillReopensFromItsFileAndNotOnceTheFileIsGone) {
+  const auto item =
+      std::make_shared<CaptureItem>(CaptureKind::window, picture(300, 200), 2, std::nullopt, kNow);
+  history().add(item);
+  const auto recording =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
+  recording->videoURL = source(QStringLiteral("movie.mp4"), QByteArray(100, 'm'));
+  history().add(recording);
+  settle();
+
+  const HistoryItem filed = *row(*item->historyID);
+  const Item reopened = history().captureItem(filed);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->kind, CaptureKind::window);
+  EXPECT_TRUE(samePixels(reopened->original, item->original));
+  EXPECT_EQ(reopened->pixelScale, 2);
+  EXPECT_EQ(reopened->created, kNow);
+  // An empty application name stays an empty name.
+  EXPECT_EQ(reopened->appName, QString());
+  EXPECT_TRUE(reopened->document.isEmpty());
+  EXPECT_EQ(reopened->document.pixelScale, 2);
+  EXPECT_FALSE(reopened->isVideo());
+  EXPECT_FALSE(reopened->savedURL);
+  EXPECT_FALSE(reopened->smartTitle);
+
+  const HistoryItem movie = *row(*recording->historyID);
+  ASSERT_TRUE(history().captureItem(movie));
+  EXPECT_EQ(history().captureItem(movie)->videoURL, path(movie.fileName));
+
+  for (const HistoryItem& gone : {filed, movie}) {
+    ASSERT_TRUE(QFile::remove(path(gone.fileName)));
+    EXPECT_FALSE(history().captureItem(gone)) << gone.fileName.toStdString();
+  }
+}
+
+TEST_F(HistoryControllerTest, ATitleThatCameBeforeTheTextStaysInFrontOfItAndOfLaterText) {
+  const Item item = still();
+  history().add(item);
+  const QString id = *item->historyID;
+  ASSERT_EQ(settled(), 1);
+  // As smart naming hands it over: on the capture first, then to the history.
+  item->smartTitle = QStringLiteral("Quarterly report");
+  history().addTitle(item, *item->smartTitle);
+  ASSERT_EQ(settled(), 2);
+  EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report"));
+
+  answer(0, QStringLiteral("Revenue\nTotal 42"));
+  ASSERT_EQ(settled(), 3);
+  EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report\nRevenue\nTotal 42"));
+
+  history().update(item);
+  ASSERT_EQ(settled(), 4);
+  ASSERT_EQ(readings.size(), 2u);
+  answer(1, QStringLiteral("Revenue\nTotal 43"));
+  ASSERT_EQ(settled(), 5);
+  EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report\nRevenue\nTotal 43"));
+}
+
+TEST_F(HistoryControllerTest, TextHiddenByARedactionLeavesTheRowAndTheIndex) {
+  const Item item = still();
+  history().add(item);
+  const QString id = *item->historyID;
+  ASSERT_EQ(settled(), 1);
+  answer(0, QStringLiteral("jane.doe@example.org\nInvoice 2026-118"));
+  ASSERT_EQ(settled(), 2);
+  ASSERT_EQ(search(QStringLiteral("jane.doe@example.org")).size(), 1u);
+
+  // "Hide Sensitive Data" pixelates the address, and the history files the capture again.
+  item->document.annotations.push_back(Annotation(QUuid::createUuid(), Annotation::Kind::pixelate,
+                                                  Point(0, 0), Point(600, 40), {}, RGBA::Red(), 0, false,
+                                                  QString(), 0, 0, QStringLiteral("Email")));
+  history().update(item);
+  ASSERT_EQ(settled(), 3);
+  ASSERT_EQ(readings.size(), 2u);
+  EXPECT_NE(readings[1].picture, item->original) << "the redacted picture is read";
+  answer(1, QStringLiteral("Invoice 2026-118"));
+  ASSERT_EQ(settled(), 4);
+
+  EXPECT_EQ(row(id)->text, QStringLiteral("Invoice 2026-118"));
+  for (const char* query : {"jane.doe@example.org", "jane", "example.org"})
+    EXPECT_TRUE(search(QString::fromUtf8(query)).empty()) << query;
+  EXPECT_EQ(search(QStringLiteral("Invoice")).size(), 1u);
+}
+
+TEST_F(HistoryControllerTest, AnUpdateBeforeTheFirstRowIsStoredWins) {
+  const Item item = still();
+  history().add(item);
+  item->document.crop = Rect(0, 0, 600, 300);
+  history().update(item);
+  const QString id = *item->historyID;
+  ASSERT_EQ(settled(), 2);
+  ASSERT_EQ(readings.size(), 2u);
+  // The reading of the first picture ends last, and is not the one that counts.
+  answer(1, QStringLiteral("after the edit"));
+  ASSERT_EQ(settled(), 3);
+  answer(0, QStringLiteral("before the edit"));
+  settle();
+  EXPECT_EQ(row(id)->text, QStringLiteral("after the edit"));
+  EXPECT_EQ(rowCount(), 1);
+  EXPECT_EQ(QImage(path("2026-03/" + id + ".png")).size(), QSize(600, 300));
+  EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(520, 260));
+}
+
+TEST_F(HistoryControllerTest, ACaptureFiledAgainUnderItsIdReplacesItsRow) {
+  const Item first = still(1200, 600);
+  history().add(first);
+  const Item again = still(800, 500, 1, kNow.addSecs(60));
+  again->historyID = first->historyID;
+  history().add(again);
+  settle();
+  EXPECT_EQ(again->historyID, first->historyID);
+  EXPECT_EQ(rowCount(), 1);
+  const HistoryItem filed = *row(*first->historyID);
+  EXPECT_EQ(QSize(int(filed.pixelWidth), int(filed.pixelHeight)), QSize(800, 500));
+  EXPECT_EQ(filed.created, kNow.addSecs(60));
+  EXPECT_EQ(QImage(path(filed.fileName)).size(), QSize(800, 500));
+}
+
+TEST_F(HistoryControllerTest, TheLastMinuteOfTheYearIsFiledInItsDecember) {
+  // West of Greenwich, where that minute is already the next year in UTC.
+  const LocalTimeZone newYork("America/New_York");
+  const QDateTime lastMinute(QDate(2025, 12, 31), QTime(23, 59), Qt::LocalTime);
+  ASSERT_EQ(lastMinute.toUTC().date(), QDate(2026, 1, 1));
+  EXPECT_EQ(HistoryController::monthFolder(lastMinute), QStringLiteral("2025-12"));
+  EXPECT_EQ(HistoryController::monthFolder(lastMinute.addSecs(60)), QStringLiteral("2026-01"));
+  EXPECT_EQ(HistoryController::monthFolder(QDateTime(QDate(987, 3, 1), QTime(12, 0), Qt::LocalTime)),
+            QStringLiteral("0987-03"));
+
+  const Item item = still(40, 30, 1, lastMinute);
+  history().add(item);
+  EXPECT_EQ(filesIn(QStringLiteral("2025-12")).size(), 2);
+  settle();
+  EXPECT_TRUE(row(*item->historyID)->fileName.startsWith(QStringLiteral("2025-12/")));
+}
+
+TEST_F(HistoryControllerTest, RetentionDeletesWhatIsNoLongerKeptAndSaysSoOnce) {
+  const struct {
+    qint64 days;
+    int kept;
+    bool off;
+  } cases[] = {{30, 1, false}, {0, 2, false}, {-1, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    history().deleteAll();
+    prefs->setHistoryDays(30);
+    const Item old = still(40, 30, 1, kNow.addDays(-31));
+    const Item recent = still(40, 30, 1, kNow.addDays(-29));
+    history().add(old);
+    history().add(recent);
+    settle();
+    ASSERT_EQ(rowCount(), 2);
+    const int before = changes;
+
+    prefs->setHistoryDays(c.days);
+    history().purge();
+    settle();
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_EQ(rowCount(), c.kept);
+    EXPECT_EQ(QFileInfo::exists(path("2026-02/" + *old->historyID + ".png")), c.kept == 2);
+    EXPECT_EQ(QFileInfo::exists(path("2026-02/" + *recent->historyID + ".png")), c.kept >= 1);
+    if (c.off) {
+      // And while it is off, nothing is filed.
+      const Item ignored = still();
+      history().add(ignored);
+      EXPECT_FALSE(ignored->historyID);
+      EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty());
+      settle();
+      EXPECT_EQ(rowCount(), 0);
+    }
+  }
+}
+
+TEST_F(HistoryControllerTest, ATrimmedVideoReplacesTheFiledOneOnlyWhenItIsCopiedWhole) {
+  const auto item = std::make_shared<CaptureItem>(CaptureKind::gif, picture(320, 180), 1, std::nullopt, kNow);
+  item->gifURL = source(QStringLiteral("clip.gif"), QByteArray(4000, 'g'));
+  item->videoURL = source(QStringLiteral("clip.mp4"), QByteArray(8000, 'v'));
+  item->duration = 6;
+  history().add(item);
+  settle();
+  const HistoryItem filed = *row(*item->historyID);
+  const QString gif = path(filed.fileName);
+  const QString twin = path(QStringLiteral("2026-03/") + *item->historyID + ".mp4");
+
+  // The trimmed GIF cannot be read: a folder stands where it should be.
+  item->gifURL = dir.filePath(QStringLiteral("trimmed.gif"));
+  ASSERT_TRUE(QDir().mkpath(*item->gifURL));
+  item->videoURL = source(QStringLiteral("trimmed.mp4"), QByteArray(3000, 't'));
+  item->duration = 2;
+  history().replaceVideo(item);
+  settle();
+  EXPECT_EQ(contents(gif), QByteArray(4000, 'g'));
+  EXPECT_EQ(contents(twin), QByteArray(8000, 'v'));
+  EXPECT_EQ(*row(filed.id), filed);
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Pictavo history: "))) << logged[0].toStdString();
+  EXPECT_EQ(filesIn(QStringLiteral("2026-03")).size(), 3) << "no temporary file is left";
+
+  item->gifURL = source(QStringLiteral("trimmed-2.gif"), QByteArray(1500, 'G'));
+  const int before = changes;
+  history().replaceVideo(item);
+  settle();
+  EXPECT_EQ(changes, before + 1);
+  EXPECT_EQ(contents(gif), QByteArray(1500, 'G'));
+  EXPECT_EQ(contents(twin), QByteArray(3000, 't'));
+  HistoryItem trimmed = filed;
+  trimmed.duration = 2;
+  trimmed.bytes = 1500;
+  EXPECT_EQ(*row(filed.id), trimmed);
+}
+
+TEST_F(HistoryControllerTest, FilesThatCannotBeWrittenLeaveNoRowAndTheCaptureAsItWas) {
+  const struct {
+    const char* what;
+    std::function<Item()> prepare;
+  } cases[] = {
+      {"a file where the month folder should be",
+       [&] {
+         EXPECT_TRUE(QDir().mkpath(folder()));
+         EXPECT_TRUE(write(path(QStringLiteral("2026-03")), "not a folder"));
+         return still();
+       }},
+      {"a recording whose video cannot be read",
+       [&] {
+         const auto item =
+             std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
+         item->videoURL = dir.filePath(QStringLiteral("vanished.mp4"));
+         return item;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    logged.clear();
+    const Item item = c.prepare();
+    item->savedURL = QStringLiteral("/somewhere/Shot.png");
+    history().add(item);
+    settle();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(rowCount(), 0);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Pictavo history: "))) << logged[0].toStdString();
+    EXPECT_EQ(item->savedURL, QStringLiteral("/somewhere/Shot.png"));
+    EXPECT_TRUE(item->document.isEmpty());
+  }
+}
+
+TEST_F(HistoryControllerTest, AFullDiskWhileThePictureIsWrittenLeavesNoRow) {
+  if (!test::inChild()) return test::runInChild({}, {});
+  history();
+  const Item item = still(1200, 600);
+  {
+    // The month folder is made and the picture begun before the disk is full.
+    const test::FileSizeLimit fullDisk(16);
+    history().add(item);
+  }
+  settle();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(rowCount(), 0);
+  EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty())
+      << filesIn(QStringLiteral("2026-03")).join(' ').toStdString();
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_EQ(logged[0], QStringLiteral("Pictavo history: File too large"));
+  EXPECT_TRUE(readings.empty());
+}
+
+TEST_F(HistoryControllerTest, AHistoryThatCannotOpenFilesNothingAndSaysNothingChanged) {
+  ASSERT_TRUE(write(folder(), "a file where the history should be"));
+  const Item item = still();
+  EXPECT_EQ(history().store(), nullptr);
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Pictavo history: "))) << logged[0].toStdString();
+
+  history().add(item);
+  EXPECT_FALSE(item->historyID);
+  item->historyID = QStringLiteral("A");
+  item->smartTitle = QStringLiteral("Title");
+  history().update(item);
+  history().replaceVideo(item);
+  history().addTitle(item, *item->smartTitle);
+  history().deleteItem(QStringLiteral("A"));
+  history().deleteAll();
+  history().purge();
+  EXPECT_FALSE(history().captureItem(HistoryItem{
+      QStringLiteral("A"), kNow, CaptureKind::area, "a.png", "a-thumb.jpg", 1, 1, 1, {}, {}, 0, 0}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(contents(folder()), "a file where the history should be");
+}
+
+TEST(HistoryControllerFolder, TheHistoryLivesInTheApplicationsDataFolder) {
+  EXPECT_EQ(HistoryController::standardFolder(), qEnvironmentVariable("XDG_DATA_HOME") + "/Pictavo/History");
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,130 @@
+// Key combinations as caps: the labels of a combination, the "None" view and the lit keys
+// of the screenshot-keys picture.
+#include "Tovi/Settings/KeycapsView.h"
+
+#include "SettingsTestSupport.h"
+#include "Tovi/Settings/Keycap.h"
+#include "Tovi/Settings/ScreenshotKeysPicture.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+constexpr std::uint32_t cmd = 0x100, shift = 0x200, opt = 0x800, ctrl = 0x1000;
+
+TEST(KeycapsView, KeysListModifiersInFixedOrderThenTheKey) {
+  struct Case {
+    const char* name;
+    KeyCombo combo;
+    QStringList keys;
+  };
+  const Case cases[] = {
+      {"no modifiers", {21, 0}, {"4"}},
+      {"the area shortcut", {21, opt | shift | cmd}, {"⌥", "⇧", "⌘", "4"}},
+      {"all four, set low to high", {0, cmd | shift | opt | ctrl}, {"⌃", "⌥", "⇧", "⌘", "A"}},
+      {"all four, set high to low", {0, ctrl | opt | shift | cmd}, {"⌃", "⌥", "⇧", "⌘", "A"}},
+      {"control and command", {49, cmd | ctrl}, {"⌃", "⌘", "Space"}},
+      {"function key", {96, 0}, {"F5"}},
+      {"unknown key code", {200, shift}, {"⇧", "#200"}},
+      {"stray mask bits", {21, cmd | 0x1 | 0x400 | 0x2000 | 0x80000000}, {"⌘", "4"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeycapsView::keys(c.combo), c.keys) << c.name;
+  }
+}
+
+TEST(KeycapsView, DrawsOneLitCapPerKeyOrNone) {
+  KeycapsView none(std::nullopt);
+  test::rendered(none, QStringLiteral("keycaps-none"));
+  EXPECT_TRUE(none.caps().isEmpty());
+  EXPECT_FALSE(none.noneLabel()->isHidden());
+  EXPECT_EQ(none.noneLabel()->text(), QStringLiteral("None"));
+
+  KeycapsView area(KeyCombo{21, opt | shift | cmd});
+  test::rendered(area, QStringLiteral("keycaps-area"));
+  EXPECT_TRUE(area.noneLabel()->isHidden());
+  QStringList labels;
+  for (const Keycap* cap : area.caps()) {
+    labels << cap->label();
+    EXPECT_TRUE(cap->isLit());
+    EXPECT_EQ(cap->width(), 26) << "single signs keep the least width";
+    EXPECT_EQ(cap->height(), 24);
+  }
+  EXPECT_EQ(labels, (QStringList{"⌥", "⇧", "⌘", "4"}));
+
+  // Names longer than two characters get padding beyond the least width.
+  KeycapsView unknown(KeyCombo{200, 0});
+  ASSERT_EQ(unknown.caps().size(), 1);
+  EXPECT_GE(unknown.caps()[0]->width(), 26);
+  const Keycap two(QStringLiteral("F5"), true, 0);
+  const Keycap three(QStringLiteral("F12"), true, 0);
+  EXPECT_GE(three.width() - two.width(), 12) << "the third character brings 6 points on each side";
+
+  area.setCombo(std::nullopt);
+  EXPECT_TRUE(area.caps().isEmpty());
+  EXPECT_FALSE(area.noneLabel()->isHidden());
+}
+
+TEST(Keycap, LitCapsAreAccentFilledWithWhiteText) {
+  Keycap lit(QStringLiteral("⌘"), true, 26);
+  Keycap plain(QStringLiteral("⌘"), false, 26);
+  const QColor accent = lit.palette().color(QPalette::Highlight);
+  const QImage litPicture = test::rendered(lit, QStringLiteral("keycap-lit"));
+  const QImage plainPicture = test::rendered(plain, QStringLiteral("keycap-plain"));
+  const auto accentLike = [&](QColor c) { return test::near(c, accent, 40); };
+  EXPECT_GT(test::countPixels(litPicture, accentLike), 200);
+  EXPECT_EQ(test::countPixels(plainPicture, accentLike), 0);
+  EXPECT_GT(test::countPixels(litPicture, [](QColor c) { return c.lightness() > 240; }), 5);
+}
+
+TEST(ScreenshotKeysPicture, LightsExactlyTheScreenshotKeys) {
+  const QStringList layout{"1", "2", "3", "4", "5", "6", "⇧", "Z", "X", "C", "fn", "⌃", "⌥", "⌘", ""};
+  const QStringList screenshotKeys{"3", "4", "5", "⇧", "⌘"};
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    ScreenshotKeysPicture picture(on);
+    test::rendered(picture, on ? QStringLiteral("keys-on") : QStringLiteral("keys-off"));
+    QStringList labels;
+    QStringList lit;
+    for (const Keycap* cap : picture.caps()) {
+      labels << cap->label();
+      if (cap->isLit()) lit << cap->label();
+    }
+    EXPECT_EQ(labels, layout);
+    EXPECT_EQ(lit, on ? screenshotKeys : QStringList{});
+  }
+
+  // Switching fades the same five together, and back.
+  ScreenshotKeysPicture picture(false);
+  picture.setOn(true);
+  QStringList lit;
+  for (const Keycap* cap : picture.caps()) {
+    if (cap->isLit()) lit << cap->label();
+  }
+  EXPECT_EQ(lit, screenshotKeys);
+  picture.setOn(false);
+  for (const Keycap* cap : picture.caps()) EXPECT_FALSE(cap->isLit()) << cap->label().toStdString();
+}
+
+TEST(ScreenshotKeysPicture, KeepsTheKeyboardWidths) {
+  ScreenshotKeysPicture picture(true);
+  picture.adjustSize();
+  const auto widthOf = [&](const QString& label) {
+    for (const Keycap* cap : picture.caps()) {
+      if (cap->label() == label) return cap->width();
+    }
+    return -1;
+  };
+  EXPECT_EQ(widthOf("1"), 26);
+  EXPECT_EQ(widthOf("⇧"), 48);
+  EXPECT_EQ(widthOf("⌘"), 34);
+  EXPECT_EQ(widthOf(""), 70);
+  // Row 1: six caps of 26 with gaps of 4, inside 10 points of padding.
+  EXPECT_GE(picture.width(), 6 * 26 + 5 * 4 + 20);
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,64 @@
+#include "SettingsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace tovi::test {
+
+QImage rendered(QWidget& widget, const QString& name) {
+  widget.ensurePolished();
+  if (!widget.testAttribute(Qt::WA_Resized)) widget.adjustSize();
+  const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings-%1.png").arg(name)));
+  return image;
+}
+
+void hover(QWidget& widget, bool inside) {
+  if (inside) {
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&widget, &enter);
+  } else {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&widget, &leave);
+  }
+}
+
+void click(QWidget& widget) {
+  const QPointF centre = QRectF(widget.rect()).center();
+  const QPointF global = widget.mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &release);
+}
+
+void typeKey(QWidget& widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(&widget, &release);
+}
+
+int countPixels(const QImage& image, const std::function<bool(QColor)>& test) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (test(image.pixelColor(x, y))) ++count;
+    }
+  }
+  return count;
+}
+
+bool near(QColor colour, QColor expected, int tolerance) {
+  return std::abs(colour.red() - expected.red()) <= tolerance &&
+         std::abs(colour.green() - expected.green()) <= tolerance &&
+         std::abs(colour.blue() - expected.blue()) <= tolerance;
+}
+
+}  // namespace tovi::test

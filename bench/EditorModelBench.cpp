@@ -1,0 +1,104 @@
+// The editor model under a busy document: 300 marks, 50 of them pen strokes of 1,000
+// points. One live edit as a drag makes it on every pointer event (the arrow moved, the
+// document stored and written through to the capture item), and the finishLiveChange that
+// ends the drag, next to one plain copy of that document (the floor: the write-through
+// alone copies the document once).
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Editor/EditorModel.h"
+
+#include "RetinaCapture.h"
+#include "ScratchSuite.h"
+
+#include <benchmark/benchmark.h>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using tovi::Annotation;
+using tovi::EditorDocument;
+using tovi::Point;
+using tovi::RGBA;
+using Kind = Annotation::Kind;
+
+// 250 marks of the other kinds spread over a Retina capture, then 50 pen strokes; the
+// arrow that moves is the first mark.
+EditorDocument busyDocument() {
+  EditorDocument document;
+  document.pixelScale = 2;
+  const Kind kinds[] = {Kind::arrow, Kind::rectangle, Kind::text, Kind::counter, Kind::line, Kind::ellipse};
+  for (int i = 0; i < 250; ++i) {
+    const Point at{40.0 + 11 * i, 30.0 + 7 * i};
+    document.annotations.push_back(Annotation(QUuid::createUuid(), kinds[i % 6], at, at + Point{120, 80}, {},
+                                              RGBA::Red(), 8, false, QStringLiteral("Step %1").arg(i), 40,
+                                              i));
+  }
+  for (int i = 0; i < 50; ++i) {
+    Annotation pen(QUuid::createUuid(), Kind::pen, {}, std::nullopt, {}, RGBA::Blue(), 8, false, QString(),
+                   40, 0);
+    pen.points.reserve(1000);
+    for (int k = 0; k < 1000; ++k)
+      pen.points.push_back({50.0 + 2.5 * k, 40.0 + 30 * i + 20 * std::sin(k * 0.05)});
+    document.annotations.push_back(std::move(pen));
+  }
+  return document;
+}
+
+// A Retina capture carrying the busy document, and the settings an editor reads.
+struct Session {
+  Session() {
+    item->document = busyDocument();
+    arrow = item->document.annotations.front();
+  }
+
+  QTemporaryDir folder;
+  tovi::Preferences preferences{bench::scratchSuite(folder)};
+  std::shared_ptr<tovi::CaptureItem> item = std::make_shared<tovi::CaptureItem>(
+      tovi::CaptureKind::area, bench::retinaCapture(), 2, std::nullopt, QDateTime::currentDateTime());
+  Annotation arrow;
+};
+
+// One pointer event of a drag: the document with the arrow moved, stored live.
+void moveArrow(tovi::EditorModel& model, const Annotation& arrow, int step) {
+  EditorDocument next = model.document();
+  next.replace(arrow.offset({double(step % 100), 0}));
+  model.liveEdit(std::move(next));
+}
+
+void BM_CopyDocument(benchmark::State& state) {
+  const EditorDocument document = busyDocument();
+  for (auto _ : state) {
+    EditorDocument copy = document;
+    benchmark::DoNotOptimize(copy.annotations.data());
+  }
+}
+BENCHMARK(BM_CopyDocument)->Unit(benchmark::kMicrosecond);
+
+void BM_LiveEdit(benchmark::State& state) {
+  Session session;
+  tovi::EditorModel model(session.item, session.preferences);
+  model.beginLiveChange();
+  int step = 0;
+  for (auto _ : state) moveArrow(model, session.arrow, ++step);
+}
+BENCHMARK(BM_LiveEdit)->Unit(benchmark::kMicrosecond);
+
+void BM_FinishLiveChange(benchmark::State& state) {
+  Session session;
+  tovi::EditorModel model(session.item, session.preferences);
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    model.beginLiveChange();
+    moveArrow(model, session.arrow, ++step);
+    state.ResumeTiming();
+    model.finishLiveChange();
+  }
+}
+BENCHMARK(BM_FinishLiveChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
