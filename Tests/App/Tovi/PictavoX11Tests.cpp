@@ -3,6 +3,7 @@
 // no tray, holding the keys the README lists; a second launch exits at once and the first
 // one reopens, in front of other programs' windows; and the Quit command of its tray menu
 // ends it with a capture on the clipboard.
+#include "Platform/ActiveWindow.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
@@ -221,7 +222,15 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
     const auto l = std::find(stack.begin(), stack.end(), lower);
     return u != stack.end() && l != stack.end() && u > l;
   };
-  ASSERT_TRUE(test::waitUntil([&] { return active() == cover && above(cover, welcome); }, 10000))
+  // The user works in the other window: it is asked to the front until the window manager
+  // has put it there (a just presented window may still be taking the focus).
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        if (active() == cover && above(cover, welcome)) return true;
+        ActiveWindow::activate(cover);
+        return false;
+      },
+      10000))
       << "the covering window never took the front";
 
   QProcess& second = start({});
