@@ -259,6 +259,9 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
       30000))
       << "no tray icon";
 
+  // The keys are registered before the first window opens.
+  ASSERT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
   const xcb_window_t before = selectionOwner(x.connection(), "CLIPBOARD");
   test::typeKey(XK_3, {XK_Super_L, XK_Control_L, XK_Shift_L});  // Capture Screen to Clipboard
   ASSERT_TRUE(test::waitUntil(
