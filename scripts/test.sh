@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds (with sanitizers) and runs every test.
+# Sets up, builds (with sanitizers) and runs every test; builds the tests once more with
+# optimisation, where the compiler finds warnings it misses without.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,4 +8,6 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake --preset asan >/dev/null
 cmake --build --preset asan
+cmake --preset optimised >/dev/null
+cmake --build --preset optimised
 ctest --preset asan -j"$(nproc)"

@@ -116,6 +116,7 @@ void DefaultsStore::setAside() const {
   }
   qWarning().noquote() << logPrefix << path_ << "is no property-list dictionary; set aside as"
                        << aside.value();
+  setAside_ = aside.value();
   stamp_.reset();
   writable_ = true;
 }
@@ -166,6 +167,11 @@ qint64 DefaultsStore::integerValue(const QString& key) const {
 PlistValue::Dictionary DefaultsStore::contents() const {
   refresh();
   return values_;
+}
+
+std::optional<QString> DefaultsStore::setAsideFile() const {
+  refresh();
+  return setAside_;
 }
 
 bool DefaultsStore::set(const QString& key, PlistValue value) {

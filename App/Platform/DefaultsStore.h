@@ -56,6 +56,9 @@ class DefaultsStore {
   qint64 integerValue(const QString& key) const;
   // Every key with its value.
   PlistValue::Dictionary contents() const;
+  // Where this process last moved the suite's file aside because it was damaged (the
+  // suite then started empty); none when it never did. Reads the file first.
+  std::optional<QString> setAsideFile() const;
 
   // Each of these returns whether the suite's file holds the change. A value that cannot
   // be stored (an invalid date, nesting too deep) changes nothing; a failed write keeps
@@ -91,6 +94,7 @@ class DefaultsStore {
   mutable PlistValue::Dictionary values_;
   // The file as last seen; nothing while there is none.
   mutable std::optional<FileStamp> stamp_;
+  mutable std::optional<QString> setAside_;
   // False while a file that could be neither read nor set aside is in the way: writing
   // would destroy it.
   mutable bool writable_ = true;

@@ -1,6 +1,7 @@
 #include "Platform/FrontApplication.h"
 
 #include "Platform/ActiveWindow.h"
+#include "Platform/DesktopEntries.h"
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
 
@@ -12,7 +13,7 @@ std::optional<QString> name() {
   // One property of one window: the whole window list is not needed for it.
   const QString name = WindowList::className(X11::applicationConnection(), *active);
   if (name.isEmpty()) return std::nullopt;
-  return name;
+  return DesktopEntries::applicationName(name);
 }
 
 }  // namespace tovi::FrontApplication

@@ -1,5 +1,7 @@
 #include "Platform/ShareableContent.h"
 
+#include "Platform/DesktopEntries.h"
+
 #include <algorithm>
 
 namespace tovi {
@@ -17,7 +19,7 @@ ShareableContent ShareableContent::make(const ScreenMap& map, const std::vector<
     w.topLevel = e.topLevel;
     w.topLevelPixelFrame = e.topLevelFrame;
     if (e.pid != 0) {
-      const ShareableApplication app{e.pid, e.className};
+      const ShareableApplication app{e.pid, e.className, DesktopEntries::applicationName(e.className)};
       w.owningApplication = app;
       const bool known = std::any_of(content.applications.begin(), content.applications.end(),
                                      [&](const ShareableApplication& a) { return a.processID == e.pid; });

@@ -14,10 +14,12 @@
 namespace tovi {
 
 // An application that owns windows on the screen: a process, named by the class its
-// windows give in WM_CLASS (which stands in for a bundle identifier here).
+// windows give in WM_CLASS (which stands in for a bundle identifier here), and the name
+// the desktop shows for it (DesktopEntries).
 struct ShareableApplication {
   std::int32_t processID = 0;
   QString bundleIdentifier;
+  QString applicationName = {};
 
   friend bool operator==(const ShareableApplication&, const ShareableApplication&) = default;
 };

@@ -1,5 +1,7 @@
 #include "Platform/WindowList.h"
 
+#include "Platform/DesktopEntries.h"
+
 #include "Platform/X11.h"
 
 #include <unistd.h>
@@ -225,7 +227,7 @@ std::vector<WindowInfo> onScreen(const std::vector<Entry>& entries, std::int32_t
     if (frame.width() < 40 || frame.height() < 24) continue;
     if (e.level < Level::normal || e.level >= Level::mainMenu) continue;
     if (e.type == Type::dock) continue;  // panels and docks are part of the desktop, not windows to pick
-    result.push_back({e.id, frame, e.level, e.pid, e.className});
+    result.push_back({e.id, frame, e.level, e.pid, DesktopEntries::applicationName(e.className)});
   }
   return result;
 }

@@ -20,7 +20,8 @@ struct WindowInfo {
   int layer = 0;
   // 0 when the window does not tell.
   std::int32_t ownerPID = 0;
-  // The application's class name (WM_CLASS); empty when the window gives none.
+  // The application's name as the desktop shows it (DesktopEntries), from its class name
+  // (WM_CLASS); empty when the window gives none.
   QString ownerName;
 
   friend bool operator==(const WindowInfo&, const WindowInfo&) = default;

@@ -42,6 +42,15 @@ std::optional<QImage::Format> formatOfDepth(std::uint8_t depth) {
   return std::nullopt;
 }
 
+// X leaves the fourth byte of a depth-24 pixel undefined (B, G, R, then 0 on the servers
+// seen), while Qt's RGB32 promises 0xFF there: painting such an image onto a surface with
+// alpha copies the byte as it is, and the pixels turn transparent. It is made 0xFF.
+void makeOpaque(std::uint8_t* data, std::size_t pixels, QImage::Format format) {
+  if (format != QImage::Format_RGB32) return;
+  auto* words = reinterpret_cast<std::uint32_t*>(data);
+  for (std::size_t i = 0; i < pixels; ++i) words[i] |= 0xFF000000u;
+}
+
 }  // namespace
 
 // Shared-memory segments the server writes grabs into. The last one handed back is kept for
@@ -220,6 +229,7 @@ CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable
     shm_->giveBack(*segment);
     return reply ? CaptureError::failed(tr("The screen's pixel format is not supported.")) : refused(error);
   }
+  makeOpaque(segment->data, std::size_t(width) * std::size_t(height), *format);
   return QImage(segment->data, width, height, width * 4, *format, &SharedMemory::giveBackLease,
                 new SharedMemory::Lease{shm_, *segment});
 }
@@ -239,6 +249,7 @@ CaptureResult<QImage> X11Grabber::grabThroughGetImage(std::uint32_t drawable, co
   if (!format || xcb_get_image_data_length(reply.get()) != width * height * 4)
     return CaptureError::failed(tr("The screen's pixel format is not supported."));
   uchar* data = xcb_get_image_data(reply.get());
+  makeOpaque(data, std::size_t(width) * std::size_t(height), *format);
   return QImage(
       data, width, height, width * 4, *format, [](void* r) { std::free(r); }, reply.release());
 }

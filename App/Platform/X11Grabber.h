@@ -17,9 +17,10 @@ namespace tovi {
 // Pixels from an X server: rectangles of the root window through MIT-SHM (or plain
 // GetImage where shared memory is unavailable), and single windows' own contents through
 // the Composite extension. Images are wrapped around the server's bytes without a copy:
-// opaque windows as Format_RGB32 (X leaves the fourth byte 0, which only RGB32 reads as
-// opaque), windows with an alpha channel as premultiplied ARGB32. GUI thread; the images
-// may be used and dropped on any thread.
+// opaque windows as Format_RGB32 (X leaves the fourth byte 0, and it is set to the 0xFF
+// Qt expects, so that no reader and no painter takes it for alpha), windows with an alpha
+// channel as premultiplied ARGB32. GUI thread; the images may be used and dropped on any
+// thread.
 class X11Grabber {
  public:
   enum class Method { automatic, sharedMemory, getImage };

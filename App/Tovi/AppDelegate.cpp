@@ -56,6 +56,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
   }
 
   runMigration();
+  services_.announceSettingsReset();
   services_.createStatusItem();
   services_.installHotkeyHandler();
   takeStandardKeysIfNeeded();

@@ -34,6 +34,10 @@ class AppServices {
   // and this launch goes no further.
   virtual bool becomeSingleInstance(std::function<void()> reopen) = 0;
 
+  // Tells the user, once, when the settings could not be read at launch and started over
+  // from their defaults (the damaged file was kept beside them).
+  virtual void announceSettingsReset() = 0;
+
   // The menu bar (tray) item, made anew.
   virtual void createStatusItem() = 0;
   virtual void installHotkeyHandler() = 0;

@@ -8,6 +8,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Common/SystemShortcuts.h"
+#include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/MenuBar/MainMenu.h"
@@ -17,10 +18,24 @@
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QWidget>
 
 namespace tovi {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("ApplicationServices", text); }
+
+// A path under the home folder as "~/…", short enough for a toast's detail.
+QString homeRelative(const QString& path) {
+  const QString home = QDir::homePath();
+  return path.startsWith(home + QLatin1Char('/')) ? QLatin1Char('~') + path.mid(home.size()) : path;
+}
+
+}  // namespace
 
 ApplicationServices::ApplicationServices() = default;
 
@@ -47,8 +62,22 @@ void ApplicationServices::runSnapshots(const QString& folder) { Wiring::runSnaps
 bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
   instance_ = SingleInstance::claim();
   if (!instance_) return false;
-  QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(), std::move(reopen));
+  // A desktop brings an application forward when it is opened again; then the delegate
+  // decides what more to open.
+  QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(),
+                   [reopen = std::move(reopen)] {
+                     WindowRegistry::bringForward();
+                     reopen();
+                   });
   return true;
+}
+
+void ApplicationServices::announceSettingsReset() {
+  const std::optional<QString> kept = preferences().defaults().setAsideFile();
+  if (!kept) return;
+  Toast::show(tr("Pictavo's settings were reset"),
+              tr("They could not be read. The damaged file is kept as %1.").arg(homeRelative(*kept)),
+              QStringLiteral("exclamationmark.triangle.fill"), 7);
 }
 
 void ApplicationServices::createStatusItem() {

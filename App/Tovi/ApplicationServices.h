@@ -25,6 +25,7 @@ class ApplicationServices final : public AppServices {
   void runSystemKeysCheck(const QString& report) override;
   void runSnapshots(const QString& folder) override;
   bool becomeSingleInstance(std::function<void()> reopen) override;
+  void announceSettingsReset() override;
   void createStatusItem() override;
   void installHotkeyHandler() override;
   void takeStandardKeysIfNeeded() override;

@@ -1,5 +1,6 @@
 #include "Tovi/ToviMain.h"
 
+#include "Platform/DisplayCheck.h"
 #include "Tovi/AppDelegate.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
@@ -7,9 +8,16 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace tovi {
 
 int ToviMain::main(int argc, char** argv) {
+  // Without an X server Qt would abort the process with advice that does not apply.
+  if (const std::optional<QByteArray> problem = DisplayCheck::problem(argc, argv)) {
+    std::fprintf(stderr, "%s\n", problem->constData());
+    return 1;
+  }
   // Qt Multimedia's GStreamer backend crashes without its plugins; FFmpeg is always here.
   qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);

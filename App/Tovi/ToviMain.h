@@ -4,7 +4,8 @@ namespace tovi {
 
 // The process entry: makes the application object and its delegate, lets the delegate
 // launch from inside the event loop (so a mode can end the process as it finishes), and
-// runs the loop. Returns 0 however the loop ends.
+// runs the loop. Returns 0 however the loop ends, and 1 at once when the X server it
+// would draw on does not answer.
 struct ToviMain {
   static int main(int argc, char** argv);
 };

@@ -18,6 +18,7 @@
 #include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Capture/SaveAs.h"
+#include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
@@ -167,6 +168,7 @@ CaptureCoordinator::Services captureCoordinatorServices() {
     const QScreen* screen = DisplayGeometry::screen(id);
     return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
   };
+  s.liveScreenShowsThrough = &SelectionSession::liveScreenShowsThrough;
   s.makeSelection =
       [](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
          bool windowMode,

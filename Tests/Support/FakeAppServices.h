@@ -38,6 +38,7 @@ class FakeAppServices : public AppServices {
     reopen = std::move(onReopen);
     return !otherInstance;
   }
+  void announceSettingsReset() override { calls << QStringLiteral("announceSettingsReset"); }
   void createStatusItem() override { calls << QStringLiteral("createStatusItem"); }
   void installHotkeyHandler() override { calls << QStringLiteral("installHotkeyHandler"); }
   void takeStandardKeysIfNeeded() override { calls << QStringLiteral("takeStandardKeysIfNeeded"); }

@@ -126,8 +126,11 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
     co_return;
   }
   FrozenImages frozen;
-  if (purpose == SelectionPurpose::screenshot || purpose == SelectionPurpose::text ||
-      purpose == SelectionPurpose::allInOne) {
+  // Selections that may capture from the picture take it always; the others only when the
+  // overlay cannot show the live screen, so that the user sees what is below it.
+  const bool freezes = purpose == SelectionPurpose::screenshot || purpose == SelectionPurpose::text ||
+                       purpose == SelectionPurpose::allInOne;
+  if (freezes || (services_.liveScreenShowsThrough && !services_.liveScreenShowsThrough())) {
     for (const Display& display : content->displays) {
       const auto image = co_await services_.grab(display, std::nullopt, grabOptions());
       if (image)
@@ -166,8 +169,8 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
       }
       // The window itself whatever else was asked: no countdown, no recognition, no scrolling.
       std::optional<QString> owner = app;
-      if (window->owningApplication && !window->owningApplication->bundleIdentifier.isEmpty())
-        owner = window->owningApplication->bundleIdentifier;
+      if (window->owningApplication && !window->owningApplication->applicationName.isEmpty())
+        owner = window->owningApplication->applicationName;
       const auto item = co_await services_.windowItem(*window, owner);
       if (!item) co_return item.error();
       pinOrDeliver(item.value(), picked->action.kind, clipboardOnly);

@@ -70,6 +70,9 @@ class CaptureCoordinator {
     std::function<std::uint32_t()> displayUnderMouse;
     // Pixels per point of the screen showing the display.
     std::function<double(std::uint32_t displayID)> pixelScale;
+    // Whether an overlay shows the live screen through (a compositing manager runs);
+    // without one every selection takes pictures of the displays to show. Not set: it does.
+    std::function<bool()> liveScreenShowsThrough;
     // An overlay for `purpose`, picking windows on a click when `windowMode`; not begun.
     std::function<std::unique_ptr<Selection>(SelectionPurpose purpose, const FrozenImages& frozen,
                                              bool showFrozen, bool windowMode, Completion completion)>

@@ -11,6 +11,14 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("CaptureDelivery", text); }
 
+// The text as a sentence of its own: a reason from the system ("Not a directory") gets
+// its full stop, so the advice after it does not run on from it.
+QString sentence(const QString& text) {
+  static const QString endings = QStringLiteral(".!?\u2026");
+  if (text.isEmpty() || endings.contains(text.back())) return text;
+  return text + QLatin1Char('.');
+}
+
 }  // namespace
 
 CaptureDelivery::CaptureDelivery(Services services)
@@ -38,10 +46,10 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     const auto saved = services_.save(item, !prefs_.afterQuickAccess());
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
-      services_.toast(
-          tr("The capture was not saved"),
-          error.errorDescription() + QLatin1Char(' ') + tr("Choose another folder in Settings › General."),
-          QStringLiteral("exclamationmark.triangle.fill"), 7);
+      services_.toast(tr("The capture was not saved"),
+                      sentence(error.errorDescription()) + QLatin1Char(' ') +
+                          tr("Choose another folder in Settings › General."),
+                      QStringLiteral("exclamationmark.triangle.fill"), 7);
       services_.log(QStringLiteral("Pictavo save failed: SaveError(folder: \"%1\", reason: \"%2\")")
                         .arg(error.folder, error.reason));
     }

@@ -16,6 +16,7 @@ constexpr double sizeLabelRoom = 26;
 constexpr double sizeLabelInside = 30;
 constexpr double loupeGap = 22;
 constexpr double loupeLabelRoom = 30;
+constexpr double labelMargin = 4;
 constexpr double toolbarMargin = 8;
 constexpr double toolbarGap = 12;
 
@@ -362,6 +363,30 @@ QString SelectionModel::sizeText(const Rect& r) const {
 Point SelectionModel::sizeLabelOrigin(const Rect& r) const {
   if (size_.height < r.maxY() + sizeLabelGap + sizeLabelRoom) return {r.minX(), r.maxY() - sizeLabelInside};
   return {r.minX(), r.maxY() + sizeLabelGap};
+}
+
+Rect SelectionModel::sizeLabelFrame(const Rect& r, Size label, const std::optional<Rect>& toolbar) const {
+  const Rect usual = labelBox(sizeLabelOrigin(r), label);
+  if (!toolbar) return usual;
+  const double besideToolbar = toolbar->midY() - label.height / 2;
+  const Point places[] = {
+      sizeLabelOrigin(r),
+      {r.minX(), r.minY() - sizeLabelGap - label.height},
+      {r.minX() + sizeLabelGap, r.minY() + sizeLabelGap},
+      {toolbar->minX() - sizeLabelGap - label.width, besideToolbar},
+      {toolbar->maxX() + sizeLabelGap, besideToolbar},
+  };
+  for (const Point at : places) {
+    const Rect box = labelBox(at, label);
+    if (!box.intersects(*toolbar)) return box;
+  }
+  return usual;
+}
+
+Rect SelectionModel::labelBox(Point at, Size size) const {
+  return {std::min(std::max(at.x, labelMargin), size_.width - size.width - labelMargin),
+          std::min(std::max(at.y, labelMargin), size_.height - size.height - labelMargin), size.width,
+          size.height};
 }
 
 Rect SelectionModel::loupeCircle() const {

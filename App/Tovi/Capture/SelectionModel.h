@@ -135,6 +135,12 @@ class SelectionModel {
   // Where the size label's box goes: below the rectangle, or inside its bottom edge when
   // there is no room below.
   Point sizeLabelOrigin(const Rect& r) const;
+  // The size label's box of size `label` for the rectangle: at sizeLabelOrigin(); while a
+  // toolbar is shown at `toolbar`, at the first of these places it leaves free: there,
+  // above the rectangle, inside its top edge, left of the toolbar, right of it.
+  Rect sizeLabelFrame(const Rect& r, Size label, const std::optional<Rect>& toolbar) const;
+  // A label's box of `size` with its top-left at `at`, kept 4 points inside the display.
+  Rect labelBox(Point at, Size size) const;
   // The nine-point squares of the handles, in Handle order.
   static std::array<Rect, 8> handleRects(const Rect& r);
   std::optional<Handle> handleAt(Point p) const;

@@ -15,15 +15,11 @@
 
 namespace tovi {
 
-namespace {
-
 // A clear window shows the screen below it only where a compositing manager runs; an X
-// server without one shows black instead. Off X11 the platform composites.
-bool liveScreenShowsThrough() {
+// server without one shows black instead.
+bool SelectionSession::liveScreenShowsThrough() {
   return !X11::applicationConnection() || X11Grabber::application().compositorRunning();
 }
-
-}  // namespace
 
 struct SelectionSession::Awaiter {
   std::shared_ptr<State> state;

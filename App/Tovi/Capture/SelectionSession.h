@@ -52,6 +52,11 @@ class SelectionSession final : public QObject {
   SelectionSession(const SelectionSession&) = delete;
   SelectionSession& operator=(const SelectionSession&) = delete;
 
+  // Whether a clear overlay shows the live screen below it: only where a compositing
+  // manager runs (off X11 the platform composites). Without one, an overlay needs a picture
+  // of its display taken before it opens, whatever the selection is for.
+  static bool liveScreenShowsThrough();
+
   SelectionPurpose purpose() const { return purpose_; }
   // One per display, the primary first; empty once finished.
   const std::vector<OverlayWindow*>& overlays() const { return overlays_; }

@@ -4,6 +4,7 @@
 #include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Common/Toast.h"
+#include "Tovi/Common/ToastView.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
 #include "ToviKit/Imaging/DropShadow.h"
 #include "ToviKit/Imaging/FontCatalog.h"
@@ -74,6 +75,8 @@ Point position(const QSinglePointEvent* event) { return Point::fromQPointF(event
 
 // The loupe's magnified square: 15 x 15 pixels at 8.4 points each.
 constexpr double loupeCell = SelectionModel::loupeSide / SelectionModel::loupeSamples;
+constexpr double hintTop = 64;
+constexpr double hintBelowToast = 8;
 
 }  // namespace
 
@@ -235,6 +238,10 @@ void SelectionView::copyColour() {
   const QString hex = colour->hexString();
   QGuiApplication::clipboard()->setText(hex);
   Toast::show(tr("Colour copied"), hex, QStringLiteral("eyedropper"), 1.8);
+  // The hint line makes way for the toast while it shows.
+  if (const ToastView* toast = Toast::panel())
+    connect(toast, &QObject::destroyed, this, qOverload<>(&QWidget::update));
+  update();
 }
 
 QString SelectionView::hint(SelectionPurpose purpose) {
@@ -282,12 +289,12 @@ void SelectionView::paintEvent(QPaintEvent*) {
       painter.setBrush(Qt::white);
       for (const Rect& handle : SelectionModel::handleRects(*hole)) painter.drawEllipse(handle.toQRectF());
     }
-    drawSizeLabel(painter, *hole);
+    if (const std::optional<Rect> box = sizeLabelFrame()) drawLabel(painter, model_.sizeText(*hole), *box);
   } else if (model_.mode() == SelectionModel::Mode::area && !model_.dragOrigin()) {
     drawCrosshair(painter);
   }
   if (model_.showsLoupe() && frozen_) drawLoupe(painter);
-  if (model_.showsHint()) drawHint(painter);
+  if (const std::optional<Rect> box = hintFrame()) drawLabel(painter, hint(model_.purpose()), *box);
 }
 
 // The picture upright over the whole display, smoothly scaled from pixels to points.
@@ -298,24 +305,49 @@ void SelectionView::drawFrozen(QPainter& painter) const {
   painter.restore();
 }
 
-void SelectionView::label(QPainter& painter, const QString& text, Point at) const {
+Size SelectionView::labelSize(const QString& text) {
+  const QFontMetricsF metrics(labelFont());
+  return {metrics.horizontalAdvance(text) + 14, metrics.height() + 6};
+}
+
+void SelectionView::drawLabel(QPainter& painter, const QString& text, const Rect& box) {
   const QFont font = labelFont();
-  const QFontMetricsF metrics(font);
-  const Rect bounds = model_.bounds();
-  const double w = metrics.horizontalAdvance(text) + 14;
-  const double h = metrics.height() + 6;
-  const Rect box(std::min(std::max(at.x, 4.0), bounds.maxX() - w - 4),
-                 std::min(std::max(at.y, 4.0), bounds.maxY() - h - 4), w, h);
   QPainterPath rounded;
   rounded.addRoundedRect(box.toQRectF(), 6, 6);
   painter.fillPath(rounded, black(0.72));
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(QPointF(box.minX() + 7, box.minY() + 3 + metrics.ascent()), text);
+  painter.drawText(QPointF(box.minX() + 7, box.minY() + 3 + QFontMetricsF(font).ascent()), text);
 }
 
-void SelectionView::drawSizeLabel(QPainter& painter, const Rect& r) const {
-  label(painter, model_.sizeText(r), model_.sizeLabelOrigin(r));
+std::optional<Rect> SelectionView::sizeLabelFrame() const {
+  const std::optional<Rect> hole = model_.hole();
+  if (!hole) return std::nullopt;
+  std::optional<Rect> toolbar;
+  if (toolbar_) toolbar = Rect::fromQRectF(QRectF(toolbar_->geometry()));
+  return model_.sizeLabelFrame(*hole, labelSize(model_.sizeText(*hole)), toolbar);
+}
+
+std::optional<Rect> SelectionView::hintFrame() const {
+  if (!model_.showsHint()) return std::nullopt;
+  if (DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()) != model_.displayID())
+    return std::nullopt;
+  const QString text = hint(model_.purpose());
+  const double w =
+      QFontMetricsF(FontCatalog::systemFont(13, FontCatalog::Weight::medium)).horizontalAdvance(text);
+  const Size size = labelSize(text);
+  const Rect box = model_.labelBox({model_.bounds().midX() - (w + 14) / 2, hintTop}, size);
+  // A toast shows at the top of the screen too ("Colour copied"): the hint goes below it.
+  if (const std::optional<Rect> toast = toastFrame(); toast && box.intersects(*toast))
+    return model_.labelBox({box.minX(), toast->maxY() + hintBelowToast}, size);
+  return box;
+}
+
+std::optional<Rect> SelectionView::toastFrame() const {
+  const ToastView* toast = Toast::panel();
+  if (!toast) return std::nullopt;
+  const QRect frame = toast->frameGeometry();
+  return Rect::fromQRectF(QRectF(QPointF(mapFromGlobal(frame.topLeft())), QSizeF(frame.size())));
 }
 
 void SelectionView::drawCrosshair(QPainter& painter) const {
@@ -375,15 +407,7 @@ void SelectionView::drawLoupe(QPainter& painter) const {
   QString text = QStringLiteral("%1, %2").arg(int(m.x)).arg(int(m.y));
   if (const std::optional<RGBA> colour = ImageOps::averageColor(*frozen_, Rect(px.x, px.y, 1, 1)))
     text += QStringLiteral("  \u00B7  ") + colour->hexString();
-  label(painter, text, {circle.minX(), circle.maxY() + 6});
-}
-
-void SelectionView::drawHint(QPainter& painter) const {
-  if (DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()) != model_.displayID()) return;
-  const QString text = hint(model_.purpose());
-  const double w =
-      QFontMetricsF(FontCatalog::systemFont(13, FontCatalog::Weight::medium)).horizontalAdvance(text);
-  label(painter, text, {model_.bounds().midX() - (w + 14) / 2, 64});
+  drawLabel(painter, text, model_.labelBox({circle.minX(), circle.maxY() + 6}, labelSize(text)));
 }
 
 }  // namespace tovi

@@ -75,6 +75,10 @@ class SelectionView final : public QWidget {
   // The instruction line for a purpose.
   static QString hint(SelectionPurpose purpose);
 
+  // Where the size label and the hint line are drawn now; none while one is not shown.
+  std::optional<Rect> sizeLabelFrame() const;
+  std::optional<Rect> hintFrame() const;
+
  signals:
   void finished(const tovi::SelectionOutcome& outcome);
   void selectionStarted();
@@ -91,12 +95,13 @@ class SelectionView final : public QWidget {
 
  private:
   void drawFrozen(QPainter& painter) const;
-  void drawSizeLabel(QPainter& painter, const Rect& r) const;
   void drawCrosshair(QPainter& painter) const;
   void drawLoupe(QPainter& painter) const;
-  void drawHint(QPainter& painter) const;
-  // Draws `text` in a dark rounded box whose top-left is `at`, kept 4 points inside.
-  void label(QPainter& painter, const QString& text, Point at) const;
+  // The size of the dark rounded box a label's `text` is drawn in, and the drawing.
+  static Size labelSize(const QString& text);
+  static void drawLabel(QPainter& painter, const QString& text, const Rect& box);
+  // The toast on the screen, in this view's space; none without one.
+  std::optional<Rect> toastFrame() const;
   void copyColour();
   void removeToolbar();
   void positionToolbar();

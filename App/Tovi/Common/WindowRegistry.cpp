@@ -1,11 +1,15 @@
 #include "Tovi/Common/WindowRegistry.h"
 
+#include "Platform/ActiveWindow.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace tovi::WindowRegistry {
@@ -14,12 +18,15 @@ namespace {
 
 void untrack(const QWidget* window);
 
-// Sees tracked windows close. A close can be refused, so only the hide that follows an
-// accepted close (inside the same close call) counts as the window closing.
+// Sees tracked windows close, and which of them was active last. A close can be refused,
+// so only the hide that follows an accepted close (inside the same close call) counts as
+// the window closing.
 class CloseWatcher : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close) {
+    if (event->type() == QEvent::WindowActivate) {
+      lastActive = static_cast<QWidget*>(watched);
+    } else if (event->type() == QEvent::Close) {
       // Closing a hidden window hides nothing more: it is gone already.
       if (static_cast<QWidget*>(watched)->isHidden()) {
         untrack(static_cast<const QWidget*>(watched));
@@ -34,6 +41,8 @@ class CloseWatcher : public QObject {
     }
     return false;
   }
+
+  QPointer<QWidget> lastActive;
 
  private:
   QPointer<QObject> closing_;
@@ -95,12 +104,27 @@ void present(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
-  // The window manager may refuse or delay activation; ask once more on the next turn.
+  // A window manager may refuse an application's own request while another program's
+  // window has the focus, and a covered window then stays covered. On the next turn (a new
+  // window is mapped by then) it is asked again as a pager asks, on the user's behalf.
   QTimer::singleShot(0, window, [window] {
     if (window->isActiveWindow()) return;
     window->raise();
-    window->activateWindow();
+    ActiveWindow::activate(std::uint32_t(window->winId()));
   });
+}
+
+bool bringForward() {
+  QWidget* window = watcher().lastActive;
+  if (!window || !window->isVisible() || !windows().contains(window)) {
+    const auto visible = std::find_if(windows().begin(), windows().end(), [](const auto& entry) {
+      return entry.second.window && entry.second.window->isVisible();
+    });
+    window = visible == windows().end() ? nullptr : visible->second.window.data();
+  }
+  if (!window) return false;
+  present(window);
+  return true;
 }
 
 void update() {

@@ -16,8 +16,11 @@ enum class ActivationPolicy { regular, accessory };
 namespace WindowRegistry {
 
 // Shows the window in front and active, and tracks it until it closes (or is destroyed).
-// Presenting a tracked window again only brings it forward.
+// Presenting a tracked window again only brings it forward, above other programs' windows.
 void present(QWidget* window);
+// Presents the open window that was active last (else any open one), as a desktop brings
+// an application forward when it is opened again. False when no tracked window is open.
+bool bringForward();
 // Settles the policy: regular while a tracked window is open or the Dock icon is kept,
 // else accessory. Runs on the next turn of the event loop after a tracked window closes.
 void update();

@@ -26,10 +26,20 @@ QRegularExpression compile(const char16_t* pattern) {
 struct Patterns {
   QRegularExpression email = compile(uR"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})");
   QRegularExpression iban = compile(uR"(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]){11,30}\b)");
-  QRegularExpression card = compile(uR"((?<![\d])(?:\d[ \-]?){12,18}\d(?![\d]))");
+  // A whole run of digits with single spaces or hyphens between them: the card pattern's
+  // candidates, never a shorter piece of a longer run.
+  QRegularExpression digitRun = compile(uR"(\d(?:[ \-]?\d)*)");
   QRegularExpression ipv4 = compile(uR"((?<![\d.])(?:\d{1,3}\.){3}\d{1,3}(?![\d.]))");
   QRegularExpression internationalPhone = compile(uR"(\+\d[\d ()\-]{7,18}\d)");
   QRegularExpression dateShape = compile(uR"(^\d{4}[-./]\d{1,2}[-./]\d{1,2})");
+  // Dates as they are written in the usual orders, not glued to more digits or to another
+  // separated number ("1.2.3.4"): year first (2025-06-21), day or month first (21.06.2025,
+  // 06/21/25), and month and year (12/25, an expiry date).
+  QRegularExpression yearFirst =
+      compile(uR"((?<!\d)(?<!\d[./\-])(\d{4})([./\-])(\d{1,2})\2(\d{1,2})(?!\d)(?![./\-]\d))");
+  QRegularExpression yearLast =
+      compile(uR"((?<!\d)(?<!\d[./\-])(\d{1,2})([./\-])(\d{1,2})\2(\d{4}|\d{2})(?!\d)(?![./\-]\d))");
+  QRegularExpression monthYear = compile(uR"((?<!\d)(?<!\d[./\-])(\d{1,2})/(\d{4}|\d{2})(?!\d)(?![./\-]\d))");
   QRegularExpression secretKeyword = compile(
       uR"((?i)\b(?:password|passwd|pwd|pass|secret|token|api[_\- ]?key|apikey|access[_\- ]?key|private[_\- ]?key|client[_\- ]?secret|пароль)\b\s*[:=]\s*(\S{4,}))");
   QRegularExpression genericToken = compile(uR"([A-Za-z0-9_\-+/]{28,}={0,2})");
@@ -70,6 +80,40 @@ std::vector<Range> ranges(const QRegularExpression& pattern, const QString& text
   return found;
 }
 
+bool between(int value, int low, int high) { return value >= low && value <= high; }
+
+// The dates in text, in any of the usual orders, checked for a real month and day.
+std::vector<Range> dateRanges(const QString& text) {
+  const Patterns& p = patterns();
+  const auto part = [](const QRegularExpressionMatch& match, int group) {
+    return match.capturedView(group).toInt();
+  };
+  std::vector<Range> found;
+  const auto collect = [&](const QRegularExpression& pattern, auto isDate) {
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      if (isDate(match)) found.push_back({match.capturedStart(), match.capturedEnd()});
+    }
+  };
+  collect(p.yearFirst, [&](const QRegularExpressionMatch& m) {
+    return between(part(m, 3), 1, 12) && between(part(m, 4), 1, 31);
+  });
+  collect(p.yearLast, [&](const QRegularExpressionMatch& m) {
+    const int first = part(m, 1), second = part(m, 3);
+    return (between(first, 1, 31) && between(second, 1, 12)) ||
+           (between(first, 1, 12) && between(second, 1, 31));
+  });
+  collect(p.monthYear, [&](const QRegularExpressionMatch& m) { return between(part(m, 1), 1, 12); });
+  std::sort(found.begin(), found.end(), [](Range a, Range b) { return a.start < b.start; });
+  return found;
+}
+
+bool overlaps(Range a, Range b) { return a.start < b.end && b.start < a.end; }
+
+bool overlapsAny(Range range, const std::vector<Range>& others) {
+  return std::any_of(others.begin(), others.end(), [&](Range other) { return overlaps(range, other); });
+}
+
 std::vector<Range> secretRanges(const QString& text) {
   const Patterns& p = patterns();
   std::vector<Range> found;
@@ -84,7 +128,12 @@ std::vector<Range> secretRanges(const QString& text) {
   return found;
 }
 
-std::vector<Range> phoneRanges(const QString& text, const PhoneNumberFinder& phones) {
+// Phone numbers are written with at most one slash (after the area code); more of them
+// separate the parts of a reference such as a tax number (46/826/49922).
+bool slashedReference(const QString& number) { return number.count(u'/') >= 2; }
+
+std::vector<Range> phoneRanges(const QString& text, const PhoneNumberFinder& phones,
+                               const std::vector<Range>& dates) {
   const Patterns& p = patterns();
   std::vector<Range> found;
   // The phone matcher is by far the slowest step; a line with fewer digits than a detector
@@ -93,7 +142,10 @@ std::vector<Range> phoneRanges(const QString& text, const PhoneNumberFinder& pho
   for (const Range& range : detected) {
     const QString number = textOf(text, range);
     const size_t count = digits(number).size();
-    if (count >= 10 && count <= 15 && !p.dateShape.match(number).hasMatch()) found.push_back(range);
+    // A date with a time or another number after it reads as a phone number to the matcher.
+    if (count >= 10 && count <= 15 && !p.dateShape.match(number).hasMatch() && !overlapsAny(range, dates) &&
+        !slashedReference(number))
+      found.push_back(range);
   }
   for (const Range& range : ranges(p.internationalPhone, text)) {
     const size_t count = digits(textOf(text, range)).size();
@@ -102,27 +154,49 @@ std::vector<Range> phoneRanges(const QString& text, const PhoneNumberFinder& pho
   return found;
 }
 
-// The IBAN and card patterns are greedy: a trailing group that belongs to the next word
-// ("… 0130 00 BIC", "… 1111 12/25") joins the match and fails the check. So when the whole
-// match is rejected, its shorter prefixes that end before a separator and keep at least
-// minimumUnits non-separator characters (each still a match of the pattern) are tried,
-// longest first; the first that passes is taken.
-template <typename Check>
-std::optional<Range> longestValid(const QString& text, Range match, QStringView separators,
-                                  qsizetype minimumUnits, Check valid) {
-  if (valid(textOf(text, match))) return match;
+// The card candidates: whole runs of digits, less the dates in them (an expiry date after
+// the number, "4111 1111 1111 1111 12/25"), each part with the separators at its ends
+// left off. A run that fails the check is no card, however its pieces would fare: inside
+// a longer number (an IBAN, an order or tracking number) one piece in ten passes Luhn.
+std::vector<Range> cardCandidates(const QString& text, const std::vector<Range>& dates) {
+  const auto separator = [&](qsizetype i) { return text[i] == u' ' || text[i] == u'-'; };
+  std::vector<Range> candidates;
+  const auto add = [&](Range piece) {
+    while (piece.start < piece.end && separator(piece.start)) ++piece.start;
+    while (piece.end > piece.start && separator(piece.end - 1)) --piece.end;
+    if (piece.length() > 0) candidates.push_back(piece);
+  };
+  for (const Range& run : ranges(patterns().digitRun, text)) {
+    qsizetype start = run.start;
+    for (const Range& date : dates) {
+      if (!overlaps(run, date)) continue;
+      add({start, std::max(start, date.start)});
+      start = std::max(start, date.end);
+    }
+    add({start, run.end});
+  }
+  return candidates;
+}
+
+// The IBAN pattern is greedy: a trailing group that belongs to the next word ("… 0130 00
+// BIC") joins the match and fails the check. So when the whole match is rejected, its
+// shorter prefixes that end before a space and keep at least the 15 characters of the
+// shortest IBAN are tried, longest first; the first that passes is taken. Unlike the card
+// check, the mod-97 check lets through only one wrong prefix in 97.
+std::optional<Range> longestValidIBAN(const QString& text, Range match) {
+  if (isValidIBAN(textOf(text, match))) return match;
   std::vector<qsizetype> cuts;
   qsizetype units = 0;
   for (qsizetype i = match.start; i < match.end; ++i) {
-    if (!separators.contains(text[i])) {
+    if (text[i] != u' ') {
       ++units;
-    } else if (units >= minimumUnits) {
+    } else if (units >= 15) {
       cuts.push_back(i);
     }
   }
   for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
     const Range shorter{match.start, *cut};
-    if (valid(textOf(text, shorter))) return shorter;
+    if (isValidIBAN(textOf(text, shorter))) return shorter;
   }
   return std::nullopt;
 }
@@ -191,20 +265,18 @@ std::vector<Match> matches(const QString& text, const PhoneNumberFinder& phones)
   for (const Range& range : ranges(p.email, text)) offer(accepted, text, Kind::email, range);
   for (const Range& range : secretRanges(text)) offer(accepted, text, Kind::secret, range);
   for (const Range& range : ranges(p.iban, text)) {
-    if (const auto iban = longestValid(text, range, u" ", 15, isValidIBAN)) {
+    if (const auto iban = longestValidIBAN(text, range)) {
       offer(accepted, text, Kind::iban, *iban);
     }
   }
-  const auto cardValid = [](const QString& candidate) { return luhnValid(digits(candidate)); };
-  for (const Range& range : ranges(p.card, text)) {
-    if (const auto card = longestValid(text, range, u" -", 13, cardValid)) {
-      offer(accepted, text, Kind::card, *card);
-    }
+  const std::vector<Range> dates = dateRanges(text);
+  for (const Range& range : cardCandidates(text, dates)) {
+    if (luhnValid(digits(textOf(text, range)))) offer(accepted, text, Kind::card, range);
   }
   for (const Range& range : ranges(p.ipv4, text)) {
     if (isIPv4(textOf(text, range))) offer(accepted, text, Kind::ipAddress, range);
   }
-  for (const Range& range : phoneRanges(text, phones)) offer(accepted, text, Kind::phone, range);
+  for (const Range& range : phoneRanges(text, phones, dates)) offer(accepted, text, Kind::phone, range);
   std::stable_sort(accepted.begin(), accepted.end(),
                    [](const Match& a, const Match& b) { return a.range.start < b.range.start; });
   return accepted;

@@ -226,6 +226,7 @@ TEST_F(DefaultsStoreTest, DamagedFileReadsEmptyAndIsSetAside) {
     const QString path = pathOf(suite);
     writeFile(path, c.bytes);
     const auto store = DefaultsStore::suite(suite);
+    EXPECT_EQ(store->setAsideFile(), path + QStringLiteral(".corrupt"));
     EXPECT_TRUE(store->contents().empty());
     EXPECT_EQ(readFile(path + QStringLiteral(".corrupt")), c.bytes);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -245,6 +246,16 @@ TEST_F(DefaultsStoreTest, SecondDamagedFileKeepsTheFirstSetAside) {
   EXPECT_TRUE(store->contents().empty());
   EXPECT_EQ(readFile(path + QStringLiteral(".corrupt")), QByteArray("first"));
   EXPECT_EQ(readFile(path + QStringLiteral(".corrupt-2")), QByteArray("second"));
+  EXPECT_EQ(store->setAsideFile(), path + QStringLiteral(".corrupt-2"));
+}
+
+TEST_F(DefaultsStoreTest, AReadableOrMissingFileIsNeverSetAside) {
+  const QString path = pathOf(QStringLiteral("sound"));
+  const auto store = DefaultsStore::suite(QStringLiteral("sound"));
+  EXPECT_EQ(store->setAsideFile(), std::nullopt) << "no file yet";
+  ASSERT_TRUE(store->set(QStringLiteral("k"), 1));
+  EXPECT_EQ(store->setAsideFile(), std::nullopt);
+  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".corrupt")));
 }
 
 TEST_F(DefaultsStoreTest, NeverWritesOverWhatItCannotRead) {

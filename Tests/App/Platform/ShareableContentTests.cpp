@@ -42,12 +42,14 @@ TEST(ShareableContent, DescribesDisplaysWindowsAndTheirApplications) {
   EXPECT_EQ(first.pixelFrame, Rect(200, 100, 400, 300));
   EXPECT_EQ(first.topLevel, 101u);
   EXPECT_EQ(first.topLevelPixelFrame, Rect(190, 90, 420, 320));
-  EXPECT_EQ(first.owningApplication, (ShareableApplication{7, QStringLiteral("Editor")}));
+  EXPECT_EQ(first.owningApplication,
+            (ShareableApplication{7, QStringLiteral("Editor"), QStringLiteral("Editor")}));
   EXPECT_EQ(content.windows[1].frame, Rect(1700, 50, 300, 200));  // the scale-1 display
   EXPECT_FALSE(content.windows[1].owningApplication.has_value());
 
-  const std::vector<ShareableApplication> applications{{7, QStringLiteral("Editor")},
-                                                       {9, QStringLiteral("Viewer")}};
+  const std::vector<ShareableApplication> applications{
+      {7, QStringLiteral("Editor"), QStringLiteral("Editor")},
+      {9, QStringLiteral("Viewer"), QStringLiteral("Viewer")}};
   EXPECT_EQ(content.applications, applications);
 }
 
@@ -69,14 +71,16 @@ TEST(ShareableContent, FilterLeavesOutOurProcessAndOnRequestNotifiers) {
 
   const ContentFilter plain = ScreenGrabber::filterExcludingOwnApp(display, content, false, self);
   EXPECT_EQ(plain.display, display);
-  EXPECT_EQ(plain.excludedApplications, (std::vector<ShareableApplication>{{7, QStringLiteral("Editor")}}));
+  EXPECT_EQ(plain.excludedApplications,
+            (std::vector<ShareableApplication>{{7, QStringLiteral("Editor"), QStringLiteral("Editor")}}));
   EXPECT_TRUE(plain.exceptingWindows.empty());
   EXPECT_EQ(plain.contentRect(), Rect(0, 0, 800, 500));
   EXPECT_EQ(plain.pointPixelScale(), 2);
 
   const ContentFilter quiet = ScreenGrabber::filterExcludingOwnApp(display, content, true, self);
   EXPECT_EQ(quiet.excludedApplications,
-            (std::vector<ShareableApplication>{{5, QStringLiteral("Dunst")}, {7, QStringLiteral("Editor")}}));
+            (std::vector<ShareableApplication>{{5, QStringLiteral("Dunst"), QStringLiteral("Dunst")},
+                                               {7, QStringLiteral("Editor"), QStringLiteral("Editor")}}));
 }
 
 }  // namespace

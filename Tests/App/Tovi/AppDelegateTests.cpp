@@ -34,10 +34,11 @@ class AppDelegateTest : public ::testing::Test {
 };
 
 TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
-  EXPECT_EQ(launch({"pictavo"}),
-            (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
-                         "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
-                         "startUpdater", "purgeHistory", "updateDock", "showOnboarding welcome"}));
+  EXPECT_EQ(
+      launch({"pictavo"}),
+      (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "announceSettingsReset",
+                   "createStatusItem", "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
+                   "startUpdater", "purgeHistory", "updateDock", "showOnboarding welcome"}));
   EXPECT_EQ(AppDelegate::shared(), delegate.get());
   EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
   EXPECT_TRUE(store->get<bool>(QStringLiteral("afterSave")).value_or(false));

@@ -1,9 +1,10 @@
 // The launch's hot keys on the shared X server: one registration per command with a
-// combination, from the scheme in force; and the launch-time take-over of the standard
-// keys with its toast.
+// combination, from the scheme in force; the launch-time take-over of the standard keys
+// with its toast; and the toast about settings that could not be read.
 #include "Tovi/ApplicationServices.h"
 
 #include "Platform/Async.h"
+#include "Platform/DefaultsStore.h"
 #include "Platform/X11Hotkeys.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -13,6 +14,8 @@
 #include "Tovi/Common/ToastView.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -120,6 +123,30 @@ TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
   ASSERT_TRUE(other->grab(KeyCombo::systemArea, 1));
   EXPECT_EQ(decide(std::nullopt, true), QStringLiteral("Turn off the system's screenshot shortcuts"));
   EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
+}
+
+// Damaged settings start over from their defaults: the user is told, with where the file
+// went. Readable settings bring no toast.
+TEST(ApplicationServices, DamagedSettingsAreAnnouncedWithWhereTheFileWent) {
+  ApplicationServices services;
+  DefaultsStore& store = Preferences::shared().defaults();
+  ASSERT_TRUE(store.set(QStringLiteral("saveFolder"), QStringLiteral("~/Shots")));
+  services.announceSettingsReset();
+  EXPECT_EQ(Toast::panel(), nullptr);
+
+  QFile file(store.filePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("bplist00 cut short");
+  file.close();
+  services.announceSettingsReset();
+  const ToastView* panel = Toast::panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->title(), QStringLiteral("Pictavo's settings were reset"));
+  const QString kept = QStringLiteral("~/.config/org.pictavo.Pictavo/org.pictavo.Pictavo.plist.corrupt");
+  EXPECT_EQ(panel->detail(),
+            QStringLiteral("They could not be read. The damaged file is kept as ") + kept + QLatin1Char('.'));
+  EXPECT_TRUE(QFile::exists(QDir::homePath() + kept.mid(1)));
+  EXPECT_FALSE(Preferences::shared().defaults().value(QStringLiteral("saveFolder")));
 }
 
 TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {

@@ -1,10 +1,19 @@
 // The built application on the shared X server, with its configuration and runtime
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
-// no tray; a second launch exits at once and the first one reopens; an update shows
-// what's new once.
+// no tray, holding the keys the README lists; a second launch exits at once and the first
+// one reopens, in front of other programs' windows; and the Quit command of its tray menu
+// ends it with a capture on the clipboard; an update shows what's new once.
+#include "Platform/ActiveWindow.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/WindowList.h"
+#include "Platform/X11.h"
+#include "Platform/X11Hotkeys.h"
 #include "Support/PictavoProcess.h"
+#include "Support/RawWindows.h"
+#include "Support/TestEnvironment.h"
 #include "Support/X11Helpers.h"
+#include "ToviKit/Hotkeys/HotkeyAction.h"
+#include "ToviKit/Model/RawValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace tovi {
@@ -40,6 +54,75 @@ QString xdotool(const QStringList& arguments) {
   tool.start(QStringLiteral("xdotool"), arguments);
   tool.waitForFinished();
   return QString::fromLatin1(tool.readAllStandardOutput());
+}
+
+// A key combination as the README writes it: "Super+Ctrl+Alt+Shift+4".
+QString keysText(const KeyCombo& combo) {
+  QStringList parts;
+  const std::pair<std::uint32_t, const char*> modifiers[] = {{KeyCombo::control, "Super"},
+                                                             {KeyCombo::command, "Ctrl"},
+                                                             {KeyCombo::option, "Alt"},
+                                                             {KeyCombo::shift, "Shift"}};
+  for (const auto& [bit, name] : modifiers)
+    if (combo.modifiers & bit) parts << QString::fromLatin1(name);
+  return (parts << KeyCombo::keyName(combo.keyCode)).join(QLatin1Char('+'));
+}
+
+// The README's table of keys: command -> keys, from its rows "| keys | command | ... |".
+std::map<QString, QString> readmeKeys() {
+  QFile readme(test::sourceDir() + QStringLiteral("/README.md"));
+  EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QRegularExpression row(QStringLiteral(R"(^\| ((?:(?:Super|Ctrl|Alt|Shift)\+)+\S+) \| ([^|]+?) \|)"));
+  std::map<QString, QString> keys;
+  for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch match = row.match(line);
+    if (match.hasMatch()) keys[match.captured(2)] = match.captured(1);
+  }
+  return keys;
+}
+
+// The top-level windows titled `title`, through the window manager's list.
+std::uint32_t windowTitled(const QString& title) {
+  const QStringList found = windowsTitled(title);
+  return found.size() == 1 ? found.front().toUInt() : 0;
+}
+
+// The owner of a selection ("CLIPBOARD"); none when nobody holds it.
+xcb_window_t selectionOwner(xcb_connection_t* c, const char* name) {
+  const std::vector<xcb_atom_t> atom = X11::atoms(c, {name});
+  const X11::Reply<xcb_get_selection_owner_reply_t> reply(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom.front()), nullptr));
+  return reply ? reply->owner : XCB_NONE;
+}
+
+// The class part of a window's WM_CLASS.
+QString windowClass(xcb_connection_t* c, xcb_window_t window) { return WindowList::className(c, window); }
+
+// The first window below `top` (itself included) whose class is `name`; none without one.
+xcb_window_t findByClass(xcb_connection_t* c, xcb_window_t top, const QString& name) {
+  if (windowClass(c, top) == name) return top;
+  const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+  if (!tree) return XCB_NONE;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+    if (const xcb_window_t found = findByClass(c, children[i], name)) return found;
+  return XCB_NONE;
+}
+
+// Whether one of Pictavo's pop-ups (a menu, a toast) is on the screen: a mapped window of
+// its class that no window manager frames.
+bool popupShows(xcb_connection_t* c, xcb_window_t root) {
+  const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const X11::Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+    if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+        windowClass(c, children[i]) == u"Pictavo")
+      return true;
+  }
+  return false;
 }
 
 class Pictavo : public ::testing::Test {
@@ -76,6 +159,13 @@ class Pictavo : public ::testing::Test {
     processes_.push_back(std::move(process));
     return *processes_.back();
   }
+  // A tray on the server (openbox has none) for as long as the test runs.
+  void startTray() {
+    auto tray = std::make_unique<QProcess>();
+    tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request"});
+    EXPECT_TRUE(tray->waitForStarted());
+    processes_.push_back(std::move(tray));
+  }
 
  private:
   QTemporaryDir home_;
@@ -103,6 +193,119 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty());
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// What a fresh start holds is what the README tells a new user: every command's keys in
+// force, read back from the X server as the grabs another program cannot have.
+TEST_F(Pictavo, AFreshStartHoldsTheKeysTheReadmeLists) {
+  start({});
+  // The keys are registered before the first window opens.
+  ASSERT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+  const std::unique_ptr<X11Hotkeys> probe = X11Hotkeys::connect();
+  ASSERT_TRUE(probe);
+  std::map<QString, QString> held;
+  for (const HotkeyAction action : allCases<HotkeyAction>()) {
+    for (const std::optional<KeyCombo> combo : {defaultCombo(action), standardCombo(action)})
+      if (combo && !probe->probe(*combo)) held[title(action)] = keysText(*combo);
+  }
+  EXPECT_EQ(held.size(), 12u);
+  EXPECT_EQ(held, readmeKeys());
+}
+
+// A second start brings the open window forward even when another program's window
+// covers it and has the keyboard.
+TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
+  start({});
+  std::uint32_t welcome = 0;
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (welcome = windowTitled(QStringLiteral("Welcome to Pictavo"))); }, 30000));
+  test::RawClient other;
+  const xcb_window_t cover = other.show({0, 0, 1600, 1000}, 0x808080, "Cover");
+  const auto active = [&] {
+    const std::vector<std::uint32_t> a =
+        test::RawClient::property(other.connection(), other.root(), "_NET_ACTIVE_WINDOW");
+    return a.empty() ? 0u : a.front();
+  };
+  // Above the welcome window in the window manager's stacking, bottom to top.
+  const auto above = [&](std::uint32_t upper, std::uint32_t lower) {
+    const std::vector<std::uint32_t> stack =
+        test::RawClient::property(other.connection(), other.root(), "_NET_CLIENT_LIST_STACKING");
+    const auto u = std::find(stack.begin(), stack.end(), upper);
+    const auto l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u > l;
+  };
+  // The user works in the other window: it is asked to the front until the window manager
+  // has put it there (a just presented window may still be taking the focus).
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        if (active() == cover && above(cover, welcome)) return true;
+        ActiveWindow::activate(cover);
+        return false;
+      },
+      10000))
+      << "the covering window never took the front";
+
+  QProcess& second = start({});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
+  EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
+  other.destroy(cover);
+}
+
+// Quitting with a capture on the clipboard and no clipboard manager to hand it to: the
+// process ends as soon as its windows are closed, and the clipboard is empty after it (as
+// the README says).
+TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
+  test::RawClient x;
+  ASSERT_EQ(selectionOwner(x.connection(), "CLIPBOARD_MANAGER"), XCB_NONE);
+  startTray();
+  QProcess& pictavo = start({});
+  // Its icon in the tray, where the Quit command is.
+  xcb_window_t icon = XCB_NONE;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
+        return panel && (icon = findByClass(x.connection(), panel, QStringLiteral("Pictavo")));
+      },
+      30000))
+      << "no tray icon";
+
+  // The keys are registered before the first window opens.
+  ASSERT_TRUE(
+      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+  const xcb_window_t before = selectionOwner(x.connection(), "CLIPBOARD");
+  test::typeKey(XK_3, {XK_Super_L, XK_Control_L, XK_Shift_L});  // Capture Screen to Clipboard
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        const xcb_window_t owner = selectionOwner(x.connection(), "CLIPBOARD");
+        return owner != XCB_NONE && owner != before;
+      },
+      30000))
+      << "the capture never reached the clipboard";
+
+  // The toast that tells of the copy goes first: the next pop-up is the menu. A tray may
+  // embed an icon anew after it first shows: the click is aimed again until the menu is open.
+  ASSERT_TRUE(test::waitUntil([&] { return !popupShows(x.connection(), x.root()); }, 30000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
+        icon = panel ? findByClass(x.connection(), panel, QStringLiteral("Pictavo")) : XCB_NONE;
+        const X11::Reply<xcb_translate_coordinates_reply_t> centre(xcb_translate_coordinates_reply(
+            x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
+        if (!centre) return false;
+        test::click({centre->dst_x, centre->dst_y});
+        return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 5000);
+      },
+      30000))
+      << "the menu never opened";
+  test::typeKey(XK_Up);  // to the last row, "Quit Pictavo"
+  test::typeKey(XK_Return);
+  ASSERT_TRUE(pictavo.waitForFinished(30000));
+  EXPECT_EQ(pictavo.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(pictavo.exitCode(), 0);
+  EXPECT_EQ(selectionOwner(x.connection(), "CLIPBOARD"), XCB_NONE);
 }
 
 TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {

@@ -49,7 +49,9 @@ QDateTime utc(int year, int month, int day, int h, int m, int s, int ms = 0) {
 // implementation (Python's plistlib), the XML one with whole-second dates.
 Dictionary everyKind(bool wholeSeconds) {
   Array many;
-  for (int i = 0; i < 20; ++i) many.push_back(i);
+  // Made in place: GCC 12 at -O2 takes the moved temporary of push_back for a variant that
+  // may hold an uninitialised string.
+  for (int i = 0; i < 20; ++i) many.emplace_back(i);
   QByteArray bytes;
   for (int i = 0; i < 40; ++i) bytes.append(char(i));
   return Dictionary{

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <utility>
 #include <vector>
 
@@ -157,11 +159,10 @@ TEST(SensitiveDetector, CardAgainstPhone) {
   });
 }
 
-// The IBAN and card patterns are greedy: a following group joins the match and fails the
-// check, so the longest valid prefix that ends before a separator is taken instead.
-TEST(SensitiveDetector, TrailingGroupsDoNotHideIbanOrCard) {
+// The IBAN pattern is greedy: a following group joins the match and fails the check, so
+// the longest valid prefix that ends before a space is taken instead.
+TEST(SensitiveDetector, TrailingGroupsDoNotHideAnIban) {
   const QString iban = u"DE89 3704 0044 0532 0130 00"_s;
-  const QString card = u"4111 1111 1111 1111"_s;
   expectAll({
       {"IBAN then BIC", iban + u" BIC COBADEFFXXX"_s, {{Kind::iban, iban}}},
       {"IBAN then currency", iban + u" EUR"_s, {{Kind::iban, iban}}},
@@ -173,15 +174,105 @@ TEST(SensitiveDetector, TrailingGroupsDoNotHideIbanOrCard) {
       {"valid whole IBAN kept whole",
        u"GB82 WEST 1234 5698 7654 32"_s,
        {{Kind::iban, u"GB82 WEST 1234 5698 7654 32"_s}}},
+  });
+}
+
+// A card candidate is a whole run of digits with single spaces or hyphens: inside a
+// longer number one piece in ten passes the Luhn check by chance, so a run that fails as a
+// whole is no card, whichever of its pieces would pass. Every number below has a first
+// piece of 13 to 16 digits that passes.
+TEST(SensitiveDetector, ARunThatFailsAsAWholeIsNoCard) {
+  expectAll({
+      {"IBAN with a wrong check, Danish", u"IBAN DK43 0837 2858 2979 36"_s, {}},
+      {"IBAN with a wrong check, French", u"IBAN FR11 7715 1620 4661 0990 6958 483"_s, {}},
+      {"order number of 20 digits", u"Order 5260 1815 9083 0164 6131"_s, {}},
+      {"order number after its label", u"Order no. 3034 5278 3230 2968 2021 shipped"_s, {}},
+      {"tracking number of 22 digits", u"Tracking: 9400 8609 1390 9960 0308 24"_s, {}},
+      {"reference of 18 digits", u"Ref 6281 9482 1993 5183 19"_s, {}},
+      {"card then security code", u"4111 1111 1111 1111 123"_s, {}},
+      {"card then two more groups", u"4111 1111 1111 1111 3 0"_s, {}},
+      // The whole run passes: a card, wherever it stands.
+      {"card alone", u"Card 4111 1111 1111 1111"_s, {{Kind::card, u"4111 1111 1111 1111"_s}}},
+      {"unspaced card", u"Card no 4111111111111111."_s, {{Kind::card, u"4111111111111111"_s}}},
+  });
+}
+
+// A date is not part of the number beside it: an expiry date or a booking date split
+// from the card number by a single space leaves the card whole.
+TEST(SensitiveDetector, ADateBesideACardIsNotPartOfIt) {
+  const QString card = u"4111 1111 1111 1111"_s;
+  expectAll({
       {"card then expiry", card + u" 12/25"_s, {{Kind::card, card}}},
       {"hyphenated card then expiry",
        u"4111-1111-1111-1111 12/25"_s,
        {{Kind::card, u"4111-1111-1111-1111"_s}}},
       {"unspaced card then expiry", u"4111111111111111 12/25"_s, {{Kind::card, u"4111111111111111"_s}}},
-      {"card then security code", card + u" 123"_s, {{Kind::card, card}}},
-      {"longest valid prefix wins", card + u" 3 0"_s, {{Kind::card, card + u" 3"_s}}},
+      {"expiry with the full year",
+       u"Visa 4111-1111-1111-1111, exp. 12/2025"_s,
+       {{Kind::card, u"4111-1111-1111-1111"_s}}},
+      {"card then a day-first date", card + u" 21.06.2025"_s, {{Kind::card, card}}},
+      {"a year-first date then the card", u"2025-06-21 "_s + card, {{Kind::card, card}}},
+      {"a day-first date then the card", u"21.06.2025 "_s + card, {{Kind::card, card}}},
       {"invalid card then expiry", u"4111 1111 1111 1112 12/25"_s, {}},
   });
+}
+
+// Dates and references that a phone matcher reads as numbers, on lines as they appear in
+// logs, receipts and forms: none is a phone number, in the regions where the matcher took
+// them for one or might.
+TEST(SensitiveDetector, DatesAndReferencesAreNoPhoneNumbers) {
+  const QStringList lines{
+      u"21.06.2025 23:14"_s,
+      u"21.06.2025 23"_s,
+      u"Datum: 21.06.2025 23:14 Uhr"_s,
+      u"Datum 21.06.25 14:32"_s,
+      u"21.6.2025 9:05 Uhr"_s,
+      u"Kassenbon 21.06.2025 14:32 Bon-Nr. 4711 Kasse 3"_s,
+      u"Beleg 21.06.2025 23:14 Terminal 12345678 TA-Nr 001234"_s,
+      u"Buchung 21.06.2025 Wert 23.06.2025 Betrag 1.234,56"_s,
+      u"21-06-2025 23:14 Zahlung erhalten"_s,
+      u"Receipt 0012345678 Date 21/06/2025 14:02"_s,
+      u"06/21/2025 11:42 PM"_s,
+      u"06/21/2025 23:14:05 GET /index.html 200"_s,
+      u"Date: 6/21/2025 9:05:31 AM"_s,
+      u"2025-06-21 23:14:05,123 ERROR worker 7 failed"_s,
+      u"2025-06-21T23:14:05Z user=42 latency=123"_s,
+      u"2025/06/21 23:14 backup done"_s,
+      u"Steuernummer: 46/826/49922"_s,
+      u"St.-Nr. 21/815/08150"_s,
+  };
+  for (const QString& region : {u"US"_s, u"DE"_s, u"GB"_s, u"FR"_s})
+    for (const QString& line : lines)
+      EXPECT_EQ(found(line, region), Found{}) << region.toStdString() << ": " << line.toStdString();
+}
+
+// Real numbers as people write them in several countries are still found, also on a line
+// with a date.
+TEST(SensitiveDetector, PhoneNumbersOfSeveralCountriesAreStillFound) {
+  const struct {
+    const char* region;
+    QString text;
+    QString number;
+  } cases[] = {
+      {"US", u"Call (415) 555-0132"_s, u"(415) 555-0132"_s},
+      {"US", u"Call (415) 555-0132 before 06/21/2025"_s, u"(415) 555-0132"_s},
+      {"US", u"Phone 415.555.0132"_s, u"415.555.0132"_s},
+      {"US", u"Support +1 415-555-0132"_s, u"+1 415-555-0132"_s},
+      {"DE", u"Tel. 030 12345678"_s, u"030 12345678"_s},
+      {"DE", u"Telefon 030/1234567"_s, u"030/1234567"_s},
+      {"DE", u"Tel.: 0221/12 34 56"_s, u"0221/12 34 56"_s},
+      {"DE", u"Mobil 0151 23456789"_s, u"0151 23456789"_s},
+      {"DE", u"Am 21.06.2025 anrufen: 030 12345678"_s, u"030 12345678"_s},
+      {"DE", u"Tel. +49 30 12345678"_s, u"+49 30 12345678"_s},
+      {"GB", u"Ring 020 7946 0958"_s, u"020 7946 0958"_s},
+      {"GB", u"Ring +44 20 7946 0958 on 21/06/2025"_s, u"+44 20 7946 0958"_s},
+      {"FR", u"Appelez le 01 23 45 67 89"_s, u"01 23 45 67 89"_s},
+      {"FR", u"Portable 06.12.34.56.78"_s, u"06.12.34.56.78"_s},
+      {"FR", u"Tél. +33 1 23 45 67 89"_s, u"+33 1 23 45 67 89"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(found(c.text, QString::fromLatin1(c.region)), (Found{{Kind::phone, c.number}}))
+        << c.region << ": " << c.text.toStdString();
 }
 
 TEST(SensitiveDetector, PhoneDigitCounts) {

@@ -40,7 +40,8 @@ QString name(CaptureKind kind) {
   return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
-// Two displays: 1 at twice the density, 2 beside it at one; one window of "editor" on 1.
+// Two displays: 1 at twice the density, 2 beside it at one; one window of "editor" on 1
+// (its class is "Editor-bin"; "editor" is the name the desktop shows).
 ShareableContent twoDisplays() {
   ShareableContent content;
   content.displays = {{1, QStringLiteral("A"), {0, 0, 1512, 982}, {0, 0, 3024, 1964}, 2},
@@ -48,7 +49,7 @@ ShareableContent twoDisplays() {
   ShareableWindow window;
   window.windowID = 7;
   window.frame = {100, 100, 400, 300};
-  window.owningApplication = ShareableApplication{42, QStringLiteral("editor")};
+  window.owningApplication = ShareableApplication{42, QStringLiteral("Editor-bin"), QStringLiteral("editor")};
   content.windows = {window};
   content.applications = {*window.owningApplication};
   return content;

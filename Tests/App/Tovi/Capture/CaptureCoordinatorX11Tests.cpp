@@ -1,8 +1,10 @@
 // The capture coordinator over the real screen, grabber and selection overlay: a command,
-// a drag with XTest over another program's window, and the capture handed to delivery.
+// a drag with XTest over another program's window, and the capture handed to delivery;
+// and what the overlay shows of the screen below it.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
 #include "Platform/DisplayGeometry.h"
+#include "Platform/X11Grabber.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Wiring.h"
@@ -15,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QThread>
 
 #include <X11/keysym.h>
+
+#include <cstdlib>
 
 namespace tovi {
 namespace {
@@ -94,6 +99,35 @@ TEST_F(CaptureCoordinatorOnX11, AnAreaDraggedOverAWindowIsDeliveredWithItsPixels
     const auto last = prefs->lastArea();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->rect.size, Size(120, 80));
+  }
+}
+
+// Without a compositing manager a clear overlay shows black: a selection that does not
+// freeze the screen shows a picture of it, so the user sees what lies below.
+TEST_F(CaptureCoordinatorOnX11, ARecordSelectionShowsTheScreenBelowWithoutACompositor) {
+  X11Grabber& grabber = X11Grabber::application();
+  ASSERT_FALSE(grabber.compositorRunning());
+  for (const SelectionPurpose purpose : {SelectionPurpose::record, SelectionPurpose::scroll}) {
+    SCOPED_TRACE(int(purpose));
+    // Pointer, loupe and hint line away from the window.
+    QCursor::setPos(1500, 950);
+    coordinator->start(purpose, false);
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator->isSelecting(); }));
+    const QPoint inside = frame()->toQRectF().center().toPoint();
+    // The window's colour under the overlay's dimming (black at 0.35).
+    const auto dimmed = [](int channel) { return channel * 0.65; };
+    QRgb seen = 0;
+    EXPECT_TRUE(test::waitUntil([&] {
+      QCoreApplication::processEvents();
+      const CaptureResult<QImage> shot = grabber.grab(Rect(inside.x(), inside.y(), 1, 1));
+      if (!shot.ok()) return false;
+      seen = shot.value().pixel(0, 0);
+      return std::abs(qRed(seen) - dimmed(0x3C)) <= 4 && std::abs(qGreen(seen) - dimmed(0x8C)) <= 4 &&
+             std::abs(qBlue(seen) - dimmed(0xDC)) <= 4;
+    })) << std::hex
+        << seen;
+    test::typeKey(XK_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !coordinator->isRunning(); }));
   }
 }
 

@@ -30,7 +30,7 @@ class DeliveryTest : public ::testing::Test {
     s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
     s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
-      if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), QStringLiteral("Denied")};
+      if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
       return QStringLiteral("/shots/a.png");
     };
     s.addToHistory = [this](const CaptureDelivery::Item&) { log << QStringLiteral("history"); };
@@ -61,6 +61,7 @@ class DeliveryTest : public ::testing::Test {
   test::ScratchPreferences prefs;
   QStringList log;
   bool saveFails = false;
+  QString failureReason = QStringLiteral("Denied");
   Async::Duration redactionTakes{};
 };
 
@@ -216,12 +217,35 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
             (QStringList{
                 "copy",
                 "save announced",
-                "toast The capture was not saved|Couldn't save to “Shots”: Denied Choose another folder in "
+                "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
                 "Settings › General.|exclamationmark.triangle.fill|7",
                 "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
                 "history",
                 "editor",
             }));
+}
+
+// The reason and the advice are two sentences, whether or not the reason brings its own stop.
+TEST_F(DeliveryTest, TheSaveFailureToastKeepsReasonAndAdviceApart) {
+  prefs->setAfterQuickAccess(false);
+  saveFails = true;
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("Not a directory"), QStringLiteral("Not a directory. Choose")},
+      {QStringLiteral("The image could not be encoded."),
+       QStringLiteral("The image could not be encoded. Choose")},
+      {QStringLiteral("Disk full!"), QStringLiteral("Disk full! Choose")},
+  };
+  for (const auto& [reason, shown] : cases) {
+    failureReason = reason;
+    log.clear();
+    CaptureDelivery delivery = make();
+    delivery.deliver(still(), false, false);
+    const QStringList toasts = log.filter(QStringLiteral("toast "));
+    ASSERT_EQ(toasts.size(), 1) << reason.toStdString();
+    EXPECT_TRUE(
+        toasts.front().contains(QStringLiteral("“Shots”: ") + shown + QStringLiteral(" another folder")))
+        << toasts.front().toStdString();
+  }
 }
 
 TEST_F(DeliveryTest, ReturnsAfterTheSoundAndFinishesOnceRedactionIsDone) {

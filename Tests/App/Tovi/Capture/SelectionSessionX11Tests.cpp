@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
@@ -92,6 +94,49 @@ class SelectionOverlayTest : public ::testing::Test {
   std::unique_ptr<SelectionSession> session;
   std::optional<SelectionOutcome> outcome;
 };
+
+// The desktop's pixels arrive from X as B, G, R and a fourth byte of 0. Drawn on the
+// overlay, magnified in the loupe and copied with C, they are the colour the screen shows,
+// opaque (no compositor would see through them).
+TEST_F(SelectionOverlayTest, TheBareDesktopShowsAndCopiesAsTheScreenShowsIt) {
+  constexpr std::uint32_t desktop = 0x336699;
+  const auto paintRoot = [&](std::uint32_t pixel) {
+    xcb_change_window_attributes(client.connection(), client.root(), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(client.connection(), 0, client.root(), 0, 0, 0, 0);
+    xcb_flush(client.connection());
+  };
+  paintRoot(desktop);
+  X11Grabber& grabber = X11Grabber::application();
+  const QPoint bare(1400, 800);
+  ASSERT_TRUE(test::waitUntil([&] {
+    const CaptureResult<QImage> shot = grabber.grab(Rect(bare.x(), bare.y(), 1, 1));
+    return shot.ok() && (shot.value().pixel(0, 0) & 0xFFFFFF) == desktop;
+  }));
+  const CaptureResult<QImage> frozen = grabber.grab(grabber.rootFrame());
+  ASSERT_TRUE(frozen.ok());
+
+  QCursor::setPos(bare);
+  begin(SelectionPurpose::screenshot, {{primary(), frozen.value().copy()}});
+  SelectionView* view = session->views().front();
+  ASSERT_TRUE(view->showFrozen());
+  view->setMouse(Point::fromQPointF(QPointF(bare)));
+  QImage drawn(view->size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  view->render(&drawn, {}, {}, QWidget::DrawChildren);
+  // Dimmed beside the pointer; the loupe's middle cell as it is.
+  const QRgb beside = drawn.pixel(bare - QPoint(200, 200));
+  EXPECT_EQ(qAlpha(beside), 255) << std::hex << beside;
+  EXPECT_NEAR(qBlue(beside), 0x99 * 0.65, 3) << std::hex << beside;
+  const Rect circle = view->model().loupeCircle();
+  const QRgb magnified = drawn.pixel(int(circle.midX()), int(circle.midY()));
+  EXPECT_EQ(magnified, 0xFF000000 | desktop) << std::hex << magnified;
+
+  key(*view, Qt::Key_C);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#336699"));
+  test::typeKey(XK_Escape);
+  ASSERT_TRUE(finished());
+  paintRoot(0);
+}
 
 TEST_F(SelectionOverlayTest, ADragGivesTheAreaAndEscapeCancelsAndReturnsTheKeys) {
   begin(SelectionPurpose::screenshot);

@@ -157,6 +157,49 @@ TEST(SelectionView, SizeLabelsStayOnTheDisplay) {
   }
 }
 
+// With a toolbar beside a confirmed selection, the size label goes where the toolbar
+// leaves room: their rectangles never meet, wherever on the display the selection lies.
+TEST(SelectionView, TheSizeLabelStaysClearOfTheToolbar) {
+  test::ScratchPreferences prefs;
+  prefs->setShowMagnifier(false);
+  const Rect bounds(0, 0, 800, 600);
+  const struct {
+    const char* name;
+    Rect selection;
+  } cases[] = {
+      {"in the middle", {300, 200, 200, 100}},
+      {"at the top edge", {300, 0, 200, 100}},
+      {"at the bottom edge", {300, 500, 200, 100}},
+      {"at the left edge", {0, 200, 200, 100}},
+      {"at the right edge", {600, 200, 200, 100}},
+      {"in the top-left corner", {0, 0, 150, 60}},
+      {"in the bottom-right corner", {650, 540, 150, 60}},
+      {"the whole display", {0, 0, 800, 600}},
+      {"a thin strip at the bottom", {380, 588, 40, 12}},
+      {"a thin strip at the top", {380, 0, 40, 12}},
+      {"a narrow column at the right", {784, 0, 16, 600}},
+  };
+  for (const SelectionPurpose purpose :
+       {SelectionPurpose::allInOne, SelectionPurpose::record, SelectionPurpose::scroll}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", purpose " << int(purpose));
+      SelectionView view(purpose, display(800, 600), picture({800, 600}, {0, 0}), true, {}, *prefs);
+      view.setSelection(c.selection);
+      view.setConfirmed(true);
+      view.showToolbar();
+      ASSERT_NE(view.toolbar(), nullptr);
+      const Rect toolbar = Rect::fromQRectF(QRectF(view.toolbar()->geometry()));
+      const std::optional<Rect> label = view.sizeLabelFrame();
+      ASSERT_TRUE(label);
+      EXPECT_FALSE(label->intersects(toolbar))
+          << "label " << label->minX() << "," << label->minY() << " " << label->width() << "x"
+          << label->height() << ", toolbar " << toolbar.minX() << "," << toolbar.minY() << " "
+          << toolbar.width() << "x" << toolbar.height();
+      EXPECT_TRUE(bounds.contains(*label));
+    }
+  }
+}
+
 // The loupe magnifies the pixels around the pointer, the one under it framed in the middle,
 // and flips to whichever side has room; at the picture's edges the missing pixels are the
 // dark disc.
@@ -280,6 +323,41 @@ TEST(SelectionView, CCopiesTheColourUnderThePointer) {
   key(live, Qt::Key_C);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   EXPECT_FALSE(live.model().showsLoupe() && live.frozen());
+}
+
+// "Colour copied" shows at the top of the screen, where the hint line is: the hint moves
+// below the toast while it shows, and back once it is gone.
+TEST(SelectionView, TheHintLineMakesWayForAToast) {
+  Async::ManualClock clock;
+  test::ScratchPreferences prefs;
+  prefs->setShowMagnifier(false);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  QCursor::setPos(screen->geometry().topLeft() + QPoint(5, 5));
+  const Display here = DisplayGeometry::display(screen);
+  SelectionView view(SelectionPurpose::screenshot, here, picture(here.frame.size.toQSizeF().toSize(), {0, 0}),
+                     true, {}, *prefs);
+  view.setMouse({5, 250});
+  const std::optional<Rect> alone = view.hintFrame();
+  ASSERT_TRUE(alone);
+
+  key(view, Qt::Key_C);
+  const QPointer<ToastView> toast = Toast::panel();
+  ASSERT_TRUE(toast);
+  const QRect global = toast->frameGeometry();
+  const Rect toastFrame(global.x() - here.frame.minX(), global.y() - here.frame.minY(), global.width(),
+                        global.height());
+  ASSERT_TRUE(alone->intersects(toastFrame)) << "the toast would cover the hint";
+  const std::optional<Rect> moved = view.hintFrame();
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(moved->intersects(toastFrame));
+  EXPECT_TRUE(Rect(0, 0, here.frame.width(), here.frame.height()).contains(*moved));
+  // Drawn where it now is.
+  EXPECT_TRUE(isLabelBox(render(view).pixel(int(moved->midX()), int(moved->minY()) + 2)));
+
+  clock.advance(std::chrono::seconds(2));
+  ASSERT_TRUE(test::waitUntil([&] { return !toast; }));
+  EXPECT_EQ(view.hintFrame(), alone);
 }
 
 TEST(SelectionView, PointerEventsMakeTheSelection) {
