@@ -7,6 +7,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/EditorModel.h"
 
+#include "BusyDocument.h"
 #include "RetinaCapture.h"
 #include "ScratchSuite.h"
 
@@ -14,44 +15,17 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
 using tovi::Annotation;
 using tovi::EditorDocument;
-using tovi::Point;
-using tovi::RGBA;
-using Kind = Annotation::Kind;
-
-// 250 marks of the other kinds spread over a Retina capture, then 50 pen strokes; the
-// arrow that moves is the first mark.
-EditorDocument busyDocument() {
-  EditorDocument document;
-  document.pixelScale = 2;
-  const Kind kinds[] = {Kind::arrow, Kind::rectangle, Kind::text, Kind::counter, Kind::line, Kind::ellipse};
-  for (int i = 0; i < 250; ++i) {
-    const Point at{40.0 + 11 * i, 30.0 + 7 * i};
-    document.annotations.push_back(Annotation(QUuid::createUuid(), kinds[i % 6], at, at + Point{120, 80}, {},
-                                              RGBA::Red(), 8, false, QStringLiteral("Step %1").arg(i), 40,
-                                              i));
-  }
-  for (int i = 0; i < 50; ++i) {
-    Annotation pen(QUuid::createUuid(), Kind::pen, {}, std::nullopt, {}, RGBA::Blue(), 8, false, QString(),
-                   40, 0);
-    pen.points.reserve(1000);
-    for (int k = 0; k < 1000; ++k)
-      pen.points.push_back({50.0 + 2.5 * k, 40.0 + 30 * i + 20 * std::sin(k * 0.05)});
-    document.annotations.push_back(std::move(pen));
-  }
-  return document;
-}
 
 // A Retina capture carrying the busy document, and the settings an editor reads.
 struct Session {
   Session() {
-    item->document = busyDocument();
+    item->document = bench::busyDocument();
     arrow = item->document.annotations.front();
   }
 
@@ -69,13 +43,7 @@ void moveArrow(tovi::EditorModel& model, const Annotation& arrow, int step) {
   model.liveEdit(std::move(next));
 }
 
-void BM_CopyDocument(benchmark::State& state) {
-  const EditorDocument document = busyDocument();
-  for (auto _ : state) {
-    EditorDocument copy = document;
-    benchmark::DoNotOptimize(copy.annotations.data());
-  }
-}
+void BM_CopyDocument(benchmark::State& state) { bench::copyDocument(state); }
 BENCHMARK(BM_CopyDocument)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveEdit(benchmark::State& state) {

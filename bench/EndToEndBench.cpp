@@ -3,7 +3,8 @@
 // would, each figure beside its reference measured in the same iterations:
 // - hot key -> overlay mapped, beside `flameshot gui` -> its window mapped;
 // - hot key + drag -> PNG complete in the save folder, beside one PNG encode of the same
-//   area in this process (x_encode);
+//   area in this process (x_encode), the area cut from the overlay's picture (frozen:1) or
+//   grabbed live after the overlay (frozen:0);
 // - hot key (screen) -> PNG complete, beside one PNG encode of the screen here (x_encode)
 //   and `flameshot full -p DIR` (x_flameshot);
 // - resident memory 10 s after start, beside Flameshot's daemon started the same way;
@@ -11,12 +12,15 @@
 //   figure.
 // Flameshot's figures need a D-Bus session and Flameshot: run through
 // bench/endtoend/run.sh, which installs it; without them its columns are left out.
+// PICTAVO_BENCH_BINARY names another build of the program to measure instead (a build to
+// compare with).
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11Grabber.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
+#include "ToviKit/Text/OcrReadings.h"
 
 #include "DesktopCapture.h"
 #include "PrivateXServer.h"
@@ -275,7 +279,9 @@ bool flameshotAvailable() {
 // home, settings and save folder, started at login (no window of its own).
 class Session {
  public:
-  explicit Session(int height)
+  // `frozen`: whether an area is cut from the picture the overlay showed (the default) or
+  // grabbed live after the overlay.
+  explicit Session(int height, bool frozen = true)
       : server_(height == 2160 ? QStringLiteral("3840x2160x24") : QStringLiteral("1920x1080x24")),
         driver_(server_.display()) {
     driver_.showDesktop(bench::desktopScene(driver_.size().width(), driver_.size().height()));
@@ -292,6 +298,7 @@ class Session {
       prefs.defaults().set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0"));
       prefs.setSaveFolderChosen(folder("shots"));
       prefs.setPlaySound(false);
+      prefs.setFreezeScreen(frozen);
       // No thumbnails: the memory figures are for captures whose thumbnails are closed.
       prefs.setAfterQuickAccess(false);
       prefs.setCombo(kAreaKey, tovi::HotkeyAction::captureArea);
@@ -299,7 +306,9 @@ class Session {
     }
     pictavo_.setProcessEnvironment(environment());
     pictavo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pictavo_.start(QStringLiteral(PICTAVO_BINARY), {QStringLiteral("--launched-at-login")});
+    // Another build (one to compare with) may be named in PICTAVO_BENCH_BINARY.
+    pictavo_.start(qEnvironmentVariable("PICTAVO_BENCH_BINARY", QStringLiteral(PICTAVO_BINARY)),
+                   {QStringLiteral("--launched-at-login")});
     started_ = Clock::now();
     pictavo_.waitForStarted();
     const Clock::time_point end = started_ + kBound;
@@ -348,10 +357,10 @@ class Session {
   Clock::time_point started_;
 };
 
-Session& session(int height) {
-  static std::map<int, std::unique_ptr<Session>> sessions;
-  std::unique_ptr<Session>& made = sessions[height];
-  if (!made) made = std::make_unique<Session>(height);
+Session& session(int height, bool frozen = true) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<Session>> sessions;
+  std::unique_ptr<Session>& made = sessions[{height, frozen}];
+  if (!made) made = std::make_unique<Session>(height, frozen);
   return *made;
 }
 
@@ -435,8 +444,9 @@ void BM_HotkeyToOverlay(benchmark::State& state) {
   report(state, t, "encode");
 }
 
+// range(1): 1 for an area cut from the overlay's picture, 0 for a live grab after it.
 void BM_DragToPng(benchmark::State& state) {
-  Session& s = session(int(state.range(0)));
+  Session& s = session(int(state.range(0)), state.range(1) != 0);
   if (!s.running()) return state.SkipWithError("Pictavo did not start");
   const QSize size = s.driver().size();
   const QRect area(size.width() / 8, size.height() / 8, size.width() * 3 / 4, size.height() * 3 / 4);
@@ -503,8 +513,9 @@ void BM_IdleResident(benchmark::State& state) {
 }
 
 // Resident memory of a fresh Pictavo at 4K when idle (10 s after start) and after 30
-// full-screen captures, once it is idle again (the history has read their text), without
-// thumbnails.
+// full-screen captures, once it is idle again (the history has read their text), once the
+// recognition engines it kept warm have gone but one (settled) and once that one has gone
+// too (cold); without thumbnails.
 void BM_ResidentAfter30Captures(benchmark::State& state) {
   for (auto _ : state) {
     Session s(2160);
@@ -521,6 +532,16 @@ void BM_ResidentAfter30Captures(benchmark::State& state) {
     state.counters["more_MB"] = (after.total - idle.total) / 1024;
     state.counters["after_anon_MB"] = after.anonymous / 1024;
     state.counters["after_shm_MB"] = after.shared / 1024;
+    // Once the recognition engines kept warm for the next capture have gone but one.
+    std::this_thread::sleep_for(tovi::OcrReadings::enginesIdle + std::chrono::seconds(5));
+    const Resident settled = residentOf(s.pid());
+    state.counters["settled_MB"] = settled.total / 1024;
+    state.counters["settled_more_MB"] = (settled.total - idle.total) / 1024;
+    // And once the last has gone too.
+    std::this_thread::sleep_for(tovi::OcrReadings::lastEngineIdle);
+    const Resident cold = residentOf(s.pid());
+    state.counters["cold_MB"] = cold.total / 1024;
+    state.counters["cold_more_MB"] = (cold.total - idle.total) / 1024;
   }
 }
 
@@ -530,7 +551,12 @@ BENCHMARK(BM_HotkeyToOverlay)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragToPng)->Arg(1080)->Arg(2160)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragToPng)
+    ->ArgsProduct({{1080, 2160}, {1, 0}})
+    ->ArgNames({"", "frozen"})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenToPng)
     ->Arg(1080)
     ->Arg(2160)

@@ -2,6 +2,7 @@
 // and footer, 600 rows apart, stitched into a page of 37,200 rows. Each append should
 // cost the same early and late in the capture: the first and last ten appends' means
 // are printed side by side, with the time of result() after the last append.
+#include "ScrollFrames.h"
 #include "ToviKit/Scroll/ScrollStitcher.h"
 
 #include <benchmark/benchmark.h>
@@ -23,22 +24,10 @@ constexpr int kHeader = 80;
 constexpr int kFooter = 60;
 constexpr int kLimit = 40000;
 
-// The view scrolled down by `offset` rows, as the X11 grabber delivers it (RGB32).
-QImage frameAt(int offset) {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const bool fixed = y < kHeader || y >= kHeight - kFooter;
-    const std::uint32_t line = fixed ? 0x5a5a5au ^ std::uint32_t(y) : std::uint32_t(offset + y) * 2654435761u;
-    for (int x = 0; x < kWidth; ++x) row[x] = 0xff000000u | ((line ^ (std::uint32_t(x) * 40503u)) & 0xffffff);
-  }
-  return image;
-}
-
 const std::vector<QImage>& frames() {
   static const std::vector<QImage> made = [] {
     std::vector<QImage> list;
-    for (int i = 0; i < kFrames; ++i) list.push_back(frameAt(i * kStep));
+    for (int i = 0; i < kFrames; ++i) list.push_back(scrolledFrame(kWidth, kHeight, kHeader, kFooter, i * kStep));
     return list;
   }();
   return made;

@@ -1,5 +1,5 @@
 # Every third-party library Pictavo uses, found once here; targets link what they need.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia DBus)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia MultimediaWidgets DBus)
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
 find_package(PNG REQUIRED)
@@ -7,13 +7,19 @@ find_package(ZLIB REQUIRED)
 find_package(ZXing REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(OpenMP REQUIRED COMPONENTS CXX)
+if(NOT PICTAVO_FUZZ)
+  # The fuzzers' clang would need an OpenMP runtime of its own; no reader they link uses it.
+  find_package(OpenMP REQUIRED COMPONENTS CXX)
+endif()
 
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-randr xcb-keysyms xcb-xtest xcb-xfixes xcb-composite xcb-xinput
   xcb-xkb xcb-ewmh xcb-icccm xcb-image xcb-damage)
+# Key names for the keystroke overlay.
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavfilter libavutil libswscale libswresample)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
@@ -29,6 +35,7 @@ set_target_properties(phonenumber::phonenumber PROPERTIES
 
 if(PICTAVO_TESTS)
   find_package(GTest REQUIRED)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
 if(PICTAVO_BENCHMARKS)
   find_package(benchmark REQUIRED)

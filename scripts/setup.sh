@@ -12,13 +12,15 @@ PACKAGES=(
   # X11
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev
   libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-xinput-dev
-  libxcb-xkb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-damage0-dev
+  libxcb-xkb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-damage0-dev libxkbcommon-dev
   # media and data
   libsqlite3-dev libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev
   libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
   libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libdeflate-dev libplist-dev libpulse-dev
+  # the readers' fuzzers (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer xterm
   xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon pngcheck
   # fonts and font fetch
   fonts-inter fonts-dejavu-core fontconfig

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds (with sanitizers) and runs every test; builds the tests once more with
-# optimisation, where the compiler finds warnings it misses without.
+# optimisation, where the compiler finds warnings it misses without; fuzzes every reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,3 +11,5 @@ cmake --build --preset asan
 cmake --preset optimised >/dev/null
 cmake --build --preset optimised
 ctest --preset asan -j"$(nproc)"
+# Every reader of untrusted bytes: its corpus, then a bounded time of new inputs.
+bash scripts/fuzz.sh

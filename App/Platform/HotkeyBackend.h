@@ -32,6 +32,9 @@ class HotkeyBackend {
   // windows instead (while it holds the keyboard, the system's holds do not fire). `key` and
   // `state` are the platform's key code and modifier state of the press.
   virtual std::optional<std::uint32_t> heldFor(std::uint32_t key, std::uint32_t state) const = 0;
+  // The symbol a platform key code carries without modifiers ("4" where the press gave
+  // "$"); none for a key without one.
+  virtual std::optional<std::uint32_t> baseKeysym(std::uint32_t key) const = 0;
 };
 
 }  // namespace tovi

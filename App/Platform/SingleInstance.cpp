@@ -2,16 +2,34 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace tovi {
 
 namespace {
 
 const QByteArray reopenMessage = QByteArrayLiteral("reopen\n");
-constexpr int timeoutMs = 2000;
+constexpr timeval timeout{2, 0};
+
+// The address of the socket file at `path`; none when the path is too long for one.
+std::optional<sockaddr_un> addressOf(const QByteArray& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path) return std::nullopt;
+  std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+  return address;
+}
 
 }  // namespace
 
@@ -22,42 +40,112 @@ QString SingleInstance::defaultPath() {
 }
 
 bool SingleInstance::askToReopen(const QString& path) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(timeoutMs)) return false;
-  socket.write(reopenMessage);
-  socket.waitForBytesWritten(timeoutMs);
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-  return true;
+  const std::optional<sockaddr_un> address = addressOf(QFile::encodeName(path));
+  if (!address) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A process that is stuck lets the launch go on after a while, as one that is gone does.
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+  if (connected) {
+    ::send(fd, reopenMessage.constData(), std::size_t(reopenMessage.size()), MSG_NOSIGNAL);
+    // The instance hangs up once it has read the request.
+    char rest = 0;
+    while (::recv(fd, &rest, 1, 0) > 0) {
+    }
+  }
+  ::close(fd);
+  return connected;
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& path) {
   if (askToReopen(path)) return nullptr;
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
-  instance->server_.setSocketOptions(QLocalServer::UserAccessOption);
   // Nobody answered: what is there is left from a process that is gone.
-  QLocalServer::removeServer(path);
-  if (!instance->server_.listen(path)) {
+  ::unlink(QFile::encodeName(path).constData());
+  if (!instance->listen(path)) {
+    const int error = errno;
     // Another launch got there first.
     if (askToReopen(path)) return nullptr;
-    qWarning().noquote() << "Pictavo: cannot listen at" << path << "-" << instance->server_.errorString()
+    qWarning().noquote() << "Pictavo: cannot listen at" << path << "-" << std::strerror(error)
                          << "; a later launch will start a second instance";
-    return instance;
   }
-  connect(&instance->server_, &QLocalServer::newConnection, instance.get(), &SingleInstance::accept);
   return instance;
 }
 
-void SingleInstance::accept() {
-  while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket->canReadLine()) return;
-      if (socket->readLine() == reopenMessage) emit reopenRequested();
-      socket->disconnectFromServer();
-    });
+bool SingleInstance::listen(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const std::optional<sockaddr_un> address = addressOf(name);
+  if (!address) {
+    errno = ENAMETOOLONG;
+    return false;
   }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
+  // Only this user may connect; nobody can before listen().
+  if (::chmod(name.constData(), S_IRWXU) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    errno = error;
+    return false;
+  }
+  path_ = name;
+  listener_ = fd;
+  connect(new QSocketNotifier(fd, QSocketNotifier::Read, this), &QSocketNotifier::activated, this,
+          &SingleInstance::accept);
+  return true;
+}
+
+SingleInstance::~SingleInstance() {
+  while (!callers_.empty()) hangUp(callers_.back().get());
+  if (listener_ < 0) return;
+  ::close(listener_);
+  ::unlink(path_.constData());
+}
+
+void SingleInstance::accept() {
+  while (true) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    auto caller = std::make_unique<Caller>();
+    caller->fd = fd;
+    caller->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    Caller* const reading = caller.get();
+    connect(caller->readable, &QSocketNotifier::activated, this, [this, reading] { read(reading); });
+    callers_.push_back(std::move(caller));
+  }
+}
+
+void SingleInstance::read(Caller* caller) {
+  char bytes[256];
+  while (true) {
+    const ssize_t count = ::recv(caller->fd, bytes, sizeof bytes, 0);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (count <= 0) return hangUp(caller);
+    caller->received.append(bytes, count);
+    if (const qsizetype end = caller->received.indexOf('\n'); end >= 0) {
+      const bool reopen = caller->received.first(end + 1) == reopenMessage;
+      hangUp(caller);
+      if (reopen) emit reopenRequested();
+      return;
+    }
+  }
+}
+
+void SingleInstance::hangUp(Caller* caller) {
+  // Its notifier may be the one whose signal is being handled.
+  caller->readable->setEnabled(false);
+  caller->readable->deleteLater();
+  ::close(caller->fd);
+  std::erase_if(callers_, [caller](const std::unique_ptr<Caller>& kept) { return kept.get() == caller; });
 }
 
 }  // namespace tovi

@@ -1,12 +1,9 @@
 #include "Platform/SystemSound.h"
 
-#include <QAudioDevice>
-#include <QCoreApplication>
+#include "Platform/SoundModule.h"
+#include "ToviKit/Modules/LazyModule.h"
+
 #include <QFile>
-#include <QHash>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
 #include <utility>
 
@@ -20,20 +17,6 @@ namespace {
 Player& standIn() {
   static Player player;
   return player;
-}
-
-// Qt Multimedia's FFmpeg backend crashes when it plays with no audio device.
-void playThroughAudioOutput(const QString& name, const QString& path, float volume) {
-  if (QMediaDevices::audioOutputs().isEmpty()) return;
-  static QHash<QString, QSoundEffect*> effects;
-  QSoundEffect*& effect = effects[name];
-  if (!effect) {
-    effect = new QSoundEffect(QCoreApplication::instance());
-    effect->setSource(QUrl(QStringLiteral("qrc") + path));
-  }
-  effect->stop();
-  effect->setVolume(volume);
-  effect->play();
 }
 
 }  // namespace
@@ -52,7 +35,7 @@ void play(const QString& name, float volume) {
   if (standIn())
     standIn()(name);
   else
-    playThroughAudioOutput(name, *path, volume);
+    LazyModule::api<SoundModule>("sound").play(name, *path, volume);
 }
 
 Player setPlayer(Player player) { return std::exchange(standIn(), std::move(player)); }

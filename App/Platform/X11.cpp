@@ -15,6 +15,18 @@ xcb_connection_t* applicationConnection() {
 
 xcb_screen_t* defaultScreen(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
 
+OwnConnection connect(const char* display) {
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return {};
+  }
+  xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && roots.rem; ++i) xcb_screen_next(&roots);
+  return {c, roots.data->root};
+}
+
 std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
   std::vector<xcb_intern_atom_cookie_t> cookies;
   for (const char* name : names)

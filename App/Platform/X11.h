@@ -25,6 +25,14 @@ xcb_connection_t* applicationConnection();
 // The first screen of the connection.
 xcb_screen_t* defaultScreen(xcb_connection_t* c);
 
+// A connection of its own to `display` (null: $DISPLAY), and the root window of the
+// display's screen; a null connection when none can be made. The caller disconnects it.
+struct OwnConnection {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = XCB_NONE;
+};
+OwnConnection connect(const char* display);
+
 // The atoms of `names`, in order, interned in one round trip (none for unknown names).
 std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names);
 

@@ -19,8 +19,8 @@ namespace tovi {
 // the Composite extension. Images are wrapped around the server's bytes without a copy:
 // opaque windows as Format_RGB32 (X leaves the fourth byte 0, and it is set to the 0xFF
 // Qt expects, so that no reader and no painter takes it for alpha), windows with an alpha
-// channel as premultiplied ARGB32. GUI thread; the images may be used and dropped on any
-// thread.
+// channel as premultiplied ARGB32. One thread at a time: the GUI thread for the
+// application's connection; the images may be used and dropped on any thread.
 class X11Grabber {
  public:
   enum class Method { automatic, sharedMemory, getImage };

@@ -63,15 +63,9 @@ std::uint8_t useXkb(xcb_connection_t* c) {
 }  // namespace
 
 std::unique_ptr<X11Hotkeys> X11Hotkeys::connect(const char* display) {
-  int screen = 0;
-  xcb_connection_t* c = xcb_connect(display, &screen);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return nullptr;
-  }
-  xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < screen && roots.rem; ++i) xcb_screen_next(&roots);
-  return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(c, roots.data->root));
+  const X11::OwnConnection own = X11::connect(display);
+  if (!own.connection) return nullptr;
+  return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(own.connection, own.root));
 }
 
 X11Hotkeys::X11Hotkeys(xcb_connection_t* c, xcb_window_t root)
@@ -222,6 +216,13 @@ std::optional<std::uint32_t> X11Hotkeys::heldFor(std::uint32_t key, std::uint32_
   });
   if (entry == grabs_.end()) return std::nullopt;
   return entry->first;
+}
+
+std::optional<std::uint32_t> X11Hotkeys::baseKeysym(std::uint32_t key) const {
+  if (key > 255) return std::nullopt;
+  const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols_, xcb_keycode_t(key), 0);
+  if (keysym == XCB_NO_SYMBOL) return std::nullopt;
+  return keysym;
 }
 
 void X11Hotkeys::handleKey(bool press, xcb_keycode_t key, std::uint16_t state) {

@@ -33,6 +33,7 @@ class X11Hotkeys final : public QObject, public HotkeyBackend {
   bool probe(const KeyCombo& combo) override;
   void setPressed(Pressed pressed) override;
   std::optional<std::uint32_t> heldFor(std::uint32_t key, std::uint32_t state) const override;
+  std::optional<std::uint32_t> baseKeysym(std::uint32_t key) const override;
 
  private:
   // What one registration holds: its keys, grabbed with `state` and each lock variant.

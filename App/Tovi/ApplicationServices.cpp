@@ -44,9 +44,13 @@ ApplicationServices::~ApplicationServices() = default;
 Preferences& ApplicationServices::preferences() { return Preferences::shared(); }
 
 void ApplicationServices::installMainMenu() {
-  mainMenu_ = MainMenu::make(
-      qApp, {Wiring::showAbout, Wiring::showSettings, [] { Wiring::showHistory(QString()); }, Quit::request});
-  MainMenu::installInTrackedWindows(*mainMenu_);
+  MainMenu::whenFirstNeeded([this](QWidget* window) {
+    mainMenu_ = MainMenu::make(
+        qApp, {Wiring::showAbout, Wiring::showSettings, [] { Wiring::showHistory(QString()); }, Quit::request});
+    MainMenu::install(*mainMenu_, window);
+    MainMenu::validate(*mainMenu_);
+    MainMenu::installInTrackedWindows(*mainMenu_);
+  });
 }
 
 void ApplicationServices::registerFonts() { Fonts::registerFonts(); }
@@ -83,6 +87,7 @@ void ApplicationServices::announceSettingsReset() {
 void ApplicationServices::createStatusItem() {
   statusItem_.reset();
   statusItem_ = std::make_unique<StatusItemController>(Wiring::statusItem());
+  statusItem_->show();
 }
 
 void ApplicationServices::installHotkeyHandler() { HotkeyCenter::shared().install(); }

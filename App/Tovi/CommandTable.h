@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tovi/Common/Toast.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 
 #include <QString>
@@ -39,9 +40,7 @@ struct Shortcuts {
   // registers the hot keys again.
   std::function<void(bool on)> apply;
   std::function<void()> reapplyIfNeeded;
-  std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                     double seconds)>
-      toast;
+  Toast::Show toast;
 };
 
 // At launch, before registerHotkeys(): when the choice was never made and onboarding is

@@ -4,6 +4,10 @@
 #include "Platform/DisplayGeometry.h"
 #include "Platform/FileViewer.h"
 #include "Platform/FrontApplication.h"
+#include "Platform/InputInjector.h"
+#include "Platform/MediaPlayer.h"
+#include "Platform/Microphones.h"
+#include "Platform/Recording/X11ScreenStream.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11Hotkeys.h"
 #include "Tovi/AppDelegate.h"
@@ -20,7 +24,9 @@
 #include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/TextCapture.h"
+#include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
@@ -29,16 +35,34 @@
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/Editor/EditorController.h"
+#include "Tovi/Editor/SharePicker.h"
 #include "Tovi/History/HistoryController.h"
+#include "Tovi/History/HistoryWindowController.h"
+#include "Tovi/Onboarding/OnboardingController.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/RecordingWindows.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
-#include "Tovi/StandInWindows.h"
+#include "Tovi/Settings/AboutPane.h"
+#include "Tovi/Settings/CapturePane.h"
+#include "Tovi/Settings/GeneralPane.h"
+#include "Tovi/Settings/HistoryPane.h"
+#include "Tovi/Settings/RecordingPane.h"
+#include "Tovi/Settings/SavingPane.h"
+#include "Tovi/Settings/SettingsWindowController.h"
+#include "Tovi/Settings/ShortcutsPane.h"
+#include "Tovi/Settings/ThumbnailsPane.h"
+#include "Tovi/Snapshot/SnapshotMode.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
+#include "ToviKit/Video/GIFEncoder.h"
+#include "ToviKit/Video/VideoExport.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -47,6 +71,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace tovi {
@@ -54,8 +80,6 @@ namespace tovi {
 namespace {
 
 using Item = std::shared_ptr<CaptureItem>;
-
-QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
 void log(const QString& line) { qWarning().noquote() << line; }
 
@@ -75,6 +99,16 @@ TextCapture& textCapture() {
 QCoro::Task<QString> recognizedText(QImage image) {
   const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
   co_return outcome ? outcome->text() : QString();
+}
+
+// Saves into the save folder in the preferred format.
+Result<QString, Exporter::SaveError> saveToFolder(const Item& item, bool announce) {
+  return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
+}
+
+// A file of the capture for dragging out and sharing.
+Result<QString, ExportError> exportFile(const CaptureItem& item) {
+  return item.exportFile(Wiring::saveSettings(), std::nullopt);
 }
 
 void setClipboardText(const QString& text) {
@@ -98,9 +132,7 @@ CaptureDelivery& captureDelivery() {
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
     s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
-    s.save = [](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
-    };
+    s.save = saveToFolder;
     s.addToHistory = Wiring::addToHistory;
     s.openEditor = Wiring::openEditor;
     s.showThumbnail = [](const Item& item) { QuickAccessController::shared().show(item); };
@@ -115,16 +147,15 @@ ThumbnailModel::Services thumbnailServices() {
   ThumbnailModel::Services s;
   s.preferences = &Preferences::shared();
   s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
-  s.save = [](const Item& item, bool announce) {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce, Wiring::saveSettings());
-  };
+  s.save = saveToFolder;
   s.saveAs = [](const Item& item) { SaveAs::saveAs(item, nullptr, Wiring::saveSettings()); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
   s.report = report;
   s.openEditor = Wiring::openEditor;
-  // A recording's result window and its conversions are not there yet: nothing opens.
-  s.openRecording = s.makeGIF = s.compact = [](const Item&) {};
+  s.openRecording = Wiring::openRecording;
+  s.makeGIF = [](const Item& item) { RecordingResultController::shared().makeGIF(item); };
+  s.compact = [](const Item& item) { RecordingResultController::shared().compact(item); };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.recognizeText = recognizedText;
   s.setClipboardText = setClipboardText;
@@ -132,7 +163,42 @@ ThumbnailModel::Services thumbnailServices() {
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
   s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
   s.showHistory = Wiring::showHistory;
-  s.exportForDrag = [](const CaptureItem& item) { return item.exportFile(Wiring::saveSettings(), std::nullopt); };
+  s.exportForDrag = exportFile;
+  s.toast = &Toast::show;
+  return s;
+}
+
+EditorWindowController::Services editorServices() {
+  EditorWindowController::Services s;
+  s.preferences = &Preferences::shared();
+  s.save = [](const Item& item) { return saveToFolder(item, true); };
+  s.saveAs = [](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, Wiring::saveSettings()); };
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.exportFile = exportFile;
+  s.share = SharePicker::show;
+  s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
+  s.refreshThumbnail = [](const Item& item) { QuickAccessController::shared().refresh(item); };
+  s.resave = Resave::resave;
+  s.alert = [](const QString& text) {
+    QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok);
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.exec();
+  };
+  s.toast = &Toast::show;
+  s.screenArea = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+  };
+  return s;
+}
+
+PinWindow::Services pinServices() {
+  PinWindow::Services s;
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.save = [](const Item& item) { return saveToFolder(item, true); };
+  s.openEditor = Wiring::openEditor;
+  s.report = report;
   s.toast = &Toast::show;
   return s;
 }
@@ -151,6 +217,28 @@ TextCapture::Services textCaptureServices() {
   s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
   s.toast = &Toast::show;
   s.report = report;
+  return s;
+}
+
+RecordingResultServices recordingResultServices() {
+  RecordingResultServices s;
+  s.trim = VideoExport::trim;
+  s.encodeGIF = [](const QString& video, const QString& to, const GIFEncoder::Options& options) {
+    return GIFEncoder::encode(video, to, options);
+  };
+  s.compact = [](const QString& source, const QString& to, qint64 targetBytes) {
+    return VideoExport::compact(source, to, targetBytes);
+  };
+  s.save = saveToFolder;
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copyFile = CaptureClipboard::copyFile;
+  s.replaceVideo = [](const Item& item) { HistoryController::shared().replaceVideo(item); };
+  s.refreshThumbnail = [](const Item& item) { QuickAccessController::shared().refresh(item); };
+  s.historyFolder = [] { return HistoryController::shared().folder(); };
+  s.makePlayer = MediaPlayer::make;
+  s.title = [](const CaptureItem& item) { return item.suggestedBaseName(Wiring::saveSettings(), std::nullopt); };
+  s.report = report;
+  s.toast = &Toast::show;
   return s;
 }
 
@@ -244,26 +332,51 @@ HistoryController& HistoryController::shared() {
   return *instance;
 }
 
+EditorController& EditorController::shared() {
+  static EditorController* const instance = new EditorController(editorServices());
+  return *instance;
+}
+
 PinController& PinController::shared() {
-  static PinController* const instance = new PinController;
+  static PinController* const instance = new PinController(pinServices());
   return *instance;
 }
 
 RecordingController& RecordingController::shared() {
-  static RecordingController* const instance = new RecordingController({deliverFinished, report});
+  static RecordingWindows* const windows = new RecordingWindows;
+  static KeystrokeOverlay* const keys = new KeystrokeOverlay;
+  RecordingController::Services s{deliverFinished, report};
+  s.showBorder = [](const RecordTarget& target) { windows->showBorder(target); };
+  s.showPanel = [] { windows->showPanel(RecordingController::shared()); };
+  s.closeWindows = [] { windows->close(); };
+  s.prepareKeystrokes = [](const RecordTarget& target) -> std::optional<std::uint32_t> {
+    return keys->prepare(target);
+  };
+  s.startKeystrokes = [] { keys->start(); };
+  s.stopKeystrokes = [] { keys->stop(); };
+  static RecordingController* const instance =
+      new RecordingController(std::move(s), Preferences::shared(), ScreenGrabber::shared(),
+                              [] { return std::make_unique<X11ScreenStream>(); });
+  return *instance;
+}
+
+RecordingResultController& RecordingResultController::shared() {
+  static RecordingResultController* const instance = new RecordingResultController(Wiring::recordingResultServices());
   return *instance;
 }
 
 ScrollingCaptureController& ScrollingCaptureController::shared() {
+  static InputInjector* const injector = InputInjector::connect().release();
   static ScrollingCaptureController* const instance =
-      new ScrollingCaptureController({deliverFinished, report});
+      new ScrollingCaptureController({deliverFinished, report}, ScreenGrabber::shared(), *injector);
   return *instance;
 }
 
 namespace Wiring {
 
-// The editor's window stands in for the editor until it is built.
-void openEditor(const Item&) { StandInWindows::show(tr("CaptureDelivery", "Pictavo Editor")); }
+
+void openEditor(const Item& item) { EditorController::shared().open(item); }
+void openRecording(const Item& item) { RecordingResultController::shared().open(item); }
 
 SaveSettings saveSettings() {
   SaveSettings settings = SaveSettings::of(Preferences::shared());
@@ -276,36 +389,67 @@ void addHistoryTitle(const Item& item, const QString& title) {
   HistoryController::shared().addTitle(item, title);
 }
 void purgeHistory() { HistoryController::shared().purge(); }
-void showHistory(const QString&) { StandInWindows::show(tr("History", "Pictavo History")); }
-
-void showSettings() { StandInWindows::show(tr("Settings", "Pictavo Settings")); }
-void showAbout() { StandInWindows::show(tr("Settings", "About Pictavo")); }
-void showWhatsNew() { WhatsNew::show(Preferences::shared()); }
-void showOnboarding(OnboardingStep step) { StandInWindows::showOnboarding(step); }
-
-namespace {
-
-// A mode this build has no part for: said so, and the process ends without a report, as
-// a failed check (a caller must not take the missing report for a pass).
-void unavailableMode(const char* flag) {
-  qWarning().noquote() << "Pictavo:" << flag << "is not available in this build";
-  QCoreApplication::exit(1);
+HistoryWindowController::Services historyWindowServices() {
+  HistoryModel::Services s;
+  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.setClipboardText = setClipboardText;
+  s.reveal = FileViewer::reveal;
+  s.openEditor = openEditor;
+  s.openRecording = openRecording;
+  s.saveAs = [](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings()); };
+  s.pin = [](const Item& item) { PinController::shared().pin(item); };
+  s.toast = &Toast::show;
+  return {&HistoryController::shared(), std::move(s), &Preferences::shared().defaults()};
 }
 
-}  // namespace
+void showHistory(const QString& query) { HistoryWindowController::show(query, historyWindowServices()); }
+
+void showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
+void showAbout() { SettingsWindowController::show(SettingsTab::about, settingsServices()); }
+void showWhatsNew() { WhatsNew::show(Preferences::shared()); }
+void showOnboarding(OnboardingStep step) {
+  OnboardingModel::Services s;
+  s.screenCaptureGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
+  s.applyStandardKeys = shortcuts().apply;
+  s.loginItemEnabled = LoginItem::enabled;
+  s.setLoginItem = LoginItem::set;
+  s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
+  s.relaunch = Permissions::relaunch;
+  OnboardingController::show(step, Preferences::shared(), s);
+}
 
 void runSaveCheck(const QString& folder, const QString& report) {
   SaveCheck::Services s;
   s.preferences = []() -> Preferences& { return Preferences::shared(); };
   s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
   s.deliver = [](const Item& item) { CaptureCoordinator::shared().deliver(item, false); };
-  s.exportForDrag = [](const CaptureItem& item) { return item.exportFile(saveSettings(), std::nullopt); };
+  s.exportForDrag = exportFile;
   s.closeThumbnails = [] { QuickAccessController::shared().closeAll(); };
   s.quit = Quit::request;
   SaveCheck::run(folder, report, std::move(s));
 }
 
-void runSnapshots(const QString&) { unavailableMode("--snapshot-windows"); }
+void runSnapshots(const QString& folder) {
+  SnapshotMode::Services s;
+  s.showOnboarding = [](OnboardingStep step) {
+    // Only pictured: the permission page as a user without the permission sees it, and
+    // nothing of the desktop is asked or changed.
+    OnboardingModel::Services staged;
+    staged.screenCaptureGranted = [] { return false; };
+    staged.applyStandardKeys = [](bool) {};
+    staged.loginItemEnabled = [] { return false; };
+    staged.setLoginItem = [](bool) {};
+    staged.openPermissionSettings = [] {};
+    staged.relaunch = [] {};
+    OnboardingController::show(step, Preferences::shared(), staged);
+  };
+  s.showSettings = [](SettingsTab tab) { SettingsWindowController::show(tab, settingsServices()); };
+  s.showWhatsNew = showWhatsNew;
+  s.makeStatusItem = [] { return std::make_unique<StatusItemController>(statusItem()); };
+  s.preferences = []() -> Preferences& { return Preferences::shared(); };
+  s.quit = Quit::request;
+  SnapshotMode::run(folder, std::move(s));
+}
 
 void followSettings(Preferences& prefs) {
   WindowRegistry::setShowInDock(prefs.showInDock());
@@ -316,6 +460,65 @@ void followSettings(Preferences& prefs) {
   prefs.observe(Preferences::Setting::smartNames, &prefs, [&prefs] {
     if (prefs.smartNames()) SmartTitle::prewarm();
   });
+}
+
+SettingsView::Services settingsServices() {
+  SettingsView::Services s;
+  s.preferences = &Preferences::shared();
+  s.page = settingsPage;
+  s.applyStandardKeys = shortcuts().apply;
+  return s;
+}
+
+ShortcutRecorder::Services shortcutRecorderServices() {
+  ShortcutRecorder::Services s;
+  s.unregisterHotkeys = [] { HotkeyCenter::shared().unregisterAll(); };
+  s.registerHotkeys = [] {
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->registerHotkeys();
+  };
+  s.probe = [](const KeyCombo& combo) {
+    HotkeyCenter& center = HotkeyCenter::shared();
+    // With no X server to ask, nothing is known to be taken.
+    return !center.isAvailable() || center.probe(combo);
+  };
+  s.keyCode = [](const QKeyEvent& event) {
+    return HotkeyCenter::shared().keyCode(event.nativeScanCode(), event.nativeVirtualKey());
+  };
+  return s;
+}
+
+HistoryPane::Services historyPaneServices() {
+  return {purgeHistory, showHistory, [] { return HistoryController::shared().folder(); }, FileViewer::reveal,
+          [] { HistoryController::shared().deleteAll(); }};
+}
+
+QWidget* settingsPage(SettingsTab tab) {
+  switch (tab) {
+    case SettingsTab::general:
+      return new GeneralPane(Preferences::shared(), {LoginItem::enabled, LoginItem::set});
+    case SettingsTab::saving:
+      return new SavingPane(Preferences::shared(), {FileViewer::reveal});
+    case SettingsTab::thumbnails:
+      return new ThumbnailsPane(Preferences::shared());
+    case SettingsTab::capture:
+      return new CapturePane(Preferences::shared());
+    case SettingsTab::recording:
+      return new RecordingPane(Preferences::shared(), {Microphones::attached});
+    case SettingsTab::shortcuts: {
+      ShortcutsPane::Services s;
+      // With no X server to ask, the page claims nothing about the desktop's keys.
+      s.systemKeysOff = [] { return !HotkeyCenter::shared().isAvailable() || SystemShortcuts::systemKeysOff(); };
+      s.applyStandardKeys = shortcuts().apply;
+      s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
+      s.recorder = shortcutRecorderServices();
+      return new ShortcutsPane(Preferences::shared(), std::move(s));
+    }
+    case SettingsTab::history:
+      return new HistoryPane(Preferences::shared(), historyPaneServices());
+    case SettingsTab::about:
+      break;
+  }
+  return new AboutPane(Updater::shared(), AppInfo::information());
 }
 
 CommandTable::Actions commands() {

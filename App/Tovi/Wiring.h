@@ -5,11 +5,18 @@
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/CommandTable.h"
+#include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/MenuBar/StatusItemController.h"
+#include "Tovi/Recording/RecordingResultServices.h"
+#include "Tovi/Settings/HistoryPane.h"
+#include "Tovi/Settings/SettingsView.h"
+#include "Tovi/Settings/ShortcutRecorder.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tovi {
 
@@ -24,6 +31,8 @@ namespace Wiring {
 
 // The editor: opens a capture for marking up.
 void openEditor(const std::shared_ptr<CaptureItem>& item);
+// A recording's result window: plays, trims and converts a recorded capture.
+void openRecording(const std::shared_ptr<CaptureItem>& item);
 // The history: files a capture, adds a smart title to its searchable text, applies the
 // retention setting, and shows the history window searching for `query`.
 void addToHistory(const std::shared_ptr<CaptureItem>& item);
@@ -32,11 +41,16 @@ void purgeHistory();
 // The settings captures are saved under now, smart titles going to addHistoryTitle().
 SaveSettings saveSettings();
 void showHistory(const QString& query);
-// Settings, about, what's new and onboarding windows.
+// The history window's services: the shared history, its row actions and the defaults
+// its frame is kept in.
+HistoryWindowController::Services historyWindowServices();
+// Settings, about, what's new and onboarding windows. The settings window opens on the
+// page last shown, the about window is its About page.
 void showSettings();
 void showAbout();
 void showWhatsNew();
 void showOnboarding(OnboardingStep step);
+
 // The command-line self-checks and the snapshot mode; each ends the process.
 void runSaveCheck(const QString& folder, const QString& report);
 void runSnapshots(const QString& folder);
@@ -45,6 +59,15 @@ void runSnapshots(const QString& folder);
 // on every set, and smart titles are readied when smartNames is switched on. The shared
 // preferences follow from the start.
 void followSettings(Preferences& prefs);
+
+// The settings window's services over the shared preferences, and its pages.
+SettingsView::Services settingsServices();
+QWidget* settingsPage(SettingsTab tab);
+// The shortcut recorders' hold on the application's hot keys: the shared hot-key center,
+// registering again through the application delegate.
+ShortcutRecorder::Services shortcutRecorderServices();
+// The History page's actions on the shared history.
+HistoryPane::Services historyPaneServices();
 
 // The twelve global commands: the capture commands over the capture coordinator, "Open
 // History" to showHistory().
@@ -56,6 +79,8 @@ StatusItemController::Services statusItem();
 // The application's own services of the capture coordinator and of text capture.
 CaptureCoordinator::Services captureCoordinatorServices();
 TextCapture::Services textCaptureServices();
+// The result window's, over the video library, the exporter, the history and the thumbnails.
+RecordingResultServices recordingResultServices();
 
 }  // namespace Wiring
 

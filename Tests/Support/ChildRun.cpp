@@ -15,19 +15,23 @@ constexpr char marker[] = "PICTAVO_TEST_CHILD";
 
 bool inChild() { return qEnvironmentVariableIsSet(marker); }
 
-void runInChild(const QStringList& arguments, const QStringList& environment) {
+void startInChild(QProcess& child, const QStringList& arguments, const QStringList& environment) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QString::fromLatin1(marker), QStringLiteral("1"));
   for (const QString& entry : environment)
     env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
   child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
   const QString filter =
       QStringLiteral("--gtest_filter=%1.%2")
           .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
   child.start(QCoreApplication::applicationFilePath(), QStringList{filter} + arguments);
+}
+
+void runInChild(const QStringList& arguments, const QStringList& environment) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  startInChild(child, arguments, environment);
   const bool finished = child.waitForFinished(120000);
   const QString output = QString::fromLocal8Bit(child.readAll());
   ASSERT_TRUE(finished) << output.toStdString();

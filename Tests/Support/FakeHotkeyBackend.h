@@ -26,6 +26,9 @@ class FakeHotkeyBackend : public HotkeyBackend {
     return std::nullopt;
   }
 
+  // No keyboard here: key codes carry no symbols.
+  std::optional<std::uint32_t> baseKeysym(std::uint32_t) const override { return std::nullopt; }
+
   void press(std::uint32_t id) {
     if (pressed) pressed(id);
   }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // Starts the built application (for tests whose target defines PICTAVO_BINARY) with its
 // configuration in `configHome`, when given its runtime folder in `runtimeDir`, and the
 // "NAME=value" entries of `environment` besides; its output goes to the test's.
@@ -45,6 +47,23 @@ class NewUserHome {
   QString path() const { return dir_.path(); }
   QString filePath(const QString& name) const { return dir_.filePath(name); }
   QString runtime() const { return dir_.filePath(QStringLiteral("runtime")); }
+
+  // The application's standard suite in this home, for the test to prepare or read.
+  std::shared_ptr<DefaultsStore> standardSuite() const {
+    qputenv(DefaultsStore::directoryVariable,
+            QFile::encodeName(filePath(QStringLiteral(".config/")) + DefaultsStore::bundleIdentifier));
+    std::shared_ptr<DefaultsStore> store = DefaultsStore::standard();
+    qunsetenv(DefaultsStore::directoryVariable);
+    return store;
+  }
+
+  // Marks onboarding finished and this version's news seen, as for a user who has used
+  // Pictavo before: no window of ours opens at launch to cover what a test looks at.
+  bool finishOnboarding() const {
+    const std::shared_ptr<DefaultsStore> store = standardSuite();
+    return store && store->set(QStringLiteral("onboardingDone"), true) &&
+           store->set(QStringLiteral("lastSeenVersion"), QStringLiteral(PICTAVO_VERSION));
+  }
 
   // Starts the application with this home as $HOME, and its configuration and data in it.
   void start(QProcess& process, const QStringList& arguments) const {

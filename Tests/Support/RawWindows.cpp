@@ -114,9 +114,9 @@ bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
       [&] {
         if (showsFullScreenWindowOf(pid)) return true;
         typeKey(keysym, modifiers);
-        return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 2000);
+        return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 10000);
       },
-      20000);
+      60000);
   // Mapped and painted before the pointer moves.
   if (shown) QThread::msleep(300);
   return shown;

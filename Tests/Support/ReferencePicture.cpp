@@ -61,8 +61,9 @@ bool saveCompact(const QImage& picture, const QString& path) {
 }  // namespace
 
 ::testing::AssertionResult matchesReferencePicture(const QImage& picture, const QString& name,
-                                                   PictureTolerance tolerance) {
-  const QString referencePath = fixturesDir() + QStringLiteral("/pictures/") + name + QStringLiteral(".png");
+                                                   PictureTolerance tolerance, const QString& folder) {
+  const QString referencePath =
+      fixturesDir() + QLatin1Char('/') + folder + QLatin1Char('/') + name + QStringLiteral(".png");
   // In the build tree, beside the test executables; never in the sources.
   const QDir out(QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
   const QString actualPath = out.filePath(name + QStringLiteral("-actual.png"));

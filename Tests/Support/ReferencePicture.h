@@ -17,11 +17,12 @@ struct PictureTolerance {
   double pixelShare = 0.0002;  // share of the pixels that may differ by more than that
 };
 
-// Whether `picture` matches the reference `name`.png. When it does not (or there is no
+// Whether `picture` matches the reference `name`.png in the fixtures' `folder`. When it does not (or there is no
 // reference), the picture drawn and a map of the differing pixels are written into
 // "pictures" beside the test executables, and the message names both.
 ::testing::AssertionResult matchesReferencePicture(const QImage& picture, const QString& name,
-                                                   PictureTolerance tolerance = {});
+                                                   PictureTolerance tolerance = {},
+                                                   const QString& folder = QStringLiteral("pictures"));
 
 // Half the width and height, each pixel the mean of four: a large sheet, still legible, in
 // a quarter of the bytes.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -64,6 +65,13 @@ bool overrideRedirect(std::uint32_t window) {
   return result;
 }
 
+void movePointer(QPoint at) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  moveTo(c, at);
+  xcb_flush(c);
+}
+
 void click(QPoint at) {
   xcb_connection_t* c = connection();
   if (!c) return;
@@ -73,6 +81,22 @@ void click(QPoint at) {
   xcb_flush(c);
 }
 
+void clickIn(const QString& window, int x, int y) {
+  xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
+           QString::number(x), QString::number(y)});
+  xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QString openSettingsFromHistory() {
+  const QString history = QStringLiteral("History");
+  if (!waitUntil([&] { return windowsTitled(history).size() == 1; })) return {};
+  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowsTitled(history).first()});
+  xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+  const QString title = QStringLiteral("Pictavo Settings");
+  if (!waitUntil([&] { return windowsTitled(title).size() == 1; })) return {};
+  return windowsTitled(title).first();
+}
+
 void drag(QPoint from, QPoint to) {
   xcb_connection_t* c = connection();
   if (!c) return;
@@ -80,6 +104,31 @@ void drag(QPoint from, QPoint to) {
   xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   moveTo(c, (from + to) / 2);
   moveTo(c, to);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+}
+
+void press(QPoint at) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  moveTo(c, at);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+}
+
+void moveThrough(const std::vector<QPoint>& path, int pauseMs) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  for (const QPoint at : path)
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, std::uint32_t(pauseMs), root, std::int16_t(at.x()),
+                        std::int16_t(at.y()), 0);
+  xcb_flush(c);
+}
+
+void release() {
+  xcb_connection_t* c = connection();
+  if (!c) return;
   xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c);
 }
@@ -113,6 +162,26 @@ bool lacks(const QImage& image, QRgb colour) {
     for (int x = 0; x < image.width(); ++x)
       if (image.pixel(x, y) == colour) return false;
   return true;
+}
+
+QString xdotool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  tool.waitForFinished();
+  return QString::fromLatin1(tool.readAllStandardOutput());
+}
+
+QStringList windowsTitled(const QString& title) {
+  // xdotool takes a POSIX extended expression, where "\'" is no plain quote: escape only
+  // what is special there.
+  QString pattern = QStringLiteral("^");
+  for (const QChar c : title) {
+    if (QStringLiteral(".[]{}()\\*+?|^$").contains(c)) pattern += QLatin1Char('\\');
+    pattern += c;
+  }
+  pattern += QLatin1Char('$');
+  return xdotool({QStringLiteral("search"), QStringLiteral("--name"), pattern})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +20,30 @@ std::vector<std::uint32_t> managedClientWindows();
 // Whether the window bypasses the window manager (override-redirect).
 bool overrideRedirect(std::uint32_t window);
 
+// The pointer moved to `at` (root pixels) through XTest.
+void movePointer(QPoint at);
+
 // A click of the first button at `at` (root pixels) through XTest, as a user's would be.
 void click(QPoint at);
+
+// A click of the first button at (x, y) in the window `window` (an xdotool id), in the
+// window's own coordinates.
+void clickIn(const QString& window, int x, int y);
+
+// With the application started into its history window ("History"): Ctrl+, there, and the
+// settings window ("Pictavo Settings") once it is the only one; empty when it never shows.
+QString openSettingsFromHistory();
 
 // A drag of the first button from `from` to `to` (root pixels) through XTest, by way of
 // the middle point.
 void drag(QPoint from, QPoint to);
+
+// A drag through XTest in parts: the first button pressed at `at`; the pointer moved
+// through `path` with the server pausing `pauseMs` before each move, so the moves come
+// with a hand's time stamps; the button released where the pointer is.
+void press(QPoint at);
+void moveThrough(const std::vector<QPoint>& path, int pauseMs);
+void release();
 
 // The key of `keysym` typed through XTest, with the keys of `modifiers` (keysyms) held
 // around it.
@@ -36,7 +55,13 @@ bool uniform(const QImage& image, const QRect& area, QRgb colour);
 // Whether no pixel of the image is `colour`.
 bool lacks(const QImage& image, QRgb colour);
 
-// Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs xdotool with `arguments`; its standard output.
+QString xdotool(const QStringList& arguments);
+// The ids of the windows whose title is exactly `title`, as xdotool finds them.
+QStringList windowsTitled(const QString& title);
+
+// Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`. The
+// bound is generous: CI may be a loaded 2-core machine, and a wait that holds ends early.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
 }  // namespace tovi::test

@@ -14,13 +14,17 @@ void copy(const CaptureItem& item) {
     // Unlike saving, a GIF of any other kind of item is not offered.
     const bool gif = item.kind == CaptureKind::gif;
     if (const std::optional<QString> file = gif && item.gifURL ? item.gifURL : item.videoURL) {
-      auto* data = new QMimeData;
-      data->setUrls({QUrl::fromLocalFile(*file)});
-      QGuiApplication::clipboard()->setMimeData(data);
+      copyFile(*file);
       return;
     }
   }
   QGuiApplication::clipboard()->setMimeData(new PictureMimeData(item.encodedPicture()));
+}
+
+void copyFile(const QString& path) {
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(path)});
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void copy(const QImage& image, double scale) {

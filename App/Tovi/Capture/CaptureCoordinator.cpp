@@ -1,6 +1,5 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
-#include "Platform/Async.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
@@ -159,6 +158,9 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
                                                                     const ShareableContent& content,
                                                                     std::optional<QString> app,
                                                                     bool clipboardOnly) {
+  // What the overlay covered is drawn again once it is off the screen: a live grab waits
+  // for that drawing, watched from before the overlay closes.
+  RepaintWatch overlayGone;
   session_.reset();
 
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
@@ -187,7 +189,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
     const Kind kind = area->action.kind;
     if (kind == Kind::timer) {
       co_await services_.countdown(area->action.seconds);
-      const auto image = co_await grabLive(*display, area->rect, false);
+      const auto image = co_await grabLive(*display, area->rect, nullptr);
       if (!image) co_return image.error();
       services_.deliver(services_.makeItem(CaptureKind::area, image.value(), scale, app), true,
                         clipboardOnly);
@@ -197,7 +199,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
       services_.startScrolling(*display, area->rect, content, app);
     } else {
       prefs_.setLastArea(Preferences::LastArea{area->displayID, area->rect});
-      const auto image = co_await areaImage(*display, area->rect, frozen);
+      const auto image = co_await areaImage(*display, area->rect, frozen, overlayGone);
       if (!image) co_return image.error();
       if (kind == Kind::text) {
         co_await services_.recognizeText(image.value());
@@ -220,12 +222,12 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
     CaptureResult<QImage> image;
     if (kind == Kind::timer) {
       co_await services_.countdown(full->action.seconds);
-      image = co_await grabLive(*display, std::nullopt, false);
+      image = co_await grabLive(*display, std::nullopt, nullptr);
     } else if (const auto stored = frozen.find(display->id);
                prefs_.freezeScreen() && stored != frozen.end()) {
       image = stored->second;
     } else {
-      image = co_await grabLive(*display, std::nullopt, true);
+      image = co_await grabLive(*display, std::nullopt, &overlayGone);
     }
     if (!image) co_return image.error();
     if (kind == Kind::text) {
@@ -258,7 +260,7 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
     finishWithError(CaptureError::noDisplay());
     co_return;
   }
-  const auto image = co_await grabLive(*display, rect, false);
+  const auto image = co_await grabLive(*display, rect, nullptr);
   if (!image) {
     finishWithError(image.error());
     co_return;
@@ -277,7 +279,8 @@ void CaptureCoordinator::pinOrDeliver(const Item& item, SelectionAction::Kind ki
 }
 
 QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& display, Rect rect,
-                                                                 const FrozenImages& frozen) {
+                                                                 const FrozenImages& frozen,
+                                                                 RepaintWatch& overlayGone) {
   if (const auto stored = frozen.find(display.id);
       prefs_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
     const double factor = stored->second.width() / display.frame.width();
@@ -289,12 +292,16 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& 
       co_return 2 * part < whole ? cropped->copy() : std::move(*cropped);
     }
   }
-  co_return co_await grabLive(display, rect, true);
+  co_return co_await grabLive(display, rect, &overlayGone);
 }
 
 QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::grabLive(Display display, std::optional<Rect> rect,
-                                                                bool wait) {
-  if (wait) co_await Async::sleep(liveGrabWait);
+                                                                RepaintWatch* overlayGone) {
+  if (overlayGone) {
+    const std::vector<Rect> covered{
+        rect ? ScreenGrabber::pixelRect(display, *rect).intersected(display.pixelFrame) : display.pixelFrame};
+    co_await overlayGone->until(covered, liveGrabWait);
+  }
   co_return co_await services_.grab(std::move(display), rect, grabOptions());
 }
 

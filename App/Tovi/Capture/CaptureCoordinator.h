@@ -2,10 +2,12 @@
 
 #include "Platform/CaptureError.h"
 #include "Platform/Display.h"
+#include "Platform/RepaintWatch.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
+#include "Tovi/Common/Toast.h"
 #include "Tovi/Recording/RecordTarget.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Rect.h"
@@ -98,9 +100,7 @@ class CaptureCoordinator {
         startScrolling;
     std::function<void(const Item& item)> pin;
     std::function<void()> showPermissionOnboarding;
-    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                       double seconds)>
-        toast;
+    Toast::Show toast;
   };
 
   explicit CaptureCoordinator(Services services);
@@ -132,7 +132,8 @@ class CaptureCoordinator {
   // The selection overlay is open.
   bool isSelecting() const { return session_ != nullptr; }
 
-  // The pause before a live grab that follows the overlay, so the overlay is off the screen.
+  // How long a live grab that follows the overlay waits at most for the screen the overlay
+  // covered to be drawn again.
   static constexpr std::chrono::milliseconds liveGrabWait{40};
   // Pixels per point of a display that no screen shows.
   static constexpr double fallbackScale = 2.0;
@@ -153,10 +154,13 @@ class CaptureCoordinator {
   // A finished still: pinned when that was the action, else delivered.
   void pinOrDeliver(const Item& item, SelectionAction::Kind kind, bool clipboardOnly);
   // The stored picture of the display cut to `rect` when the freeze preference is on and
-  // one exists, else a live grab after the short wait.
-  QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen);
-  // A live grab of the display (or `rect` of it), after the short wait when `wait`.
-  QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect, bool wait);
+  // one exists, else a live grab once the overlay is off it.
+  QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen,
+                                               RepaintWatch& overlayGone);
+  // A live grab of the display (or `rect` of it); with `overlayGone` (watching since before
+  // the overlay closed), once that part has been drawn again, at most `liveGrabWait`.
+  QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect,
+                                              RepaintWatch* overlayGone);
   ScreenGrabber::Options grabOptions() const;
   void finishWithError(const CaptureError& error);
   // The capture is over: the next command may start one, and grabs let go of their memory.

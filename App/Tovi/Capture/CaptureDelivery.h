@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/Capture/Exporter.h"
+#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
@@ -40,9 +41,7 @@ class CaptureDelivery {
     std::function<void(const Item& item)> addToHistory;
     std::function<void(const Item& item)> openEditor;
     std::function<void(const Item& item)> showThumbnail;
-    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                       double seconds)>
-        toast;
+    Toast::Show toast;
     std::function<void(const QString& line)> log;
   };
 

@@ -19,20 +19,6 @@ using SensitiveScanner::Finding;
 
 QString tr(const char* text) { return QCoreApplication::translate("Redactor", text); }
 
-QString describe(RecognitionError error) {
-  switch (error) {
-    case RecognitionError::invalidImage:
-      return tr("The capture has no pixels to read.");
-    case RecognitionError::imageTooLarge:
-      return tr("The capture is too large to read.");
-    case RecognitionError::languageDataMissing:
-      return tr("The text recognition languages are not installed.");
-    case RecognitionError::recognitionFailed:
-      break;
-  }
-  return tr("The text could not be read.");
-}
-
 // The findings no labelled mark meets, in scan order. Marks drawn by hand carry no label
 // and hide nothing as far as this is concerned.
 std::vector<Finding> unhidden(const std::vector<Finding>& findings, const EditorDocument& document) {
@@ -63,16 +49,30 @@ void announceHidden(const std::vector<Finding>& hidden) {
 
 }  // namespace
 
+QString reason(RecognitionError error) {
+  switch (error) {
+    case RecognitionError::invalidImage:
+      return tr("The capture has no pixels to read.");
+    case RecognitionError::imageTooLarge:
+      return tr("The capture is too large to read.");
+    case RecognitionError::languageDataMissing:
+      return tr("The text recognition languages are not installed.");
+    case RecognitionError::recognitionFailed:
+      break;
+  }
+  return tr("The text could not be read.");
+}
+
 QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, bool announce, Scan scan) {
   const Findings scanned = co_await scan(item->original);
   if (!scanned) {
     // Never "nothing found": the user would take the capture for clean.
-    const QString reason = describe(scanned.error());
+    const QString why = reason(scanned.error());
     if (announce) {
-      Toast::show(tr("Couldn't scan for sensitive data"), reason,
+      Toast::show(tr("Couldn't scan for sensitive data"), why,
                   QStringLiteral("exclamationmark.triangle.fill"), 3);
     } else {
-      qWarning().noquote() << "Pictavo auto-redaction failed:" << reason;
+      qWarning().noquote() << "Pictavo auto-redaction failed:" << why;
     }
     co_return 0;
   }

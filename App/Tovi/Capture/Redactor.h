@@ -7,6 +7,7 @@
 
 #include <QFuture>
 #include <QImage>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ using Scan = std::function<QFuture<Findings>(const QImage& image)>;
 // With `announce` a toast tells what was hidden, that nothing was found, or that the scan
 // failed; without it a failure is only logged. Gives the number of marks added, 0 when the
 // scan failed. The task keeps the item alive until it ends.
+// Why a capture could not be read, for the user or the log.
+QString reason(RecognitionError error);
+
 QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, bool announce, Scan scan = &SensitiveScanner::scan);
 
 }  // namespace Redactor

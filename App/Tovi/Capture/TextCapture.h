@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/CaptureError.h"
+#include "Tovi/Common/Toast.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include <qcoro/qcorotask.h>
@@ -29,9 +30,7 @@ class TextCapture {
     std::function<QCoro::Task<RecognitionOutcome<TextRecognizer::Result>>(QImage image)> recognize;
     std::function<void(const QString& text)> setClipboardText;
     std::function<void()> playShutter;
-    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                       double seconds)>
-        toast;
+    Toast::Show toast;
     // Tells the user that the capture failed.
     std::function<void(const CaptureError& error)> report;
   };

@@ -1,6 +1,7 @@
 #include "Tovi/Common/HotkeyCenter.h"
 
 #include "Platform/HotkeyBackend.h"
+#include "Platform/X11Keys.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -47,6 +48,12 @@ bool HotkeyCenter::handleKeyPress(std::uint32_t key, std::uint32_t state, bool a
   if (!id || !registrations_.contains(*id)) return false;
   if (!autoRepeat) fire(*id);
   return true;
+}
+
+std::optional<std::uint32_t> HotkeyCenter::keyCode(std::uint32_t key, std::uint32_t keysym) const {
+  if (const std::optional<std::uint32_t> code = X11Keys::keyCode(keysym)) return code;
+  const std::optional<std::uint32_t> base = backend_ ? backend_->baseKeysym(key) : std::nullopt;
+  return base ? X11Keys::keyCode(*base) : std::nullopt;
 }
 
 std::vector<std::uint32_t> HotkeyCenter::registeredIds() const {

@@ -57,6 +57,11 @@ class HotkeyCenter {
   // is not installed. `key` and `state` are the event's native scan code and modifiers.
   bool handleKeyPress(std::uint32_t key, std::uint32_t state, bool autoRepeat);
 
+  // The stored key code (KeyCombo's numbering) of a key event with the native key code
+  // `key` and symbol `keysym`: the symbol's, else, for a shifted symbol such as "$", that of
+  // the key's unshifted one. None for a key without a stored code.
+  std::optional<std::uint32_t> keyCode(std::uint32_t key, std::uint32_t keysym) const;
+
   // The ids registered now, in ascending order.
   std::vector<std::uint32_t> registeredIds() const;
 

@@ -1,15 +1,21 @@
 #include "Tovi/Common/Permissions.h"
 
+#include "Platform/Recording/PulseAudioCapture.h"
 #include "Platform/X11.h"
 #include "Tovi/Common/Quit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
+#include <QPromise>
 #include <QStandardPaths>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
 
 #include <xcb/xtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -72,7 +78,20 @@ void openKeyboardShortcuts() {
              {QStringLiteral("xfce4-keyboard-settings"), {}}});
 }
 
-QCoro::Task<bool> requestMicrophone() { co_return granted(Pane::microphone); }
+QCoro::Task<bool> requestMicrophone() {
+  // Asking the sound server takes a moment: off the GUI thread. The future is made before
+  // the await, as a temporary inside a co_await expression is destroyed twice by this
+  // compiler.
+  auto promise = std::make_shared<QPromise<bool>>();
+  const QFuture<bool> asked = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise] {
+    promise->addResult(PulseAudioCapture::hasSource());
+    promise->finish();
+  });
+  const bool exists = co_await asked;
+  co_return exists;
+}
 
 void relaunch() {
   // The path travels as the shell's $0, never inside the command text.

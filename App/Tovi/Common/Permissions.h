@@ -27,7 +27,8 @@ void open(Pane pane);
 // The same for the desktop's keyboard-shortcut settings.
 void openKeyboardShortcuts();
 
-// Whether the microphone may be recorded; never asks the user, as nothing here would.
+// Whether the microphone may be recorded: false only when there is nothing to record from
+// (no sound server, or no source on it). Never asks the user, as nothing here would.
 QCoro::Task<bool> requestMicrophone();
 
 // Starts this program again 0.7 s from now and quits, so it comes back once this process

@@ -310,10 +310,11 @@ void Preferences::resetToDefaults() {
   const QString scratch = QString(DefaultsStore::bundleIdentifier) + QStringLiteral(".defaults-") +
                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   const Preferences d(DefaultsStore::suite(scratch));
-  // The table's order, but for the two settings a reset keeps and the four set last.
-  constexpr Setting keptOrLast[] = {Setting::onboardingDone,  Setting::fileCounter,
-                                    Setting::hotkeyOverrides, Setting::smartNames,
-                                    Setting::showInDock,      Setting::useStandardKeysStored};
+  // The table's order, but for the three settings a reset keeps and the four set last.
+  // The history's retention is kept with the history: a shorter one would delete captures.
+  constexpr Setting keptOrLast[] = {Setting::onboardingDone,       Setting::fileCounter, Setting::historyDays,
+                                    Setting::hotkeyOverrides,      Setting::smartNames,  Setting::showInDock,
+                                    Setting::useStandardKeysStored};
   for (const Setting setting : allCases<Setting>()) {
     if (std::ranges::find(keptOrLast, setting) == std::end(keptOrLast)) copy(setting, d.values_);
   }

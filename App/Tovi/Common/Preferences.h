@@ -183,7 +183,8 @@ class Preferences : public QObject {
   // Puts every setting back to its default through the setters (so each is written and
   // announced), forgetting the chosen save folder and microphone and every shortcut
   // override; the take-over of the standard keys counts as answered yes. Keeps
-  // onboardingDone, fileCounter and the keys that are no settings.
+  // onboardingDone, fileCounter, historyDays (the history stays as it is) and the keys
+  // that are no settings.
   void resetToDefaults();
 
  signals:

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tovi {
@@ -20,6 +21,9 @@ namespace Toast {
 // fades out at once). Texts are shown as given; `symbol` names one of our symbols
 // (SymbolIcon), and an unknown name shows no image.
 void show(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds);
+// A way to show toasts, as code that is handed one takes it.
+using Show =
+    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds)>;
 
 // The panel of the latest toast while it is on the screen (fading out included); null
 // otherwise.

@@ -104,12 +104,14 @@ void present(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
-  // A window manager may refuse an application's own request while another program's
-  // window has the focus, and a covered window then stays covered. On the next turn (a new
-  // window is mapped by then) it is asked again as a pager asks, on the user's behalf.
+  // The window manager may refuse or delay activation: a request of the application's own
+  // is refused while another program's window has the focus, and a covered window then
+  // stays covered. On the next turn it is asked once more, also as a pager asks, on the
+  // user's behalf.
   QTimer::singleShot(0, window, [window] {
     if (window->isActiveWindow()) return;
     window->raise();
+    window->activateWindow();
     ActiveWindow::activate(std::uint32_t(window->winId()));
   });
 }

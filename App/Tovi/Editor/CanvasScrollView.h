@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QScrollArea>
 
 namespace tovi {
@@ -16,6 +18,10 @@ class CanvasScrollView : public QScrollArea {
   static constexpr double minMagnification = 0.1;
   static constexpr double maxMagnification = 8.0;
 
+  // Around the canvas: a dark grey under a dark palette, else a light one (Qt 6.4 tells no
+  // colour scheme, so the palette's window colour decides).
+  static QColor background(const QPalette& palette);
+
   // Shows `canvas`, which it then owns, at magnification 1.
   explicit CanvasScrollView(CanvasView* canvas, QWidget* parent = nullptr);
 
@@ -24,6 +30,9 @@ class CanvasScrollView : public QScrollArea {
   // Clamped to 0.1…8 (a value that is not a number changes nothing); the canvas takes its
   // zoomed size at once.
   void setMagnification(double magnification);
+  // The same, keeping the canvas point under `anchor` (canvas widget coordinates) where it
+  // is in the viewport, as far as the scroll range allows.
+  void setMagnification(double magnification, QPointF anchor);
 
  private:
   CanvasView* canvas_;

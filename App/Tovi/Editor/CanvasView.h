@@ -10,17 +10,22 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <variant>
 #include <vector>
 
+class QKeyEvent;
+class QMouseEvent;
+class QNativeGestureEvent;
 class QPainter;
-class QTextEdit;
 
 namespace tovi {
 
+class CanvasScrollView;
 class EditorModel;
+class InlineTextEditor;
 
 // The editor's drawing surface: the capture with its marks exactly as they will be saved
 // (cropped and framed), with the selection outline or the crop overlay on top. It owns no
@@ -38,9 +43,13 @@ class CanvasView : public QWidget {
  public:
   // Handles and crop corners: circles of this diameter, in view points.
   static constexpr double handleDiameter = 10;
+  // A press this close to a handle or a crop corner grabs it, in view points.
+  static constexpr double grabRadius = 8;
 
   // Sized to the canvas at once.
   explicit CanvasView(EditorModel& model, QWidget* parent = nullptr);
+  // Stops a pending smart-pen hold timer.
+  ~CanvasView() override;
 
   EditorModel& model() const { return model_; }
 
@@ -66,6 +75,27 @@ class CanvasView : public QWidget {
   // Sizes the frame to the canvas and the widget to the frame at the zoom, and redraws.
   void updateFrame();
 
+  // Opens the inline editor on a text mark, committing one that is open; its text is
+  // selected, so typing replaces it. The mark is hidden while it is edited.
+  void beginEditing(const Annotation& annotation);
+  // Commits the text being typed into the document and closes the inline editor; nothing
+  // when none is open. The window's actions that read the document call it first. The text
+  // is trimmed; an empty one removes the mark and clears the selection, each in one undo
+  // step, and the text of a mark that is gone is dropped.
+  void endEditing();
+  // Gives the inline editor the edited mark's current style, then its size; nothing when
+  // none is open or the mark is gone. The window calls it after every model change.
+  void restyleEditor();
+  // Fits the inline editor to its text: the text's size (a blank when empty) plus 12 by 2
+  // view points, at the mark's start.
+  void resizeEditor();
+  // The inline editor while one is open.
+  InlineTextEditor* textEditor() const { return textEditor_; }
+
+  // Caps Lock keeps the tool letters from switching tools; by default its state is read
+  // from the X server.
+  void setCapsLockSource(std::function<bool()> isOn) { capsLockOn_ = std::move(isOn); }
+
   // Draws the whole canvas, scaled by `zoom`, into a painter whose origin is the canvas's
   // top-left corner: what the screen shows, also without a window.
   void paint(QPainter& painter, double zoom);
@@ -79,6 +109,18 @@ class CanvasView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The left button's gestures: a press starts one, drags apply it as live edits, the
+  // release ends it in at most one undo step. Other buttons do nothing.
+  void mousePressEvent(QMouseEvent* event) override;
+  // Qt sends this in place of the second press of a double click; it is that press.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The canvas's keys: delete, escape, return, the arrows and the tool letters; the rest
+  // goes on to the parent.
+  void keyPressEvent(QKeyEvent* event) override;
+  // Pinch zoom.
+  bool event(QEvent* event) override;
 
  private:
   friend struct CanvasViewTesting;
@@ -115,6 +157,8 @@ class CanvasView : public QWidget {
                             DragCropHandle>;
 
   double pixelScale() const;
+  // The enclosing scroll view, which holds the zoom; none outside one.
+  CanvasScrollView* scrollView() const;
   // The background that frames the canvas: none under the crop tool.
   const BackgroundStyle* shownBackground() const;
   // An image rectangle in view points.
@@ -127,13 +171,62 @@ class CanvasView : public QWidget {
   void drawSelection(QPainter& painter, const Annotation& annotation);
   void drawHandle(QPainter& painter, Point center) const;
 
+  // The gesture steps; `p` in view points, `time` the event's time in seconds (it paces
+  // the smart pen's filter). Alt draws over a mark instead of picking it up; Shift
+  // constrains a drag. The second press of a double click has `clickCount` 2.
+  void press(Point p, bool alt, double time, int clickCount = 1);
+  // The mark the open inline editor edits; none when no editor is open or the mark is gone.
+  std::optional<Annotation> editedMark() const;
+  // A new text mark above a click of the text tool, edited at once.
+  void placeText(Point ip);
+  // The selected mark moved by `d` image pixels, in one undo step.
+  void nudge(Point d);
+  // A tool letter chooses its tool; false for any other key.
+  bool chooseTool(const QKeyEvent& event);
+  // Zooms around the pointer, by a pinch's magnification.
+  void pinch(const QNativeGestureEvent& event);
+  void pressCrop(Point p, Point ip);
+  void dragTo(Point p, bool shift, double time);
+  void release();
+  // The mark being created follows the pointer; false when it is gone or snapped.
+  bool dragCreate(const DragCreate& drag, Point ip, bool shift, double time);
+  void finishCreate(const DragCreate& drag);
+  // Starts moving a mark from the press point.
+  void pickUp(const Annotation& mark, Point ip);
+  // Starts creating a mark of the kind at the press point.
+  void startMark(Annotation::Kind kind, Point ip, double time);
+
+  // The smart pen: a filtered stroke that snaps to its shape when the pointer rests, or
+  // is finished at the release.
+  void startSmartStroke(Point ip, double time);
+  void followSmartStroke(Annotation& stroke, Point ip, double time);
+  // A stroke that was not snapped: reaches the last pointer position and becomes its
+  // shape or a smooth curve.
+  Annotation finishedSmartStroke(Annotation stroke) const;
+  // (Re)starts the hold timer of the stroke with the id.
+  void scheduleSnap(const QUuid& id);
+  void cancelSnap();
+  // The hold timer's end: the stroke becomes the shape it is, recognised leniently, and
+  // stays so until the release; nothing when the gesture is over or no shape is seen.
+  void snap(const QUuid& id, double scale);
+  // Puts an edited mark back into the document as a live edit.
+  void liveReplace(const Annotation& mark);
+  // The draft spanned by two image points, clipped to the image; a span that misses the
+  // image leaves the draft as it is.
+  void spanCropDraft(Point a, Point b);
+  // 6 points on the screen at any zoom, in image pixels.
+  double hitTolerance() const;
+  // The captured image's rectangle, in pixels.
+  Rect imageRect() const;
+
   EditorModel& model_;
   // The inline editor of a text mark, and that mark's id; the renderer hides the mark and
   // its selection is not drawn while it is edited.
-  QTextEdit* textEditor_ = nullptr;
+  InlineTextEditor* textEditor_ = nullptr;
   std::optional<QUuid> editingID_;
+  std::function<bool()> capsLockOn_;
   Drag drag_;
-  // Steadies smart pen points.
+  // Steadies smart pen points; restarted at every smart stroke's press.
   OneEuroFilter inkFilter_{1.6, 0.012, 1.0};
   // Stops the pending smart-pen hold timer.
   std::optional<std::stop_source> holdTask_;

@@ -2,8 +2,16 @@
 
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Toast.h"
 #include "ToviKit/Imaging/ImageOps.h"
+#include "ToviKit/Text/Graphemes.h"
 
+#include <qcoro/qcorofuture.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -20,6 +28,10 @@ using Kind = Annotation::Kind;
 constexpr int trimTolerance = 6;
 // A smaller crop is a slip of the handles, not a picture.
 constexpr double minimumCropSide = 8;
+// How much of the copied text its toast shows, in characters as the user counts them.
+constexpr qsizetype toastTextLength = 140;
+
+QString tr(const char* text) { return QCoreApplication::translate("EditorModel", text); }
 
 // Stores `value`; true when it differs from what was there.
 template <typename T>
@@ -32,6 +44,27 @@ bool replaced(T& field, T value) {
 bool isFinite(const Rect& r) {
   return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.maxX()) &&
          std::isfinite(r.maxY());
+}
+
+bool holds(const EditorDocument& document, const QUuid& id) {
+  return std::any_of(document.annotations.begin(), document.annotations.end(),
+                     [&](const Annotation& mark) { return mark.id == id; });
+}
+
+// Needs only the image: the window may close while the text is read.
+QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers) {
+  const auto outcome = co_await readers.recognizeText(image);
+  // A failure is no false success here, so it keeps the ordinary toast; the log says why.
+  if (!outcome) qWarning().noquote() << "Pictavo copy text failed:" << Redactor::reason(outcome.error());
+  const QString text = outcome ? outcome->text() : QString();
+  if (text.isEmpty()) {
+    Toast::show(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
+    co_return;
+  }
+  QGuiApplication::clipboard()->clear();
+  QGuiApplication::clipboard()->setText(text);
+  Toast::show(tr("Text copied"), Graphemes::prefix(text, toastTextLength),
+              QStringLiteral("text.viewfinder"), 1.8);
 }
 
 }  // namespace
@@ -86,12 +119,18 @@ void EditorModel::setTextStyle(TextStyle style) {
   });
 }
 
-void EditorModel::setTextSize(double points) {
+void EditorModel::setTextSize(double points) { applyTextSize(points, Edit::step); }
+
+void EditorModel::liveSetTextSize(double points) { applyTextSize(points, Edit::live); }
+
+void EditorModel::applyTextSize(double points, Edit how) {
   if (replaced(textSize_, points)) emit textSizeChanged(textSize_);
   preferences_.setTextSize(textSize_);
-  applyStyleToSelection([&](Annotation& mark) {
-    if (mark.kind == Kind::text) mark.fontSize = textSize_ * item_->pixelScale;
-  });
+  applyStyleToSelection(
+      [&](Annotation& mark) {
+        if (mark.kind == Kind::text) mark.fontSize = textSize_ * item_->pixelScale;
+      },
+      how);
 }
 
 void EditorModel::setSmartPen(bool on) {
@@ -200,6 +239,8 @@ void EditorModel::finishLiveChange() {
   afterChange();
 }
 
+void EditorModel::cancelLiveChange() { liveStart_.reset(); }
+
 void EditorModel::undo() {
   std::optional<EditorDocument> previous = undoStack_.undo(document_);
   if (!previous) return;
@@ -260,11 +301,19 @@ void EditorModel::setBackgroundOn(bool on) {
 }
 
 void EditorModel::setBackground(const std::function<void(BackgroundStyle&)>& edit) {
+  change(withBackground(edit));
+}
+
+void EditorModel::liveSetBackground(const std::function<void(BackgroundStyle&)>& edit) {
+  liveEdit(withBackground(edit));
+}
+
+EditorDocument EditorModel::withBackground(const std::function<void(BackgroundStyle&)>& edit) const {
   BackgroundStyle style = document_.background.value_or(defaultBackground());
   edit(style);
   EditorDocument next = document_;
   next.background = style;
-  change(std::move(next));
+  return next;
 }
 
 BackgroundStyle EditorModel::defaultBackground() {
@@ -275,11 +324,58 @@ BackgroundStyle EditorModel::defaultBackground() {
           .aspect = BackgroundStyle::Aspect::automatic};
 }
 
+void EditorModel::hideSensitive() {
+  ++redactionsRunning_;
+  setBusy(true);
+  redact(this, item_, readers_.scanSensitive);
+}
+
+QCoro::Task<> EditorModel::redact(QPointer<EditorModel> model, std::shared_ptr<CaptureItem> item,
+                                  Redactor::Scan scan) {
+  // The redactor reads the labelled marks the user sees.
+  item->document = model->document_;
+  const int added = co_await Redactor::apply(item, true, std::move(scan));
+  // Without its model (a window taken down without closing) the marks stay in the item.
+  if (!model) co_return;
+  // The redactor appended its marks last; edits made during the scan are before them. An id
+  // the model already holds is never added twice.
+  const auto& marks = item->document.annotations;
+  std::vector<Annotation> redactions;
+  std::copy_if(marks.end() - std::min(added, int(marks.size())), marks.end(), std::back_inserter(redactions),
+               [&](const Annotation& mark) { return !holds(model->document_, mark.id); });
+  model->appendStep(redactions);
+  if (--model->redactionsRunning_ == 0) model->setBusy(false);
+}
+
+void EditorModel::appendStep(const std::vector<Annotation>& marks) {
+  if (marks.empty()) {
+    // The item may hold marks the model does not; the model's document stands.
+    afterChange();
+    return;
+  }
+  const auto appended = [&marks](EditorDocument document) {
+    document.annotations.insert(document.annotations.end(), marks.begin(), marks.end());
+    return document;
+  };
+  if (!liveStart_) return change(appended(document_));
+  // A drag is going on: the marks become a step of their own before it, so undoing the
+  // drag keeps them and the next undo takes them.
+  undoStack_.record(*liveStart_);
+  liveStart_ = appended(*liveStart_);
+  setDocument(appended(document_));
+  afterChange();
+}
+
+void EditorModel::copyText() {
+  const std::optional<QImage> finished = renderer_.final(document_);
+  copyTextOf(finished ? *finished : item_->original, readers_);
+}
+
 void EditorModel::setDocument(EditorDocument document) {
   if (replaced(document_, std::move(document))) emit documentChanged(document_);
 }
 
-void EditorModel::applyStyleToSelection(const std::function<void(Annotation&)>& edit) {
+void EditorModel::applyStyleToSelection(const std::function<void(Annotation&)>& edit, Edit how) {
   if (adopting_) return;
   const std::optional<Annotation> mark = selected();
   if (!mark) return;
@@ -288,7 +384,10 @@ void EditorModel::applyStyleToSelection(const std::function<void(Annotation&)>& 
   if (restyled == *mark) return;
   EditorDocument next = document_;
   next.replace(restyled);
-  change(std::move(next));
+  if (how == Edit::live)
+    liveEdit(std::move(next));
+  else
+    change(std::move(next));
 }
 
 void EditorModel::callOnChange() const {

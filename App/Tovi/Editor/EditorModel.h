@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tovi/Capture/Redactor.h"
 #include "Tovi/Editor/EditorTool.h"
 #include "Tovi/Editor/StrokeSize.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
@@ -9,8 +10,13 @@
 #include "ToviKit/Model/RGBA.h"
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/TextStyle.h"
+#include "ToviKit/Text/TextRecognizer.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -39,6 +45,14 @@ class EditorModel : public QObject {
   Q_OBJECT
 
  public:
+  // What Hide Sensitive Data and Copy Text read the capture with: the device's own
+  // recognition unless replaced.
+  struct Readers {
+    Redactor::Scan scanSensitive = &SensitiveScanner::scan;
+    std::function<QFuture<RecognitionOutcome<TextRecognizer::Result>>(const QImage& image)> recognizeText =
+        [](const QImage& image) { return TextRecognizer::recognize(image, false, {}, true); };
+  };
+
   // Edits the item's document; the text style, text size and smart pen start from, and are
   // written through to, `preferences`.
   EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, QObject* parent = nullptr);
@@ -68,6 +82,9 @@ class EditorModel : public QObject {
   // Points; the document holds it times the pixel scale.
   double textSize() const { return textSize_; }
   void setTextSize(double points);
+  // The same inside a continuous change (a slider drag): the selected text is restyled as a
+  // live edit, so the drag records one step when it finishes, not one per value.
+  void liveSetTextSize(double points);
   // Whether new pen strokes are marked for shape recognition.
   bool smartPen() const { return smartPen_; }
   void setSmartPen(bool on);
@@ -89,12 +106,15 @@ class EditorModel : public QObject {
   void setCropDraft(std::optional<Rect> draft);
   bool backgroundPanelShown() const { return backgroundPanelShown_; }
   void setBackgroundPanelShown(bool shown);
-  // Set while sensitive text is being hidden.
+  // Set while sensitive text is being hidden, until every run has ended.
   bool busy() const { return busy_; }
   void setBusy(bool busy);
+  void setReaders(Readers readers) { readers_ = std::move(readers); }
   // Called after every published document, tool or selection; the window resizes and
   // redraws its canvas here.
   void setOnChange(std::function<void()> onChange);
+  // Calls onChange, for a change the model does not publish itself (a new crop proposal).
+  void callOnChange() const;
 
   // A mark of `kind` at an image point, styled from the controls, not yet added.
   Annotation newAnnotation(Annotation::Kind kind, Point at) const;
@@ -111,6 +131,9 @@ class EditorModel : public QObject {
   // Ends a continuous change: one undo step when the document differs from its start.
   // Publishes even without a net change, so the views catch up; does nothing outside one.
   void finishLiveChange();
+  // Ends a continuous change without recording it, for a gesture whose work was taken away
+  // by an edit that recorded its own step.
+  void cancelLiveChange();
   // Undo clears a selection whose mark the restored document lacks; redo keeps it. Neither
   // touches the tool, the controls or the crop proposal.
   void undo();
@@ -131,8 +154,17 @@ class EditorModel : public QObject {
   void setBackgroundOn(bool on);
   // Edits the background, starting from the default one when there is none.
   void setBackground(const std::function<void(BackgroundStyle&)>& edit);
+  // The same as a live edit inside a continuous change, recording nothing.
+  void liveSetBackground(const std::function<void(BackgroundStyle&)>& edit);
   // Dusk, padding 0.07, corner radius 10, with shadow, free aspect.
   static BackgroundStyle defaultBackground();
+  // Pixelates the sensitive text no labelled mark hides yet, in one undo step appended to
+  // the document current when the scan ends; the redactor's toast tells what it found.
+  // Returns at once, busy until done; edits may go on meanwhile.
+  void hideSensitive();
+  // Reads the text of the finished capture (the original when it cannot be rendered) and
+  // puts it on the clipboard, with a toast either way. Returns at once.
+  void copyText();
 
  signals:
   void documentChanged(const tovi::EditorDocument& document);
@@ -153,10 +185,20 @@ class EditorModel : public QObject {
  private:
   // Stores a document, notifying when it differs.
   void setDocument(EditorDocument document);
-  // Restyles the selected mark in one undo step; nothing while adopting or when the edit
-  // leaves the mark as it is.
-  void applyStyleToSelection(const std::function<void(Annotation&)>& edit);
-  void callOnChange() const;
+  // How an edit from the controls is stored.
+  enum class Edit { step, live };
+  void applyTextSize(double points, Edit how);
+  // Restyles the selected mark in one undo step, or live; nothing while adopting or when
+  // the edit leaves the mark as it is.
+  void applyStyleToSelection(const std::function<void(Annotation&)>& edit, Edit how = Edit::step);
+  // The document with its background, or the default one, edited.
+  EditorDocument withBackground(const std::function<void(BackgroundStyle&)>& edit) const;
+  // Hides what the scan finds and appends exactly the redactor's marks the model lacks.
+  // Holds the item, and the model only as long as it lives.
+  static QCoro::Task<> redact(QPointer<EditorModel> model, std::shared_ptr<CaptureItem> item,
+                              Redactor::Scan scan);
+  // Appends `marks` on top in one undo step of their own, also in the middle of a drag.
+  void appendStep(const std::vector<Annotation>& marks);
   // The captured image's rectangle, in pixels.
   Rect imageRect() const;
 
@@ -178,6 +220,9 @@ class EditorModel : public QObject {
   std::optional<Rect> cropDraft_;
   bool backgroundPanelShown_ = false;
   bool busy_ = false;
+  // Hide Sensitive Data runs not yet ended.
+  int redactionsRunning_ = 0;
+  Readers readers_;
   std::function<void()> onChange_;
   std::optional<EditorDocument> liveStart_;
   // While select() loads a mark's style, the controls do not restyle it.

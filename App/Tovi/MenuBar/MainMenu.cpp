@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace tovi::MainMenu {
 
 namespace {
@@ -22,6 +24,8 @@ QString tr(const char* text) { return QCoreApplication::translate("MainMenu", te
 struct Item {
   const char* title = nullptr;  // null: a separator
   QKeySequence key;
+  // A second key for the same command.
+  QKeySequence alternate;
   const char* selector = nullptr;
   std::function<void()> handler;
 };
@@ -34,12 +38,12 @@ QKeySequence shiftCommand(Qt::Key key) {
 
 Item separator() { return {}; }
 
-Item standard(const char* title, const char* selector, QKeySequence key = {}) {
-  return {title, key, selector, {}};
+Item standard(const char* title, const char* selector, QKeySequence key = {}, QKeySequence alternate = {}) {
+  return {title, key, alternate, selector, {}};
 }
 
 Item closure(const char* title, std::function<void()> handler, QKeySequence key = {}) {
-  return {title, key, nullptr, std::move(handler)};
+  return {title, key, {}, nullptr, std::move(handler)};
 }
 
 QMenu* addMenu(QMenuBar* bar, const QString& title, const std::vector<Item>& items, QObject* application) {
@@ -50,7 +54,7 @@ QMenu* addMenu(QMenuBar* bar, const QString& title, const std::vector<Item>& ite
       continue;
     }
     QAction* action = menu->addAction(tr(item.title));
-    action->setShortcut(item.key);
+    action->setShortcuts({item.key, item.alternate});
     if (item.selector) {
       action->setProperty("selector", QByteArray(item.selector));
       QObject::connect(action, &QAction::triggered, action,
@@ -73,21 +77,74 @@ void hideApplication() {
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
+// Enables each command of the chain as its target says: again as a window becomes active,
+// and before every key is matched to the shortcuts, so a refused command's key does not
+// fire.
+class Validator : public QObject {
+ public:
+  Validator(QMenuBar& menu, QObject* application) : QObject(&menu), menu_(menu), application_(application) {
+    qApp->installEventFilter(this);
+  }
+
+  void validate() const {
+    for (const QAction* top : menu_.actions()) {
+      for (QAction* action : top->menu()->actions()) {
+        const QByteArray selector = action->property("selector").toByteArray();
+        if (!selector.isEmpty())
+          action->setEnabled(ResponderChain::isEnabled(selector.constData(), application_));
+      }
+    }
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::WindowActivate) validate();
+    return false;
+  }
+
+ private:
+  QMenuBar& menu_;
+  QPointer<QObject> application_;
+};
+
+// The tracked window that `event` activates, if any.
+QWidget* activatedTrackedWindow(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::WindowActivate || !watched->isWidgetType()) return nullptr;
+  auto* window = static_cast<QWidget*>(watched);
+  return window->isWindow() && WindowRegistry::isTracked(window) ? window : nullptr;
+}
+
 // Installs the menu into each tracked window as it becomes active.
 class Installer : public QObject {
  public:
   explicit Installer(QMenuBar& menu) : QObject(&menu), menu_(menu) { qApp->installEventFilter(this); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
-      auto* window = static_cast<QWidget*>(watched);
-      if (window->isWindow() && WindowRegistry::isTracked(window)) install(menu_, window);
-    }
+    if (QWidget* window = activatedTrackedWindow(watched, event)) install(menu_, window);
     return false;
   }
 
  private:
   QMenuBar& menu_;
+};
+
+// Calls its function with the first tracked window that becomes active, then goes.
+class FirstWindow : public QObject {
+ public:
+  explicit FirstWindow(std::function<void(QWidget*)> first) : QObject(qApp), first_(std::move(first)) {
+    qApp->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (QWidget* window = activatedTrackedWindow(watched, event); window && first_) {
+      qApp->removeEventFilter(this);
+      std::exchange(first_, {})(window);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> first_;
 };
 
 }  // namespace
@@ -117,7 +174,8 @@ std::unique_ptr<QMenuBar> make(QObject* application, Handlers h) {
            standard("Delete", "deleteSelection"), standard("Select All", "selectAll", command(Qt::Key_A))},
           application);
   addMenu(bar.get(), tr("View"),
-          {standard("Zoom In", "zoomIn", command(Qt::Key_Plus)),
+          // "+" needs Shift on most layouts; Ctrl+= is the same key without it.
+          {standard("Zoom In", "zoomIn", command(Qt::Key_Plus), command(Qt::Key_Equal)),
            standard("Zoom Out", "zoomOut", command(Qt::Key_Minus)),
            standard("Actual Size", "zoomToActualSize", command(Qt::Key_0)),
            standard("Zoom to Fit", "zoomToFit", command(Qt::Key_9))},
@@ -131,7 +189,14 @@ std::unique_ptr<QMenuBar> make(QObject* application, Handlers h) {
                command(Qt::Key_M)),
            closure("History", h.showHistory)},
           application);
+  new Validator(*bar, application);
   return bar;
+}
+
+void validate(const QMenuBar& menu) {
+  for (const QObject* child : menu.children()) {
+    if (const auto* validator = dynamic_cast<const Validator*>(child)) validator->validate();
+  }
 }
 
 void install(const QMenuBar& menu, QWidget* window) {
@@ -143,5 +208,7 @@ void install(const QMenuBar& menu, QWidget* window) {
 }
 
 void installInTrackedWindows(QMenuBar& menu) { new Installer(menu); }
+
+void whenFirstNeeded(std::function<void(QWidget* window)> first) { new FirstWindow(std::move(first)); }
 
 }  // namespace tovi::MainMenu

@@ -28,6 +28,11 @@ struct Handlers {
 // The menu; `application` ends the responder chain (the application object).
 std::unique_ptr<QMenuBar> make(QObject* application, Handlers handlers);
 
+// Enables each command that goes down the responder chain as the object answering it now
+// says (ResponderChain::isEnabled). The menu does so itself as a window becomes active and
+// before a key is matched to its shortcuts.
+void validate(const QMenuBar& menu);
+
 // Gives `window` the shortcuts of every command of `menu`, active while it is the active
 // window. Installing again changes nothing.
 void install(const QMenuBar& menu, QWidget* window);
@@ -35,5 +40,10 @@ void install(const QMenuBar& menu, QWidget* window);
 // Installs `menu` into every window the window registry tracks, as it becomes active,
 // for as long as `menu` lives.
 void installInTrackedWindows(QMenuBar& menu);
+
+// Calls `first` once, with the first window the registry tracks that becomes active. A menu
+// bar's icons load every image plugin Qt has; made here, the menu costs nothing while no
+// window has been shown.
+void whenFirstNeeded(std::function<void(QWidget* window)> first);
 
 }  // namespace tovi::MainMenu

@@ -28,6 +28,15 @@ QObject* target(const char* selector, QObject* application) {
   return application && answers(application, selector) ? application : nullptr;
 }
 
+bool isEnabled(const char* selector, QObject* application) {
+  QObject* object = target(selector, application);
+  bool enabled = true;
+  if (object && object->metaObject()->indexOfMethod("validateCommand(QByteArray)") >= 0)
+    QMetaObject::invokeMethod(object, "validateCommand", Q_RETURN_ARG(bool, enabled),
+                              Q_ARG(QByteArray, QByteArray(selector)));
+  return enabled;
+}
+
 bool send(const char* selector, QObject* application) {
   QObject* object = target(selector, application);
   return object && QMetaObject::invokeMethod(object, selector);

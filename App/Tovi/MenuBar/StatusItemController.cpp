@@ -5,7 +5,6 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Pin/PinController.h"
-#include "Tovi/Pin/PinWindow.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 
 #include <QCoreApplication>
@@ -56,13 +55,16 @@ StatusItemController::StatusItemController(Services services) : services_(std::m
   item_.setContextMenu(&menu_);
   connect(&menu_, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(&menu_); });
   connect(&item_, &QSystemTrayIcon::activated, this, &StatusItemController::activated);
-  if (!QSystemTrayIcon::isSystemTrayAvailable())
-    qInfo().noquote() << "Pictavo: the desktop has no tray; the menu bar item shows when one appears";
-  item_.show();
   services_.recorder->onStateChange =
       [self = QPointer<StatusItemController>(this)](const RecordingController::State& state) {
         if (self) self->recordingChanged(state);
       };
+}
+
+void StatusItemController::show() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable())
+    qInfo().noquote() << "Pictavo: the desktop has no tray; the menu bar item shows when one appears";
+  item_.show();
 }
 
 StatusItemController::~StatusItemController() { item_.setContextMenu(nullptr); }
@@ -110,12 +112,8 @@ void StatusItemController::menuNeedsUpdate(QMenu* menu) {
   if (PinController* controller = services_.pins; !controller->windows().empty()) {
     QMenu* pins = new QMenu(localized("Pinned Images"), menu);
     pins->setIcon(GlyphImages::image(Glyph::pin, rowImageSize));
-    addRow(pins, localized("Unlock All"), [controller] {
-      for (PinWindow* window : controller->windows()) window->setLocked(false);
-    });
-    addRow(pins, localized("Close All"), [controller] {
-      for (PinWindow* window : controller->windows()) window->close();
-    });
+    addRow(pins, localized("Unlock All"), [controller] { controller->unlockAll(); });
+    addRow(pins, localized("Close All"), [controller] { controller->closeAll(); });
     menu->addMenu(pins);
   }
   if (QuickAccessController* thumbnails = services_.thumbnails; !thumbnails->panels().empty()) {

@@ -47,10 +47,14 @@ class StatusItemController : public QObject {
     std::function<void()> quit;
   };
 
-  // Makes the tray icon (shown as soon as the desktop has a tray) and follows the recording
-  // controller's state (replacing whatever followed it before).
+  // Makes the tray icon, hidden until show(), and follows the recording controller's state
+  // (replacing whatever followed it before).
   explicit StatusItemController(Services services);
   ~StatusItemController() override;
+
+  // Puts the icon in the tray, as soon as the desktop has one. Snapshot mode reads the menu
+  // of an item it never shows.
+  void show();
 
   // Empties `menu` and fills it with the rows in force now.
   void menuNeedsUpdate(QMenu* menu);

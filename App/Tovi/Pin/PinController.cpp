@@ -2,32 +2,36 @@
 
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Pin/PinWindow.h"
 
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tovi {
 
-Rect PinController::frame(Size points, const Rect& available) {
-  const double k = std::min({1.0, available.width() * screenShare / points.width,
-                             available.height() * screenShare / points.height});
-  const double width = std::max(1.0, std::round(points.width * k));
-  const double height = std::max(1.0, std::round(points.height * k));
-  return {std::round(available.origin.x + (available.width() - width) / 2),
-          std::round(available.origin.y + (available.height() - height) / 2), width, height};
+PinController::PinController(PinWindow::Services services) : services_(std::move(services)) {}
+
+PinController::~PinController() {
+  for (const auto& window : windows_)
+    if (window) window->onClose = nullptr;
+}
+
+Rect PinController::frame(Size points, const Rect& area) {
+  const double k = std::min({1.0, area.width() * screenShare / points.width,
+                             area.height() * screenShare / points.height});
+  const double width = points.width * k;
+  const double height = points.height * k;
+  return {area.midX() - width / 2, area.midY() - height / 2, width, height};
+}
+
+Rect PinController::area(const QScreen* screen) {
+  return screen ? Rect::fromQRectF(screen->availableGeometry()) : Rect({0, 0}, noScreenArea);
 }
 
 void PinController::pin(const std::shared_ptr<CaptureItem>& item) {
-  auto* window = new PinWindow(item);
-  const QSize pixels = window->pictureSize();
-  const Size points{pixels.width() / item->pixelScale, pixels.height() / item->pixelScale};
-  const QScreen* screen = DisplayGeometry::screenUnderMouse();
-  const Rect available =
-      screen ? Rect::fromQRectF(screen->availableGeometry()) : Rect{0, 0, points.width, points.height};
-  window->setGeometry(frame(points, available).toQRectF().toRect());
+  const QImage picture = item->renderedPicture();
+  const Size points = PinWindow::pointSize(picture.size(), item->pixelScale);
+  auto* window = new PinWindow(item, picture, frame(points, area(DisplayGeometry::screenUnderMouse())), services_);
   window->onClose = [this](PinWindow* closed) {
     std::erase_if(windows_, [closed](const QPointer<PinWindow>& w) { return !w || w == closed; });
   };
@@ -42,6 +46,14 @@ std::vector<PinWindow*> PinController::windows() const {
   for (const auto& window : windows_)
     if (window) open.push_back(window);
   return open;
+}
+
+void PinController::closeAll() {
+  for (PinWindow* window : windows()) window->close();
+}
+
+void PinController::unlockAll() {
+  for (PinWindow* window : windows()) window->setLocked(false);
 }
 
 }  // namespace tovi

@@ -5,6 +5,7 @@
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "ToviKit/Imaging/ImageOps.h"
+#include "ToviKit/Text/Graphemes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("ThumbnailModel", text); }
 
 constexpr double kToastSeconds = 1.8;
-// The longest text a toast shows of what was copied.
+// The longest text a toast shows of what was copied, in characters as the user counts them.
 constexpr qsizetype kToastTextLength = 140;
 
 double seconds(Async::Duration duration) { return std::chrono::duration<double>(duration).count(); }
@@ -31,7 +32,7 @@ QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services) {
     co_return;
   }
   services.setClipboardText(text);
-  services.toast(tr("Text copied"), text.left(kToastTextLength), QStringLiteral("text.viewfinder"),
+  services.toast(tr("Text copied"), Graphemes::prefix(text, kToastTextLength), QStringLiteral("text.viewfinder"),
                  kToastSeconds);
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/CaptureError.h"
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/Exporter.h"
+#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
@@ -40,8 +41,6 @@ class ThumbnailModel : public QObject {
 
  public:
   using Item = std::shared_ptr<CaptureItem>;
-  using Toast = std::function<void(const QString& title, const std::optional<QString>& detail,
-                                   const QString& symbol, double seconds)>;
 
   // What the actions use beyond the thumbnail; the composition root binds the application's own.
   struct Services {
@@ -77,7 +76,7 @@ class ThumbnailModel : public QObject {
     std::function<void(const QString& query)> showHistory;
     // A file holding the item, for dragging it out.
     std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
-    Toast toast;
+    Toast::Show toast;
   };
 
   ThumbnailModel(Item item, Services services, QObject* parent = nullptr);

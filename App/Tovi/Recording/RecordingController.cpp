@@ -1,17 +1,350 @@
 #include "Tovi/Recording/RecordingController.h"
 
+#include "Platform/Async.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Countdown.h"
+#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Sound.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Recording/ConversionError.h"
+#include "ToviKit/Video/GIFEncoder.h"
+#include "ToviKit/Video/SyntheticVideo.h"
+#include "ToviKit/Video/VideoPoster.h"
+
+#include <qcoro/qcorofuture.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tovi {
 
-RecordingController::RecordingController(Services services) : services_(std::move(services)) {}
+namespace {
 
-void RecordingController::start(const RecordTarget&, bool) {
-  if (isActive()) return;
-  services_.report(CaptureError::failed(QCoreApplication::translate(
-      "RecordingController", "Screen recording is not available in this version.")));
+QString tr(const char* text) { return QCoreApplication::translate("RecordingController", text); }
+
+// An even whole number of at least 2, taken down.
+int evenDown(double side) { return std::max(2, static_cast<int>(std::floor(side / 2)) * 2); }
+
+// The root pixels an area or a whole display covers, both sides even: the frames are
+// scaled from them to the output size.
+Rect sourcePixels(const RecordTarget& target) {
+  if (const auto* area = std::get_if<RecordTarget::Area>(&target.value)) {
+    const Display& display = area->display;
+    return Rect(display.pixelFrame.origin.x + std::round(area->rect.origin.x * display.scale),
+                display.pixelFrame.origin.y + std::round(area->rect.origin.y * display.scale),
+                evenDown(area->rect.size.width * display.scale),
+                evenDown(area->rect.size.height * display.scale));
+  }
+  const Rect& frame = std::get<RecordTarget::WholeDisplay>(target.value).display.pixelFrame;
+  return Rect(frame.origin.x, frame.origin.y, evenDown(frame.size.width), evenDown(frame.size.height));
 }
 
-void RecordingController::stop() {}
+}  // namespace
+
+RecordingController::RecordingController(Services services, Preferences& prefs, ScreenGrabber& grabber,
+                                         StreamFactory makeStream)
+    : services_(std::move(services)),
+      prefs_(prefs),
+      grabber_(grabber),
+      makeStream_(std::move(makeStream)),
+      context_(std::make_unique<QObject>()) {}
+
+RecordingController::~RecordingController() = default;
+
+void RecordingController::setState(State state) {
+  state_ = std::move(state);
+  if (onStateChange) onStateChange(state_);
+}
+
+void RecordingController::start(const RecordTarget& target, bool gif) {
+  if (isActive()) return;
+  target_ = target;
+  gif_ = gif;
+  abortPreparing_ = false;
+  setState({State::Kind::preparing, {}});
+  begin(target);
+}
+
+void RecordingController::stop() { finish(true); }
+
+void RecordingController::cancel() { finish(false); }
+
+void RecordingController::restart() {
+  if (target_) restartAfterFinish(*target_, gif_);
+}
+
+QCoro::Task<> RecordingController::restartAfterFinish(RecordTarget target, bool gif) {
+  const QPointer<QObject> alive(context_.get());
+  co_await finish(false);
+  if (alive) start(target, gif);
+}
+
+QCoro::Task<> RecordingController::begin(RecordTarget target) {
+  const QPointer<QObject> alive(context_.get());
+  bool microphone = false;
+  if (prefs_.recordMicrophone()) {
+    auto asked = Permissions::requestMicrophone();
+    microphone = co_await asked;
+    if (!alive) co_return;
+    if (!microphone)
+      Toast::show(tr("Recording without the microphone"),
+                  tr("Allow Pictavo in System Settings › Privacy & Security › Microphone."),
+                  QStringLiteral("mic.slash.fill"), 3);
+  }
+  // The keystroke overlay needs no permission on X11.
+  const bool keys = prefs_.recordShowKeys();
+  if (std::holds_alternative<RecordTarget::Area>(target.value)) services_.showBorder(target);
+  if (prefs_.recordCountdown()) {
+    auto countdown = Countdown::run(3);
+    co_await countdown;
+    if (!alive) co_return;
+  }
+  if (abortPreparing_) {
+    tearDownUI();
+    setState({State::Kind::idle, {}});
+    co_return;
+  }
+
+  const std::optional<std::uint32_t> keyWindow = keys ? services_.prepareKeystrokes(target) : std::nullopt;
+  auto fetched = grabber_.content();
+  const CaptureResult<ShareableContent> content = co_await fetched;
+  if (!alive) co_return;
+  if (!content) {
+    tearDownUI();
+    if (keys) services_.stopKeystrokes();
+    setState({State::Kind::idle, {}});
+    services_.report(content.error());
+    co_return;
+  }
+  const Filter filter = makeFilter(target, content.value(), prefs_.hideNotifications(), keyWindow);
+
+  ScreenStream::Configuration configuration;
+  if (const auto* window = std::get_if<ShareableWindow>(&filter.content)) {
+    configuration.source = ScreenStream::Window{window->topLevel};
+  } else {
+    configuration.source = ScreenStream::Area{sourcePixels(target)};
+  }
+  configuration.size = filter.size;
+  configuration.fps = clampFPS(prefs_.recordFPS());
+  configuration.showsCursor = prefs_.recordShowCursor();
+  configuration.showsClicks = prefs_.recordShowClicks();
+  configuration.capturesAudio = prefs_.recordSystemAudio();
+  configuration.capturesMicrophone = microphone;
+  if (microphone) configuration.microphoneID = prefs_.recordMicrophoneID().value_or(QString());
+  fileURL_ = newFileURL();
+  configuration.outputPath = *fileURL_;
+
+  didFinish_ = false;
+  failure_.reset();
+  stream_ = makeStream_();
+  QObject::connect(stream_.get(), &ScreenStream::stopped, context_.get(),
+                   [this](const CaptureError& error) { streamStopped(error); });
+  QObject::connect(stream_.get(), &ScreenStream::finished, context_.get(),
+                   [this](const std::optional<CaptureError>& error) { recordingFinished(error); });
+
+  auto starting = stream_->start(configuration);
+  const std::optional<CaptureError> refused = co_await starting;
+  if (!alive) co_return;
+  if (refused) {
+    tearDownUI();
+    if (keys) services_.stopKeystrokes();
+    stream_.reset();
+    // Whatever the stream left behind is no recording.
+    removeFile();
+    setState({State::Kind::idle, {}});
+    services_.report(*refused);
+    co_return;
+  }
+  // A stop, cancel or restart that came while the stream was set up: it ends here, as one
+  // during the countdown does.
+  if (abortPreparing_) {
+    if (keys) services_.stopKeystrokes();
+    tearDownUI();
+    co_await endStream();
+    if (!alive) co_return;
+    removeFile();
+    setState({State::Kind::idle, {}});
+    co_return;
+  }
+  if (keys) services_.startKeystrokes();
+  setState({State::Kind::recording, QDateTime::currentDateTime()});
+  services_.showPanel();
+}
+
+QCoro::Task<> RecordingController::finish(bool keep) {
+  const QPointer<QObject> alive(context_.get());
+  if (state_.kind == State::Kind::preparing) {
+    abortPreparing_ = true;
+    co_return;
+  }
+  if (state_.kind != State::Kind::recording || !stream_) co_return;
+  const QDateTime since = state_.since;
+  setState({State::Kind::finishing, {}});
+  services_.stopKeystrokes();
+  tearDownUI();
+  co_await endStream();
+  if (!alive) co_return;
+  const double elapsed = since.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+
+  if (!keep || !fileURL_ || !QFileInfo::exists(*fileURL_)) {
+    removeFile();
+    setState({State::Kind::idle, {}});
+    if (keep) {
+      // An output that wrote nothing and told nothing still owes the user a reason.
+      services_.report(failure_.value_or(CaptureError::failed(tr("The recording was not written."))));
+    }
+    co_return;
+  }
+  auto delivering = deliver(*fileURL_, elapsed);
+  co_await delivering;
+}
+
+QCoro::Task<> RecordingController::endStream() {
+  const QPointer<QObject> alive(context_.get());
+  stream_->stop();
+  if (!didFinish_) {
+    finished_.emplace();
+    auto waited = Async::sleep(finishWait, finished_->get_token());
+    co_await waited;
+    if (!alive) co_return;
+    finished_.reset();
+  }
+  stream_.reset();
+}
+
+QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
+  const QPointer<QObject> alive(context_.get());
+  auto inspecting = SyntheticVideo::inspect(file);
+  const auto facts = co_await inspecting;
+  if (!alive) co_return;
+  const double duration = facts ? facts->duration : elapsed;
+  auto posterMaking = poster(file);
+  const std::optional<QImage> picture = co_await posterMaking;
+  if (!alive) co_return;
+  QImage image = picture.value_or(QImage());
+  if (image.isNull()) {
+    image = QImage(16, 9, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+  }
+
+  std::optional<QString> gif;
+  std::optional<CaptureError> gifFailure;
+  if (gif_) {
+    Toast::show(tr("Making the GIF…"), std::nullopt, QStringLiteral("photo.stack"), 30);
+    const QString to = gifURL(file);
+    auto encoding = GIFEncoder::encode(file, to, GIFEncoder::Options{gifFPS, gifMaxPixelSide, std::nullopt});
+    const auto made = co_await encoding;
+    if (!alive) co_return;
+    if (made) {
+      gif = to;
+    } else {
+      gifFailure = ConversionError::of(made.error());
+    }
+  }
+  if (gifFailure) services_.report(*gifFailure);
+
+  // Without its GIF a GIF recording is a plain recording.
+  const auto item = std::make_shared<CaptureItem>(gif ? CaptureKind::gif : CaptureKind::recording, image, 1,
+                                                  std::nullopt, QDateTime::currentDateTime());
+  item->videoURL = file;
+  item->gifURL = gif;
+  item->duration = duration;
+  setState({State::Kind::idle, {}});
+  Sound::playShutter(prefs_);
+  services_.deliver(item, false);
+  // A recording cut short (a full disk, a closed window) is kept as far as it got, and
+  // the user learns why it is short.
+  if (failure_) services_.report(*failure_);
+}
+
+void RecordingController::recordingFinished(std::optional<CaptureError> error) {
+  didFinish_ = true;
+  if (error) failure_ = std::move(error);
+  if (finished_) {
+    finished_->request_stop();
+    finished_.reset();
+  }
+}
+
+void RecordingController::streamStopped(const CaptureError& error) {
+  failure_ = error;
+  if (state_.kind == State::Kind::recording) stop();
+}
+
+void RecordingController::demoRecording() {
+  setState({State::Kind::recording, QDateTime::currentDateTime().addSecs(-12)});
+}
+
+void RecordingController::tearDownUI() { services_.closeWindows(); }
+
+void RecordingController::removeFile() const {
+  if (fileURL_) QFile::remove(*fileURL_);
+}
+
+QSize RecordingController::clamp(QSizeF pixels) {
+  double width = pixels.width();
+  double height = pixels.height();
+  if (width > 3840 || height > 2160) {
+    if (width <= 0 || height <= 0) {
+      width = height = 0;
+    } else {
+      const double s = std::min(3840 / width, 2160 / height);
+      width *= s;
+      height *= s;
+    }
+  }
+  return QSize(evenDown(width), evenDown(height));
+}
+
+QCoro::Task<std::optional<QImage>> RecordingController::poster(QString path) {
+  auto decoding = VideoPoster::frame(path, 0.2, 1600);
+  co_return co_await decoding;
+}
+
+int RecordingController::clampFPS(qint64 fps) { return static_cast<int>(std::clamp<qint64>(fps, 15, 60)); }
+
+QString RecordingController::newFileURL(const QString& prefix) {
+  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  return QDir(QDir::tempPath()).filePath(prefix + uuid + QStringLiteral(".mp4"));
+}
+
+QString RecordingController::gifURL(const QString& fileURL) {
+  const QFileInfo info(fileURL);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral(".gif"));
+}
+
+RecordingController::Filter RecordingController::makeFilter(const RecordTarget& target,
+                                                            const ShareableContent& content,
+                                                            bool hideNotifications,
+                                                            std::optional<std::uint32_t> keystrokeWindow) {
+  const auto ownDisplay = [&](const Display& display) {
+    ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(display, content, hideNotifications);
+    if (keystrokeWindow) {
+      for (const ShareableWindow& window : content.windows)
+        if (window.windowID == *keystrokeWindow) filter.exceptingWindows.push_back(window);
+    }
+    return filter;
+  };
+  if (const auto* area = std::get_if<RecordTarget::Area>(&target.value)) {
+    const Size& size = area->rect.size;
+    return {ownDisplay(area->display),
+            clamp(QSizeF(size.width * area->display.scale, size.height * area->display.scale))};
+  }
+  if (const auto* window = std::get_if<RecordTarget::Window>(&target.value)) {
+    const Size& size = window->window.topLevelPixelFrame.size;
+    return {window->window, clamp(QSizeF(size.width, size.height))};
+  }
+  const Display& display = std::get<RecordTarget::WholeDisplay>(target.value).display;
+  const Size& size = display.pixelFrame.size;
+  return {ownDisplay(display), clamp(QSizeF(size.width, size.height))};
+}
 
 }  // namespace tovi

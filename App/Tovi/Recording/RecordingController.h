@@ -1,19 +1,38 @@
 #pragma once
 
 #include "Platform/CaptureError.h"
+#include "Platform/Recording/ScreenStream.h"
+#include "Platform/ScreenGrabber.h"
+#include "Platform/ShareableContent.h"
 #include "Tovi/Recording/RecordTarget.h"
 
-#include <QDateTime>
+#include <qcoro/qcorotask.h>
 
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
+#include <variant>
 
 namespace tovi {
 
 class CaptureItem;
+class Preferences;
 
-// The one screen recorder of the application. This build has no recorder yet: a start is
-// answered with a capture failure and the recorder stays idle. GUI thread only.
+// The one screen recorder of the application: it prepares a recording (microphone, border,
+// countdown, the screen stream), lets it run, and ends it (stops the stream, waits for the
+// file, makes the poster and the GIF) before handing the item to the after-capture steps.
+// The stream's encoder takes the frames itself: no sample passes through here, so there
+// is no sink to hand them to. GUI thread only.
 class RecordingController {
  public:
   struct State {
@@ -30,9 +49,42 @@ class RecordingController {
     // Hands the finished recording to the after-capture steps.
     std::function<void(const std::shared_ptr<CaptureItem>& item, bool playSound)> deliver;
     std::function<void(const CaptureError& error)> report;
+    // The recording's border around an area, its panel and its keystroke overlay; each does
+    // nothing until those windows are bound. prepareKeystrokes makes the overlay's panel for
+    // the target and gives its window, which the recording lets in.
+    std::function<void(const RecordTarget& target)> showBorder = [](const RecordTarget&) {};
+    std::function<void()> showPanel = [] {};
+    std::function<void()> closeWindows = [] {};
+    std::function<std::optional<std::uint32_t>(const RecordTarget& target)> prepareKeystrokes =
+        [](const RecordTarget&) { return std::optional<std::uint32_t>(); };
+    std::function<void()> startKeystrokes = [] {};
+    std::function<void()> stopKeystrokes = [] {};
   };
 
-  explicit RecordingController(Services services);
+  // Makes the stream of one recording.
+  using StreamFactory = std::function<std::unique_ptr<ScreenStream>()>;
+
+  // What the stream is pointed at, and the frames' size.
+  struct Filter {
+    std::variant<ContentFilter, ShareableWindow> content;
+    QSize size;
+
+    friend bool operator==(const Filter&, const Filter&) = default;
+  };
+
+  // The longest wait for the file after the stream was stopped.
+  static constexpr std::chrono::seconds finishWait{6};
+  // The GIF of a GIF recording.
+  static constexpr double gifFPS = 15;
+  static constexpr int gifMaxPixelSide = 1200;
+
+  // Reads `prefs`, fetches the shareable content through `grabber` and records through the
+  // streams `makeStream` makes (none owned but the streams).
+  RecordingController(Services services, Preferences& prefs, ScreenGrabber& grabber,
+                      StreamFactory makeStream);
+  ~RecordingController();
+  RecordingController(const RecordingController&) = delete;
+  RecordingController& operator=(const RecordingController&) = delete;
 
   // The instance of the process, made at first use by the composition root.
   static RecordingController& shared();
@@ -40,19 +92,75 @@ class RecordingController {
   const State& state() const { return state_; }
   // A recording is being prepared, runs or is being finished.
   bool isActive() const { return state_.kind != State::Kind::idle; }
+  // The MP4 file of the current or last recording.
+  const std::optional<QString>& fileURL() const { return fileURL_; }
 
-  // Records `target` (and makes a GIF of it with `gif`) when no recording is active;
-  // otherwise nothing.
+  // Records `target` (and makes a GIF of it with `gif`) when idle; otherwise nothing.
   void start(const RecordTarget& target, bool gif);
-  // Ends the active recording and keeps its file; nothing when none is active.
+  // Ends the recording and keeps it; while preparing, the recording never begins.
   void stop();
+  // Ends the recording and deletes its file.
+  void cancel();
+  // Deletes the recording and records the same target again, with the same GIF flag.
+  void restart();
 
-  // Called with the new state after every change of it.
+  // The recording state since 12 s ago, with no stream behind it: for the snapshot mode's
+  // pictures of the panel.
+  void demoRecording();
+  // Lives as long as the controller: what holds the controller weakly watches it.
+  QObject* lifetime() const { return context_.get(); }
+
+  // Called with the new state after every assignment of it, also an unchanged one.
   std::function<void(const State&)> onStateChange;
 
+  // The output size for `pixels`: within 3840 × 2160 with its proportions kept, both sides
+  // even and at least 2.
+  static QSize clamp(QSizeF pixels);
+  // The frames a second for the recordFPS setting: 15 to 60.
+  static int clampFPS(qint64 fps);
+  // A new "<prefix><UUID>.mp4" in the temporary folder ("Pictavo-Recording-", or the
+  // result window's "Pictavo-trim-" and "Pictavo-compact-").
+  static QString newFileURL(const QString& prefix = QStringLiteral("Pictavo-Recording-"));
+  // The GIF beside a recording: its name with "gif" for its extension.
+  static QString gifURL(const QString& fileURL);
+  // What `target` records of `content`, without this application's windows (but the one
+  // of `keystrokeWindow`), and at what size.
+  static Filter makeFilter(const RecordTarget& target, const ShareableContent& content,
+                           bool hideNotifications, std::optional<std::uint32_t> keystrokeWindow);
+  // The picture standing for a video: its first frame at or after 0.2 s, else its last,
+  // fitted within 1600 × 1600; none when no frame can be read.
+  static QCoro::Task<std::optional<QImage>> poster(QString path);
+
  private:
+  QCoro::Task<> begin(RecordTarget target);
+  QCoro::Task<> finish(bool keep);
+  QCoro::Task<> restartAfterFinish(RecordTarget target, bool gif);
+  // Stops the stream and waits for its file, at most finishWait; then lets the stream go.
+  QCoro::Task<> endStream();
+  QCoro::Task<> deliver(QString file, double elapsed);
+  void recordingFinished(std::optional<CaptureError> error);
+  void streamStopped(const CaptureError& error);
+  void tearDownUI();
+  void setState(State state);
+  void removeFile() const;
+
   Services services_;
+  Preferences& prefs_;
+  ScreenGrabber& grabber_;
+  StreamFactory makeStream_;
+  // Holds the connections to the stream; the coroutines check it is still there.
+  std::unique_ptr<QObject> context_;
+
   State state_;
+  std::unique_ptr<ScreenStream> stream_;
+  std::optional<QString> fileURL_;
+  bool gif_ = false;
+  std::optional<RecordTarget> target_;
+  // Set while the end waits for the file: a stop ends the wait.
+  std::optional<std::stop_source> finished_;
+  bool didFinish_ = false;
+  std::optional<CaptureError> failure_;
+  bool abortPreparing_ = false;
 };
 
 }  // namespace tovi

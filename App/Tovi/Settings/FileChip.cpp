@@ -31,6 +31,13 @@ QString FileChip::symbolFor(const QString& name) {
   return video ? QStringLiteral("film") : QStringLiteral("photo");
 }
 
+void FileChip::setName(QString name) {
+  if (name == name_) return;
+  name_ = std::move(name);
+  updateGeometry();
+  update();
+}
+
 QString FileChip::shownName() const {
   const qreal room = width() - 2 * paddingX - iconSize - spacing;
   return QFontMetricsF(font_).elidedText(name_, Qt::ElideMiddle, room);

@@ -17,6 +17,8 @@ class FileChip : public QWidget {
   static QString symbolFor(const QString& name);
 
   const QString& name() const { return name_; }
+  // Shows another name, for a chip that follows a setting.
+  void setName(QString name);
   // The name as it fits the chip's present width.
   QString shownName() const;
 

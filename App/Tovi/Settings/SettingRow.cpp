@@ -43,8 +43,9 @@ SettingRow::SettingRow(RowContent content, QWidget* trailing, QWidget* parent)
   texts->setSpacing(3);
   texts->addWidget(SettingsStyle::label(content_.title, FontCatalog::systemFont(13, FontCatalog::Weight::semibold),
                              SettingsStyle::primary(*this), this));
-  texts->addWidget(SettingsStyle::label(content_.subtitle, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
-                             SettingsStyle::secondary(*this), this));
+  subtitle_ = SettingsStyle::label(content_.subtitle, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
+                                   SettingsStyle::secondary(*this), this);
+  texts->addWidget(subtitle_);
   if (content_.detail) {
     detailBox_ = new DetailBox(*content_.detail, content_.tint, this);
     detailBox_->hide();
@@ -57,6 +58,12 @@ SettingRow::SettingRow(RowContent content, QWidget* trailing, QWidget* parent)
 }
 
 SettingRow::~SettingRow() { pending_.request_stop(); }
+
+void SettingRow::setSubtitle(const QString& subtitle) {
+  content_.subtitle = subtitle;
+  subtitle_->setText(subtitle);
+  setToolTip(content_.detail.value_or(content_.subtitle));
+}
 
 void SettingRow::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);

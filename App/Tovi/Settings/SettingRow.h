@@ -27,6 +27,10 @@ class SettingRow : public QWidget {
   SettingRow(RowContent content, QWidget* trailing, QWidget* parent = nullptr);
   ~SettingRow() override;
 
+  // Shows another subtitle, for a row whose subtitle follows a setting.
+  void setSubtitle(const QString& subtitle);
+  QString subtitle() const { return content_.subtitle; }
+
   bool isHovering() const { return hovering_; }
   bool isDetailShown() const { return showDetail_; }
 
@@ -41,6 +45,7 @@ class SettingRow : public QWidget {
   void setDetailShown(bool shown);
 
   RowContent content_;
+  QLabel* subtitle_;
   DetailBox* detailBox_ = nullptr;
   bool hovering_ = false;
   bool showDetail_ = false;

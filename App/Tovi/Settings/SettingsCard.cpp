@@ -1,5 +1,6 @@
 #include "Tovi/Settings/SettingsCard.h"
 
+#include "Tovi/Settings/RowDivider.h"
 #include "Tovi/Settings/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
@@ -33,6 +34,11 @@ SettingsCard::SettingsCard(std::optional<QString> title, QWidget* parent)
 }
 
 void SettingsCard::addRow(QWidget* row) { rows_->addWidget(row); }
+
+void SettingsCard::addDividedRow(QWidget* row) {
+  if (rows_->count() > 0) addRow(new RowDivider);
+  addRow(row);
+}
 
 void SettingsCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);

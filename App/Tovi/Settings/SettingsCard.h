@@ -20,6 +20,8 @@ class SettingsCard : public QWidget {
 
   // Appends a row (or a divider) to the body; the card takes ownership.
   void addRow(QWidget* row);
+  // Appends a row with a divider above it, unless it is the card's first.
+  void addDividedRow(QWidget* row);
 
   // The caption, none without a title.
   QLabel* caption() const { return caption_; }

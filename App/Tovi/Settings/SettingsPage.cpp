@@ -1,5 +1,6 @@
 #include "Tovi/Settings/SettingsPage.h"
 
+#include "Tovi/Common/Preferences.h"
 #include "Tovi/Settings/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
@@ -27,7 +28,8 @@ SettingsPage::SettingsPage(const QString& title, const QString& subtitle, QWidge
   stack_->setContentsMargins(28, 24, 28, 24);
   stack_->setSpacing(18);
   stack_->addLayout(header);
-  stack_->addStretch();
+  // Room to spare stays under the cards; the cards keep their heights.
+  stack_->addStretch(1);
   column_->setMaximumWidth(maxColumnWidth);
 
   auto* canvas = new QWidget;
@@ -44,5 +46,9 @@ SettingsPage::SettingsPage(const QString& title, const QString& subtitle, QWidge
 }
 
 void SettingsPage::addCard(QWidget* card) { stack_->insertWidget(stack_->count() - 1, card); }
+
+void SettingsPage::follow(Preferences& prefs, std::function<void()> refresh) {
+  connect(&prefs, &Preferences::changed, this, [refresh = std::move(refresh)] { refresh(); });
+}
 
 }  // namespace tovi

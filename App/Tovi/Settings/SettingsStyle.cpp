@@ -2,8 +2,10 @@
 
 #include "ToviKit/Imaging/FontCatalog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 namespace tovi::SettingsStyle {
@@ -43,6 +45,21 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
   return label;
+}
+
+QLabel* appIcon(int side, QWidget* parent) {
+  auto* icon = new QLabel(parent);
+  icon->setFixedSize(side, side);
+  icon->setPixmap(QApplication::windowIcon().pixmap(QSize(side, side)));
+  icon->setScaledContents(true);
+  return icon;
+}
+
+void makeProminent(QPushButton& button) {
+  button.setFont(FontCatalog::systemFont(13, FontCatalog::Weight::medium));
+  button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                      " border-radius: 8px; padding: 7px 22px; }")
+                           .arg(accent(button).name()));
 }
 
 QPainterPath rounded(const QRectF& rect, qreal radius) {

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The named colours and text styles of the settings kit, taken from the widget's palette so
@@ -27,6 +28,12 @@ QFont caption();
 
 // A label of plain text in `font` and `colour` that wraps onto as many lines as it needs.
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent);
+
+// The application's icon, side x side points.
+QLabel* appIcon(int side, QWidget* parent);
+
+// Styles a push button as the prominent one of its window: the accent fill with white text.
+void makeProminent(QPushButton& button);
 
 // A rounded rectangle; the kit's continuous corners are drawn as plain circular ones.
 QPainterPath rounded(const QRectF& rect, qreal radius);

@@ -7,7 +7,6 @@
 #include "Tovi/WhatsNew/WhereToviLives.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,12 +43,7 @@ WhatsNewView::WhatsNewView(const Preferences& preferences, std::function<void()>
   column->setSpacing(18);
   column->setContentsMargins(0, 26, 0, 22);
 
-  auto* icon = new QLabel(this);
-  constexpr int iconSide = 76;
-  icon->setFixedSize(iconSide, iconSide);
-  icon->setPixmap(QApplication::windowIcon().pixmap(QSize(iconSide, iconSide)));
-  icon->setScaledContents(true);
-  column->addWidget(icon, 0, Qt::AlignHCenter);
+  column->addWidget(SettingsStyle::appIcon(76, this), 0, Qt::AlignHCenter);
 
   auto* heading = new QVBoxLayout;
   heading->setSpacing(4);
@@ -81,11 +75,7 @@ WhatsNewView::WhatsNewView(const Preferences& preferences, std::function<void()>
 
   gotIt_ = new QPushButton(tr("Got it"), this);
   gotIt_->setDefault(true);
-  gotIt_->setFont(FontCatalog::systemFont(13, FontCatalog::Weight::medium));
-  // Prominent and large: the accent fill with white text.
-  gotIt_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                       " border-radius: 8px; padding: 7px 22px; }")
-                            .arg(SettingsStyle::accent(*this).name()));
+  SettingsStyle::makeProminent(*gotIt_);
   connect(gotIt_, &QPushButton::clicked, this, std::move(done));
   column->addWidget(gotIt_, 0, Qt::AlignHCenter);
 }

@@ -162,7 +162,9 @@ QFuture<SQLiteResult<std::vector<HistoryItem>>> HistoryStore::items(const QStrin
                                                                     int limit) {
   return enqueue<SQLiteResult<std::vector<HistoryItem>>>(
       [this, statement = searchStatement(text, filter, limit)] {
-        return db_->query(statement.sql, statement.values, &HistoryStore::itemFrom);
+        auto rows = db_->query(statement.sql, statement.values, &HistoryStore::itemFrom);
+        if (rows) std::erase_if(rows.value(), [this](const HistoryItem& row) { return !owns(row); });
+        return rows;
       });
 }
 
@@ -254,16 +256,22 @@ SQLiteResult<void> HistoryStore::indexText(const QString& id, const QString& tex
                       {id, text + QLatin1Char('\n') + app});
 }
 
+bool HistoryStore::inside(const QString& name) const {
+  return QDir::cleanPath(url(name)).startsWith(QDir::cleanPath(folder_) + QLatin1Char('/'));
+}
+
+bool HistoryStore::owns(const HistoryItem& row) const {
+  return inside(row.fileName) && inside(row.thumbnailName);
+}
+
 void HistoryStore::removeFile(const QString& name) const {
-  // Names come from the database file: one that leads out of the history folder (an
-  // absolute path, "..") is never followed. Files already gone are no failure.
-  const QString root = QDir::cleanPath(folder_) + QLatin1Char('/');
-  const QString path = QDir::cleanPath(url(name));
-  if (!path.startsWith(root)) {
+  // A GIF's twin is named after the row's id, which another program may have written.
+  // Files already gone are no failure.
+  if (!inside(name)) {
     qWarning().noquote() << "Pictavo history: not removing a file outside the history:" << name;
     return;
   }
-  QFile::remove(path);
+  QFile::remove(url(name));
 }
 
 SQLiteResult<void> HistoryStore::deleteNow(const QString& id) {
@@ -295,7 +303,7 @@ SQLiteResult<qint64> HistoryStore::deleteEach(const QString& sql, const std::vec
 SQLiteResult<std::optional<HistoryItem>> HistoryStore::itemNow(const QString& id) {
   const auto rows = db_->query(kSelectItems + QStringLiteral(" WHERE id = ?"), {id}, &HistoryStore::itemFrom);
   if (!rows) return rows.error();
-  if (rows.value().empty()) return std::optional<HistoryItem>();
+  if (rows.value().empty() || !owns(rows.value().front())) return std::optional<HistoryItem>();
   return std::optional<HistoryItem>(rows.value().front());
 }
 

@@ -78,13 +78,17 @@ class HistoryStore {
   // already holds it; nothing when there is no such row.
   QFuture<SQLiteResult<void>> appendText(const QString& text, const QString& id);
   // Removes the row's files (a file already gone is no failure) and its rows. An unknown
-  // id succeeds.
+  // id succeeds; a refused row (see item()) loses its rows and no file.
   QFuture<SQLiteResult<void>> deleteItem(const QString& id);
   // Deletes every row created more than `days` × 86400 seconds before `now`; gives how
   // many. The first failure stops it; rows deleted before it stay deleted.
   QFuture<SQLiteResult<qint64>> purge(int days, const QDateTime& now);
   // Deletes every row with its files; the month folders and the database stay.
   QFuture<SQLiteResult<void>> deleteAll();
+  // Rows come from a file another program may have written: a row whose file or
+  // thumbnail is not inside the history folder (an absolute path, "..", the folder
+  // itself) is refused, by item() and items() as if it were not there, so that nothing
+  // outside the folder is ever opened, written or deleted for it.
   QFuture<SQLiteResult<std::optional<HistoryItem>>> item(const QString& id);
   QFuture<SQLiteResult<qint64>> count();
   // The sum of the rows' file sizes; 0 for an empty history.
@@ -120,6 +124,9 @@ class HistoryStore {
   SQLiteResult<void> setTextNow(const QString& text, const QString& id);
   SQLiteResult<void> indexText(const QString& id, const QString& text, const QString& app);
   SQLiteResult<void> deleteNow(const QString& id);
+  // Whether `name` leads to a file inside the history folder. Any thread.
+  bool inside(const QString& name) const;
+  bool owns(const HistoryItem& row) const;
   void removeFile(const QString& name) const;
   SQLiteResult<qint64> deleteEach(const QString& sql, const std::vector<SQLiteDatabase::Value>& values);
   SQLiteResult<std::optional<HistoryItem>> itemNow(const QString& id);

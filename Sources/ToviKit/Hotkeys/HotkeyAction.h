@@ -47,6 +47,8 @@ struct RawValues<HotkeyAction> {
 
 // The localized display name ("Capture Area").
 QString title(HotkeyAction action);
+// The localized one-line hint under the title in the shortcut settings.
+QString subtitle(HotkeyAction action);
 // The application's own scheme; none for the two clipboard commands.
 std::optional<KeyCombo> defaultCombo(HotkeyAction action);
 // The scheme used while the system's screenshot keys are taken over; never none.

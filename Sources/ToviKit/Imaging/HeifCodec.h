@@ -20,7 +20,8 @@ std::variant<QByteArray, ImageEncoderError> encode(const QImage& image, int qual
 // Whether the bytes start like a HEIF file libheif can read.
 bool recognizes(QByteArrayView bytes);
 // The primary image of a HEIF file; RGBA8888 (premultiplied when the file says so) or
-// RGB888, untagged. cannotDecode when there is none.
+// RGB888, untagged. cannotDecode when there is none, or when it claims more pixels than
+// QImageReader::allocationLimit() allows any picture.
 std::variant<QImage, ImageEncoderError> decode(QByteArrayView bytes);
 
 }  // namespace tovi::HeifCodec

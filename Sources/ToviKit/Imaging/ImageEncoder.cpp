@@ -4,10 +4,9 @@
 #include "ToviKit/Imaging/HeifCodec.h"
 #include "ToviKit/Imaging/ImageOpacity.h"
 #include "ToviKit/Imaging/ImageOps.h"
+#include "ToviKit/Imaging/PdfModule.h"
 #include "ToviKit/Imaging/PngWriter.h"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "ToviKit/Modules/LazyModule.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -29,9 +28,6 @@ constexpr double kThumbnailQuality = 0.8;
 // Qt refuses to read images over 128 MB. A scrolling capture may be 40,000 pixels tall,
 // and 6,016 pixels (a 6K display) wide: 963 MB.
 constexpr int kReaderLimitMB = 1024;
-// cairo's image surfaces stop at 32,767 pixels a side; taller images go into the PDF as
-// several images stacked without a gap.
-constexpr int kMaxPdfTile = 32767;
 
 double effectiveScale(double scale) { return std::isfinite(scale) ? std::max(scale, 1.0) : 1.0; }
 
@@ -75,11 +71,6 @@ std::variant<QByteArray, ImageEncoderError> jpegData(const QImage& image, double
   return written(flattenedOverWhite(image), "jpeg", scale, qualityPercent(quality));
 }
 
-cairo_status_t appendTo(void* buffer, const unsigned char* data, unsigned int length) {
-  static_cast<QByteArray*>(buffer)->append(reinterpret_cast<const char*>(data), qsizetype(length));
-  return CAIRO_STATUS_SUCCESS;
-}
-
 void raiseReaderLimit() {
   static const bool raised = [] {
     QImageReader::setAllocationLimit(kReaderLimitMB);
@@ -109,43 +100,12 @@ std::variant<QByteArray, ImageEncoderError> data(const QImage& image, ImageForma
 std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double scale) {
   const QImage source = ImageOps::inSRGB(image, QImage::Format_ARGB32_Premultiplied);
   if (source.isNull()) return ImageEncoderError::cannotCreatePDF;
-  const double s = effectiveScale(scale);
-
-  QByteArray bytes;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(&appendTo, &bytes, source.width() / s, source.height() / s);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, 1 / s, 1 / s);
-  // cairo's ARGB32 is Qt's ARGB32 premultiplied: native-endian words, alpha on top. The
-  // tiles point into `source`, which outlives them.
-  std::vector<cairo_surface_t*> tiles;
-  for (int y = 0; y < source.height(); y += kMaxPdfTile) {
-    for (int x = 0; x < source.width(); x += kMaxPdfTile) {
-      cairo_surface_t* tile = cairo_image_surface_create_for_data(
-          const_cast<uchar*>(source.constScanLine(y)) + 4 * x, CAIRO_FORMAT_ARGB32,
-          std::min(kMaxPdfTile, source.width() - x), std::min(kMaxPdfTile, source.height() - y),
-          int(source.bytesPerLine()));
-      tiles.push_back(tile);
-      cairo_set_source_surface(cr, tile, x, y);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-      cairo_paint(cr);
-    }
-  }
-  cairo_show_page(cr);
-  const cairo_status_t drawn = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t written = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  for (cairo_surface_t* tile : tiles) cairo_surface_destroy(tile);
-  if (drawn != CAIRO_STATUS_SUCCESS || written != CAIRO_STATUS_SUCCESS)
-    return ImageEncoderError::cannotCreatePDF;
-  return bytes;
+  return LazyModule::api<PdfModule>("pdf").document(source, effectiveScale(scale));
 }
 
 std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale) {
-  const QImage source = ImageOps::inSRGB(
-      image, ImageOpacity::isOpaque(image) ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  const QImage source =
+      ImageOps::inSRGB(image, ImageOpacity::isOpaque(image) ? QImage::Format_RGB32 : QImage::Format_ARGB32);
   return written(source, "tiff", scale, std::nullopt);
 }
 
@@ -171,12 +131,12 @@ std::variant<QImage, ImageEncoderError> load(const QString& path) {
 }
 
 std::variant<QImage, ImageEncoderError> decode(QByteArrayView bytes) {
+  raiseReaderLimit();
   QImage image;
   if (HeifCodec::recognizes(bytes)) {
     std::variant<QImage, ImageEncoderError> decoded = HeifCodec::decode(bytes);
     if (auto* heif = std::get_if<QImage>(&decoded)) image = std::move(*heif);
   } else {
-    raiseReaderLimit();
     QByteArray copy = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);

@@ -27,8 +27,9 @@ namespace tovi::PngWriter {
 
 namespace {
 
-// On screenshots level 6 gives files about 13 % smaller than Qt's writer (measured).
-constexpr int kDeflateLevel = 6;
+// On screenshots level 5 gives files about 11 % smaller than Qt's writer; level 6 saves
+// another 0.8 % for 12 % more deflating time (measured on a 4K desktop).
+constexpr int kDeflateLevel = 5;
 // IDAT chunks are cut at this size so that no chunk comes near the format's 2^31 limit.
 constexpr qsizetype kMaxChunk = 1 << 20;
 
@@ -52,9 +53,12 @@ void appendChunk(QByteArray& out, const char (&type)[5], const char* data, qsize
 }
 
 // The rows below are padded with bpp zero bytes in front, so that the left neighbours of
-// the first pixel read as zero without a branch in the loops: they vectorise.
+// the first pixel read as zero without a branch in the loops: they vectorise. The left
+// neighbours are indexed from the padding's start: row[i - bpp] would wrap the unsigned
+// index round for the first pixel.
 void filterSub(const std::uint8_t* row, std::size_t n, std::size_t bpp, std::uint8_t* out) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - row[i - bpp]);
+  const std::uint8_t* left = row - bpp;
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - left[i]);
 }
 
 void filterUp(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t* out) {
@@ -63,57 +67,63 @@ void filterUp(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, 
 
 void filterAverage(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
                    std::uint8_t* out) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - ((row[i - bpp] + prev[i]) >> 1));
+  const std::uint8_t* left = row - bpp;
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - ((left[i] + prev[i]) >> 1));
+}
+
+// The Paeth predictor, without branches so that the loops using it vectorise.
+int paethPredictor(int a, int b, int c) {
+  const int pa = std::abs(b - c);
+  const int pb = std::abs(a - c);
+  const int pc = std::abs(a + b - 2 * c);
+  const int bOrC = pb <= pc ? b : c;
+  return ((pa <= pb) & (pa <= pc)) ? a : bOrC;
 }
 
 void filterPaeth(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
                  std::uint8_t* out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const int a = row[i - bpp];
-    const int b = prev[i];
-    const int c = prev[i - bpp];
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    // Without branches, so that the loop vectorises.
-    const int bOrC = pb <= pc ? b : c;
-    const int predictor = (pa <= pb) & (pa <= pc) ? a : bOrC;
-    out[i] = std::uint8_t(row[i] - predictor);
-  }
+  const std::uint8_t* left = row - bpp;
+  const std::uint8_t* upLeft = prev - bpp;
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - paethPredictor(left[i], prev[i], upLeft[i]));
 }
 
-// The sum of magnitudes of the filtered bytes read as signed: the usual predictor of what
-// deflates best.
-std::uint32_t cost(const std::uint8_t* filtered, std::size_t n) {
-  std::uint32_t sum = 0;
+// The magnitude of a filtered byte read as signed; in bytes, so that the loop using it
+// vectorises wide.
+std::uint8_t magnitude(std::uint8_t filtered) { return std::min(filtered, std::uint8_t(-filtered)); }
+
+// The filter whose output has the least sum of magnitudes (the usual predictor of what
+// deflates best), measured in one pass that writes nothing. `row` and `prev` are padded.
+Filter cheapestFilter(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp) {
+  const std::uint8_t* left = row - bpp;
+  const std::uint8_t* upLeft = prev - bpp;
+  std::uint32_t noneSum = 0, subSum = 0, upSum = 0, averageSum = 0, paethSum = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t v = filtered[i];
-    sum += v < 128 ? v : 256u - v;
+    const std::uint8_t x = row[i], a = left[i], b = prev[i], c = upLeft[i];
+    noneSum += magnitude(x);
+    subSum += magnitude(std::uint8_t(x - a));
+    upSum += magnitude(std::uint8_t(x - b));
+    averageSum += magnitude(std::uint8_t(x - ((a + b) >> 1)));
+    paethSum += magnitude(std::uint8_t(x - paethPredictor(a, b, c)));
   }
-  return sum;
+  const std::uint32_t sums[kFilterCount] = {noneSum, subSum, upSum, averageSum, paethSum};
+  return Filter(std::min_element(sums, sums + kFilterCount) - sums);
 }
 
-// Writes the row filtered every way into `out` (kFilterCount rows of n bytes) and returns
-// the cheapest filter. `row` and `prev` are padded.
-Filter filterRow(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
-                 std::uint8_t* out) {
-  std::uint8_t* rows[kFilterCount];
-  for (int f = 0; f < kFilterCount; ++f) rows[f] = out + std::size_t(f) * n;
-  std::copy(row, row + n, rows[none]);
-  filterSub(row, n, bpp, rows[sub]);
-  filterUp(row, prev, n, rows[up]);
-  filterAverage(row, prev, n, bpp, rows[average]);
-  filterPaeth(row, prev, n, bpp, rows[paeth]);
-  Filter best = none;
-  std::uint32_t bestCost = UINT32_MAX;
-  for (int f = 0; f < kFilterCount; ++f) {
-    const std::uint32_t c = cost(rows[f], n);
-    if (c < bestCost) {
-      bestCost = c;
-      best = Filter(f);
-    }
+void filterRow(Filter filter, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+               std::uint8_t* out) {
+  switch (filter) {
+    case none:
+      std::copy(row, row + n, out);
+      return;
+    case sub:
+      return filterSub(row, n, bpp, out);
+    case up:
+      return filterUp(row, prev, n, out);
+    case average:
+      return filterAverage(row, prev, n, bpp, out);
+    case paeth:
+      return filterPaeth(row, prev, n, bpp, out);
   }
-  return best;
 }
 
 // The image itself when its pixels are 32-bit words in sRGB, else a copy that is.
@@ -149,7 +159,6 @@ void filterBand(const QImage& words, std::size_t channels, int begin, int end, s
   const bool premultiplied = words.format() == QImage::Format_ARGB32_Premultiplied;
   std::vector<std::uint8_t> previous(channels + n, 0);
   std::vector<std::uint8_t> current(channels + n, 0);
-  std::vector<std::uint8_t> candidates(n * kFilterCount);
   const auto pack = [&](int y, std::vector<std::uint8_t>& into) {
     packRow(reinterpret_cast<const QRgb*>(words.constScanLine(y)), width, premultiplied, channels,
             into.data() + channels);
@@ -157,11 +166,12 @@ void filterBand(const QImage& words, std::size_t channels, int begin, int end, s
   if (begin > 0) pack(begin - 1, previous);
   for (int y = begin; y < end; ++y) {
     pack(y, current);
-    const Filter filter =
-        filterRow(current.data() + channels, previous.data() + channels, n, channels, candidates.data());
+    const std::uint8_t* row = current.data() + channels;
+    const std::uint8_t* prev = previous.data() + channels;
+    const Filter filter = cheapestFilter(row, prev, n, channels);
     *out++ = filter;
-    const std::uint8_t* chosen = candidates.data() + std::size_t(filter) * n;
-    out = std::copy(chosen, chosen + n, out);
+    filterRow(filter, row, prev, n, channels, out);
+    out += n;
     previous.swap(current);
   }
 }

@@ -145,10 +145,8 @@ class Writer {
       appendMarker(out, 0x4, v->size());
       out.append(*v);
     } else if (const QDateTime* v = value.get<QDateTime>()) {
-      if (!v->isValid()) return false;
-      const double seconds = double(referenceDate().msecsTo(*v)) / 1000.0;
-      if (std::abs(seconds) > maxDateSeconds) return false;
-      appendDouble(out, '\x33', seconds);
+      if (!holds(*v)) return false;
+      appendDouble(out, '\x33', double(referenceDate().msecsTo(*v)) / 1000.0);
     } else {
       const bool isArray = value.get<PlistValue::Array>() != nullptr;
       const size_t count = isArray ? object.refs.size() : object.refs.size() / 2;
@@ -334,6 +332,10 @@ class Reader {
 }  // namespace
 
 std::optional<QByteArray> encode(const PlistValue& value) { return Writer().write(value); }
+
+bool holds(const QDateTime& date) {
+  return date.isValid() && std::abs(double(referenceDate().msecsTo(date)) / 1000.0) <= maxDateSeconds;
+}
 
 std::optional<PlistValue> decode(QByteArrayView bytes) { return Reader(bytes).read(); }
 

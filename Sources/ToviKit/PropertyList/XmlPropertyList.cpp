@@ -1,5 +1,7 @@
 #include "ToviKit/PropertyList/XmlPropertyList.h"
 
+#include "ToviKit/PropertyList/BinaryPropertyList.h"
+
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -80,7 +82,7 @@ class Reader {
     }
     if (name == u"date") {
       const QDateTime date = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-      return date.isValid() ? std::optional(PlistValue(date.toUTC())) : std::nullopt;
+      return BinaryPropertyList::holds(date) ? std::optional(PlistValue(date.toUTC())) : std::nullopt;
     }
     return std::nullopt;
   }

@@ -10,7 +10,8 @@
 namespace tovi::XmlPropertyList {
 
 // Nothing unless the bytes are one <plist> element holding one value of the kinds
-// PlistValue carries, nested no deeper than PlistValue::maxDepth.
+// PlistValue carries, nested no deeper than PlistValue::maxDepth, with dates that the
+// binary form holds (BinaryPropertyList::holds).
 std::optional<PlistValue> decode(QByteArrayView bytes);
 
 }  // namespace tovi::XmlPropertyList

@@ -1,8 +1,7 @@
 #include "ToviKit/Text/BarcodeReader.h"
 
-#include <ZXing/ReadBarcode.h>
-
-#include <exception>
+#include "ToviKit/Modules/LazyModule.h"
+#include "ToviKit/Text/BarcodeModule.h"
 
 namespace tovi::BarcodeReader {
 
@@ -10,21 +9,7 @@ RecognitionOutcome<QStringList> read(const QImage& grey) {
   if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) {
     return RecognitionError::invalidImage;
   }
-  const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                              int(grey.bytesPerLine()));
-  // The default hints look for every symbology, rotated and downscaled too.
-  ZXing::Results results;
-  try {
-    results = ZXing::ReadBarcodes(view, ZXing::DecodeHints());
-  } catch (const std::exception&) {
-    return RecognitionError::recognitionFailed;
-  }
-  QStringList codes;
-  for (const ZXing::Result& result : results) {
-    if (!result.isValid() || result.contentType() == ZXing::ContentType::Binary) continue;
-    codes << QString::fromStdString(result.text());
-  }
-  return codes;
+  return LazyModule::api<BarcodeModule>("barcodes").read(grey);
 }
 
 }  // namespace tovi::BarcodeReader

@@ -14,6 +14,17 @@ QStringList of(const QString& text) {
   return clusters;
 }
 
+QString prefix(const QString& text, qsizetype count) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype end = 0;
+  for (qsizetype taken = 0; taken < count; ++taken) {
+    const qsizetype next = finder.toNextBoundary();
+    if (next <= end) break;
+    end = next;
+  }
+  return text.left(end);
+}
+
 bool isLetter(const QString& cluster) {
   if (cluster.isEmpty()) return false;
   const char32_t first = cluster.size() > 1 && cluster[0].isHighSurrogate()

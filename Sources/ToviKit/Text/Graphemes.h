@@ -10,6 +10,10 @@ namespace tovi::Graphemes {
 // The grapheme clusters of `text`, in order.
 QStringList of(const QString& text);
 
+// The first `count` grapheme clusters of `text`, whole: a shortened text never ends in half
+// an emoji.
+QString prefix(const QString& text, qsizetype count);
+
 // The cluster's first code point is a letter (by its Unicode category).
 bool isLetter(const QString& cluster);
 

@@ -8,12 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 // Reads the text lines of an image with Tesseract, each with its pixel box and the
-// boxes of its characters. Every thread keeps its own engines (they are slow to
-// start and not thread-safe); nothing is shared between threads.
+// boxes of its characters. Engines are kept between readings (they are slow to start);
+// each reads one image at a time, so readings on several threads each get their own.
 namespace tovi::OcrEngine {
 
 struct Settings {
@@ -56,6 +57,10 @@ inline constexpr int maximumSide = 32767;
 // The lines of an 8-bit grey image in the engine's order; lines without text are
 // left out. An image of any other format is refused as invalid.
 RecognitionOutcome<std::vector<Line>> recognize(const QImage& grey, const Settings& settings);
+
+// Ends the engines kept between readings but the `count` used most recently, and gives
+// their memory back to the system.
+void keepIdleEngines(std::size_t count);
 
 // The Tesseract code of a locale's language ("eng", "deu", "chi_tra"); empty when
 // there is none.

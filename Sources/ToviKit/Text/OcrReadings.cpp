@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMutex>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace tovi::OcrReadings {
@@ -92,13 +94,46 @@ RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings&
   return Reading{reading->lines, includeCodes ? *reading->codes : QStringList()};
 }
 
+namespace {
+
+// Set as the application ends: from then on no work asks the main thread for anything.
+std::atomic<bool> closing = false;
+
+}  // namespace
+
+void workDone() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || closing) return;
+  QMetaObject::invokeMethod(application, [] {
+    // In the main thread, which outlives the workers.
+    static QTimer* idle = [] {
+      auto* timer = new QTimer(QCoreApplication::instance());
+      timer->setSingleShot(true);
+      QObject::connect(timer, &QTimer::timeout, [timer] {
+        // Work still running starts the wait again when it ends.
+        if (pool().activeThreadCount() != 0) return;
+        const bool first = timer->intervalAsDuration() == enginesIdle;
+        // Ending an engine (tens of MB) takes a moment, which the pool's thread spends.
+        pool().start([keep = first ? 1 : 0] { OcrEngine::keepIdleEngines(std::size_t(keep)); });
+        if (first) timer->start(lastEngineIdle);
+      });
+      return timer;
+    }();
+    idle->start(enginesIdle);
+  });
+}
+
 QThreadPool& pool() {
   struct RecognitionPool : QThreadPool {
     RecognitionPool() {
       setMaxThreadCount(2);
-      // The workers' engines share data that the engine library frees when the
-      // process exits; end the workers with the application, before that.
-      qAddPostRoutine([] { pool().waitForDone(); });
+      // The engines share data that the engine library frees when the process exits;
+      // end the workers and the engines with the application, before that.
+      qAddPostRoutine([] {
+        closing = true;
+        pool().waitForDone();
+        OcrEngine::keepIdleEngines(0);
+      });
     }
   };
   static RecognitionPool instance;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <chrono>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -34,9 +35,15 @@ struct Reading {
 // takes (seconds on a large image).
 RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings& settings, bool includeCodes);
 
-// Recognition is single-threaded and every worker keeps its own engines in memory, so a
-// small pool of its own bounds both the load and the memory.
+// Recognition is single-threaded and every reading in progress holds an engine in memory,
+// so a small pool of its own bounds both the load and the memory.
 QThreadPool& pool();
+
+// After the pool's work: once it has had none for `enginesIdle`, every engine but one ends,
+// which stays warm for the next capture; the last one ends after `lastEngineIdle` more.
+void workDone();
+inline constexpr std::chrono::seconds enginesIdle{10};
+inline constexpr std::chrono::seconds lastEngineIdle{60};
 
 // Runs `work` on the pool; the future (which a coroutine can co_await) holds its value.
 template <typename Work>
@@ -48,6 +55,7 @@ QFuture<std::invoke_result_t<Work>> run(Work work) {
   pool().start([promise, work = std::move(work)] {
     promise->addResult(work());
     promise->finish();
+    workDone();
   });
   return future;
 }

@@ -55,5 +55,20 @@ TEST(FloatingPanelsOnX11, APanelTakingInputGetsClicksButNeverTheFocus) {
   EXPECT_NE(QGuiApplication::focusWindow(), taking.windowHandle());
 }
 
+TEST(FloatingPanelsOnX11, AFocusablePanelShowsWithoutTheFocusAndTakesItWhenClicked) {
+  Clicked panel;
+  FloatingPanels::setUp(&panel, FloatingPanels::Input::focusable);
+  panel.setGeometry(700, 250, 120, 120);
+  panel.show();
+  ASSERT_TRUE(test::waitUntil([&] { return exposed(panel); }));
+  EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_NE(QGuiApplication::focusWindow(), panel.windowHandle());
+
+  test::click({760, 310});
+  ASSERT_TRUE(test::waitUntil([&] { return panel.presses == 1; })) << "the click never came";
+  EXPECT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == panel.windowHandle(); }))
+      << "the panel never took the focus";
+}
+
 }  // namespace
 }  // namespace tovi

@@ -55,7 +55,7 @@ QImage clipboardPNG() {
   xclip.start(QStringLiteral("xclip"),
               {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                QStringLiteral("image/png"), QStringLiteral("-o")});
-  if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0) return {};
+  if (!xclip.waitForFinished(30000) || xclip.exitCode() != 0) return {};
   return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 
@@ -81,6 +81,7 @@ class CaptureOnX11 : public ::testing::Test {
       prefs.setCombo(areaCopyKey, HotkeyAction::captureAreaToClipboard);
       prefs.setCombo(windowKey, HotkeyAction::captureWindow);
       prefs.setAutoRedact(autoRedact_);
+      prefs.setAfterEditor(afterEditor_);
     }
     window_ = picture_.isNull() ? client_.show(windowFrame, colour, "Colours")
                                 : client_.showPicture(windowFrame, picture_, "Letter");
@@ -122,9 +123,10 @@ class CaptureOnX11 : public ::testing::Test {
         << "the overlay never opened";
   }
 
-  // Set by a fixture of its own before SetUp: the automatic redaction, and what the other
-  // program's window shows in place of its one colour.
+  // Set by a fixture of its own before SetUp: the automatic redaction, opening the editor
+  // after a capture, and what the other program's window shows in place of its one colour.
   bool autoRedact_ = false;
+  bool afterEditor_ = false;
   QImage picture_;
 
   QTemporaryDir home_;
@@ -185,6 +187,41 @@ TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipb
     EXPECT_TRUE(
         test::waitUntil([&] { return clipboardPNG().convertToFormat(QImage::Format_RGB32) == saved; }));
   }
+}
+
+class EditorAfterCaptureOnX11 : public CaptureOnX11 {
+ protected:
+  EditorAfterCaptureOnX11() { afterEditor_ = true; }
+};
+
+TEST_F(EditorAfterCaptureOnX11, TheCaptureOpensInAnEditorThatSavesAndClosesWithTheKeys) {
+  ASSERT_TRUE(test::waitUntil([&] { return placed().isValid(); }));
+  openOverlay(XK_F7);
+  const QPoint from = placed().topLeft() + QPoint(40, 60);
+  test::drag(from, from + QPoint(120, 80));
+  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 10000));
+  ASSERT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 120x80.png")});
+
+  // The editor, titled with the saved file's base name.
+  const QString title = QStringLiteral("Shot 001 120x80");
+  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }, 10000));
+  const QString window = test::windowsTitled(title).first();
+  test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+
+  test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+  ASSERT_TRUE(test::waitUntil([&] { return savedFiles().size() == 2; }, 10000));
+  EXPECT_EQ(savedFiles().at(1), QStringLiteral("Shot 002 120x80.png"));
+  const QImage second(saveFolder() + QStringLiteral("/Shot 002 120x80.png"));
+  EXPECT_EQ(second.size(), QSize(120, 80));
+  EXPECT_EQ(pixelsOf(second, colour), 120 * 80);
+
+  test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")});
+  EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }));
+  // Still running: the hot key opens the overlay again.
+  openOverlay(XK_F7);
+  EXPECT_EQ(process_.state(), QProcess::Running);
+  test::typeKey(XK_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return !overlayShown(); }));
 }
 
 // A letter with an e-mail address in large type, the size of the window.

@@ -2,7 +2,8 @@
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
 // no tray, holding the keys the README lists; a second launch exits at once and the first
 // one reopens, in front of other programs' windows; and the Quit command of its tray menu
-// ends it with a capture on the clipboard; an update shows what's new once.
+// ends it with a capture on the clipboard; an update shows what's new once; at rest it has
+// loaded none of the large libraries its features load on first use.
 #include "Platform/ActiveWindow.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/WindowList.h"
@@ -32,30 +33,6 @@
 namespace tovi {
 namespace {
 
-// The ids of the windows whose title is `title`.
-QStringList windowsTitled(const QString& title) {
-  // xdotool takes a POSIX extended expression, where "\'" is no plain quote: escape only
-  // what is special there.
-  QString pattern = QStringLiteral("^");
-  for (const QChar c : title) {
-    if (QStringLiteral(".[]{}()\\*+?|^$").contains(c)) pattern += QLatin1Char('\\');
-    pattern += c;
-  }
-  pattern += QLatin1Char('$');
-  QProcess search;
-  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), pattern});
-  search.waitForFinished();
-  return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Runs xdotool with `arguments`; its standard output.
-QString xdotool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), arguments);
-  tool.waitForFinished();
-  return QString::fromLatin1(tool.readAllStandardOutput());
-}
-
 // A key combination as the README writes it: "Super+Ctrl+Alt+Shift+4".
 QString keysText(const KeyCombo& combo) {
   QStringList parts;
@@ -83,7 +60,7 @@ std::map<QString, QString> readmeKeys() {
 
 // The top-level windows titled `title`, through the window manager's list.
 std::uint32_t windowTitled(const QString& title) {
-  const QStringList found = windowsTitled(title);
+  const QStringList found = test::windowsTitled(title);
   return found.size() == 1 ? found.front().toUInt() : 0;
 }
 
@@ -175,7 +152,7 @@ class Pictavo : public ::testing::Test {
 TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   QProcess& first = start({});
   ASSERT_TRUE(
-      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
   EXPECT_EQ(first.state(), QProcess::Running) << "no tray on this server, and running all the same";
   // The window may be on the screen before the launch's last steps ran.
   const std::shared_ptr<DefaultsStore> store = standardSuite();
@@ -190,8 +167,8 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   EXPECT_EQ(second.exitCode(), 0);
   // Onboarding is on the screen: the reopen opens nothing more, and nothing twice.
   test::waitUntil([] { return false; }, 500);
-  EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
-  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty());
+  EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
+  EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
@@ -201,7 +178,7 @@ TEST_F(Pictavo, AFreshStartHoldsTheKeysTheReadmeLists) {
   start({});
   // The keys are registered before the first window opens.
   ASSERT_TRUE(
-      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
   const std::unique_ptr<X11Hotkeys> probe = X11Hotkeys::connect();
   ASSERT_TRUE(probe);
   std::map<QString, QString> held;
@@ -250,7 +227,7 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
-  EXPECT_EQ(windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
+  EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   other.destroy(cover);
 }
 
@@ -274,7 +251,7 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
 
   // The keys are registered before the first window opens.
   ASSERT_TRUE(
-      test::waitUntil([] { return windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
   const xcb_window_t before = selectionOwner(x.connection(), "CLIPBOARD");
   test::typeKey(XK_3, {XK_Super_L, XK_Control_L, XK_Shift_L});  // Capture Screen to Clipboard
   ASSERT_TRUE(test::waitUntil(
@@ -319,14 +296,33 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
       [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
       30000));
   test::waitUntil([] { return false; }, 500);
-  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty());
+  EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
 
   QProcess& second = start({});
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(
-      test::waitUntil([] { return windowsTitled(QStringLiteral("Pictavo History")).size() == 1; }, 10000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 10000));
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// The large libraries are loaded by the first feature that needs them: a program at rest
+// has mapped none of them (each costs megabytes of memory for as long as it runs).
+TEST_F(Pictavo, AtRestMapsNoneOfTheLibrariesItsFeaturesLoadOnFirstUse) {
+  const std::shared_ptr<DefaultsStore> store = standardSuite();
+  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
+  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
+
+  QProcess& pictavo = start({QStringLiteral("--launched-at-login")});
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
+      30000));
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pictavo.processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  for (const char* library : {"libavcodec", "libavformat", "libavfilter", "libswscale", "libx264", "libtesseract",
+                              "libheif", "libZXing", "libphonenumber", "libcairo", "libQt6Multimedia", "libQt6Network", "libpulse"})
+    EXPECT_FALSE(mapped.contains(library)) << library;
 }
 
 TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
@@ -336,27 +332,27 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   const QString title = QStringLiteral("What's New in Pictavo");
 
   QProcess& first = start({});
-  ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title).size() == 1; }, 30000));
-  const QString window = windowsTitled(title).first();
+  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }, 30000));
+  const QString window = test::windowsTitled(title).first();
   EXPECT_TRUE(
-      xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
-      << xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
-  EXPECT_TRUE(windowsTitled(QStringLiteral("Pictavo History")).isEmpty())
+      test::xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
+      << test::xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
+  EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty())
       << "what's new stands in for the history";
   EXPECT_EQ(store->get<QString>(QStringLiteral("lastSeenVersion")), QStringLiteral("1.0"));
 
   // Return presses "Got it", the default button.
-  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-  xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-  EXPECT_TRUE(test::waitUntil([&] { return windowsTitled(title).isEmpty(); }, 10000));
+  test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  test::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }, 10000));
   first.kill();
   first.waitForFinished();
 
   // The next launch of the same version opens the history instead.
   QProcess& second = start({});
   ASSERT_TRUE(
-      test::waitUntil([] { return windowsTitled(QStringLiteral("Pictavo History")).size() == 1; }, 30000));
-  EXPECT_TRUE(windowsTitled(title).isEmpty());
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 30000));
+  EXPECT_TRUE(test::windowsTitled(title).isEmpty());
   EXPECT_EQ(second.state(), QProcess::Running);
 }
 

@@ -1,5 +1,7 @@
 #include "ToviKit/History/HistoryStore.h"
 
+#include "Support/ChildRun.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -448,6 +450,44 @@ TEST_F(HistoryStoreTest, DeleteNeverRemovesFilesOutsideTheHistory) {
   EXPECT_TRUE(QFile::exists(absolute));
 }
 
+// The database may have been written by another program: a row naming a file that is not
+// inside the history folder is never handed out, so nothing outside is opened or written
+// for it, and deleting it removes its rows alone.
+TEST_F(HistoryStoreTest, RowsNamingFilesOutsideTheHistoryAreRefused) {
+  const QString outside = dir_.filePath(QStringLiteral("Pictavo/keep.png"));
+  const QString absolute = dir_.filePath(QStringLiteral("keep-too.png"));
+  touch(outside);
+  touch(absolute);
+  struct Case {
+    const char* id;
+    QString file;
+    QString thumbnail;
+  };
+  const QString inside = QStringLiteral("2025-12/in.png");
+  const Case cases[] = {
+      {"up", QStringLiteral("../keep.png"), inside},
+      {"up-in-the-middle", QStringLiteral("2025-12/../../keep.png"), inside},
+      {"absolute-thumbnail", inside, absolute},
+      {"the-folder-itself", QString(), inside},
+      {"dot", inside, QStringLiteral(".")},
+  };
+  for (const Case& c : cases) {
+    HistoryItem row = makeItem(QString::fromLatin1(c.id), kNow, CaptureKind::area, QStringLiteral("hostile"));
+    row.fileName = c.file;
+    row.thumbnailName = c.thumbnail;
+    add(row);
+    EXPECT_EQ(item(row.id), std::nullopt) << c.id;
+  }
+  add(makeItem(QStringLiteral("fine"), kNow, CaptureKind::area, QStringLiteral("hostile")));
+  EXPECT_EQ(ids(QString()), QStringList{"fine"});
+  EXPECT_EQ(ids(QStringLiteral("hostile")), QStringList{"fine"});
+
+  ASSERT_TRUE(wait(store_->deleteAll()));
+  EXPECT_EQ(wait(store_->count()).value(), 0);
+  EXPECT_TRUE(QFile::exists(outside));
+  EXPECT_TRUE(QFile::exists(absolute));
+}
+
 TEST_F(HistoryStoreTest, DeleteAllEmptiesTheHistoryButKeepsItsFolders) {
   for (const char* id : {"A", "B", "C"}) {
     const HistoryItem row = makeItem(QString::fromUtf8(id), kNow, CaptureKind::gif);
@@ -526,18 +566,11 @@ void writeUntilKilled(const QString& folder) {
 }
 
 TEST(HistoryStoreCrash, AWriterKilledMidWriteLeavesEveryCommittedRow) {
-  if (const QString folder = qEnvironmentVariable(kWriterFolder); !folder.isEmpty()) {
-    return writeUntilKilled(folder);
-  }
+  if (test::inChild()) return writeUntilKilled(qEnvironmentVariable(kWriterFolder));
   QTemporaryDir dir;
   const QString folder = dir.filePath(QStringLiteral("History"));
   QProcess writer;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kWriterFolder), folder);
-  writer.setProcessEnvironment(env);
-  writer.start(
-      QCoreApplication::applicationFilePath(),
-      {QStringLiteral("--gtest_filter=HistoryStoreCrash.AWriterKilledMidWriteLeavesEveryCommittedRow")});
+  test::startInChild(writer, {}, {QString::fromLatin1(kWriterFolder) + QLatin1Char('=') + folder});
   QStringList committed;
   QByteArray pending;
   while (committed.size() < 300 && writer.waitForReadyRead(30000)) {

@@ -2,6 +2,7 @@
 #include "ImageFixtures.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Imaging/ImageOps.h"
+#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -414,6 +415,11 @@ TEST(ImageEncoderLoadTest, loadsImagesLargerThanQtsDefaultReaderLimit) {
   EXPECT_EQ(loaded.pixel(2999, 11999), qRgb(250, 0, 0));
 }
 
+QByteArray fixtureBytes(const char* relativePath) {
+  QFile file(tovi::test::sourceDir() + QLatin1Char('/') + QLatin1String(relativePath));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
   QTemporaryDir dir;
   const QImage image = photoImage(90, 60);
@@ -435,6 +441,13 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       {"header-only.jpg", jpeg.left(200)},
       {"truncated.heic", heic.left(heic.size() / 2)},
       {"heic-box-only.heic", heic.left(40)},
+      // A kilobyte whose grid of tiles claims 22857 x 39681 pixels while its stated size
+      // is small: beyond the readers' allocation limit, so refused before anything is
+      // decoded (a fuzzer found it).
+      {"grid-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-grid-claiming-gigabytes.heic")},
+      // A grid of 64 x 64 tiles whose coded pictures claim 32768 x 32768 pixels each: the
+      // decoder would allocate them (a fuzzer found it).
+      {"tiles-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-tiles-claiming-gigabytes.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

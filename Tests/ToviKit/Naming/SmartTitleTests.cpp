@@ -220,8 +220,10 @@ class ScriptedModel : public LanguageModel {
   QString answer_;
 };
 
-SmartTitle::Engines engines(std::shared_ptr<LanguageModel> model) {
-  return {.model = std::move(model), .modelTimeout = 50ms};
+// A model that answers gets all the time a loaded machine may need; only a stalling one is
+// given a short patience, which it is meant to run out of.
+SmartTitle::Engines engines(std::shared_ptr<LanguageModel> model, std::chrono::milliseconds patience = 60s) {
+  return {.model = std::move(model), .modelTimeout = patience};
 }
 
 TEST(SmartTitleModel, AsksWithTheExactInstructionsAndPrompt) {
@@ -279,8 +281,10 @@ TEST(SmartTitleModel, SlowFailingAndUnavailableModelsFallToTheHeuristic) {
   const std::vector<Line> lines = page(26).lines;
   QImage picture(1000, 800, QImage::Format_RGB32);
   picture.fill(Qt::white);
-  const auto titleWith = [&](std::shared_ptr<LanguageModel> model, bool useModel = true) {
-    return SmartTitle::titleNow(picture, QStringLiteral("Notes"), lines, useModel, engines(std::move(model)));
+  const auto titleWith = [&](std::shared_ptr<LanguageModel> model, bool useModel = true,
+                             std::chrono::milliseconds patience = 60s) {
+    return SmartTitle::titleNow(picture, QStringLiteral("Notes"), lines, useModel,
+                                engines(std::move(model), patience));
   };
 
   auto answering =
@@ -291,7 +295,7 @@ TEST(SmartTitleModel, SlowFailingAndUnavailableModelsFallToTheHeuristic) {
 
   auto stalling =
       std::make_shared<ScriptedModel>(ScriptedModel::Behaviour::stall, QStringLiteral("Too late"));
-  EXPECT_EQ(titleWith(stalling), QStringLiteral("Quarterly report"));
+  EXPECT_EQ(titleWith(stalling, true, 50ms), QStringLiteral("Quarterly report"));
   EXPECT_TRUE(stalling->cancelled);
 
   auto failing = std::make_shared<ScriptedModel>(ScriptedModel::Behaviour::fail);

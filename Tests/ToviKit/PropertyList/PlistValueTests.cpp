@@ -175,6 +175,10 @@ TEST(PlistValue, XmlValues) {
       {"<data>!!</data>", std::nullopt},
       {"<date>2001-01-01T00:00:01Z</date>", PlistValue(utc(2001, 1, 1, 0, 0, 1))},
       {"<date>yesterday</date>", std::nullopt},
+      // The year that stands for "never" is kept; a date the binary form cannot hold is
+      // refused, or a settings file holding it would take no write again.
+      {"<date>4001-01-01T00:00:00Z</date>", PlistValue(utc(4001, 1, 1, 0, 0, 0))},
+      {"<date>6807-12-31T12:00:00Z</date>", std::nullopt},
       {"<true/>", PlistValue(true)},
       {"<dict><key>a</key><false/><key>b</key><array><true/></array></dict>",
        PlistValue(Dictionary{{QStringLiteral("a"), false}, {QStringLiteral("b"), Array{true}}})},

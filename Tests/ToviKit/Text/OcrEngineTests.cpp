@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace tovi {
 namespace {
 
@@ -70,6 +73,25 @@ TEST(OcrEngine, EverySymbolHasItsRangeAndABoxInsideItsLine) {
     EXPECT_LT(alpha->maxX(), beta->minX());
     EXPECT_FALSE(line.boundingBox(5, 1));
   }
+}
+
+// Readings on several threads at once each have an engine of their own, and engines that
+// were let go start again when next needed.
+TEST(OcrEngine, ReadsOnSeveralThreadsAtOnceAndAfterItsEnginesWereLetGo) {
+  const QImage image =
+      test::textImage({420, 70}, {{"alpha beta gamma", {20, 20}}}).convertToFormat(QImage::Format_Grayscale8);
+  const auto textOf = [&] {
+    const auto lines = OcrEngine::recognize(image, {});
+    return lines && lines->size() == 1 ? lines->front().text : QString();
+  };
+  std::vector<QString> texts(4);
+  std::vector<std::thread> readers;
+  for (std::size_t i = 0; i < texts.size(); ++i) readers.emplace_back([&, i] { texts[i] = textOf(); });
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(texts, std::vector<QString>(4, "alpha beta gamma"));
+
+  OcrEngine::keepIdleEngines(0);
+  EXPECT_EQ(textOf(), "alpha beta gamma");
 }
 
 TEST(OcrEngine, RefusesImagesItWouldHaveToConvert) {

@@ -1,10 +1,9 @@
 #include "Tovi/Capture/Redactor.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Toast.h"
-#include "Tovi/Common/ToastView.h"
 
 #include "Support/LogCapture.h"
+#include "Support/ShownToast.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -63,23 +62,8 @@ std::vector<Rect> boxesFrom(const Item& item, std::size_t first) {
   return boxes;
 }
 
-struct Shown {
-  QString title;
-  std::optional<QString> detail;
-  QString symbol;
-  friend bool operator==(const Shown&, const Shown&) = default;
-  friend void PrintTo(const Shown& s, std::ostream* os) {
-    *os << s.title.toStdString() << " | " << s.detail.value_or(QStringLiteral("-")).toStdString() << " | "
-        << s.symbol.toStdString();
-  }
-};
-
-// The toast on the screen now.
-std::optional<Shown> shown() {
-  const ToastView* panel = Toast::panel();
-  if (!panel) return std::nullopt;
-  return Shown{panel->title(), panel->detail(), panel->symbol()};
-}
+using test::Shown;
+using test::shown;
 
 // A toast that stays until another replaces it: still there, nothing else was shown.
 const Shown marker{QStringLiteral("marker"), std::nullopt, QString()};

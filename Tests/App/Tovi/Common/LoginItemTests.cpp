@@ -3,12 +3,12 @@
 #include "Tovi/Common/LoginItem.h"
 
 #include "Support/LogCapture.h"
+#include "Support/ScratchConfigHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,7 @@ using test::LogCapture;
 
 class LoginItemTest : public ::testing::Test {
  protected:
-  LoginItemTest()
-      : saved_(qgetenv("XDG_CONFIG_HOME")), hadSaved_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-    LogCapture::lines().clear();
-  }
-  ~LoginItemTest() override {
-    if (hadSaved_) {
-      qputenv("XDG_CONFIG_HOME", saved_);
-    } else {
-      qunsetenv("XDG_CONFIG_HOME");
-    }
-  }
+  LoginItemTest() { LogCapture::lines().clear(); }
 
   QString autostart() const { return config_.path() + QStringLiteral("/autostart"); }
   QString entryFile() const { return autostart() + QStringLiteral("/org.pictavo.Pictavo.desktop"); }
@@ -45,12 +34,8 @@ class LoginItemTest : public ::testing::Test {
   }
   static QStringList failures() { return LogCapture::lines().filter(QStringLiteral("login item")); }
 
-  QTemporaryDir config_;
+  test::ScratchConfigHome config_;
   LogCapture log_;
-
- private:
-  QByteArray saved_;
-  bool hadSaved_;
 };
 
 TEST_F(LoginItemTest, RegisteringWritesAnEntryThatStartsThisExecutableWithTheMarker) {

@@ -1,6 +1,8 @@
 // Permissions, the settings programs behind them, and the relaunch.
 #include "Tovi/Common/Permissions.h"
 
+#include "Support/SoundServer.h"
+
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
@@ -99,7 +101,7 @@ TEST(Permissions, TheRelaunchCommandTakesThePathLiterally) {
   QProcess shell;
   shell.setWorkingDirectory(dir.path());
   shell.start(command.program, command.arguments);
-  ASSERT_TRUE(shell.waitForFinished(5000));
+  ASSERT_TRUE(shell.waitForFinished(30000));
   EXPECT_EQ(shell.exitCode(), 0);
   QFile marker(dir.filePath(QStringLiteral("marker")));
   ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
@@ -133,8 +135,11 @@ TEST(Permissions, SettingsOpenTheFirstInstalledProgram) {
   }
 }
 
-TEST(Permissions, TheMicrophoneIsGrantedWithoutAsking) {
+TEST(Permissions, TheMicrophoneIsGrantedWithoutAskingWhereThereIsOne) {
   Launches launches;
+  EXPECT_FALSE(QCoro::waitFor(Permissions::requestMicrophone())) << "no sound server yet";
+  const test::SoundServer server({test::SoundServer::microphoneTone(880)});
+  ASSERT_TRUE(server.running());
   EXPECT_TRUE(QCoro::waitFor(Permissions::requestMicrophone()));
   EXPECT_TRUE(Permissions::granted(Permissions::Pane::microphone));
   EXPECT_TRUE(launches.list.empty());

@@ -255,7 +255,6 @@ TEST_F(PreferencesDerivedTest, ResetPutsEverySettingBackAndKeepsTheRest) {
                                   S::recordMicrophone,
                                   S::recordMicrophoneID,
                                   S::recordCountdown,
-                                  S::historyDays,
                                   S::smartPen,
                                   S::textStyle,
                                   S::textSize,
@@ -264,7 +263,7 @@ TEST_F(PreferencesDerivedTest, ResetPutsEverySettingBackAndKeepsTheRest) {
                                   S::showInDock,
                                   S::useStandardKeysStored}));
 
-  // The store: every setting at its default but the two forgotten ones, the two kept
+  // The store: every setting at its default but the two forgotten ones, the three kept
   // settings as they were, and the keys that are no settings untouched.
   const PlistValue::Dictionary expected{
       {"afterCopy", true},
@@ -293,7 +292,8 @@ TEST_F(PreferencesDerivedTest, ResetPutsEverySettingBackAndKeepsTheRest) {
       {"recordSystemAudio", false},
       {"recordMicrophone", false},
       {"recordCountdown", true},
-      {"historyDays", 30},
+      // The history stays as it is: no retention the user did not choose.
+      {"historyDays", -1},
       {"onboardingDone", true},
       {"useStandardKeys", true},
       {"smartPen", true},

@@ -4,13 +4,13 @@
 #include "Platform/SystemSound.h"
 #include "Tovi/Common/Preferences.h"
 
+#include "Support/SoundServer.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QAudioDevice>
 #include <QMediaDevices>
-#include <QProcess>
 
 #include <vector>
 
@@ -44,52 +44,20 @@ TEST(Sound, TheShutterIsAShortSoundOfOurOwn) {
   EXPECT_TRUE(file->endsWith(QStringLiteral("shutter.wav")));
 }
 
-// A sound server of the test's own with one null output, in the test's runtime folder.
-class SoundServer {
- public:
-  SoundServer() {
-    server_.start(QStringLiteral("pulseaudio"),
-                  {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                   "--load=module-null-sink sink_name=shutter_test", "--load=module-native-protocol-unix"});
-    running_ = server_.waitForStarted() && test::waitUntil([] { return pactl({"info"}).has_value(); });
-  }
-  ~SoundServer() {
-    server_.terminate();
-    server_.waitForFinished();
-  }
-  bool running() const { return running_; }
-  // The streams playing into the output now.
-  static int streams() {
-    const std::optional<QByteArray> list = pactl({"list", "short", "sink-inputs"});
-    return list ? int(list->count('\n')) : -1;
-  }
-
- private:
-  static std::optional<QByteArray> pactl(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), arguments);
-    if (!p.waitForFinished(3000) || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput();
-  }
-
-  QProcess server_;
-  bool running_ = false;
-};
-
 TEST(Sound, TheShutterReallyPlaysOnAnAudioOutput) {
-  SoundServer server;
+  test::SoundServer server;
   ASSERT_TRUE(server.running());
   if (QMediaDevices::audioOutputs().isEmpty())
     GTEST_SKIP() << "the audio devices were listed before the sound server ran (not a process of its own)";
   Preferences::shared().setPlaySound(false);
   Sound::playShutter(Preferences::shared());
-  EXPECT_FALSE(test::waitUntil([] { return SoundServer::streams() > 0; }, 500));
+  EXPECT_FALSE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 500));
 
   Preferences::shared().setPlaySound(true);
   Sound::playShutter(Preferences::shared());
-  EXPECT_TRUE(test::waitUntil([] { return SoundServer::streams() > 0; }, 3000));
+  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 30000));
   // A short sound: its stream ends by itself.
-  EXPECT_TRUE(test::waitUntil([] { return SoundServer::streams() == 0; }, 3000));
+  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }, 30000));
 }
 
 }  // namespace

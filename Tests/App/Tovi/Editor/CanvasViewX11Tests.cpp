@@ -42,30 +42,9 @@ Annotation mark(Kind kind, Point start, Point end, RGBA color, bool filled = fal
                     20, 1);
 }
 
-// The window as the screen shows it, once `shown` holds of it; a null image when it never
-// does.
-QImage onScreen(const QWidget& window, const std::function<bool(const QImage&)>& shown) {
-  QImage shot;
-  const QRect area = window.geometry();
-  const bool ready = test::waitUntil([&] {
-    QCoreApplication::processEvents();
-    shot = QGuiApplication::primaryScreen()
-               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-               .toImage()
-               .convertToFormat(QImage::Format_RGB32);
-    return shown(shot);
-  });
-  return ready ? shot : QImage();
-}
-
 void save(const QImage& shot, double zoom, const char* state) {
   shot.save(QDir(QCoreApplication::applicationDirPath())
                 .filePath(QStringLiteral("canvas-zoom-%1-%2.png").arg(zoom).arg(QLatin1String(state))));
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 6) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 TEST(CanvasViewOnX11, InAScrollViewAtThreeZooms) {

@@ -1,8 +1,26 @@
 #include "EditorTestSupport.h"
 
+#include "Tovi/Capture/Exporter.h"
+#include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
 
+#include "Support/X11Helpers.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace tovi {
 
@@ -30,6 +48,118 @@ Annotation Editor::add(Annotation::Kind kind, Point from, Point to) {
   Annotation mark = model.newAnnotation(kind, from);
   mark.end = to;
   return add(mark);
+}
+
+ScrolledCanvas::ScrolledCanvas(Preferences& preferences, double pixelScale, double zoom)
+    : editor(preferences, plain(200, 150), pixelScale), view(new CanvasView(editor.model)), scroll(view) {
+  scroll.setMagnification(zoom);
+}
+
+void ScrolledCanvas::send(QEvent::Type type, Point at, Qt::KeyboardModifiers modifiers, Qt::MouseButton button,
+                          quint64 ms) {
+  const double zoom = scroll.magnification();
+  const Point v = view->viewPoint(at);
+  const QPointF position(v.x * zoom, v.y * zoom);
+  const bool move = type == QEvent::MouseMove;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+  QMouseEvent event(type, position, view->mapToGlobal(position), move ? Qt::NoButton : button, held, modifiers);
+  event.setTimestamp(ms);
+  QCoreApplication::sendEvent(view, &event);
+}
+
+Annotation addBox(EditorModel& model, Point from, Point to, RGBA color) {
+  Annotation box = model.newAnnotation(Annotation::Kind::rectangle, from);
+  box.end = to;
+  box.color = color;
+  box.filled = true;
+  EditorDocument next = model.document();
+  next.annotations.push_back(box);
+  model.change(next);
+  return box;
+}
+
+QImage onScreen(const QWidget& window, const std::function<bool(const QImage&)>& shown) {
+  QImage shot;
+  const bool ready = test::waitUntil([&] {
+    QCoreApplication::processEvents();
+    const QRect area = window.geometry();
+    shot = QGuiApplication::primaryScreen()
+               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+               .toImage()
+               .convertToFormat(QImage::Format_RGB32);
+    return shown(shot);
+  });
+  return ready ? shot : QImage();
+}
+
+std::vector<Point> handDrawn(const std::vector<Point>& corners, double spacing, double wobble) {
+  std::vector<Point> points;
+  for (size_t i = 1; i < corners.size(); ++i) {
+    const Point a = corners[i - 1];
+    const Point d = corners[i] - a;
+    const double length = std::hypot(d.x, d.y);
+    const Point across{-d.y / length, d.x / length};
+    const int n = int(std::ceil(length / spacing));
+    for (int k = 1; k <= n; ++k)
+      points.push_back(a + d * (double(k) / n) + across * (k % 2 ? wobble : -wobble));
+  }
+  return points;
+}
+
+QImage written(int width, int height, int pixelSize, const std::vector<std::pair<QPoint, QString>>& lines) {
+  QImage image = plain(width, height);
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  for (const auto& [at, text] : lines) painter.drawText(at, text);
+  return image;
+}
+
+QImage clipboardPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data ? QImage::fromData(data->data(QStringLiteral("image/png")), "PNG") : QImage();
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+EditorWindowController::Services EditorServices::services() {
+  EditorWindowController::Services s;
+  s.preferences = &preferences;
+  s.save = [this](const std::shared_ptr<CaptureItem>& item) {
+    return Exporter::save(item, std::nullopt, std::nullopt, false, SaveSettings::of(preferences));
+  };
+  s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window) {
+    log << QStringLiteral("save as");
+    saveAsWindow = window;
+  };
+  s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
+  s.pin = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("pin"); };
+  s.exportFile = [this](const CaptureItem& item) {
+    return item.exportFile(SaveSettings::of(preferences), std::nullopt);
+  };
+  s.share = [this](const QString& file, QWidget* anchor) {
+    log << QStringLiteral("share ") + QFileInfo(file).fileName();
+    sharedFile = file;
+    shareAnchor = anchor;
+  };
+  s.updateHistory = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("history"); };
+  s.refreshThumbnail = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("thumbnail"); };
+  s.resave = [this](const CaptureItem& item) {
+    log << QStringLiteral("resave");
+    Resave::resave(item);
+  };
+  s.alert = [this](const QString& text) { log << QStringLiteral("alert ") + text; };
+  s.toast = [this](const QString& title, const std::optional<QString>&, const QString& symbol,
+                   double seconds) {
+    log << QStringLiteral("toast %1|%2|%3").arg(title, symbol).arg(seconds);
+  };
+  s.screenArea = [this] { return screen; };
+  return s;
 }
 
 EditorDocument untouched() {

@@ -2,13 +2,23 @@
 
 #include "Support/ModelPrinters.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Editor/CanvasScrollView.h"
+#include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorWindowController.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace tovi {
 
@@ -16,6 +26,9 @@ class Preferences;
 
 // A capture of one colour.
 QImage plain(int width, int height, QColor color = Qt::white);
+// A white capture with `lines` written in black, `pixelSize` high, each from its baseline's
+// start.
+QImage written(int width, int height, int pixelSize, const std::vector<std::pair<QPoint, QString>>& lines);
 
 // A capture open in an editor model, as its window holds it, counting the model's
 // onChange calls.
@@ -33,6 +46,56 @@ struct Editor {
   EditorModel model;
   int changes = 0;
 };
+
+// A 200 x 150 capture open in an editor, its canvas in a scroll view (never shown) at a zoom.
+struct ScrolledCanvas {
+  ScrolledCanvas(Preferences& preferences, double pixelScale, double zoom);
+
+  EditorModel& model() { return editor.model; }
+  size_t undoSteps() const { return editor.model.undoStack().past.size(); }
+  // A mouse event at an image point and time `ms`, as Qt delivers it to the canvas at the
+  // zoom; a release holds no button, a move presses none.
+  void send(QEvent::Type type, Point at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+            Qt::MouseButton button = Qt::LeftButton, quint64 ms = 0);
+
+  Editor editor;
+  CanvasView* view;
+  CanvasScrollView scroll;
+};
+
+// Services of editor windows that note in `log` what a window asks of them, on a screen
+// of 1440 x 900 points. Saving, exporting and resaving are real (into the preferences'
+// save folder, without the "Saved" toast); the history and the thumbnail are only noted.
+struct EditorServices {
+  explicit EditorServices(Preferences& preferences) : preferences(preferences) {}
+
+  EditorWindowController::Services services();
+
+  Preferences& preferences;
+  QRect screen{0, 0, 1440, 900};
+  // "history", "thumbnail", "resave", "copy", "pin", "save as", "toast <title>|<symbol>|<seconds>",
+  // "alert <text>", "share <file name>".
+  QStringList log;
+  QPointer<QWidget> saveAsWindow;
+  QPointer<QWidget> shareAnchor;
+  QString sharedFile;
+};
+
+// The points a hand goes through along the polyline through `corners`, after the first
+// corner: about `spacing` apart, each pushed `wobble` across the way, to either side in
+// turn.
+std::vector<Point> handDrawn(const std::vector<Point>& corners, double spacing, double wobble = 0);
+
+// A filled box of `color` from `from` to `to` (image pixels), added in one undo step.
+Annotation addBox(EditorModel& model, Point from, Point to, RGBA color);
+
+// The window as the screen shows it, once `shown` holds of it; a null image when it never
+// does.
+QImage onScreen(const QWidget& window, const std::function<bool(const QImage&)>& shown);
+// The picture on the clipboard, read from its PNG; a null image without one.
+QImage clipboardPicture();
+// Whether two colours differ by at most `tolerance` in each channel.
+bool near(QRgb a, QRgb b, int tolerance = 6);
 
 // A document no editor makes, put into the item to see whether the model writes it.
 EditorDocument untouched();

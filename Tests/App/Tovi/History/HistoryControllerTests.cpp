@@ -9,6 +9,7 @@
 
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
@@ -146,12 +147,7 @@ class HistoryControllerTest : public ::testing::Test {
   // the row, then write it) run. No operation takes more than two; readings still wait
   // for their answer.
   void settle() {
-    if (!controller || !controller->store()) return;
-    for (int round = 0; round < 3; ++round) {
-      QCoreApplication::processEvents();
-      controller->store()->count().waitForFinished();
-      QCoreApplication::processEvents();
-    }
+    if (controller) test::settle(*controller);
   }
 
   // settle(), then how many notifications came so far.

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <vector>
+
 namespace tovi {
 
 using test::FakeEditor;
@@ -110,6 +112,41 @@ TEST_F(MainMenuTest, ItemsAndShortcuts) {
   EXPECT_EQ(log, (QStringList{"about", "settings", "quit", "history"}));
 }
 
+TEST_F(MainMenuTest, ZoomInAlsoTakesCtrlEqualsForLayoutsWhereThePlusNeedsShift) {
+  EXPECT_EQ(
+      item(*menu_, "Zoom In")->shortcuts(),
+      (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}));
+}
+
+TEST_F(MainMenuTest, ACommandFollowsWhatTheActiveWindowSaysOfIt) {
+  FakeEditor editor;
+  QWidget other;
+  MainMenu::install(*menu_, &editor);
+  MainMenu::install(*menu_, &other);
+  QAction* undo = item(*menu_, "Undo");
+
+  editor.canUndo = false;
+  activate(editor);
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_TRUE(item(*menu_, "Save")->isEnabled());
+  EXPECT_TRUE(item(*menu_, "Redo")->isEnabled()) << "nobody answers it, nobody refuses it";
+  undo->trigger();
+  EXPECT_EQ(editor.undos, 0);
+
+  editor.canUndo = true;
+  MainMenu::validate(*menu_);
+  EXPECT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(editor.undos, 1);
+
+  // Another window that does not refuse it.
+  editor.canUndo = false;
+  activate(other);
+  EXPECT_TRUE(undo->isEnabled());
+  other.close();
+  editor.close();
+}
+
 TEST_F(MainMenuTest, SaveGoesToTheActiveEditorElseToTheApplication) {
   FakeEditor editor;
   QWidget other;
@@ -172,6 +209,27 @@ TEST_F(MainMenuTest, TrackedWindowsGetTheShortcutsOnceAsTheyBecomeActive) {
   // Close and Minimize act on the active window.
   item(*menu_, "Close")->trigger();
   EXPECT_FALSE(editor.isVisible());
+  untracked.close();
+}
+
+// The menu is made with the first of our windows that becomes active, not at start.
+TEST(MainMenu, OnlyTheFirstTrackedWindowToBecomeActiveIsReported) {
+  std::vector<QWidget*> reported;
+  MainMenu::whenFirstNeeded([&](QWidget* window) { reported.push_back(window); });
+  QWidget untracked;
+  activate(untracked);
+  EXPECT_TRUE(reported.empty());
+
+  FakeEditor first;
+  WindowRegistry::present(&first);
+  ASSERT_TRUE(test::waitUntil([&] { return first.isActiveWindow(); }));
+  FakeEditor second;
+  WindowRegistry::present(&second);
+  ASSERT_TRUE(test::waitUntil([&] { return second.isActiveWindow(); }));
+  activate(first);
+  EXPECT_EQ(reported, std::vector<QWidget*>{&first});
+  first.close();
+  second.close();
   untracked.close();
 }
 

@@ -144,6 +144,7 @@ class TrayX11Test : public ::testing::Test {
     s.captureScreenAfter = [](int) {};
     s.stopRecording = [this] { log << QStringLiteral("stop"); };
     controller_ = std::make_unique<StatusItemController>(std::move(s));
+    controller_->show();
     return *controller_;
   }
 
@@ -204,6 +205,27 @@ TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
   ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
   ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+s"}), 0);
   EXPECT_TRUE(test::waitUntil([&] { return editor.saves == 1; }));
+  editor.close();
+}
+
+TEST(MainMenuX11, ARefusedCommandsKeyDoesNotFire) {
+  QObject application;
+  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
+  MainMenu::installInTrackedWindows(*menu);
+  test::FakeEditor editor;
+  editor.resize(300, 200);
+  editor.canUndo = false;
+  WindowRegistry::present(&editor);
+  ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
+  // The save after it shows the undo key has been handled.
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+z", "ctrl+s"}), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return editor.saves == 1; }));
+  EXPECT_EQ(editor.undos, 0);
+
+  // Nothing told the menu: the key asks the window again itself.
+  editor.canUndo = true;
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+z"}), 0);
+  EXPECT_TRUE(test::waitUntil([&] { return editor.undos == 1; }));
   editor.close();
 }
 

@@ -99,6 +99,16 @@ class StatusItemTest : public ::testing::Test {
   QStringList log;
 };
 
+TEST_F(StatusItemTest, TheIconShowsOnlyWhenAsked) {
+  // Snapshot mode reads the menu of an item that must never appear in the tray.
+  StatusItemController& item = make();
+  EXPECT_FALSE(item.item().isVisible());
+  EXPECT_FALSE(item.menuTitles().isEmpty());
+  EXPECT_FALSE(item.item().isVisible());
+  item.show();
+  EXPECT_TRUE(item.item().isVisible());
+}
+
 TEST_F(StatusItemTest, MenuTitlesWithTheStandardKeys) {
   EXPECT_EQ(make().menuTitles(), standardLines);
   // The menu is rebuilt, not added to.

@@ -1,4 +1,5 @@
-// Pinned captures: their size on the screen, locking, and leaving the list when closed.
+// Pinned captures: their size on the screen, locking, and leaving the list when closed,
+// however they close.
 #include "Tovi/Pin/PinController.h"
 
 #include "Tovi/Capture/CaptureItem.h"
@@ -7,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace tovi {
 namespace {
@@ -44,11 +47,11 @@ TEST(PinController, PinsLocksAndForgetsClosedWindows) {
   EXPECT_EQ(first->grab().toImage().pixelColor(50, 25), QColor(Qt::red));
 
   first->setLocked(true);
-  EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(first->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
   // Slightly see-through: what lies below tints the red.
   EXPECT_NE(first->grab().toImage().pixelColor(50, 25), QColor(Qt::red));
   first->setLocked(false);
-  EXPECT_FALSE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_FALSE(first->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
 
   first->close();
   QCoreApplication::processEvents();
@@ -56,6 +59,82 @@ TEST(PinController, PinsLocksAndForgetsClosedWindows) {
   EXPECT_EQ(pins.windows().front()->size(), QSize(50, 50));
   pins.windows().front()->close();
   EXPECT_TRUE(pins.windows().empty());
+}
+
+TEST(PinController, FitsAsMeasuredInPoints) {
+  struct Case {
+    const char* name;
+    QSize pixels;
+    double scale;
+    Rect area;
+    Rect expected;
+  };
+  const Case cases[] = {
+      // 1500 x 1000 pt is more than 864 x 540: reduced by 0.54, centred.
+      {"too big", {3000, 2000}, 2, {0, 0, 1440, 900}, {315, 180, 810, 540}},
+      {"never enlarged", {400, 300}, 2, {0, 0, 1440, 900}, {620, 375, 200, 150}},
+      // Reduced by 0.6 x 1000 / 1500 = 0.4: no rounding on the way.
+      {"fractions kept", {1500, 1001}, 1, {0, 0, 1000, 1000}, {200, 299.8, 600, 400.4}},
+      {"giant", {20000, 20000}, 1, {0, 0, 1440, 900}, {450, 180, 540, 540}},
+      {"no screen", {3000, 2000}, 2, PinController::area(nullptr), {315, 180, 810, 540}},
+  };
+  EXPECT_EQ(PinController::area(nullptr), Rect(0, 0, 1440, 900));
+  for (const Case& c : cases) {
+    const Rect frame = PinController::frame(PinWindow::pointSize(c.pixels, c.scale), c.area);
+    EXPECT_DOUBLE_EQ(frame.minX(), c.expected.minX()) << c.name;
+    EXPECT_DOUBLE_EQ(frame.minY(), c.expected.minY()) << c.name;
+    EXPECT_DOUBLE_EQ(frame.width(), c.expected.width()) << c.name;
+    EXPECT_DOUBLE_EQ(frame.height(), c.expected.height()) << c.name;
+  }
+}
+
+PinWindow::Services quietServices() {
+  PinWindow::Services s;
+  s.copy = [](const CaptureItem&) {};
+  s.save = [](const PinWindow::Item&) { return Result<QString, Exporter::SaveError>(QString()); };
+  s.openEditor = [](const PinWindow::Item&) {};
+  s.report = [](const CaptureError&) {};
+  s.toast = [](const QString&, const std::optional<QString>&, const QString&, double) {};
+  return s;
+}
+
+TEST(PinController, ClosesOneAllOrFromAMenuAndUnlocksAll) {
+  PinController pins(quietServices());
+  for (int i = 0; i < 3; ++i) pins.pin(redCapture(100 + i, 100, 1));
+  std::vector<PinWindow*> three = pins.windows();
+  ASSERT_EQ(three.size(), 3u);
+  for (PinWindow* pin : three) pin->lock();
+  pins.unlockAll();
+  for (PinWindow* pin : three) {
+    EXPECT_FALSE(pin->locked());
+    EXPECT_DOUBLE_EQ(pin->pictureOpacity(), 1.0);
+  }
+
+  // The middle one, from its own menu: the other two stay, oldest first.
+  three[1]->menu()->actions().last()->trigger();
+  EXPECT_EQ(pins.windows(), (std::vector<PinWindow*>{three[0], three[2]}));
+  // Closing it again removes nothing more.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pins.windows().size(), 2u);
+
+  // All of them while a menu is open.
+  three[0]->menu()->popup(three[0]->geometry().center());
+  pins.closeAll();
+  EXPECT_TRUE(pins.windows().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PinController, APinOutlivingItsControllerClosesQuietly) {
+  QPointer<PinWindow> pin;
+  {
+    PinController pins(quietServices());
+    pins.pin(redCapture(100, 100, 1));
+    pin = pins.windows().front();
+  }
+  ASSERT_TRUE(pin);
+  pin->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(pin);
 }
 
 }  // namespace

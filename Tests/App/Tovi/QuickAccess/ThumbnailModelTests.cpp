@@ -397,6 +397,14 @@ TEST_F(ThumbnailModelTest, CopyTextReadsTheAnnotatedPictureAndCopiesWhatItFinds)
   EXPECT_EQ(log, QStringList({"clipboard " + recognizedText,
                               "toast Text copied|" + QString(140, QLatin1Char('x')) + "|text.viewfinder|1.8"}));
 
+  // An emoji across the 140th unit is shown whole: the toast counts characters as the user does.
+  log.clear();
+  const QString thumb = QStringLiteral("👍🏽");
+  recognizedText = QString(139, QLatin1Char('x')) + thumb + QStringLiteral("tail");
+  model->copyText();
+  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText,
+                              "toast Text copied|" + QString(139, QLatin1Char('x')) + thumb + "|text.viewfinder|1.8"}));
+
   log.clear();
   recognizedText.clear();
   model->copyText();

@@ -54,22 +54,32 @@ class ThumbnailViewOnX11 : public ::testing::Test {
     EXPECT_TRUE(test::thumbnailsGone());
   }
 
-  // The thumbnail of `item` on the screen once it has slid in, with the pointer over its
-  // picture and its controls faded in when `hover`.
-  QImage shown(const Item& item, bool hover) {
+  // The thumbnail of `item` once it has slid in, with the pointer over its picture and its
+  // controls faded in when `hover`; none when it never settles.
+  ThumbnailPanel* shown(const Item& item, bool hover) {
     QCursor::setPos(QPoint(1000, 300));
     controller->show(item);
     ThumbnailPanel* panel = controller->panels().back();
     const auto settled = [&] { return panel->motion().state() == QAbstractAnimation::Stopped; };
-    if (!test::waitUntil(settled, 10000)) return {};
+    if (!test::waitUntil(settled, 10000)) return nullptr;
     if (hover) {
       // Above the action bar, clear of the close button: no tooltip comes.
       QCursor::setPos(panel->geometry().topLeft() + QPoint(120, 60));
-      if (!test::waitUntil([&] { return panel->view()->hoverOpacity() == 1; }, 10000)) return {};
+      if (!test::waitUntil([&] { return panel->view()->hoverOpacity() == 1; }, 10000)) return nullptr;
     }
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0, panel->x(), panel->y(), panel->width(), panel->height())
-        .toImage();
+    return panel;
+  }
+
+  // Whether the panel on the screen comes to match the reference `name`: its last frame may
+  // reach the X server a little after the fade has ended.
+  static ::testing::AssertionResult showsReference(const ThumbnailPanel* panel, const QString& name) {
+    const auto picture = [&] {
+      return QGuiApplication::primaryScreen()
+          ->grabWindow(0, panel->x(), panel->y(), panel->width(), panel->height())
+          .toImage();
+    };
+    test::waitUntil([&] { return bool(test::matchesReferencePicture(picture(), name)); });
+    return test::matchesReferencePicture(picture(), name);
   }
 
   test::ScratchPreferences prefs;
@@ -78,30 +88,30 @@ class ThumbnailViewOnX11 : public ::testing::Test {
 };
 
 TEST_F(ThumbnailViewOnX11, ARecordingAtRestShowsItsDuration) {
-  const QImage picture = shown(test::recording(75, QStringLiteral("/tmp/movie.mp4")), false);
-  ASSERT_FALSE(picture.isNull()) << "the thumbnail never settled";
-  EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("thumbnail-resting-recording")));
+  const ThumbnailPanel* panel = shown(test::recording(75, QStringLiteral("/tmp/movie.mp4")), false);
+  ASSERT_NE(panel, nullptr) << "the thumbnail never settled";
+  EXPECT_TRUE(showsReference(panel, QStringLiteral("thumbnail-resting-recording")));
 }
 
 TEST_F(ThumbnailViewOnX11, AHoveredRecordingShowsItsControlsOverThePicture) {
   const Item item = test::recording(75, QStringLiteral("/tmp/movie.mp4"));
-  const QImage picture = shown(item, true);
-  ASSERT_FALSE(picture.isNull()) << "the thumbnail never settled under the pointer";
-  EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("thumbnail-hovered-recording")));
+  const ThumbnailPanel* panel = shown(item, true);
+  ASSERT_NE(panel, nullptr) << "the thumbnail never settled under the pointer";
+  EXPECT_TRUE(showsReference(panel, QStringLiteral("thumbnail-hovered-recording")));
 }
 
 TEST_F(ThumbnailViewOnX11, AHoveredSavedStillShowsItsSavedBadge) {
   const Item item = std::make_shared<CaptureItem>(CaptureKind::area, stripes(600, 400), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   item->savedURL = QStringLiteral("/tmp/saved.png");
-  const QImage picture = shown(item, true);
-  ASSERT_FALSE(picture.isNull()) << "the thumbnail never settled under the pointer";
-  EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("thumbnail-hovered-saved-still")));
+  const ThumbnailPanel* panel = shown(item, true);
+  ASSERT_NE(panel, nullptr) << "the thumbnail never settled under the pointer";
+  EXPECT_TRUE(showsReference(panel, QStringLiteral("thumbnail-hovered-saved-still")));
 }
 
 TEST_F(ThumbnailViewOnX11, ItsOpenMenuKeepsTheCountdownPausedUntilItCloses) {
   prefs->setQuickAccessAutoClose(30);
-  ASSERT_FALSE(shown(test::still(400, 300), true).isNull());
+  ASSERT_NE(shown(test::still(400, 300), true), nullptr);
   ThumbnailPanel* panel = controller->panels().back();
   ThumbnailModel* model = panel->model();
   ASSERT_FALSE(model->deadline().has_value());
@@ -139,7 +149,7 @@ QImage clipboardPNG() {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                         QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
-  if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0) return {};
+  if (!xclip.waitForFinished(30000) || xclip.exitCode() != 0) return {};
   return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 

@@ -1,0 +1,259 @@
+#include "Platform/Recording/X11ScreenStream.h"
+
+#include "Platform/Recording/FrameConverter.h"
+#include "Platform/Recording/FrameQueue.h"
+#include "Platform/Recording/PointerOverlay.h"
+#include "Platform/Recording/PulseAudioCapture.h"
+#include "Platform/Recording/RecordingWriter.h"
+#include "Platform/ScreenGrabber.h"
+#include "Platform/X11.h"
+#include "Platform/X11Grabber.h"
+#include "ToviKit/Video/MediaWorker.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tovi {
+
+namespace {
+
+struct Disconnect {
+  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+
+}  // namespace
+
+// One recording: what its threads share. The threads start only once everything they use
+// is prepared, and are joined before anything goes.
+class X11ScreenStream::Session {
+ public:
+  Session(X11ScreenStream* owner, Configuration configuration)
+      : owner_(owner), configuration_(std::move(configuration)) {}
+
+  ~Session() {
+    capture_.request_stop();
+    queue_.close();
+    if (capture_.joinable()) capture_.join();
+    if (encoder_.joinable()) encoder_.join();
+  }
+
+  // Connects, sets up the source, the pointer and the file, and grabs the first frame.
+  // Any thread; before run().
+  std::optional<CaptureError> prepare() {
+    connection_.reset(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection_.get())) return CaptureError::noDisplay();
+    grabber_.emplace(connection_.get());
+    if (const auto* window = std::get_if<Window>(&configuration_.source)) {
+      auto redirected = grabber_->redirect(window->topLevel);
+      if (!redirected) return redirected.error();
+      redirection_.emplace(std::move(redirected.value()));
+      // The window paints its covered parts into the off-screen copy only now.
+      if (!grabber_->compositorRunning()) std::this_thread::sleep_for(ScreenGrabber::windowRepaintWait);
+    }
+    overlay_.emplace(connection_.get(), *grabber_, configuration_.showsCursor, configuration_.showsClicks);
+    converter_ = FrameConverter::create(configuration_.size);
+    if (configuration_.capturesAudio || configuration_.capturesMicrophone) {
+      auto sound = PulseAudioCapture::start(
+          {configuration_.capturesAudio, configuration_.capturesMicrophone, configuration_.microphoneID});
+      if (!sound) return CaptureError::failed(sound.error());
+      sound_ = std::move(sound).value();
+    }
+    // Both tracks start with the first frame.
+    const auto grabbed = std::chrono::steady_clock::now();
+    if (sound_) sound_->discardCaptured();
+    auto first = grabFrame(grabbed);
+    if (!first) return first.error();
+    // The file comes last, so that a stream that cannot start leaves none.
+    auto writer = RecordingWriter::create(configuration_.outputPath, configuration_.size, configuration_.fps,
+                                          encoderPreset, grabbed, sound_ != nullptr);
+    if (!writer) return CaptureError::failed(writer.error());
+    writer_ = std::move(writer).value();
+    origin_ = grabbed;
+    captured_ = 1;
+    queue_.push({std::move(first.value()), grabbed});
+    return std::nullopt;
+  }
+
+  // GUI thread, after prepare() succeeded.
+  void run() {
+    encoder_ = std::thread([this] { encodeFrames(); });
+    capture_ = std::jthread([this](std::stop_token stop) { captureFrames(stop); });
+  }
+
+  // Ends the capture; the encoder writes what is queued and completes the file.
+  void stop() {
+    capture_.request_stop();
+    queue_.close();
+  }
+
+  std::uint64_t captured() const { return captured_; }
+  std::uint64_t dropped() const { return queue_.dropped(); }
+
+ private:
+  void captureFrames(std::stop_token stop) {
+    const auto interval = frameInterval();
+    auto next = std::chrono::steady_clock::now() + interval;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    while (true) {
+      {
+        std::unique_lock lock(mutex);
+        wake.wait_until(lock, stop, next, [] { return false; });
+      }
+      if (stop.stop_requested()) return;
+      const auto grabbed = std::chrono::steady_clock::now();
+      // A late frame moves the next one on instead of grabbing the missed ones in a burst.
+      while (next <= grabbed) next += interval;
+      auto frame = grabFrame(grabbed);
+      if (!frame) return reportStopped(frame.error());
+      ++captured_;
+      queue_.push({std::move(frame.value()), grabbed});
+    }
+  }
+
+  void encodeFrames() {
+    std::optional<CaptureError> failure;
+    // Where the video ends: the last frame's time and its length.
+    auto end = origin_;
+    while (std::optional<FrameQueue::Item> item = queue_.pop()) {
+      if (failure) continue;
+      auto written = writer_->write(item->frame.get(), item->grabbed);
+      // The sound a little behind the frames, so that what the sources took until then has
+      // arrived.
+      if (written) written = writeSound(item->grabbed - soundDelay);
+      if (!written) {
+        failure = CaptureError::failed(written.error());
+        reportStopped(*failure);
+        capture_.request_stop();
+      }
+      end = item->grabbed + frameInterval();
+    }
+    if (!failure) {
+      if (auto written = writeSound(end); !written) failure = CaptureError::failed(written.error());
+    }
+    // The microphone is let go as soon as the recording has its sound.
+    sound_.reset();
+    auto closed = writer_->close();
+    writer_.reset();
+    if (!failure && !closed) failure = CaptureError::failed(closed.error());
+    // A file cut short keeps its fragments: rewriting it would need the room it lacks.
+    if (!failure) {
+      if (auto finalised = RecordingWriter::finalise(configuration_.outputPath); !finalised)
+        qWarning().noquote() << "The recording" << configuration_.outputPath
+                             << "stays fragmented:" << finalised.error();
+    }
+    qInfo().noquote() << "Recorded" << captured_ << "frames," << queue_.dropped() << "dropped, into"
+                      << configuration_.outputPath;
+    post([failure](X11ScreenStream* owner) { emit owner->finished(failure); });
+  }
+
+  std::chrono::steady_clock::duration frameInterval() const {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+           configuration_.fps;
+  }
+
+  // Writes the mixed sound from where it ended up to `until`, if there is sound.
+  Result<void, QString> writeSound(std::chrono::steady_clock::time_point until) {
+    if (!sound_) return {};
+    const std::int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(until - origin_).count() *
+                             PulseAudioCapture::sampleRate / 1000000;
+    if (due <= soundWritten_) return {};
+    const std::int64_t frames = due - soundWritten_;
+    soundWritten_ = due;
+    return writer_->writeSound(sound_->mix(frames));
+  }
+
+  // Grabs the source, draws the pointer over it and converts it for the encoder.
+  CaptureResult<FrameConverter::Frame> grabFrame(std::chrono::steady_clock::time_point grabbed) {
+    CaptureResult<QImage> image = QImage();
+    Point origin;
+    if (const auto* window = std::get_if<Window>(&configuration_.source)) {
+      const xcb_window_t root = X11::defaultScreen(connection_.get())->root;
+      const X11::Reply<xcb_translate_coordinates_reply_t> placed(xcb_translate_coordinates_reply(
+          connection_.get(), xcb_translate_coordinates(connection_.get(), window->topLevel, root, 0, 0), nullptr));
+      if (xcb_connection_has_error(connection_.get()))
+        return CaptureError::failed(tr("The connection to the X server is lost."));
+      if (!placed) return CaptureError::failed(tr("The recorded window was closed."));
+      origin = {double(placed->dst_x), double(placed->dst_y)};
+      image = grabber_->grabWindow(window->topLevel);
+    } else {
+      const Rect& pixels = std::get<Area>(configuration_.source).pixels;
+      origin = pixels.origin;
+      image = grabber_->grab(pixels);
+    }
+    if (!image) return image.error();
+    overlay_->draw(image.value(), origin, grabbed);
+    auto frame = converter_->convert(image.value());
+    if (!frame) return CaptureError::failed(frame.error());
+    return std::move(frame).value();
+  }
+
+  void reportStopped(const CaptureError& error) {
+    if (stopReported_.exchange(true)) return;
+    post([error](X11ScreenStream* owner) { emit owner->stopped(error); });
+  }
+
+  // Runs `signal` on the GUI thread; the owner joins the threads before it goes, and what
+  // is still queued then goes with it.
+  template <typename Signal>
+  void post(Signal signal) {
+    X11ScreenStream* owner = owner_;
+    QMetaObject::invokeMethod(owner, [owner, signal] { signal(owner); }, Qt::QueuedConnection);
+  }
+
+  X11ScreenStream* const owner_;
+  const Configuration configuration_;
+  std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+  std::optional<X11Grabber> grabber_;
+  std::optional<X11Grabber::Redirection> redirection_;
+  std::optional<PointerOverlay> overlay_;
+  std::unique_ptr<PulseAudioCapture> sound_;
+  std::unique_ptr<RecordingWriter> writer_;
+  // When both tracks start, and the sound frames written (encoder thread).
+  std::chrono::steady_clock::time_point origin_;
+  std::int64_t soundWritten_ = 0;
+  std::unique_ptr<FrameConverter> converter_;
+  FrameQueue queue_{queueDepth};
+  std::atomic<std::uint64_t> captured_ = 0;
+  std::atomic<bool> stopReported_ = false;
+  std::thread encoder_;
+  std::jthread capture_;
+};
+
+X11ScreenStream::~X11ScreenStream() = default;
+
+QCoro::Task<std::optional<CaptureError>> X11ScreenStream::start(Configuration configuration) {
+  session_.reset();
+  configuration.fps = std::clamp(configuration.fps, 15, 60);
+  auto session = std::make_shared<Session>(this, std::move(configuration));
+  const QPointer<X11ScreenStream> self(this);
+  // Made before the await: a temporary inside a co_await expression is destroyed twice by
+  // this compiler, which would drop the session early.
+  const QFuture<std::optional<CaptureError>> prepared =
+      MediaWorker::run<std::optional<CaptureError>>([session] { return session->prepare(); });
+  std::optional<CaptureError> failed = co_await prepared;
+  if (!self) co_return CaptureError::failed(tr("The recording was abandoned."));
+  if (failed) co_return failed;
+  session->run();
+  session_ = std::move(session);
+  co_return std::nullopt;
+}
+
+void X11ScreenStream::stop() {
+  if (session_) session_->stop();
+}
+
+std::uint64_t X11ScreenStream::capturedFrames() const { return session_ ? session_->captured() : 0; }
+
+std::uint64_t X11ScreenStream::droppedFrames() const { return session_ ? session_->dropped() : 0; }
+
+}  // namespace tovi

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Tovi/Editor/EditorWindowController.h"
+
+#include <QUuid>
+
+#include <map>
+#include <memory>
+
+namespace tovi {
+
+class CaptureItem;
+class EditorModel;
+
+// The open editors, at most one per capture: the only way into the editor, used after a
+// capture and by the thumbnails, pins and history. It owns each window until the window
+// closes. Main thread only.
+//
+//   EditorController::shared().open(item);
+class EditorController {
+ public:
+  using Item = std::shared_ptr<CaptureItem>;
+
+  // `services` serve every editor window.
+  explicit EditorController(EditorWindowController::Services services);
+  // Takes the open windows with it, without their close sequence.
+  ~EditorController();
+  EditorController(const EditorController&) = delete;
+  EditorController& operator=(const EditorController&) = delete;
+
+  // The instance of the process, made at first use by the composition root.
+  static EditorController& shared();
+
+  // Presents the item's editor: the open one as it is (its tool, selection and undo
+  // history kept), else a new one on the item's current document.
+  void open(const Item& item);
+
+  // The model of the capture's open editor, none when it has none: item-wide edits such as
+  // hiding sensitive text go through it, or the editor's next change would overwrite them.
+  EditorModel* model(const QUuid& captureID) const;
+
+  // The open editors by capture id; an editor leaves as its window closes.
+  const std::map<QUuid, EditorWindowController*>& controllers() const { return controllers_; }
+
+ private:
+  EditorWindowController::Services services_;
+  std::map<QUuid, EditorWindowController*> controllers_;
+};
+
+}  // namespace tovi

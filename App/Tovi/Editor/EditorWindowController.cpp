@@ -1,0 +1,176 @@
+#include "Tovi/Editor/EditorWindowController.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Editor/CanvasScrollView.h"
+#include "Tovi/Editor/CanvasView.h"
+#include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorToolbar.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tovi {
+
+namespace {
+
+// Room left around the canvas when the window is sized to it, and when it is zoomed to fit.
+constexpr double roomWidth = 80;
+constexpr double roomHeight = 120 + 60;
+constexpr double fitMargin = 30;
+// The room assumed on an axis whose viewport is narrower than the margins allow.
+constexpr double fitFloor = 100;
+constexpr double zoomInStep = 1.25;
+constexpr double zoomOutStep = 0.8;
+
+}  // namespace
+
+EditorWindowController::EditorWindowController(Item item, Services services)
+    : item_(std::move(item)),
+      services_(std::move(services)),
+      model_(new EditorModel(item_, *services_.preferences, this)),
+      canvas_(new CanvasView(*model_)),
+      scroll_(new CanvasScrollView(canvas_)),
+      toolbar_(new EditorToolbar(*model_, actions(), this)) {
+  setWindowTitle(item_->suggestedBaseName(SaveSettings::of(*services_.preferences), std::nullopt));
+  setMinimumSize(smallestSize);
+  resize(openingSize);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(toolbar_);
+  layout->addWidget(scroll_, 1);
+
+  model_->setOnChange([self = QPointer<EditorWindowController>(this)] {
+    if (self) self->modelChanged();
+  });
+
+  sizeWindowToFit();
+  const QRect area = services_.screenArea();
+  if (area.isValid()) move(area.center() - rect().center());
+  // The tool keys work at once.
+  canvas_->setFocus();
+}
+
+EditorActions EditorWindowController::actions() { return {this}; }
+
+QSize EditorWindowController::fittedSize(Size canvas, QSize screen) {
+  const double width =
+      std::min(0.9 * screen.width(), std::max(canvas.width + roomWidth, double(smallestSize.width())));
+  const double height =
+      std::min(0.9 * screen.height(), std::max(canvas.height + roomHeight, double(smallestSize.height())));
+  return {int(width), int(height)};
+}
+
+void EditorWindowController::sizeWindowToFit() {
+  const QRect area = services_.screenArea();
+  if (!area.isValid()) return;
+  resize(fittedSize(canvas_->frameSize(), area.size()));
+  // The scroll view takes its share of the new size before the zoom reads it, shown or not.
+  layout()->setGeometry(rect());
+  zoomToFit();
+}
+
+double EditorWindowController::fitMagnification(QSize viewport, Size canvas) {
+  const double sx = std::max(viewport.width() - 2 * fitMargin, fitFloor) / canvas.width;
+  const double sy = std::max(viewport.height() - 2 * fitMargin, fitFloor) / canvas.height;
+  return std::min({sx, sy, 1.0});
+}
+
+void EditorWindowController::zoomToFit() {
+  const Size canvas = canvas_->frameSize();
+  if (canvas.width > 0 && canvas.height > 0)
+    scroll_->setMagnification(fitMagnification(scroll_->size(), canvas));
+}
+
+void EditorWindowController::zoomIn() { scroll_->setMagnification(scroll_->magnification() * zoomInStep); }
+
+void EditorWindowController::zoomOut() { scroll_->setMagnification(scroll_->magnification() * zoomOutStep); }
+
+void EditorWindowController::zoomToActualSize() { scroll_->setMagnification(1); }
+
+void EditorWindowController::modelChanged() {
+  const Size before = canvas_->frameSize();
+  canvas_->updateFrame();
+  // A crop, an undone crop or a background changes the canvas's size; a colour does not.
+  if (canvas_->frameSize() != before) zoomToFit();
+  canvas_->restyleEditor();
+}
+
+void EditorWindowController::saveDocument() {
+  canvas_->endEditing();
+  const auto saved = services_.save(item_);
+  if (!saved) services_.alert(saved.error().errorDescription());
+}
+
+void EditorWindowController::saveDocumentAs() {
+  canvas_->endEditing();
+  services_.saveAs(item_, this);
+}
+
+void EditorWindowController::copy() {
+  canvas_->endEditing();
+  services_.copy(*item_);
+  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+}
+
+void EditorWindowController::undo() { model_->undo(); }
+
+void EditorWindowController::redo() { model_->redo(); }
+
+void EditorWindowController::deleteSelection() { model_->deleteSelection(); }
+
+bool EditorWindowController::validateCommand(const QByteArray& selector) const {
+  if (selector == "undo") return model_->canUndo();
+  if (selector == "redo") return model_->canRedo();
+  if (selector == "deleteSelection") return model_->selectedID().has_value();
+  return true;
+}
+
+void EditorWindowController::share(QWidget* anchor) {
+  canvas_->endEditing();
+  const auto file = services_.exportFile(*item_);
+  if (file) services_.share(file.value(), anchor);
+}
+
+void EditorWindowController::pin() {
+  canvas_->endEditing();
+  services_.pin(item_);
+}
+
+void EditorWindowController::done() {
+  copyOnClose_ = services_.preferences->afterCopy();
+  close();
+}
+
+void EditorWindowController::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (closed_) return;
+  // What the close writes must not show what is being hidden: the running redaction ends
+  // first, and the caller (Quit too) goes on only after the whole sequence.
+  if (model_->busy()) {
+    QEventLoop redacted;
+    connect(model_, &EditorModel::busyChanged, &redacted, [&redacted](bool busy) {
+      if (!busy) redacted.quit();
+    });
+    redacted.exec();
+    // A close that came during the wait has run the sequence already.
+    if (closed_) return;
+  }
+  closed_ = true;
+  canvas_->endEditing();
+  if (copyOnClose_) services_.copy(*item_);
+  // Each runs on every close, changed or not, and decides for itself what there is to do.
+  services_.updateHistory(item_);
+  services_.refreshThumbnail(item_);
+  services_.resave(*item_);
+  if (onClose_) onClose_();
+}
+
+}  // namespace tovi

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Tovi/Capture/ExportError.h"
+#include "Tovi/Capture/Exporter.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Editor/EditorActions.h"
+#include "ToviKit/Model/Result.h"
+#include "ToviKit/Model/Size.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovi {
+
+class CanvasScrollView;
+class CanvasView;
+class CaptureItem;
+class EditorModel;
+class EditorToolbar;
+class Preferences;
+
+// One capture's editor window: the toolbar above the canvas in its scroll view, the
+// zoom, the menu's commands (which reach it through the responder chain) and the close
+// sequence that takes the edits to the saved file, the history and the thumbnail. The
+// edits themselves live in its EditorModel, which writes them into the shared item at
+// once. Main thread only.
+class EditorWindowController : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Item = std::shared_ptr<CaptureItem>;
+
+  // What the window uses beyond itself; the composition root binds the application's own.
+  struct Services {
+    // The editor's style controls start from, and write to, these.
+    Preferences* preferences = nullptr;
+    // Saves into the save folder in the preferred format, saying "Saved".
+    std::function<Result<QString, Exporter::SaveError>(const Item& item)> save;
+    // Asks where to save a copy, over `window`.
+    std::function<void(const Item& item, QWidget* window)> saveAs;
+    std::function<void(const CaptureItem& item)> copy;
+    // Pins the capture to the screen.
+    std::function<void(const Item& item)> pin;
+    // A temporary file of the rendered capture, in the preferred format.
+    std::function<Result<QString, ExportError>(const CaptureItem& item)> exportFile;
+    // Offers `file` to other programs in a picker below `anchor` (at the pointer without one).
+    std::function<void(const QString& file, QWidget* anchor)> share;
+    // The close sequence's updates: the history row, the floating thumbnail, the saved
+    // file. The history's does nothing unless bound.
+    std::function<void(const Item& item)> updateHistory = [](const Item&) {};
+    std::function<void(const Item& item)> refreshThumbnail;
+    std::function<void(const CaptureItem& item)> resave;
+    // Shows a failure in an application-modal alert.
+    std::function<void(const QString& text)> alert;
+    Toast::Show toast;
+    // The screen area the window is sized for: the primary screen's available geometry.
+    std::function<QRect()> screenArea;
+  };
+
+  static constexpr QSize openingSize{1100, 760};
+  static constexpr QSize smallestSize{820, 480};
+
+  // The window of `item`'s editor, sized to its capture and centred, not yet shown.
+  EditorWindowController(Item item, Services services);
+
+  const Item& item() const { return item_; }
+  EditorModel& model() const { return *model_; }
+  CanvasView& canvas() const { return *canvas_; }
+  CanvasScrollView& scroll() const { return *scroll_; }
+  // The bar across the window, above the canvas.
+  EditorToolbar& toolbar() const { return *toolbar_; }
+  // What the toolbar holds of this window.
+  EditorActions actions();
+
+  // Called once, at the end of the close sequence.
+  void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+
+  // The window's content size for a canvas of `canvas` points on `screen`: the canvas with
+  // room around it, no smaller than the minimum, no larger than 90 % of the screen.
+  static QSize fittedSize(Size canvas, QSize screen);
+  // The zoom at which a canvas of `canvas` points (not empty) fits in `viewport` with a
+  // margin of 30 points on every side, assuming room of 100 points on an axis too narrow
+  // for the margins; never above 1.
+  static double fitMagnification(QSize viewport, Size canvas);
+  // Sizes the window to its canvas on the screen area, then zooms to fit.
+  void sizeWindowToFit();
+  // Writes a temporary file of the capture and offers it below `anchor`; a failed export
+  // shows nothing.
+  void share(QWidget* anchor);
+  // Commits the text being typed and pins the capture; the window stays open.
+  void pin();
+  // Closes the window; with "after copy" on, the finished capture is copied, without a
+  // toast, once a running redaction has ended.
+  void done();
+
+ public slots:
+  // The main menu's commands. Save, Save As and Copy commit the text being typed first.
+  void saveDocument();
+  void saveDocumentAs();
+  void undo();
+  void redo();
+  void copy();
+  void deleteSelection();
+  void zoomIn();
+  void zoomOut();
+  void zoomToActualSize();
+  // The whole canvas with a margin of 30 points, never enlarged beyond 100 %.
+  void zoomToFit();
+
+ public:
+  // Whether the menu's `selector` may run now: undo, redo and delete need something to
+  // act on, every other command always may.
+  Q_INVOKABLE bool validateCommand(const QByteArray& selector) const;
+
+ protected:
+  // Every close runs the close sequence: the close button, Ctrl+W and quitting alike. While
+  // sensitive text is being hidden it waits for that to end.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void modelChanged();
+
+  Item item_;
+  Services services_;
+  EditorModel* model_;
+  CanvasView* canvas_;
+  CanvasScrollView* scroll_;
+  EditorToolbar* toolbar_;
+  std::function<void()> onClose_;
+  bool closed_ = false;
+  bool copyOnClose_ = false;
+};
+
+}  // namespace tovi

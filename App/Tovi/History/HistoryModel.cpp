@@ -1,0 +1,193 @@
+#include "Tovi/History/HistoryModel.h"
+
+#include "Platform/Async.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/History/HistoryController.h"
+#include "ToviKit/Text/Graphemes.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace tovi {
+
+namespace {
+
+constexpr double kToastSeconds = 1.8;
+// The longest text a toast shows of what was copied, in characters as the user counts them.
+constexpr qsizetype kToastTextLength = 140;
+
+std::optional<std::filesystem::file_time_type> modificationTime(const QString& path) {
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+  if (error) return std::nullopt;
+  return time;
+}
+
+QCoro::Task<> reloadAfter(QPointer<HistoryModel> model, std::stop_token stop) {
+  co_await Async::sleep(HistoryModel::debounce, stop);
+  // A stop may come after the clock's wake was already on its way.
+  if (model && !stop.stop_requested()) model->reload();
+}
+
+}  // namespace
+
+HistoryModel::HistoryModel(HistoryController* history, Services services, QObject* parent)
+    : QObject(parent), history_(history), services_(std::move(services)) {
+  if (history_) connect(history_, &HistoryController::changed, this, &HistoryModel::historyChanged);
+}
+
+HistoryModel::~HistoryModel() {
+  if (pending_) pending_->request_stop();
+}
+
+void HistoryModel::setQuery(const QString& query) {
+  if (query != query_) {
+    query_ = query;
+    emit queryChanged();
+  }
+  scheduleReload();
+}
+
+void HistoryModel::setFilter(HistoryStore::Filter filter) {
+  if (filter != filter_) {
+    filter_ = filter;
+    emit filterChanged();
+  }
+  reload();
+}
+
+void HistoryModel::scheduleReload() {
+  if (pending_) pending_->request_stop();
+  pending_.emplace();
+  reloadAfter(this, pending_->get_token());
+}
+
+void HistoryModel::historyChanged() {
+  changedSinceReload_ = true;
+  scheduleReload();
+}
+
+void HistoryModel::reload() {
+  HistoryStore* const history = store();
+  if (!history) return;
+  const bool recheck = std::exchange(changedSinceReload_, false);
+  emit searched(query_, filter_);
+  fetch(this, history, query_, filter_, recheck);
+}
+
+// Both questions are queued at once, so the store answers them in turn even when the
+// model is gone before the first answer: nothing then touches it.
+QCoro::Task<> HistoryModel::fetch(QPointer<HistoryModel> self, HistoryStore* store, QString query,
+                                  HistoryStore::Filter filter, bool recheckThumbnails) {
+  auto rowsAnswer = store->items(query, filter, rowLimit);
+  auto totalAnswer = store->totalBytes();
+  auto rows = co_await rowsAnswer;
+  const auto total = co_await totalAnswer;
+  if (!self) co_return;
+  // A failed search or total shows as an empty history; the window still counts as loaded.
+  self->apply(rows ? std::move(rows).value() : std::vector<HistoryItem>(), total ? total.value() : 0,
+              recheckThumbnails);
+}
+
+void HistoryModel::apply(std::vector<HistoryItem> rows, qint64 total, bool recheckThumbnails) {
+  // An edit rewrites a thumbnail under the same row: the picture kept may show what the
+  // edit hid.
+  if (recheckThumbnails) dropRewrittenThumbnails();
+  if (rows != items_) {
+    items_ = std::move(rows);
+    emit itemsChanged();
+  }
+  if (total != totalBytes_) {
+    totalBytes_ = total;
+    emit totalBytesChanged();
+  }
+  if (!loaded_) {
+    loaded_ = true;
+    emit loadedChanged();
+  }
+}
+
+void HistoryModel::dropRewrittenThumbnails() {
+  for (auto it = thumbnails_.begin(); it != thumbnails_.end();) {
+    if (modificationTime(it->path) != it->modified)
+      it = thumbnails_.erase(it);
+    else
+      ++it;
+  }
+}
+
+QImage HistoryModel::thumbnail(const HistoryItem& row) {
+  if (const auto kept = thumbnails_.constFind(row.id); kept != thumbnails_.cend()) return kept->image;
+  HistoryStore* const history = store();
+  if (!history) return {};
+  const QString path = history->url(row.thumbnailName);
+  // Taken before reading: a file written again while it is read counts as rewritten.
+  const std::optional<std::filesystem::file_time_type> modified = modificationTime(path);
+  QImage image = modified ? QImageReader(path).read() : QImage();
+  // Nothing is kept for an unreadable file: the next call tries again.
+  if (!image.isNull()) thumbnails_.insert(row.id, {image, path, *modified});
+  return image;
+}
+
+void HistoryModel::deleteItem(const HistoryItem& row) {
+  if (store()) history_->deleteItem(row.id);
+  const auto gone = std::remove_if(items_.begin(), items_.end(),
+                                   [&](const HistoryItem& item) { return item.id == row.id; });
+  if (gone == items_.end()) return;
+  items_.erase(gone, items_.end());
+  emit itemsChanged();
+}
+
+void HistoryModel::copy(const HistoryItem& row) {
+  const Item item = captureItem(row);
+  if (!item) return;
+  services_.copy(*item);
+  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
+                  kToastSeconds);
+}
+
+void HistoryModel::copyText(const HistoryItem& row) {
+  if (row.text.isEmpty()) {
+    services_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
+    return;
+  }
+  services_.setClipboardText(row.text);
+  services_.toast(tr("Text copied"), Graphemes::prefix(row.text, kToastTextLength), QStringLiteral("text.viewfinder"),
+                  kToastSeconds);
+}
+
+void HistoryModel::reveal(const HistoryItem& row) {
+  if (HistoryStore* const history = store()) services_.reveal(history->url(row.fileName));
+}
+
+void HistoryModel::open(const HistoryItem& row) {
+  const Item item = captureItem(row);
+  if (!item) return;
+  if (item->isVideo())
+    services_.openRecording(item);
+  else
+    services_.openEditor(item);
+}
+
+void HistoryModel::saveAs(const HistoryItem& row, QWidget* window) {
+  if (const Item item = captureItem(row)) services_.saveAs(item, window);
+}
+
+void HistoryModel::pin(const HistoryItem& row) {
+  const Item item = captureItem(row);
+  if (item && !item->isVideo()) services_.pin(item);
+}
+
+HistoryStore* HistoryModel::store() const { return history_ ? history_->store() : nullptr; }
+
+HistoryModel::Item HistoryModel::captureItem(const HistoryItem& row) const {
+  return store() ? history_->captureItem(row) : nullptr;
+}
+
+}  // namespace tovi

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Tovi/Common/Toast.h"
+#include "ToviKit/History/HistoryItem.h"
+#include "ToviKit/History/HistoryStore.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+class QWidget;
+
+namespace tovi {
+
+class CaptureItem;
+class HistoryController;
+
+// The state of the history window: the search text and filter, the rows they find (newest
+// first, at most rowLimit), the size of the whole history, and what the window does with a
+// row. Typing reloads once per pause of debounce on the current clock; a change of the
+// history does too. The observed fields say when they change, and only then. Main thread
+// only.
+//
+//   HistoryModel model(history, services);
+//   model.reload();
+//   model.setQuery("invoice");   // the rows follow 90 ms after the last keystroke
+class HistoryModel : public QObject {
+  Q_OBJECT
+
+ public:
+  using Item = std::shared_ptr<CaptureItem>;
+
+  // What the row actions use beyond the history; the composition root binds the
+  // application's own.
+  struct Services {
+    // Puts the capture on the clipboard.
+    std::function<void(const CaptureItem& item)> copy;
+    // Replaces the clipboard with plain text.
+    std::function<void(const QString& text)> setClipboardText;
+    // Shows a file selected in the file manager.
+    std::function<void(const QString& path)> reveal;
+    std::function<void(const Item& item)> openEditor;
+    // A recording's result window.
+    std::function<void(const Item& item)> openRecording;
+    // Asks where to save a copy, as a sheet on `window`, and writes it there.
+    std::function<void(const Item& item, QWidget* window)> saveAs;
+    std::function<void(const Item& item)> pin;
+    Toast::Show toast;
+  };
+
+  // Over `history` (its store and its rows' captures), following its changes while it
+  // lives. No reload runs until one is asked for.
+  HistoryModel(HistoryController* history, Services services, QObject* parent = nullptr);
+  ~HistoryModel() override;
+
+  const QString& query() const { return query_; }
+  // Every assignment, the same text too, reloads after a pause of debounce.
+  void setQuery(const QString& query);
+  HistoryStore::Filter filter() const { return filter_; }
+  // Every assignment, the same filter too, reloads at once.
+  void setFilter(HistoryStore::Filter filter);
+  const std::vector<HistoryItem>& items() const { return items_; }
+  // The file size of the whole history, not only of the rows shown.
+  qint64 totalBytes() const { return totalBytes_; }
+  // Whether a reload has applied its rows; never false again after that. A history
+  // without a store never loads.
+  bool loaded() const { return loaded_; }
+
+  // Asks the store for the rows of the current query and filter, and the total; applies
+  // them when they come back. Reloads are not serialised: the last to come back wins.
+  void reload();
+
+  // The row's thumbnail, read from its file once and kept until a change of the history
+  // writes the file again; a null image (nothing kept) when the file cannot be read or
+  // there is no store.
+  QImage thumbnail(const HistoryItem& row);
+
+  // The row actions. Each returns at once; those that need the row's capture do nothing
+  // when its file can no longer be read.
+  // Deletes the row and its files; the row leaves items() at once, the total follows with
+  // the reload the change brings.
+  void deleteItem(const HistoryItem& row);
+  void copy(const HistoryItem& row);
+  // Copies the row's text, or says there is none.
+  void copyText(const HistoryItem& row);
+  // Shows the row's file in the file manager.
+  void reveal(const HistoryItem& row);
+  // The result window for a recording, the editor for a still.
+  void open(const HistoryItem& row);
+  // Save As as a sheet on `window`.
+  void saveAs(const HistoryItem& row, QWidget* window);
+  // Pins a still; a recording does nothing.
+  void pin(const HistoryItem& row);
+
+  static constexpr int rowLimit = 500;
+  static constexpr std::chrono::milliseconds debounce{90};
+
+ signals:
+  void queryChanged();
+  void filterChanged();
+  void itemsChanged();
+  void totalBytesChanged();
+  void loadedChanged();
+  // A reload has asked the store for the rows of `query` and `filter`.
+  void searched(const QString& query, HistoryStore::Filter filter);
+
+ private:
+  struct Thumbnail {
+    QImage image;
+    QString path;
+    // The file's modification time when it was read.
+    std::filesystem::file_time_type modified;
+  };
+
+  static QCoro::Task<> fetch(QPointer<HistoryModel> self, HistoryStore* store, QString query,
+                             HistoryStore::Filter filter, bool recheckThumbnails);
+  void scheduleReload();
+  void historyChanged();
+  // Rows and total as a reload brought them.
+  void apply(std::vector<HistoryItem> rows, qint64 total, bool recheckThumbnails);
+  // Forgets the thumbnails whose files were written again (or are gone) since they were read.
+  void dropRewrittenThumbnails();
+  HistoryStore* store() const;
+  Item captureItem(const HistoryItem& row) const;
+
+  QPointer<HistoryController> history_;
+  Services services_;
+  QString query_;
+  HistoryStore::Filter filter_ = HistoryStore::Filter::all;
+  std::vector<HistoryItem> items_;
+  qint64 totalBytes_ = 0;
+  bool loaded_ = false;
+  // Stops the waiting debounced reload.
+  std::optional<std::stop_source> pending_;
+  // The history changed since the last reload began: the next one to apply its rows looks
+  // at the kept thumbnails' files again.
+  bool changedSinceReload_ = false;
+  QHash<QString, Thumbnail> thumbnails_;
+};
+
+}  // namespace tovi

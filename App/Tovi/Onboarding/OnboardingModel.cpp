@@ -1,0 +1,80 @@
+#include "Tovi/Onboarding/OnboardingModel.h"
+
+#include "Tovi/Common/Preferences.h"
+
+namespace tovi {
+
+OnboardingModel::OnboardingModel(Step step, Preferences& prefs, Services services, QObject* parent)
+    : QObject(parent),
+      prefs_(prefs),
+      services_(std::move(services)),
+      step_(step),
+      granted_(services_.screenCaptureGranted()),
+      standardKeys_(prefs.useStandardKeys()) {
+  // The timer is the model's own: it cannot fire into a model that is gone.
+  poll_.setInterval(pollInterval);
+  connect(&poll_, &QTimer::timeout, this, [this] { setGranted(services_.screenCaptureGranted()); });
+  poll_.start();
+}
+
+void OnboardingModel::setStep(Step step) {
+  if (step == step_) return;
+  step_ = step;
+  emit stepChanged();
+}
+
+void OnboardingModel::setGranted(bool granted) {
+  if (granted == granted_) return;
+  granted_ = granted;
+  emit grantedChanged();
+}
+
+void OnboardingModel::setLaunchAtLogin(bool on) {
+  if (on == launchAtLogin_) return;
+  launchAtLogin_ = on;
+  emit launchAtLoginChanged();
+}
+
+void OnboardingModel::setStandardKeys(bool on) {
+  if (on == standardKeys_) return;
+  standardKeys_ = on;
+  emit standardKeysChanged();
+}
+
+void OnboardingModel::next() {
+  switch (step_) {
+    case Step::welcome: setStep(Step::permission); break;
+    // Going on does not wait for the permission.
+    case Step::permission: setStep(Step::shortcuts); break;
+    case Step::shortcuts: finish(); break;
+  }
+}
+
+void OnboardingModel::back() {
+  switch (step_) {
+    case Step::welcome: break;
+    case Step::permission: setStep(Step::welcome); break;
+    case Step::shortcuts: setStep(Step::permission); break;
+  }
+}
+
+void OnboardingModel::finish() {
+  prefs_.setOnboardingDone(true);
+  // From now on the choice counts as made, a no included.
+  prefs_.setUseStandardKeysStored(standardKeys_);
+  services_.applyStandardKeys(standardKeys_);
+  // Switched off, an existing login item stays: onboarding only ever adds one.
+  if (launchAtLogin_ && !services_.loginItemEnabled()) services_.setLoginItem(true);
+  emit finished();
+}
+
+void OnboardingModel::requestPermission() {
+  // The desktop has no prompt to show: asking is looking, and a no leads to the settings.
+  if (!services_.screenCaptureGranted()) services_.openPermissionSettings();
+}
+
+void OnboardingModel::openPermissionSettings() { services_.openPermissionSettings(); }
+
+void OnboardingModel::relaunch() { services_.relaunch(); }
+
+}  // namespace tovi

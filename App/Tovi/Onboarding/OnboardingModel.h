@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Tovi/AppServices.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace tovi {
+
+class Preferences;
+
+// What the onboarding window shows and the user chose on it: the page, whether the screen
+// may be captured (polled every second while the model lives), and the two choices of the
+// shortcuts page, which take effect only when onboarding is finished. Each change signal
+// fires only on a real change. Main thread only.
+class OnboardingModel : public QObject {
+  Q_OBJECT
+
+ public:
+  using Step = OnboardingStep;
+
+  static constexpr std::chrono::milliseconds pollInterval{1000};
+
+  // What onboarding asks of the system and does on finishing.
+  struct Services {
+    // Whether the screen may be captured now; polled.
+    std::function<bool()> screenCaptureGranted;
+    // Takes the desktop's screenshot keys over (true) or gives them back, then registers
+    // the hot keys again; tells the user itself when it cannot.
+    std::function<void(bool on)> applyStandardKeys;
+    // Whether the application is opened at login; registers it there (true) or not.
+    std::function<bool()> loginItemEnabled;
+    std::function<void(bool on)> setLoginItem;
+    // Opens the desktop's settings of the screen-capture permission.
+    std::function<void()> openPermissionSettings;
+    // Starts the application again and ends this instance.
+    std::function<void()> relaunch;
+  };
+
+  // At `step`, asking for the permission at once; the choices start with login on and the
+  // stored standard-keys choice (on when never made).
+  OnboardingModel(Step step, Preferences& prefs, Services services, QObject* parent = nullptr);
+
+  Step step() const { return step_; }
+  void setStep(Step step);
+  bool granted() const { return granted_; }
+  bool launchAtLogin() const { return launchAtLogin_; }
+  void setLaunchAtLogin(bool on);
+  bool standardKeys() const { return standardKeys_; }
+  void setStandardKeys(bool on);
+
+  const Preferences& preferences() const { return prefs_; }
+  bool isPolling() const { return poll_.isActive(); }
+  // Stops the permission poll for good (the window is closing).
+  void stopPolling() { poll_.stop(); }
+
+  // The primary button: on to the next page, finishing on the last.
+  void next();
+  // One page back; nothing on the first.
+  void back();
+  // Stores that onboarding is done and the standard-keys choice, applies it, registers the
+  // login item when asked and not there yet, and announces finished().
+  void finish();
+
+  // The permission page's buttons. None changes the model: the poll sees the outcome.
+  // Asks for the permission; when it is not there, opens its settings.
+  void requestPermission();
+  void openPermissionSettings();
+  void relaunch();
+
+ signals:
+  void stepChanged();
+  void grantedChanged();
+  void launchAtLoginChanged();
+  void standardKeysChanged();
+  // finish() stored the choices: the window closes.
+  void finished();
+
+ private:
+  void setGranted(bool granted);
+
+  Preferences& prefs_;
+  Services services_;
+  Step step_;
+  bool granted_;
+  bool launchAtLogin_ = true;
+  bool standardKeys_;
+  QTimer poll_;
+};
+
+}  // namespace tovi

@@ -1,0 +1,149 @@
+#include "Tovi/Recording/RecordingResultController.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/Recording/ConversionError.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/RecordingResultModel.h"
+#include "Tovi/Recording/RecordingResultView.h"
+#include "ToviKit/Files/ByteCountFormatter.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tovi {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("RecordingResult", text); }
+
+// A copy of `source` made by a conversion: its picture, application and length, made now.
+std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind) {
+  auto copy = std::make_shared<CaptureItem>(kind, source.original, 1, source.appName, QDateTime::currentDateTime());
+  copy->duration = source.duration;
+  return copy;
+}
+
+}  // namespace
+
+RecordingResultController::RecordingResultController(RecordingResultServices services)
+    : services_(std::move(services)) {}
+
+void RecordingResultController::open(const Item& item) {
+  if (RecordingResultView* open = window(item->id)) {
+    WindowRegistry::present(open);
+    return;
+  }
+  const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
+  if (!url) return;
+  auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(item, *url, services_), *this);
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  view->setWindowTitle(services_.title(*item));
+  view->resize(width, height);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(), view->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    view->move(frame.topLeft());
+  }
+  windows_.insert(item->id, view);
+  const QUuid id = item->id;
+  QObject::connect(view, &RecordingResultView::closing, view, [this, id, view] {
+    if (MediaPlayer* player = view->model().player()) player->pause();
+    windows_.remove(id);
+  });
+  WindowRegistry::present(view);
+}
+
+RecordingResultView* RecordingResultController::window(const QUuid& id) const { return windows_.value(id); }
+
+void RecordingResultController::makeGIF(const Item& item) {
+  if (!item->videoURL || makingGIFs_.contains(*item->videoURL)) return;
+  services_.toast(tr("Making the GIF…"), std::nullopt, QStringLiteral("photo.stack"), 30);
+  makingGIFs_.insert(*item->videoURL);
+  makeGIFOf(item, *item->videoURL);
+}
+
+QString RecordingResultController::gifPath(const QString& video) const {
+  const QString history = services_.historyFolder();
+  const QString absolute = QFileInfo(video).absoluteFilePath();
+  if (!history.isEmpty() && absolute.startsWith(QDir(history).absolutePath() + QLatin1Char('/')))
+    return QDir::temp().filePath(QFileInfo(video).completeBaseName() + QStringLiteral(".gif"));
+  return RecordingController::gifURL(video);
+}
+
+QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
+  const QString target = gifPath(video);
+  // Made under a name of its own and put in place whole: the target may be the capture's
+  // own GIF, which must survive a failure.
+  const QFileInfo targetInfo(target);
+  const QString partial = targetInfo.dir().filePath(
+      QStringLiteral(".%1-%2.gif")
+          .arg(targetInfo.completeBaseName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+  const auto made = co_await services_.encodeGIF(video, partial, GIFEncoder::Options{15, 1200, std::nullopt});
+  makingGIFs_.remove(video);
+  if (!made) {
+    QFile::remove(partial);
+    services_.report(ConversionError::of(made.error()));
+    co_return;
+  }
+  if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(partial);
+    services_.report(CaptureError::failed(reason));
+    co_return;
+  }
+  const auto copy = copyOf(*item, CaptureKind::gif);
+  copy->gifURL = target;
+  copy->videoURL = video;
+  const auto saved = services_.save(copy, false);
+  if (!saved) {
+    services_.report(CaptureError::failed(saved.error().errorDescription()));
+    co_return;
+  }
+  // The clipboard gets the GIF beside the movie, not the saved copy.
+  services_.copy(*copy);
+  services_.toast(tr("GIF saved and copied"), QFileInfo(saved.value()).fileName(),
+                  QStringLiteral("photo.stack.fill"), 1.8);
+}
+
+void RecordingResultController::compact(const Item& item) {
+  if (!item->videoURL) return;
+  services_.toast(tr("Making a small copy…"), std::nullopt, QStringLiteral("arrow.down.right.and.arrow.up.left"),
+                  60);
+  compactOf(item, *item->videoURL);
+}
+
+QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
+  const QString output = RecordingController::newFileURL(QStringLiteral("Pictavo-compact-"));
+  const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
+  if (!made) {
+    services_.report(ConversionError::of(made.error()));
+    co_return;
+  }
+  const auto copy = copyOf(*item, CaptureKind::recording);
+  copy->videoURL = output;
+  const auto saved = services_.save(copy, false);
+  if (!saved) {
+    services_.report(CaptureError::failed(saved.error().errorDescription()));
+    co_return;
+  }
+  const QFileInfo file(saved.value());
+  services_.copyFile(file.filePath());
+  services_.toast(tr("Small copy saved and copied"),
+                  file.fileName() + QStringLiteral(" \u00B7 ") + ByteCountFormatter::file(file.size()),
+                  QStringLiteral("paperplane.fill"), 3);
+}
+
+}  // namespace tovi

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Tovi/Recording/RecordingResultServices.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace tovi {
+
+class CaptureItem;
+class RecordingResultView;
+
+// The recording result windows, at most one per capture, and the two conversions of a
+// recording that the windows and the thumbnails' menus offer: a GIF and a small copy for
+// messaging services, each saved into the save folder and put on the clipboard (these
+// copies are not filed in the history and get no thumbnail). Main thread only.
+//
+//   RecordingResultController::shared().open(item);   // or brings its window forward
+class RecordingResultController {
+ public:
+  using Item = std::shared_ptr<CaptureItem>;
+
+  explicit RecordingResultController(RecordingResultServices services);
+  RecordingResultController(const RecordingResultController&) = delete;
+  RecordingResultController& operator=(const RecordingResultController&) = delete;
+
+  static RecordingResultController& shared();
+
+  // Opens the capture's window on its movie, else its GIF; brings an open one forward.
+  // Nothing for a capture with neither.
+  void open(const Item& item);
+  // Make, save and copy a GIF, or a small copy, of the capture's movie, saying so in
+  // toasts; each returns at once. Nothing for a capture without a movie, and nothing for
+  // a second GIF of a movie whose GIF is still being made.
+  void makeGIF(const Item& item);
+  void compact(const Item& item);
+
+  // The capture's open window; null when none.
+  RecordingResultView* window(const QUuid& id) const;
+
+  static constexpr int width = 900;
+  static constexpr int height = 620;
+
+ private:
+  QCoro::Task<> makeGIFOf(Item item, QString video);
+  QCoro::Task<> compactOf(Item item, QString video);
+  // Where the GIF of `video` goes: beside it, or in the temporary folder when it is filed
+  // in the history (where nothing would ever delete the GIF).
+  QString gifPath(const QString& video) const;
+
+  const RecordingResultServices services_;
+  QHash<QUuid, QPointer<RecordingResultView>> windows_;
+  // The movies whose GIF is being made.
+  QSet<QString> makingGIFs_;
+};
+
+}  // namespace tovi

@@ -1,0 +1,129 @@
+#include "Tovi/Recording/RecordingResultModel.h"
+
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Recording/ConversionError.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "ToviKit/Files/ByteCountFormatter.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace tovi {
+
+RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
+                                           QObject* parent)
+    : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services) {
+  player_ = services_.makePlayer(item_->videoURL.value_or(url_));
+  updateSize();
+}
+
+RecordingResultModel::~RecordingResultModel() = default;
+
+void RecordingResultModel::updateSize() {
+  const bool gif = item_->kind == CaptureKind::gif;
+  const QString measured = (gif ? item_->gifURL : item_->videoURL).value_or(url_);
+  // A missing file has size 0.
+  const qint64 bytes = QFileInfo(measured).size();
+  // The clock truncates; a duration that is no number reads 0:00.
+  const double duration = item_->duration;
+  const int seconds = std::isfinite(duration) && std::abs(duration) < std::numeric_limits<int>::max()
+                          ? static_cast<int>(duration)
+                          : 0;
+  const QString text = QString::asprintf("%d:%02d", seconds / 60, seconds % 60) + QStringLiteral(" \u00B7 ") +
+                       ByteCountFormatter::file(bytes);
+  if (text == sizeText_) return;
+  sizeText_ = text;
+  emit sizeTextChanged();
+}
+
+void RecordingResultModel::trim() {
+  if (busy_ || trimRange_ || !item_->videoURL || !player_ || player_->duration() <= 0) return;
+  setTrimRange(TrimRange(player_->duration()));
+}
+
+void RecordingResultModel::setTrimStart(qint64 milliseconds) {
+  if (!trimRange_) return;
+  TrimRange range = *trimRange_;
+  range.setStart(milliseconds);
+  setTrimRange(range);
+}
+
+void RecordingResultModel::setTrimEnd(qint64 milliseconds) {
+  if (!trimRange_) return;
+  TrimRange range = *trimRange_;
+  range.setEnd(milliseconds);
+  setTrimRange(range);
+}
+
+void RecordingResultModel::endTrim(bool confirmed) {
+  const std::optional<TrimRange> range = trimRange_;
+  setTrimRange(std::nullopt);
+  // The source of a trim is always the movie, for a GIF recording too.
+  if (!confirmed || !range || !item_->videoURL) return;
+  setBusy(true);
+  applyTrim(this, item_, services_, *item_->videoURL, range->range());
+}
+
+QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> self, Item item,
+                                              RecordingResultServices services, QString movie,
+                                              MediaTimeRange range) {
+  const auto done = [&self] {
+    if (self) self->setBusy(false);
+  };
+  const QString output = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
+  const auto cut = co_await services.trim(movie, range, output);
+  if (!cut) {
+    services.report(ConversionError::of(cut.error()));
+    done();
+    co_return;
+  }
+  // A GIF recording's GIF is made again from the cut before anything of the capture
+  // changes: when that fails the capture keeps its movie, length and GIF together.
+  std::optional<QString> gif;
+  if (item->kind == CaptureKind::gif) {
+    gif = RecordingController::gifURL(output);
+    const auto made = co_await services.encodeGIF(output, *gif, GIFEncoder::Options{15, 1200, std::nullopt});
+    if (!made) {
+      services.report(ConversionError::of(made.error()));
+      done();
+      co_return;
+    }
+  }
+  item->videoURL = output;
+  item->duration = range.duration.seconds();
+  if (gif) item->gifURL = gif;
+  if (self && self->player_) self->player_->setSource(output);
+  services.replaceVideo(item);
+  services.refreshThumbnail(item);
+  if (self) self->updateSize();
+  services.toast(tr("Trimmed"), std::nullopt, QStringLiteral("scissors"), 1.8);
+  done();
+}
+
+void RecordingResultModel::copy() {
+  services_.copy(*item_);
+  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+}
+
+void RecordingResultModel::save() {
+  const auto saved = services_.save(item_, true);
+  if (!saved) services_.report(CaptureError::failed(saved.error().errorDescription()));
+}
+
+void RecordingResultModel::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  emit busyChanged();
+}
+
+void RecordingResultModel::setTrimRange(std::optional<TrimRange> range) {
+  if (range == trimRange_) return;
+  trimRange_ = range;
+  emit trimRangeChanged();
+}
+
+}  // namespace tovi

@@ -1,0 +1,88 @@
+#include "Tovi/Recording/RecordingWindows.h"
+
+#include "Platform/DisplayGeometry.h"
+#include "Tovi/Recording/AreaBorder.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/RecordingPanel.h"
+#include "Tovi/Recording/RecordingPanelModel.h"
+
+#include <QScreen>
+
+#include <cmath>
+
+namespace tovi {
+
+namespace {
+
+Rect onScreen(const Rect& area, const QScreen& screen) {
+  return area.offsetBy(screen.geometry().x(), screen.geometry().y());
+}
+
+}  // namespace
+
+RecordingWindows::RecordingWindows() = default;
+
+RecordingWindows::~RecordingWindows() = default;
+
+std::optional<Rect> RecordingWindows::areaOnScreen(const RecordTarget::Area& area) {
+  const QScreen* screen = DisplayGeometry::screen(area.display.id);
+  if (!screen) return std::nullopt;
+  return onScreen(area.rect, *screen);
+}
+
+Rect RecordingWindows::borderFrame(const Rect& area) { return area.insetBy(-borderGrowth, -borderGrowth); }
+
+Point RecordingWindows::panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border) {
+  if (border && visibleFrame.maxY() > border->maxY() + panelGap + panel.height)
+    return {border->midX() - panel.width / 2, border->maxY() + panelGap};
+  return {visibleFrame.midX() - panel.width / 2, visibleFrame.maxY() - panelMargin - panel.height};
+}
+
+void RecordingWindows::showBorder(const RecordTarget& target) {
+  const auto* area = std::get_if<RecordTarget::Area>(&target.value);
+  if (!area) return;
+  if (const std::optional<Rect> frame = areaOnScreen(*area)) openBorder(*frame, true);
+}
+
+void RecordingWindows::openBorder(const Rect& area, bool clickThrough) {
+  border_ = std::make_unique<AreaBorder>(clickThrough);
+  border_->setGeometry(borderFrame(area).toQRectF().toRect());
+  border_->show();
+  border_->raise();
+}
+
+void RecordingWindows::showPanel(RecordingController& controller) {
+  panel_ = std::make_unique<RecordingPanel>(new RecordingPanelModel(controller));
+  const QScreen* screen = DisplayGeometry::screenUnderMouse();
+  const Rect visible = screen ? Rect::fromQRectF(QRectF(screen->availableGeometry())) : Rect();
+  std::optional<Rect> border;
+  if (border_) border = Rect::fromQRectF(QRectF(border_->geometry()));
+  const Point origin =
+      panelOrigin(Size{double(panel_->width()), double(panel_->height())}, visible, border);
+  panel_->move(int(std::lround(origin.x)), int(std::lround(origin.y)));
+  panel_->show();
+  panel_->raise();
+}
+
+void RecordingWindows::close() {
+  if (panel_) {
+    // The panel's own buttons end the recording, which closes it: it goes once their
+    // click is over.
+    panel_->hide();
+    panel_.release()->deleteLater();
+  }
+  border_.reset();
+}
+
+std::vector<QWidget*> RecordingWindows::demoPanels(RecordingController& controller, const Rect& area,
+                                                   QScreen* screen) {
+  controller.demoRecording();
+  border_.reset();
+  if (screen) openBorder(onScreen(area, *screen), false);
+  showPanel(controller);
+  std::vector<QWidget*> windows{panel_.get()};
+  if (border_) windows.push_back(border_.get());
+  return windows;
+}
+
+}  // namespace tovi

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Tovi/Recording/RecordTarget.h"
+#include "ToviKit/Model/Point.h"
+#include "ToviKit/Model/Rect.h"
+#include "ToviKit/Model/Size.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QScreen;
+class QWidget;
+
+namespace tovi {
+
+class AreaBorder;
+class RecordingController;
+class RecordingPanel;
+
+// The windows around a running recording: the dashed border just outside a recorded area
+// and the floating panel with the clock and the buttons. GUI thread only.
+class RecordingWindows {
+ public:
+  static constexpr double borderGrowth = 4;
+  // Between the border's bottom and the panel's top.
+  static constexpr double panelGap = 12;
+  // Between the panel's bottom and the bottom of the screen's visible part.
+  static constexpr double panelMargin = 24;
+
+  RecordingWindows();
+  ~RecordingWindows();
+  RecordingWindows(const RecordingWindows&) = delete;
+  RecordingWindows& operator=(const RecordingWindows&) = delete;
+
+  // The area in global points on its display's screen as it is now; none when no screen
+  // has the display's id.
+  static std::optional<Rect> areaOnScreen(const RecordTarget::Area& area);
+  // The border's window around an area lying at `area` in global points.
+  static Rect borderFrame(const Rect& area);
+  // Where a panel of `panel` size goes: centred under the border, panelGap below it, when
+  // it fits above the bottom of `visibleFrame`; else centred on `visibleFrame`, panelMargin
+  // above its bottom. Global points, top-left origins.
+  static Point panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border);
+
+  // Opens the border around an area target whose display is there; otherwise nothing.
+  void showBorder(const RecordTarget& target);
+  // Opens the panel of `controller`'s recording on the screen under the pointer.
+  void showPanel(RecordingController& controller);
+  // Closes the panel and the border.
+  void close();
+
+  // For the snapshot mode: puts `controller` in a recording of 12 s and opens a floating
+  // border over `area` (points from `screen`'s top-left corner) and the panel; gives the
+  // panel and the border.
+  std::vector<QWidget*> demoPanels(RecordingController& controller, const Rect& area, QScreen* screen);
+
+  RecordingPanel* panel() const { return panel_.get(); }
+  AreaBorder* border() const { return border_.get(); }
+
+ private:
+  void openBorder(const Rect& area, bool clickThrough);
+
+  std::unique_ptr<RecordingPanel> panel_;
+  std::unique_ptr<AreaBorder> border_;
+};
+
+}  // namespace tovi

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Tovi/AppServices.h"
+#include "Tovi/Settings/SettingsTab.h"
+#include "ToviKit/Annotation/Annotation.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tovi {
+
+class Preferences;
+class StatusItemController;
+
+// "--snapshot-windows <folder>": a scripted run that stages the application's windows one
+// after another over made-up content, pictures each as a PNG in the folder, writes
+// "report.txt" there and ends the application. The user's settings and history are never
+// touched: the run keeps both in scratch places that are gone when it ends. Main thread only.
+//
+//   SnapshotMode::run(folder, services);   // returns at once; the script goes on
+namespace SnapshotMode {
+
+struct Services {
+  // Opens the onboarding window at a step, or moves the open one there; its permission
+  // probe answers false, so the permission page shows its requests.
+  std::function<void(OnboardingStep step)> showOnboarding;
+  // Opens the settings window on a page, or switches the open one there.
+  std::function<void(SettingsTab tab)> showSettings;
+  // Opens the what's new window, or brings the open one forward.
+  std::function<void()> showWhatsNew;
+  // A menu bar item of its own, for its menu's rows.
+  std::function<std::unique_ptr<StatusItemController>()> makeStatusItem;
+  // The settings the staged windows read; the scratch suite by the time the script asks.
+  std::function<Preferences&()> preferences;
+  // Ends the application through its normal quit.
+  std::function<void()> quit;
+};
+
+// The scratch settings suite: the application's own name followed by ".snapshots".
+QString suiteName();
+
+// The folder after the first "--snapshot-windows", a relative one taken from
+// `workingFolder`; none when the flag is absent or last.
+std::optional<QString> folder(const QStringList& arguments, const QString& workingFolder);
+
+// The report's first line: "screen W×H pt, scale S, <product>", S in its shortest exact
+// form with ".0" kept for whole numbers (1 -> "1.0", 1.25 -> "1.25").
+QString screenLine(QSize points, double scale, const QString& product);
+
+// The ten demo marks laid on the demo mail picture, one or more of each common kind:
+// positions and most widths are design points times `k` (the screen's scale); the size of
+// the picture, in pixels, does not change them.
+std::vector<Annotation> sampleMarks(Size size, double k);
+
+// Makes the folder (failing quietly: the pictures and the report then fail the same way),
+// moves settings and history to scratch places and starts the script, which ends the
+// application when it is done.
+void run(const QString& folder, Services services);
+
+}  // namespace SnapshotMode
+
+}  // namespace tovi

@@ -1,0 +1,500 @@
+// The canvas's gestures in a real editor window on the X server with the window manager,
+// driven by pointer input through Qt's window system (QTest), at zoom 1 and 2: an arrow,
+// a square drawn with Shift, moved, resized by a handle, and a crop draft dragged against
+// the image's edge. The window is saved beside the test executables
+// ("gestures-zoom-<zoom>-<state>.png") to be looked at.
+//
+// The end-to-end tests start the built application as a new user: a capture opens the
+// editor, an XTest drag draws an arrow, or the key T, a click and typed keys a text; Ctrl+W
+// closes the window, and the saved file holds the arrow or the text.
+//
+// With the toolbar's keys, end to end: R and a drag draw a rectangle, Ctrl+Return (Done)
+// closes the editor, and the clipboard and the saved file both hold the rectangle.
+//
+// The smart pen on the real clock: a rough rectangle held still snaps to a rectangle, and
+// what is drawn after the snap is not kept ("smart-pen-<state>.png"; end to end
+// "smart-pen-end-to-end.png").
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "Tovi/Editor/EditorWindowController.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/X11.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Editor/CanvasScrollView.h"
+#include "Tovi/Editor/CanvasView.h"
+#include "Tovi/Editor/EditorModel.h"
+
+#include "EditorTestSupport.h"
+#include "Support/PictavoProcess.h"
+#include "Support/RawWindows.h"
+#include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovi {
+namespace {
+
+using Kind = Annotation::Kind;
+
+// The pointer over an editor window's canvas, aimed at image points.
+class Pointer {
+ public:
+  explicit Pointer(EditorWindowController& window) : window_(window) {}
+
+  // Where an image point lies in the window, at the present zoom and scroll.
+  QPoint at(Point imagePoint) const {
+    const CanvasView& canvas = window_.canvas();
+    const Point v = canvas.viewPoint(imagePoint);
+    const double zoom = window_.scroll().magnification();
+    return canvas.mapTo(&window_, QPoint(qRound(v.x * zoom), qRound(v.y * zoom)));
+  }
+
+  // Press, a move halfway, a move to `to` (with `modifiers` held), release.
+  void drag(Point from, Point to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    QWindow* w = window_.windowHandle();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at(from));
+    QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, Qt::NoModifier, at((from + to) * 0.5));
+    QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, modifiers, at(to));
+    QTest::mouseRelease(w, Qt::LeftButton, modifiers, at(to));
+  }
+
+ private:
+  EditorWindowController& window_;
+};
+
+// An editor window on a 480 x 300 capture of `paper`, shown.
+struct ShownEditor {
+  explicit ShownEditor(QColor paper)
+      : services(*prefs),
+        window(std::make_shared<CaptureItem>(CaptureKind::area, plain(480, 300, paper), 1, std::nullopt,
+                                             QDateTime::currentDateTime()),
+               services.services()) {
+    window.show();
+  }
+  bool exposed() const {
+    return test::waitUntil([&] { return window.windowHandle()->isExposed(); });
+  }
+
+  test::ScratchPreferences prefs;
+  EditorServices services;
+  EditorWindowController window;
+};
+
+void save(const QImage& shot, double zoom, const char* state) {
+  shot.save(QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral("gestures-zoom-%1-%2.png").arg(zoom).arg(QLatin1String(state))));
+}
+
+void expectShape(const Annotation& mark, Kind kind, Point start, Point end) {
+  EXPECT_EQ(mark.kind, kind);
+  EXPECT_EQ(mark.start, start);
+  EXPECT_EQ(mark.end, end);
+}
+
+TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
+  const QColor paper(225, 228, 232);
+  const QRgb red = RGBA::Red().qColor().rgb();
+  for (const double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    ShownEditor shown(paper);
+    ASSERT_TRUE(shown.exposed());
+    EditorWindowController& window = shown.window;
+    window.scroll().setMagnification(zoom);
+    EditorModel& model = window.model();
+    const Pointer pointer(window);
+
+    // The starting tool draws an arrow; with Shift the rectangle tool draws a square.
+    ASSERT_EQ(model.tool(), EditorTool::arrow);
+    pointer.drag({40, 40}, {200, 120});
+    model.setTool(EditorTool::rectangle);
+    pointer.drag({260, 60}, {300, 80}, Qt::ShiftModifier);
+    const std::vector<Annotation>& marks = model.document().annotations;
+    ASSERT_EQ(marks.size(), 2u);
+    expectShape(marks[0], Kind::arrow, {40, 40}, {200, 120});
+    expectShape(marks[1], Kind::rectangle, {260, 60}, {300, 100});
+
+    // The select tool moves the square by its edge, then resizes it by its bottom-right
+    // handle, pressed 2 pixels off it.
+    model.setTool(EditorTool::select);
+    pointer.drag({260, 80}, {280, 100});
+    expectShape(model.document().annotations.at(1), Kind::rectangle, {280, 80}, {320, 120});
+    pointer.drag({322, 121}, {360, 150});
+    expectShape(model.document().annotations.at(1), Kind::rectangle, {280, 80}, {360, 150});
+    EXPECT_EQ(model.undoStack().past.size(), 4u);
+
+    const QPoint arrowMiddle = pointer.at({120, 80});
+    const QPoint squareInside = pointer.at({320, 115});
+    const QImage drawn = onScreen(window, [&](const QImage& shot) {
+      return near(shot.pixel(arrowMiddle), red) && near(shot.pixel(squareInside), paper.rgb());
+    });
+    ASSERT_FALSE(drawn.isNull()) << "the arrow never showed";
+    save(drawn, zoom, "marks");
+
+    // The crop draft: its top-left corner dragged in, then the draft pushed past the top
+    // left, where it stops flush at its size.
+    model.setTool(EditorTool::crop);
+    pointer.drag({3, 3}, {100, 60});
+    EXPECT_EQ(model.cropDraft(), Rect(100, 60, 380, 240));
+    pointer.drag({200, 150}, {50, 50});
+    EXPECT_EQ(model.cropDraft(), Rect(0, 0, 380, 240));
+    EXPECT_EQ(model.undoStack().past.size(), 4u);
+
+    // Dimmed outside the draft, clear inside.
+    const QPoint outside = pointer.at({395, 120});
+    const QPoint inside = pointer.at({300, 20});
+    const QRgb dimmed = qRgb(paper.red() / 2, paper.green() / 2, paper.blue() / 2);
+    const QImage cropping = onScreen(window, [&](const QImage& shot) {
+      return near(shot.pixel(outside), dimmed) && near(shot.pixel(inside), paper.rgb());
+    });
+    ASSERT_FALSE(cropping.isNull()) << "the crop draft never showed";
+    save(cropping, zoom, "crop");
+  }
+}
+
+// The frame, in root pixels, of a window of the process `pid` that the window manager
+// manages and that is at least `minimum` in size: the editor among its windows.
+std::optional<QRect> managedWindowOf(const test::RawClient& client, qint64 pid, QSize minimum) {
+  xcb_connection_t* c = client.connection();
+  for (const std::uint32_t window : test::managedClientWindows()) {
+    const std::vector<std::uint32_t> pids = test::RawClient::property(c, window, "_NET_WM_PID");
+    if (pids.empty() || qint64(pids.front()) != pid) continue;
+    const X11::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    const X11::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, client.root(), 0, 0), nullptr));
+    if (!geometry || !origin || geometry->width < minimum.width() || geometry->height < minimum.height()) continue;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+  }
+  return std::nullopt;
+}
+
+// The block of `rgb` around the middle of `image`, found along its middle row and column;
+// null when the middle is not of that colour.
+QRect blockAroundMiddle(const QImage& image, QRgb rgb) {
+  const QPoint m(image.width() / 2, image.height() / 2);
+  const auto is = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && (image.pixel(x, y) & 0xFFFFFF) == rgb;
+  };
+  if (!is(m.x(), m.y())) return {};
+  int left = m.x(), right = m.x(), top = m.y(), bottom = m.y();
+  while (is(left - 1, m.y())) --left;
+  while (is(right + 1, m.y())) ++right;
+  while (is(m.x(), top - 1)) --top;
+  while (is(m.x(), bottom + 1)) ++bottom;
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The built application started by a new user, whose capture of a coloured window is saved
+// at once and opens the editor, which shows it at 100 %.
+class EditorEndToEnd : public testing::Test {
+ protected:
+  static constexpr std::uint32_t colour = 0x3070C0;
+
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    const QString shots = home.filePath(QStringLiteral("Shots"));
+    ASSERT_TRUE(QDir().mkpath(shots));
+    {
+      qputenv(DefaultsStore::directoryVariable,
+              QFile::encodeName(home.filePath(QStringLiteral(".config/org.pictavo.Pictavo"))));
+      Preferences prefs(DefaultsStore::standard());
+      qunsetenv(DefaultsStore::directoryVariable);
+      prefs.setAfterEditor(true);
+      prefs.setSaveFolderChosen(shots);
+    }
+
+    // The colour to capture, away from the middle of the screen, where the editor opens.
+    coloured = client.show({1200, 40, 360, 260}, colour, "Coloured", true);
+    home.start(pictavo, {});
+    ASSERT_TRUE(pictavo.waitForStarted());
+    // Capture Area's keys for someone who has not chosen yet: the standard ⇧⌘4.
+    ASSERT_TRUE(client.openOverlay(pictavo.processId(), XK_4, {XK_Control_L, XK_Shift_L}))
+        << "the overlay never opened";
+    test::drag({1220, 60}, {1520, 260});
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          const QStringList files = QDir(shots).entryList({QStringLiteral("*.png")}, QDir::Files);
+          if (files.size() == 1) saved = QDir(shots).filePath(files.front());
+          return !saved.isEmpty() && QImage(saved).size() == QSize(300, 200);
+        },
+        30000))
+        << "no picture of 300 x 200 pixels was saved";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          editor = managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+          if (!editor) return false;
+          const QRect block = blockAroundMiddle(client.grab(*editor), colour);
+          canvas = block.translated(editor->topLeft());
+          return block.size() == QSize(300, 200);
+        },
+        30000))
+        << "no editor window showed the capture";
+  }
+
+  // Keys typed now reach the editor: the window manager has given it the focus.
+  bool editorActive() const {
+    const QString active = test::xdotool({QStringLiteral("getactivewindow")}).trimmed();
+    const std::vector<std::uint32_t> pids =
+        test::RawClient::property(client.connection(), active.toUInt(), "_NET_WM_PID");
+    return !pids.empty() && qint64(pids.front()) == pictavo.processId();
+  }
+
+  void TearDown() override {
+    pictavo.kill();
+    pictavo.waitForFinished();
+    if (coloured) client.destroy(coloured);
+  }
+
+  // Ctrl+W closes the window, which writes the edits into the saved file; the file once
+  // `holds` says so, else the last one read.
+  QImage closeAndRead(const std::function<bool(const QImage&)>& holds) {
+    test::typeKey(XK_w, {XK_Control_L});
+    QImage picture;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+          picture = QImage(saved);
+          return !picture.isNull() && holds(picture);
+        },
+        30000))
+        << "the saved file never held the edit";
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize); },
+        20000))
+        << "the editor window stayed open";
+    return picture;
+  }
+
+  void saveEditor(const char* name) {
+    client.grab(*editor).save(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(name)));
+  }
+
+  const test::NewUserHome home;
+  test::RawClient client;
+  xcb_window_t coloured = 0;
+  QProcess pictavo;
+  QString saved;
+  std::optional<QRect> editor;
+  // The capture on the screen, in root pixels.
+  QRect canvas;
+};
+
+using CanvasGesturesEndToEnd = EditorEndToEnd;
+
+TEST_F(CanvasGesturesEndToEnd, ANewUserDrawsAnArrowThatTheSavedFileKeeps) {
+  // A drag with the starting tool, the arrow, from (60, 50) to (240, 150) of the capture.
+  test::drag(canvas.topLeft() + QPoint(60, 50), canvas.topLeft() + QPoint(240, 150));
+  const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
+  const QPoint middle = canvas.topLeft() + QPoint(150, 100);
+  ASSERT_TRUE(test::waitUntil([&] { return near(client.grab(QRect(middle, QSize(1, 1))).pixel(0, 0), red); }, 20000))
+      << "no arrow showed on the canvas";
+  saveEditor("gestures-end-to-end.png");
+
+  const QImage picture = closeAndRead([&](const QImage& p) { return near(p.pixel(150, 100), red); });
+  ASSERT_EQ(picture.size(), QSize(300, 200));
+  // Away from the arrow the capture is as it was.
+  EXPECT_EQ(picture.pixel(20, 180) & 0xFFFFFF, colour);
+  EXPECT_EQ(picture.pixel(280, 20) & 0xFFFFFF, colour);
+}
+
+using EditorToolbarEndToEnd = EditorEndToEnd;
+
+// The picture on the X clipboard as another program reads it, this test's event loop
+// running meanwhile.
+QImage clipboardForOthers() {
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+  EXPECT_TRUE(test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
+  return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+}
+
+TEST_F(EditorToolbarEndToEnd, ANewUserDrawsARectangleAndDoneCopiesAndSavesIt) {
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  test::typeKey(XK_r);
+  test::drag(canvas.topLeft() + QPoint(60, 50), canvas.topLeft() + QPoint(240, 150));
+  const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
+  const QPoint leftEdge = canvas.topLeft() + QPoint(60, 100);
+  ASSERT_TRUE(
+      test::waitUntil([&] { return near(client.grab(QRect(leftEdge, QSize(1, 1))).pixel(0, 0), red); }, 20000))
+      << "no rectangle showed on the canvas";
+  saveEditor("toolbar-end-to-end.png");
+
+  // Done: Ctrl+Return.
+  test::typeKey(XK_Return, {XK_Control_L});
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize); }, 20000))
+      << "the editor window stayed open";
+  const auto holdsRectangle = [&](const QImage& p) {
+    return p.size() == QSize(300, 200) && near(p.pixel(60, 100), red) && near(p.pixel(150, 100), colour);
+  };
+  const QImage copied = clipboardForOthers();
+  EXPECT_TRUE(holdsRectangle(copied)) << "the clipboard holds " << copied.width() << "x" << copied.height();
+  EXPECT_TRUE(test::waitUntil([&] { return holdsRectangle(QImage(saved)); }, 20000))
+      << "the saved file never held the rectangle";
+}
+
+using CanvasTextEndToEnd = EditorEndToEnd;
+
+// How many pixels of `area` are nearly `rgb`.
+int countNear(const QImage& image, const QRect& area, QRgb rgb) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.valid(x, y) && near(image.pixel(x, y), rgb, 40)) ++count;
+  return count;
+}
+
+TEST_F(CanvasTextEndToEnd, ANewUserTypesATextThatTheSavedFileKeeps) {
+  // T chooses the text tool; a click places a text just above it and opens its editor.
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  test::typeKey(XK_t);
+  test::click(canvas.topLeft() + QPoint(40, 110));
+  // Where the text goes, in capture pixels: a line of the medium size above the click.
+  const QRect line(36, 80, 120, 45);
+  // The editor's caret shows there once it has opened.
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !test::uniform(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), 0xFF000000u | colour); },
+      20000))
+      << "no text editor opened";
+  test::typeKey(XK_h, {XK_Shift_L});
+  for (const std::uint32_t key : {XK_e, XK_l, XK_l, XK_o}) test::typeKey(key);
+  const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
+  const auto shown = [&] {
+    return countNear(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), red) > 40;
+  };
+  const bool typed = test::waitUntil(shown, 20000);
+  saveEditor("text-end-to-end-typing.png");
+  ASSERT_TRUE(typed) << "the typed text never showed in the editor";
+
+  // Escape keeps the text.
+  test::typeKey(XK_Escape);
+  const QImage picture = closeAndRead([&](const QImage& p) { return countNear(p, line, red) > 40; });
+  ASSERT_EQ(picture.size(), QSize(300, 200));
+  // The text stays in its line.
+  EXPECT_EQ(countNear(picture, QRect(0, 140, 300, 60), red), 0);
+  EXPECT_EQ(picture.pixel(280, 20) & 0xFFFFFF, colour);
+}
+
+// A rough rectangle from `lo` to `hi` whose left side bows inwards by 12 pixels and
+// ends 4 pixels from where it began: only a snap straightens the left side.
+std::vector<Point> roughRectangle(Point lo, Point hi) {
+  const double middle = (lo.y + hi.y) / 2;
+  return handDrawn({lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, {lo.x + 12, middle}, {lo.x + 4, lo.y + 4}}, 5, 1);
+}
+
+bool isRed(QRgb pixel) { return near(pixel, RGBA::Red().qColor().rgb(), 40); }
+
+TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
+  const QColor paper(225, 228, 232);
+  ShownEditor shown(paper);
+  ASSERT_TRUE(shown.exposed());
+  EditorWindowController& window = shown.window;
+  EditorModel& model = window.model();
+  model.setTool(EditorTool::pen);
+  ASSERT_TRUE(model.smartPen());
+  const Pointer pointer(window);
+  QWindow* w = window.windowHandle();
+
+  // Drawn at a hand's pace: the events' time stamps 16 ms apart.
+  const Point lo{80, 60};
+  const Point hi{320, 220};
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, pointer.at(lo));
+  for (const Point at : roughRectangle(lo, hi))
+    QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, Qt::NoModifier, pointer.at(at), 16);
+  const auto mark = [&] { return model.document().annotations.at(0); };
+  ASSERT_TRUE(test::waitUntil([&] { return mark().kind == Kind::rectangle; }, 20000))
+      << "the stroke never snapped";
+  const Annotation snapped = mark();
+  EXPECT_LE(snapped.start.distance(lo), 3);
+  EXPECT_LE(snapped.end.distance(hi), 3);
+
+  // Dragging on to the far corner of the capture changes nothing.
+  const Point far{460, 290};
+  for (const Point at : handDrawn({lo + Point{4, 4}, far}, 10))
+    QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, Qt::NoModifier, pointer.at(at), 16);
+  EXPECT_EQ(mark(), snapped);
+  // The left side is straight, at the box's edge; the tail is nowhere.
+  const QPoint leftSide = pointer.at({lo.x, (lo.y + hi.y) / 2});
+  const QPoint tail = pointer.at({420, 266});
+  const QImage before = onScreen(
+      window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
+  ASSERT_FALSE(before.isNull()) << "the rectangle never showed";
+  before.save(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("smart-pen-before-release.png")));
+
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, pointer.at(far));
+  ASSERT_EQ(model.document().annotations.size(), 1u);
+  EXPECT_EQ(mark(), snapped);
+  EXPECT_EQ(model.undoStack().past.size(), 1u);
+  const QImage after = onScreen(
+      window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
+  ASSERT_FALSE(after.isNull()) << "the rectangle did not stay";
+  after.save(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("smart-pen-after-release.png")));
+
+  // One undo takes the whole stroke away.
+  model.undo();
+  EXPECT_TRUE(model.document().annotations.empty());
+}
+
+using SmartPenEndToEnd = EditorEndToEnd;
+
+TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean) {
+  const auto onCanvas = [&](Point p) { return canvas.topLeft() + QPoint(qRound(p.x), qRound(p.y)); };
+  const auto redAt = [&](Point p) { return isRed(client.grab(QRect(onCanvas(p), QSize(1, 1))).pixel(0, 0)); };
+
+  // The pen, then a rough rectangle drawn at a hand's pace and held still until it snaps.
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  test::typeKey(XK_p);
+  const Point lo{40, 30};
+  const Point hi{220, 150};
+  const Point leftSide{lo.x, (lo.y + hi.y) / 2};
+  std::vector<QPoint> path;
+  for (const Point at : roughRectangle(lo, hi)) path.push_back(onCanvas(at));
+  test::press(onCanvas(lo));
+  test::moveThrough(path, 15);
+  ASSERT_TRUE(test::waitUntil([&] { return redAt(leftSide); }, 20000)) << "the stroke never snapped";
+
+  // On to the far corner, where the button comes up: nothing of that tail is drawn.
+  const Point far{290, 190};
+  std::vector<QPoint> tail;
+  for (const Point at : handDrawn({lo + Point{4, 4}, far}, 10)) tail.push_back(onCanvas(at));
+  test::moveThrough(tail, 15);
+  test::release();
+  const Point onTail{260, 171};
+  saveEditor("smart-pen-end-to-end.png");
+
+  const QImage picture =
+      closeAndRead([&](const QImage& file) { return isRed(file.pixel(int(leftSide.x), int(leftSide.y))); });
+  ASSERT_EQ(picture.size(), QSize(300, 200));
+  // Its four sides, straight; inside, outside and along the tail, the capture as it was.
+  for (const Point side : {Point{130, lo.y}, Point{130, hi.y}, Point{hi.x, 90}, leftSide})
+    EXPECT_TRUE(isRed(picture.pixel(int(side.x), int(side.y)))) << side.x << ", " << side.y;
+  for (const Point clear : {Point{130, 90}, onTail, Point{280, 20}, Point{20, 180}})
+    EXPECT_EQ(picture.pixel(int(clear.x), int(clear.y)) & 0xFFFFFF, colour) << clear.x << ", " << clear.y;
+}
+
+}  // namespace
+}  // namespace tovi

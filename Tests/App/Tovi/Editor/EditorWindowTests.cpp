@@ -1,0 +1,339 @@
+// The editor window offscreen: its size and zoom, the menu's commands and their enabled
+// states, saving, copying and sharing, and the close sequence.
+#include "Tovi/Editor/EditorWindowController.h"
+
+#include "EditorTestSupport.h"
+#include "Support/ScratchPreferences.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Editor/CanvasScrollView.h"
+#include "Tovi/Editor/CanvasView.h"
+#include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorToolbar.h"
+#include "Tovi/Editor/InlineTextEditor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+namespace tovi {
+namespace {
+
+std::shared_ptr<CaptureItem> capture(int width, int height) {
+  return std::make_shared<CaptureItem>(CaptureKind::area, plain(width, height, Qt::darkCyan), 1, std::nullopt,
+                                       QDateTime::currentDateTime());
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<EditorWindowController> open(int width, int height) {
+    return std::make_unique<EditorWindowController>(capture(width, height), services.services());
+  }
+
+  // Runs a command by its name, as the responder chain does.
+  static void run(EditorWindowController& window, const char* selector) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, selector)) << selector;
+  }
+
+  static double zoom(const EditorWindowController& window) { return window.scroll().magnification(); }
+
+  // The zoom of a 2000 x 1200 capture in a window of 1296 x 810 (90 % of the screen): its
+  // canvas with margins of 30 in the room below the toolbar.
+  static double largeCaptureZoom(const EditorWindowController& window) {
+    return std::min((1296.0 - 60) / 2000, (810.0 - window.toolbar().height() - 60) / 1200);
+  }
+
+  test::ScratchPreferences prefs;
+  EditorServices services{*prefs};
+};
+
+TEST_F(EditorWindowTest, TheZoomCommandsStepAndStayWithinTheirBounds) {
+  struct Case {
+    double from;
+    const char* command;
+    double to;
+  };
+  const Case cases[] = {
+      {1.0, "zoomIn", 1.25},          {7.0, "zoomIn", 8.0},           {8.0, "zoomIn", 8.0},
+      {1.0, "zoomOut", 0.8},          {0.11, "zoomOut", 0.1},         {0.1, "zoomOut", 0.1},
+      {3.0, "zoomToActualSize", 1.0}, {0.2, "zoomToActualSize", 1.0},
+  };
+  const auto window = open(300, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " from " << c.from);
+    window->scroll().setMagnification(c.from);
+    run(*window, c.command);
+    EXPECT_DOUBLE_EQ(zoom(*window), c.to);
+  }
+}
+
+TEST_F(EditorWindowTest, ZoomToFitLeavesAMarginAndNeverEnlarges) {
+  struct Case {
+    const char* name;
+    QSize viewport;
+    Size canvas;
+    double zoom;
+  };
+  const Case cases[] = {
+      {"a canvas that fits shows at 100 %", {1000, 700}, {400, 300}, 1.0},
+      {"exactly the viewport less the margins", {1000, 700}, {940, 640}, 1.0},
+      {"too wide: the width decides", {1000, 700}, {1880, 300}, 0.5},
+      {"too tall: the height decides", {1000, 700}, {400, 1280}, 0.5},
+      {"a viewport narrower than the margins assumes 100 points", {150, 700}, {500, 100}, 0.2},
+      {"no room at all, 100 points too", {0, 0}, {1000, 400}, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(EditorWindowController::fitMagnification(c.viewport, c.canvas), c.zoom);
+  }
+
+  // The window's own command fits its canvas into its scroll view.
+  const auto window = open(2000, 1000);
+  window->resize(1060, 760);
+  window->show();
+  window->scroll().setMagnification(3);
+  run(*window, "zoomToFit");
+  EXPECT_DOUBLE_EQ(zoom(*window), 0.5);
+}
+
+TEST_F(EditorWindowTest, OpensSizedToItsCaptureWithinTheScreen) {
+  struct Case {
+    const char* name;
+    QSize capture;
+    QSize window;
+    double zoom;
+  };
+  // The screen is 1440 x 900: 90 % of it is 1296 x 810.
+  const Case cases[] = {
+      {"a small capture opens at the minimum, at 100 %", {200, 100}, {820, 480}, 1.0},
+      {"a single pixel", {1, 1}, {820, 480}, 1.0},
+      {"room of 80 x 180 around a middling capture", {1000, 500}, {1080, 680}, 1.0},
+      {"a large capture is capped at 90 % and zoomed out", {2000, 1200}, {1296, 810}, 0},
+      {"a very wide one", {10000, 600}, {1296, 780}, (1296.0 - 60) / 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto window = open(c.capture.width(), c.capture.height());
+    EXPECT_EQ(window->size(), c.window);
+    // The large capture fits the height the toolbar leaves.
+    EXPECT_DOUBLE_EQ(zoom(*window), c.zoom ? c.zoom : largeCaptureZoom(*window));
+    EXPECT_EQ(window->geometry().center(), services.screen.center());
+    // The zoomed canvas fits, centred while smaller than the viewport.
+    window->show();
+    const QWidget* viewport = window->scroll().viewport();
+    const QRect canvas = window->canvas().geometry();
+    EXPECT_LE(canvas.width(), viewport->width());
+    EXPECT_LE(canvas.height(), viewport->height());
+    EXPECT_NEAR(canvas.center().x(), viewport->rect().center().x(), 1);
+    EXPECT_NEAR(canvas.center().y(), viewport->rect().center().y(), 1);
+    window->hide();
+  }
+}
+
+TEST_F(EditorWindowTest, TheWindowIsTitledWithTheNameTheCaptureIsSavedUnder) {
+  prefs->setFileNameTemplate(QStringLiteral("Shot {n} {w}x{h}"));
+  prefs->setFileCounter(6);
+  const auto window = open(120, 80);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Shot 007 120x80"));
+  EXPECT_EQ(window->minimumSize(), QSize(820, 480));
+}
+
+TEST_F(EditorWindowTest, ACropRefitsTheZoomAColourChangeDoesNot) {
+  const auto window = open(2000, 1200);
+  EditorModel& model = window->model();
+  const Annotation mark = addBox(window->model(), {100, 100}, {400, 300}, RGBA::Red());
+  model.select(mark);
+  window->scroll().setMagnification(2);
+
+  model.setColor(RGBA::Blue());
+  ASSERT_EQ(model.document().annotations.back().color, RGBA::Blue());
+  EXPECT_DOUBLE_EQ(zoom(*window), 2);
+
+  model.setTool(EditorTool::crop);
+  model.setCropDraft(Rect(0, 0, 500, 400));
+  model.applyCrop();
+  ASSERT_EQ(window->canvas().frameSize(), (Size{500, 400}));
+  EXPECT_DOUBLE_EQ(zoom(*window), 1);
+
+  // Undoing the crop gives the large canvas back, fitted again.
+  window->scroll().setMagnification(2);
+  run(*window, "undo");
+  EXPECT_DOUBLE_EQ(zoom(*window), largeCaptureZoom(*window));
+}
+
+TEST_F(EditorWindowTest, UndoRedoAndDeleteAreEnabledOnlyWithSomethingToActOn) {
+  const auto window = open(300, 200);
+  const auto enabled = [&] {
+    QStringList on;
+    for (const char* selector : {"undo", "redo", "deleteSelection", "saveDocument", "zoomIn"})
+      if (window->validateCommand(selector)) on << QLatin1String(selector);
+    return on;
+  };
+  EXPECT_EQ(enabled(), (QStringList{"saveDocument", "zoomIn"}));
+
+  const Annotation mark = addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
+  EXPECT_EQ(enabled(), (QStringList{"undo", "saveDocument", "zoomIn"}));
+  window->model().select(mark);
+  EXPECT_EQ(enabled(), (QStringList{"undo", "deleteSelection", "saveDocument", "zoomIn"}));
+
+  run(*window, "deleteSelection");
+  EXPECT_TRUE(window->model().document().annotations.empty());
+  EXPECT_EQ(enabled(), (QStringList{"undo", "saveDocument", "zoomIn"}));
+  run(*window, "undo");
+  run(*window, "undo");
+  EXPECT_TRUE(window->model().document().annotations.empty());
+  EXPECT_EQ(enabled(), (QStringList{"redo", "saveDocument", "zoomIn"}));
+  run(*window, "redo");
+  EXPECT_EQ(window->model().document().annotations.size(), 1u);
+  EXPECT_EQ(enabled(), (QStringList{"undo", "redo", "saveDocument", "zoomIn"}));
+}
+
+TEST_F(EditorWindowTest, SavingWritesTheAnnotatedCaptureIntoTheSaveFolder) {
+  QTemporaryDir folder;
+  prefs->setSaveFolderChosen(folder.path());
+  prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
+  const auto window = open(120, 80);
+  addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
+  run(*window, "saveDocument");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Shot 001.png"});
+  EXPECT_EQ(window->item()->savedURL, folder.filePath(QStringLiteral("Shot 001.png")));
+  EXPECT_EQ(QImage(folder.filePath(QStringLiteral("Shot 001.png"))).convertToFormat(QImage::Format_RGB32),
+            window->item()->renderedPicture().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(services.log, QStringList());
+}
+
+TEST_F(EditorWindowTest, ASaveThatFailsIsShownAndChangesNothing) {
+  // A file where the folder should be: unwritable even for root.
+  QTemporaryDir home;
+  const QString blocked = home.filePath(QStringLiteral("Screenshots"));
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  prefs->setSaveFolderChosen(blocked);
+  const auto window = open(120, 80);
+  addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
+  const QString title = window->windowTitle();
+  const EditorDocument document = window->model().document();
+
+  run(*window, "saveDocument");
+  ASSERT_EQ(services.log.size(), 1);
+  EXPECT_TRUE(services.log[0].startsWith(QStringLiteral("alert Couldn't save to “Screenshots”: ")))
+      << services.log[0].toStdString();
+  EXPECT_EQ(window->windowTitle(), title);
+  EXPECT_EQ(window->model().document(), document);
+  EXPECT_TRUE(window->model().canUndo());
+  EXPECT_EQ(window->item()->savedURL, std::nullopt);
+  EXPECT_TRUE(QFileInfo(blocked).isFile());
+}
+
+TEST_F(EditorWindowTest, CopyAndSaveAsGoToTheirServices) {
+  const auto window = open(120, 80);
+  run(*window, "copy");
+  run(*window, "saveDocumentAs");
+  EXPECT_EQ(services.log,
+            (QStringList{"copy", "toast Copied to the clipboard|doc.on.clipboard.fill|1.8", "save as"}));
+  EXPECT_TRUE(services.saveAsWindow == window.get());
+}
+
+TEST_F(EditorWindowTest, ShareOffersAnExportedFileAndNothingWhenTheExportFails) {
+  const auto window = open(120, 80);
+  addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
+  QWidget anchor;
+  const EditorActions actions = window->actions();
+  actions.shareAnchor->view = &anchor;
+  actions.share();
+  ASSERT_EQ(services.log.size(), 1);
+  EXPECT_TRUE(services.log[0].startsWith(QStringLiteral("share ")));
+  EXPECT_TRUE(services.shareAnchor == &anchor);
+  EXPECT_EQ(QImage(services.sharedFile).convertToFormat(QImage::Format_RGB32),
+            window->item()->renderedPicture().convertToFormat(QImage::Format_RGB32));
+
+  // The item's export folder taken by a file: nothing is shown.
+  QDir(window->item()->exportFolder()).removeRecursively();
+  QFile blocker(window->item()->exportFolder());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  window->share(&anchor);
+  EXPECT_EQ(services.log.size(), 1);
+  QFile::remove(window->item()->exportFolder());
+}
+
+TEST_F(EditorWindowTest, TheToolbarsLinkLapsesWithTheWindow) {
+  auto window = open(120, 80);
+  const EditorActions actions = window->actions();
+  EXPECT_TRUE(actions.controller == window.get());
+  window.reset();
+  EXPECT_TRUE(actions.controller.isNull());
+  actions.share();
+  EXPECT_EQ(services.log, QStringList());
+}
+
+TEST_F(EditorWindowTest, EveryCloseRunsTheThreeUpdatesInOrderOnce) {
+  const auto window = open(120, 80);
+  window->setOnClose([&] { services.log << QStringLiteral("closed"); });
+  window->show();
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave", "closed"}));
+  window->close();
+  EXPECT_EQ(services.log.size(), 4);
+}
+
+TEST_F(EditorWindowTest, EveryCommandThatReadsTheDocumentCommitsTheTypedTextFirst) {
+  for (const char* command : {"saveDocument", "saveDocumentAs", "copy", "share", "close"}) {
+    SCOPED_TRACE(command);
+    const auto window = open(120, 80);
+    Annotation note = window->model().newAnnotation(Annotation::Kind::text, {10, 10});
+    note.text = QStringLiteral("Old");
+    EditorDocument next = window->model().document();
+    next.annotations.push_back(note);
+    window->model().change(next);
+    window->canvas().beginEditing(note);
+    window->canvas().textEditor()->insertPlainText(QStringLiteral("Typed"));
+    if (command == std::string_view("share")) {
+      window->share(nullptr);
+    } else if (command == std::string_view("close")) {
+      window->show();
+      window->close();
+    } else {
+      run(*window, command);
+    }
+    EXPECT_EQ(window->canvas().textEditor(), nullptr);
+    ASSERT_EQ(window->item()->document.annotations.size(), 1u);
+    EXPECT_EQ(window->item()->document.annotations.front().text, "Typed");
+  }
+}
+
+TEST_F(EditorWindowTest, ClosingAfterTheSavedFileWasDeletedDoesNotRecreateIt) {
+  QTemporaryDir folder;
+  prefs->setSaveFolderChosen(folder.path());
+  const auto window = open(120, 80);
+  run(*window, "saveDocument");
+  ASSERT_TRUE(window->item()->savedURL);
+  ASSERT_TRUE(QFile::remove(*window->item()->savedURL));
+  addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
+  window->show();
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave"}));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST(CanvasScrollViewBackground, DarkUnderADarkPaletteElseLight) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  QPalette light;
+  light.setColor(QPalette::Window, QColor(236, 236, 236));
+  EXPECT_EQ(CanvasScrollView::background(dark).rgb(), qRgb(33, 33, 33));
+  EXPECT_EQ(CanvasScrollView::background(light).rgb(), qRgb(230, 230, 230));
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,442 @@
+// Onboarding on the offscreen platform: the model's steps and finish over a scratch store
+// and stand-ins for the desktop, the one window of the controller, and what each page
+// shows.
+#include "Tovi/Onboarding/OnboardingController.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
+#include "Tovi/Common/LoginItem.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Onboarding/OnboardingModel.h"
+#include "Tovi/Onboarding/OnboardingView.h"
+#include "Tovi/Settings/Keycap.h"
+#include "Tovi/Settings/KeycapsView.h"
+#include "Tovi/Settings/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+using Step = OnboardingStep;
+
+// The desktop as onboarding sees it, recording every call in order.
+struct FakeDesktop {
+  bool granted = true;
+  bool loginItem = false;
+  QStringList calls;
+  // Runs inside applyStandardKeys, to see what was stored by then.
+  std::function<void()> duringApply;
+
+  OnboardingModel::Services services() {
+    OnboardingModel::Services s;
+    s.screenCaptureGranted = [this] { return granted; };
+    s.applyStandardKeys = [this](bool on) {
+      calls << (on ? QStringLiteral("apply on") : QStringLiteral("apply off"));
+      if (duringApply) duringApply();
+    };
+    s.loginItemEnabled = [this] { return loginItem; };
+    s.setLoginItem = [this](bool on) {
+      calls << (on ? QStringLiteral("login item on") : QStringLiteral("login item off"));
+      loginItem = on;
+    };
+    s.openPermissionSettings = [this] { calls << QStringLiteral("open settings"); };
+    s.relaunch = [this] { calls << QStringLiteral("relaunch"); };
+    return s;
+  }
+};
+
+// How often a signal of a model fired.
+class Spy {
+ public:
+  template <typename Signal>
+  Spy(OnboardingModel* model, Signal signal) {
+    QObject::connect(model, signal, &context_, [this] { ++count_; });
+  }
+  int size() const { return count_; }
+
+ private:
+  QObject context_;
+  int count_ = 0;
+};
+
+// The widget drawn at its size; also written beside the test executable, to be looked at.
+QImage rendered(QWidget& widget, const QString& name) {
+  // Laid out anew first, as the window is before it paints.
+  QCoreApplication::processEvents();
+  const QImage picture = widget.grab().toImage();
+  picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name + QStringLiteral(".png"));
+  return picture;
+}
+
+QString keysOf(const KeycapsView& view) {
+  QString keys;
+  for (const Keycap* cap : view.caps()) keys += cap->label();
+  return keys;
+}
+
+OnboardingView* viewOf(QDialog* window) { return window ? window->findChild<OnboardingView*>() : nullptr; }
+
+// Closes the window as the window manager's close button does, and lets it go.
+void closeWindow() {
+  QPointer<QDialog> window = OnboardingController::window();
+  ASSERT_TRUE(window);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(window) << "the closed window is deleted";
+}
+
+int onboardingWindows() {
+  int count = 0;
+  for (const QWidget* w : QApplication::topLevelWidgets()) count += w->findChild<OnboardingView*>() != nullptr;
+  return count;
+}
+
+TEST(OnboardingStep, RawValuesAreThePagesOrderAndNothingElse) {
+  EXPECT_EQ(OnboardingController::step(0), Step::welcome);
+  EXPECT_EQ(OnboardingController::step(1), Step::permission);
+  EXPECT_EQ(OnboardingController::step(2), Step::shortcuts);
+  for (const int raw : {-1, 3, 100}) EXPECT_EQ(OnboardingController::step(raw), std::nullopt) << raw;
+}
+
+TEST(OnboardingModel, NextAndBackWalkThePagesAndBackStopsAtWelcome) {
+  struct Case {
+    Step from;
+    Step afterBack;
+    std::optional<Step> afterNext;  // none: finished
+  };
+  const Case cases[] = {
+      {Step::welcome, Step::welcome, Step::permission},
+      {Step::permission, Step::welcome, Step::shortcuts},
+      {Step::shortcuts, Step::permission, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    test::ScratchPreferences prefs;
+    FakeDesktop desktop;
+    desktop.granted = false;  // going on never waits for the permission
+    OnboardingModel back(c.from, *prefs, desktop.services());
+    Spy backChanges(&back, &OnboardingModel::stepChanged);
+    back.back();
+    EXPECT_EQ(back.step(), c.afterBack) << int(c.from);
+    EXPECT_EQ(backChanges.size(), c.afterBack == c.from ? 0 : 1) << int(c.from);
+
+    OnboardingModel next(c.from, *prefs, desktop.services());
+    Spy finished(&next, &OnboardingModel::finished);
+    next.next();
+    if (c.afterNext) {
+      EXPECT_EQ(next.step(), *c.afterNext);
+      EXPECT_EQ(finished.size(), 0);
+      EXPECT_FALSE(prefs->onboardingDone());
+    } else {
+      EXPECT_EQ(next.step(), c.from);
+      EXPECT_EQ(finished.size(), 1);
+      EXPECT_TRUE(prefs->onboardingDone());
+    }
+  }
+}
+
+TEST(OnboardingModel, FinishStoresTheChoiceBeforeApplyingItAndANoIsStoredAsNo) {
+  test::ScratchPreferences prefs;
+  FakeDesktop desktop;
+  OnboardingModel model(Step::shortcuts, *prefs, desktop.services());
+  Spy finished(&model, &OnboardingModel::finished);
+  bool doneWhenApplied = false;
+  std::optional<bool> storedWhenApplied;
+  desktop.duringApply = [&] {
+    doneWhenApplied = prefs->onboardingDone();
+    storedWhenApplied = prefs->useStandardKeysStored();
+    EXPECT_EQ(finished.size(), 0) << "the window closes last";
+  };
+  model.setStandardKeys(false);
+  model.finish();
+  EXPECT_TRUE(doneWhenApplied);
+  EXPECT_EQ(storedWhenApplied, false);
+  EXPECT_EQ(desktop.calls, (QStringList{"apply off", "login item on"})) << "the keys are given back";
+  EXPECT_EQ(finished.size(), 1);
+  // In the store itself: false, not absent.
+  EXPECT_EQ(prefs.store()->get<bool>(QStringLiteral("useStandardKeys")), false);
+  EXPECT_EQ(prefs.store()->get<bool>(QStringLiteral("onboardingDone")), true);
+}
+
+TEST(OnboardingModel, FinishAddsALoginItemOnlyWhenAskedAndNotThereAndNeverRemovesOne) {
+  struct Case {
+    const char* name;
+    bool launchAtLogin;
+    bool enabledBefore;
+    QStringList calls;
+    bool enabledAfter;
+  };
+  const Case cases[] = {
+      {"already enabled", true, true, {"apply on"}, true},
+      {"not enabled", true, false, {"apply on", "login item on"}, true},
+      {"off, an item there", false, true, {"apply on"}, true},
+      {"off, none there", false, false, {"apply on"}, false},
+  };
+  for (const Case& c : cases) {
+    test::ScratchPreferences prefs;
+    FakeDesktop desktop;
+    desktop.loginItem = c.enabledBefore;
+    OnboardingModel model(Step::shortcuts, *prefs, desktop.services());
+    model.setLaunchAtLogin(c.launchAtLogin);
+    model.next();
+    EXPECT_EQ(desktop.calls, c.calls) << c.name;
+    EXPECT_EQ(desktop.loginItem, c.enabledAfter) << c.name;
+    EXPECT_EQ(prefs->useStandardKeysStored(), true) << c.name;
+  }
+}
+
+TEST(OnboardingModel, ALoginItemThatCannotBeWrittenDoesNotKeepOnboardingFromFinishing) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+  {
+    // A file where the autostart folder would go.
+    QFile blocker(config.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  test::ScratchPreferences prefs;
+  FakeDesktop desktop;
+  OnboardingModel::Services services = desktop.services();
+  services.loginItemEnabled = LoginItem::enabled;
+  services.setLoginItem = LoginItem::set;
+  OnboardingModel model(Step::shortcuts, *prefs, services);
+  Spy finished(&model, &OnboardingModel::finished);
+  model.next();
+  EXPECT_EQ(finished.size(), 1);
+  EXPECT_TRUE(prefs->onboardingDone());
+  EXPECT_FALSE(LoginItem::enabled());
+  qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(OnboardingModel, SettersSignalOnlyRealChanges) {
+  test::ScratchPreferences prefs;
+  FakeDesktop desktop;
+  OnboardingModel model(Step::welcome, *prefs, desktop.services());
+  Spy step(&model, &OnboardingModel::stepChanged);
+  Spy login(&model, &OnboardingModel::launchAtLoginChanged);
+  Spy keys(&model, &OnboardingModel::standardKeysChanged);
+  model.setStep(Step::welcome);
+  model.setLaunchAtLogin(true);
+  model.setStandardKeys(true);
+  EXPECT_EQ(step.size() + login.size() + keys.size(), 0);
+  model.setStep(Step::shortcuts);
+  model.setLaunchAtLogin(false);
+  model.setStandardKeys(false);
+  EXPECT_EQ(step.size(), 1);
+  EXPECT_EQ(login.size(), 1);
+  EXPECT_EQ(keys.size(), 1);
+  EXPECT_TRUE(desktop.calls.isEmpty()) << "nothing takes effect before finishing";
+}
+
+TEST(OnboardingModel, ThePermissionActionsGoToTheDesktopAndLeaveTheModelAlone) {
+  struct Case {
+    bool granted;
+    void (OnboardingModel::*action)();
+    QStringList calls;
+  };
+  const Case cases[] = {
+      {false, &OnboardingModel::requestPermission, {"open settings"}},
+      {true, &OnboardingModel::requestPermission, {}},
+      {true, &OnboardingModel::openPermissionSettings, {"open settings"}},
+      {false, &OnboardingModel::relaunch, {"relaunch"}},
+  };
+  for (const Case& c : cases) {
+    test::ScratchPreferences prefs;
+    FakeDesktop desktop;
+    desktop.granted = c.granted;
+    OnboardingModel model(Step::permission, *prefs, desktop.services());
+    Spy granted(&model, &OnboardingModel::grantedChanged);
+    (model.*c.action)();
+    EXPECT_EQ(desktop.calls, c.calls);
+    EXPECT_EQ(model.granted(), c.granted);
+    EXPECT_EQ(model.step(), Step::permission);
+    EXPECT_EQ(granted.size(), 0);
+  }
+}
+
+TEST(OnboardingModel, ChoicesStartWithLoginOnAndTheStoredKeysChoice) {
+  struct Case {
+    std::optional<bool> stored;
+    bool standardKeys;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
+    test::ScratchPreferences prefs;
+    prefs->setUseStandardKeysStored(c.stored);
+    FakeDesktop desktop;
+    OnboardingModel model(Step::welcome, *prefs, desktop.services());
+    EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_EQ(model.standardKeys(), c.standardKeys);
+  }
+}
+
+class OnboardingWindow : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (OnboardingController::window()) closeWindow();
+  }
+  test::ScratchPreferences prefs_;
+  FakeDesktop desktop_;
+};
+
+TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
+  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  QPointer<QDialog> window = OnboardingController::window();
+  ASSERT_TRUE(window);
+  OnboardingModel* model = OnboardingController::model();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Pictavo"));
+  EXPECT_EQ(window->size(), QSize(620, 580));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
+  EXPECT_TRUE(window->isVisible());
+
+  Spy changes(model, &OnboardingModel::stepChanged);
+  OnboardingController::show(Step::permission, *prefs_, desktop_.services());
+  EXPECT_EQ(model->step(), Step::permission) << "jumps back";
+  EXPECT_EQ(changes.size(), 1);
+  OnboardingController::show(Step::permission, *prefs_, desktop_.services());
+  EXPECT_EQ(changes.size(), 1) << "the same step is not set again";
+  EXPECT_EQ(OnboardingController::window(), window.data());
+  EXPECT_EQ(OnboardingController::model(), model);
+  EXPECT_EQ(onboardingWindows(), 1);
+  EXPECT_EQ(viewOf(window)->currentPage(), viewOf(window)->page(1));
+  // The title stays, whatever the page.
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Pictavo"));
+}
+
+TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
+  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  QPointer<OnboardingModel> model = OnboardingController::model();
+  ASSERT_TRUE(model);
+  EXPECT_TRUE(model->isPolling());
+  model->setStandardKeys(false);
+  model->setStep(Step::shortcuts);
+  std::optional<bool> pollingAfterClose;
+  QObject::connect(OnboardingController::window(), &QDialog::finished, model,
+                   [&] { pollingAfterClose = model->isPolling(); });
+  closeWindow();
+  EXPECT_EQ(pollingAfterClose, false);
+  EXPECT_EQ(OnboardingController::window(), nullptr);
+  EXPECT_EQ(OnboardingController::model(), nullptr);
+  EXPECT_FALSE(model) << "the model went with its window";
+  EXPECT_EQ(onboardingWindows(), 0);
+  EXPECT_FALSE(prefs_.store()->value(QStringLiteral("onboardingDone")).has_value());
+  EXPECT_FALSE(prefs_.store()->value(QStringLiteral("useStandardKeys")).has_value());
+  EXPECT_TRUE(desktop_.calls.isEmpty());
+
+  // A later window starts over: nothing of the closed one carries over.
+  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  ASSERT_TRUE(OnboardingController::model());
+  EXPECT_TRUE(OnboardingController::model()->launchAtLogin());
+  EXPECT_TRUE(OnboardingController::model()->standardKeys());
+  EXPECT_EQ(OnboardingController::model()->step(), Step::welcome);
+}
+
+TEST_F(OnboardingWindow, FinishingClosesTheWindow) {
+  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  QPointer<QDialog> window = OnboardingController::window();
+  ASSERT_TRUE(window);
+  viewOf(window)->primaryButton()->click();
+  EXPECT_EQ(OnboardingController::window(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(window);
+  EXPECT_TRUE(prefs_->onboardingDone());
+  EXPECT_EQ(desktop_.calls, (QStringList{"apply on", "login item on"}));
+}
+
+TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowedLabel) {
+  desktop_.granted = false;
+  OnboardingController::show(Step::permission, *prefs_, desktop_.services());
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->permissionButtons()->isVisible());
+  EXPECT_FALSE(view->allowedLabel()->isVisible());
+  rendered(*view, QStringLiteral("onboarding-permission-not-granted"));
+
+  desktop_.granted = true;
+  EXPECT_TRUE(test::waitUntil([&] { return view->allowedLabel()->isVisible(); }, 10000));
+  EXPECT_FALSE(view->permissionButtons()->isVisible());
+  EXPECT_TRUE(view->allowedLabel()->findChildren<QLabel*>().last()->text() ==
+              QStringLiteral("Screen Recording is allowed"));
+}
+
+TEST_F(OnboardingWindow, TheBottomBarPerStep) {
+  struct Case {
+    Step step;
+    bool back;
+    QString primary;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {Step::welcome, false, "Continue", "onboarding-welcome"},
+      {Step::permission, true, "Continue", "onboarding-permission"},
+      {Step::shortcuts, true, "Start Using Pictavo", "onboarding-shortcuts"},
+  };
+  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  for (const Case& c : cases) {
+    OnboardingController::model()->setStep(c.step);
+    EXPECT_EQ(view->backButton()->isVisible(), c.back) << c.picture;
+    EXPECT_EQ(view->primaryButton()->text(), c.primary) << c.picture;
+    EXPECT_TRUE(view->primaryButton()->isDefault());
+    EXPECT_EQ(view->currentPage(), view->page(int(c.step)));
+    rendered(*view, QString::fromLatin1(c.picture));
+  }
+  // On the permission page without the permission, going on is still offered.
+  view->backButton()->click();
+  EXPECT_EQ(OnboardingController::model()->step(), Step::permission);
+  EXPECT_TRUE(view->primaryButton()->isEnabled());
+}
+
+TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
+  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  const auto rows = [&] {
+    QStringList keys;
+    for (const KeycapsView* caps : view->shortcutCaps()) keys << keysOf(*caps);
+    return keys;
+  };
+  ASSERT_TRUE(view->standardKeysSwitch()->isChecked());
+  EXPECT_EQ(rows(), (QStringList{"⇧⌘4", "⇧⌘3", "⇧⌘5", "⇧⌘6", "⌥⇧⌘T", "⌥⇧⌘R"}));
+  EXPECT_EQ(view->standardKeysText()->text(),
+            QStringLiteral("Pictavo takes ⇧⌘3, ⇧⌘4 and ⇧⌘5 from macOS. Turn this off any time in Settings to "
+                           "give them back."));
+
+  view->standardKeysSwitch()->click();
+  EXPECT_FALSE(OnboardingController::model()->standardKeys());
+  EXPECT_EQ(rows(), (QStringList{"⌥⇧⌘4", "⌥⇧⌘3", "⌥⇧⌘5", "⌥⇧⌘6", "⌥⇧⌘T", "⌥⇧⌘R"}));
+  EXPECT_EQ(view->standardKeysText()->text(),
+            QStringLiteral("Pictavo uses its own keys; macOS keeps ⇧⌘3, ⇧⌘4 and ⇧⌘5."));
+  rendered(*view, QStringLiteral("onboarding-shortcuts-own-keys"));
+
+  // The login box is the model's choice, both ways.
+  EXPECT_TRUE(view->launchAtLoginBox()->isChecked());
+  view->launchAtLoginBox()->click();
+  EXPECT_FALSE(OnboardingController::model()->launchAtLogin());
+  OnboardingController::model()->setStandardKeys(true);
+  EXPECT_TRUE(view->standardKeysSwitch()->isChecked());
+  EXPECT_EQ(rows().first(), QStringLiteral("⇧⌘4"));
+  EXPECT_TRUE(desktop_.calls.isEmpty()) << "nothing takes effect before finishing";
+}
+
+TEST_F(OnboardingWindow, TheRowsShowTheBuiltInKeysNotRecordedOnes) {
+  prefs_->setCombo(KeyCombo{/*keyCode*/ 0, KeyCombo::command | KeyCombo::shift}, HotkeyAction::captureArea);
+  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(keysOf(*view->shortcutCaps().first()), QStringLiteral("⇧⌘4"));
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,264 @@
+#include "Tovi/Recording/RecordingPanel.h"
+
+#include "ContentGrabber.h"
+#include "Platform/DisplayGeometry.h"
+#include "Support/ChildRun.h"
+#include "Support/FakeScreenStream.h"
+#include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Recording/AreaBorder.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/RecordingPanelModel.h"
+#include "Tovi/Recording/RecordingWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+
+namespace tovi {
+namespace {
+
+using Kind = RecordingController::State::Kind;
+
+// A controller over scripted streams that records an area without a countdown, and the
+// time the panel's model reads.
+class RecordingPanelModelTest : public ::testing::Test {
+ protected:
+  RecordingPanelModelTest() {
+    prefs->setRecordCountdown(false);
+    prefs->setPlaySound(false);
+  }
+
+  void record() {
+    controller->start(RecordTarget::area(test::recordedDisplay(), Rect(10, 20, 200, 100)), false);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->state().kind == Kind::recording; }));
+  }
+  RecordingPanelModel::Now clock() {
+    return [this] { return now; };
+  }
+  // The text after `seconds` of recording.
+  QString elapsedAfter(RecordingPanelModel& model, double seconds) {
+    now = controller->state().since.addMSecs(qint64(seconds * 1000));
+    model.update();
+    return model.elapsed();
+  }
+
+  test::ScratchPreferences prefs;
+  test::ContentGrabber grabber;
+  std::vector<CaptureError> reported;
+  QDateTime now = QDateTime::currentDateTime();
+  std::unique_ptr<RecordingController> controller = std::make_unique<RecordingController>(
+      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {},
+                                    [this](const CaptureError& error) { reported.push_back(error); }},
+      *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+};
+
+TEST_F(RecordingPanelModelTest, TheClockShowsWholeSecondsAndNeverFoldsMinutesIntoHours) {
+  record();
+  RecordingPanelModel model(*controller, clock());
+  const std::vector<std::pair<double, QString>> cases{
+      {59.9, QStringLiteral("0:59")}, {60, QStringLiteral("1:00")}, {3600, QStringLiteral("60:00")},
+      {4503, QStringLiteral("75:03")}, {0.4, QStringLiteral("0:00")}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(elapsedAfter(model, seconds), text) << seconds;
+}
+
+TEST_F(RecordingPanelModelTest, AClockMadeBeforeTheRecordingReadsZeroAndKeepsItsLastTextAfterIt) {
+  RecordingPanelModel model(*controller, clock());
+  EXPECT_EQ(model.elapsed(), QStringLiteral("0:00"));
+  EXPECT_TRUE(model.ticking());
+  record();
+  EXPECT_EQ(elapsedAfter(model, 7.5), QStringLiteral("0:07"));
+  controller->cancel();
+  ASSERT_TRUE(test::waitUntil([&] { return controller->state().kind == Kind::idle; }));
+  EXPECT_EQ(elapsedAfter(model, 100), QStringLiteral("0:07"));
+}
+
+// Each button freezes the clock, then ends the recording its way: Stop keeps it (here it
+// wrote nothing, which is reported), Cancel drops it quietly, Restart records again.
+TEST_F(RecordingPanelModelTest, EachButtonStopsTheClockThenEndsTheRecording) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordingPanel&)> press;
+    Kind after;
+    std::size_t reports;
+  };
+  const std::vector<Case> cases{
+      {"Stop", [](RecordingPanel& panel) { panel.stopButton()->click(); }, Kind::idle, 1},
+      {"Cancel and delete", [](RecordingPanel& panel) { panel.cancelButton()->click(); }, Kind::idle, 0},
+      {"Restart", [](RecordingPanel& panel) { panel.restartButton()->click(); }, Kind::recording, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reported.clear();
+    if (controller->state().kind != Kind::recording) record();
+    const std::optional<QString> first = controller->fileURL();
+    RecordingPanel panel(new RecordingPanelModel(*controller, clock()));
+    ASSERT_TRUE(panel.model().ticking());
+    c.press(panel);
+    EXPECT_FALSE(panel.model().ticking());
+    EXPECT_EQ(controller->state().kind, Kind::finishing);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->state().kind == c.after; }));
+    if (c.after == Kind::recording) {
+      EXPECT_NE(controller->fileURL(), first);
+    }
+    EXPECT_EQ(reported.size(), c.reports);
+  }
+}
+
+// The panel's Stop ends the recording, which closes that very panel.
+TEST_F(RecordingPanelModelTest, StopOnThePanelClosesIt) {
+  RecordingWindows windows;
+  RecordingController::Services services;
+  services.showPanel = [&] { windows.showPanel(*controller); };
+  services.closeWindows = [&] { windows.close(); };
+  controller = std::make_unique<RecordingController>(std::move(services), *prefs, grabber,
+                                                     [] { return std::make_unique<FakeScreenStream>(); });
+  record();
+  ASSERT_NE(windows.panel(), nullptr);
+  const QPointer<QWidget> panel = windows.panel();
+  windows.panel()->stopButton()->click();
+  EXPECT_EQ(windows.panel(), nullptr);
+  EXPECT_TRUE(panel.isNull() || panel->isHidden());
+  // The application's event loop deletes it; the test's waits only process events.
+  EXPECT_TRUE(test::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return panel.isNull() && controller->state().kind == Kind::idle;
+  }));
+}
+
+TEST_F(RecordingPanelModelTest, WithoutAControllerOrATargetAButtonOnlyStopsTheClock) {
+  RecordingPanelModel neverStarted(*controller, clock());
+  neverStarted.restart();
+  EXPECT_FALSE(neverStarted.ticking());
+  EXPECT_EQ(controller->state().kind, Kind::idle);
+
+  record();
+  RecordingPanelModel stopped(*controller, clock());
+  RecordingPanelModel cancelled(*controller, clock());
+  RecordingPanelModel restarted(*controller, clock());
+  controller.reset();
+  stopped.stop();
+  cancelled.cancel();
+  restarted.restart();
+  for (const RecordingPanelModel* model : {&stopped, &cancelled, &restarted}) EXPECT_FALSE(model->ticking());
+  stopped.update();
+  EXPECT_EQ(stopped.elapsed(), QStringLiteral("0:00"));
+}
+
+TEST(RecordingPanel, ShowsTheClockAndTheThreeButtonsWithTheirHelp) {
+  test::ScratchPreferences prefs;
+  test::ContentGrabber grabber;
+  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  controller.demoRecording();
+  RecordingPanel panel(new RecordingPanelModel(controller));
+  EXPECT_EQ(panel.clock()->text(), QStringLiteral("0:12"));
+  EXPECT_EQ(panel.stopButton()->text(), QStringLiteral("Stop"));
+  EXPECT_EQ(panel.restartButton()->toolTip(), QStringLiteral("Restart"));
+  EXPECT_EQ(panel.cancelButton()->toolTip(), QStringLiteral("Cancel and delete"));
+  EXPECT_TRUE(panel.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// Panel 300 x 40 on a screen whose visible part is 1440 x 876 from the origin.
+TEST(RecordingPanelPlacement, UnderTheBorderWhenItFitsElseAboveTheBottomOfTheScreen) {
+  const Size panel{300, 40};
+  const Rect visible(0, 0, 1440, 876);
+  struct Case {
+    const char* name;
+    Rect visible;
+    std::optional<Rect> border;
+    Point origin;
+  };
+  const std::vector<Case> cases{
+      {"room below the area", visible, Rect(96, 96, 408, 208), {150, 316}},
+      {"no room below", visible, Rect(96, 600, 408, 250), {570, 812}},
+      // 824 + 12 + 40 = 876 is not below the bottom: no room.
+      {"exactly no room", visible, Rect(96, 600, 408, 224), {570, 812}},
+      {"one point of room", visible, Rect(96, 600, 408, 223), {150, 835}},
+      {"window or display target", visible, std::nullopt, {570, 812}},
+      {"no screen", Rect(), Rect(96, 96, 408, 208), {-150, -64}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RecordingWindows::panelOrigin(panel, c.visible, c.border), c.origin) << c.name;
+}
+
+// Two displays: Left 1440 x 900 at the origin, Right 1280 x 800 from x 1440.
+TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered) {
+  if (!test::inChild())
+    return test::runInChild({QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("two-displays"))},
+                            {});
+  const auto on = [](const char* name) {
+    for (const Display& display : DisplayGeometry::displays())
+      if (display.name == QLatin1String(name)) return display;
+    return Display{};
+  };
+  const RecordTarget::Area right{on("Right"), Rect(10, 20, 200, 100)};
+  ASSERT_EQ(RecordingWindows::areaOnScreen(right), Rect(1450, 20, 200, 100));
+  EXPECT_EQ(RecordingWindows::borderFrame(Rect(1450, 20, 200, 100)), Rect(1446, 16, 208, 108));
+  EXPECT_EQ(RecordingWindows::areaOnScreen({on("Left"), Rect(0, 0, 50, 50)}), Rect(0, 0, 50, 50));
+  Display gone = on("Right");
+  gone.id += 1;
+  EXPECT_EQ(RecordingWindows::areaOnScreen({gone, Rect(10, 20, 200, 100)}), std::nullopt);
+
+  RecordingWindows windows;
+  windows.showBorder(RecordTarget::area(gone, Rect(10, 20, 200, 100)));
+  EXPECT_EQ(windows.border(), nullptr);
+  windows.showBorder(RecordTarget::display(on("Right")));
+  EXPECT_EQ(windows.border(), nullptr);
+  windows.showBorder(RecordTarget(right));
+  ASSERT_NE(windows.border(), nullptr);
+  const QWidget& border = *windows.border();
+  EXPECT_EQ(border.geometry(), QRect(1446, 16, 208, 108));
+  EXPECT_TRUE(border.windowFlags() & Qt::WindowTransparentForInput);
+  // The window is a ring 4 points wide: the area inside is never painted.
+  EXPECT_EQ(border.mask(), QRegion(0, 0, 208, 108).subtracted(QRegion(4, 4, 200, 100)));
+
+  // The panel of that recording, with the pointer on the right display: under the border.
+  QCursor::setPos(1500, 300);
+  test::ScratchPreferences prefs;
+  test::ContentGrabber grabber;
+  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  windows.showPanel(controller);
+  ASSERT_NE(windows.panel(), nullptr);
+  const QRect panel = windows.panel()->geometry();
+  EXPECT_EQ(panel.top(), 16 + 108 + 12);
+  EXPECT_NEAR(panel.center().x(), 1446 + 104, 1);
+  windows.close();
+  EXPECT_EQ(windows.border(), nullptr);
+  EXPECT_EQ(windows.panel(), nullptr);
+}
+
+// The snapshot mode's panels: a recording of 12 s, a border that takes clicks over the
+// area, and the panel under it.
+TEST(RecordingPanelDemo, RecordsForTwelveSecondsWithAFloatingBorderAndThePanelUnderIt) {
+  test::ScratchPreferences prefs;
+  test::ContentGrabber grabber;
+  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingWindows windows;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect frame = screen->geometry();
+  const std::vector<QWidget*> shown = windows.demoPanels(controller, Rect(40, 30, 300, 200), screen);
+  ASSERT_EQ(shown, (std::vector<QWidget*>{windows.panel(), windows.border()}));
+  EXPECT_EQ(controller.state().kind, Kind::recording);
+  EXPECT_NEAR(controller.state().since.secsTo(QDateTime::currentDateTime()), 12, 1);
+  EXPECT_EQ(windows.panel()->clock()->text(), QStringLiteral("0:12"));
+  EXPECT_EQ(windows.border()->geometry(), QRect(frame.x() + 36, frame.y() + 26, 308, 208));
+  EXPECT_FALSE(windows.border()->windowFlags() & Qt::WindowTransparentForInput);
+  EXPECT_EQ(windows.panel()->geometry().top(), frame.y() + 26 + 208 + 12);
+
+  const std::vector<QWidget*> withoutScreen = windows.demoPanels(controller, Rect(40, 30, 300, 200), nullptr);
+  EXPECT_EQ(withoutScreen, (std::vector<QWidget*>{windows.panel()}));
+}
+
+}  // namespace
+}  // namespace tovi

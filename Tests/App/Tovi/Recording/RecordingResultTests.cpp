@@ -1,0 +1,573 @@
+// The recording result window over stand-in video operations (files written at once, or
+// held until the test lets them finish) and a stand-in player, with the real exporter and
+// clipboard: which windows open, the size line, the bar by kind, the trim and its failures,
+// and the two conversions with their files, clipboard and toasts.
+#include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/RecordingResultModel.h"
+#include "Tovi/Recording/RecordingResultView.h"
+#include "Tovi/Recording/TrimRange.h"
+
+#include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
+#include "Tovi/Capture/CaptureClipboard.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Exporter.h"
+#include "Tovi/Capture/SaveSettings.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "ToviKit/Files/ByteCountFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace tovi {
+namespace {
+
+using Item = std::shared_ptr<CaptureItem>;
+
+void write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes);
+}
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template <typename T>
+QFuture<T> ready(T value) {
+  QPromise<T> promise;
+  promise.start();
+  promise.addResult(std::move(value));
+  promise.finish();
+  return promise.future();
+}
+
+// A player that plays nothing: it says what it was given.
+class StandInPlayer : public MediaPlayer {
+ public:
+  StandInPlayer(QString path, qint64 duration, QStringList& log) : path(std::move(path)), duration_(duration), log_(log) {
+    log_ << QStringLiteral("player on ") + this->path;
+  }
+  ~StandInPlayer() override { delete widget_; }
+  QWidget* videoWidget() override { return widget_; }
+  void setSource(const QString& source) override {
+    path = source;
+    log_ << QStringLiteral("player on ") + source;
+  }
+  void play() override { playing_ = true; }
+  void pause() override { playing_ = false; }
+  bool isPlaying() const override { return playing_; }
+  qint64 duration() const override { return duration_; }
+  qint64 position() const override { return 0; }
+  void setPosition(qint64) override {}
+  void setOnChange(std::function<void()>) override {}
+
+  QString path;
+
+ private:
+  QWidget* widget_ = new QWidget;
+  qint64 duration_;
+  bool playing_ = false;
+  QStringList& log_;
+};
+
+QStringList urlsOnClipboard() {
+  QStringList paths;
+  if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+    for (const QUrl& url : data->urls()) paths << url.toLocalFile();
+  return paths;
+}
+
+class RecordingResultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    oldTemp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(temp()));
+    qputenv("TMPDIR", QFile::encodeName(temp()));
+    prefs->setSaveFolderChosen(saveFolder());
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override {
+    controller.reset();
+    qputenv("TMPDIR", oldTemp);
+  }
+
+  RecordingResultServices services() {
+    RecordingResultServices s;
+    s.trim = [this](const QString& source, MediaTimeRange range, const QString& to) {
+      log << QStringLiteral("trim %1 %2+%3 to %4")
+                 .arg(QFileInfo(source).fileName())
+                 .arg(range.start.seconds())
+                 .arg(range.duration.seconds())
+                 .arg(QFileInfo(to).fileName());
+      trimmedTo = to;
+      if (holdTrim) {
+        heldTrim.emplace();
+        heldTrim->start();
+        trimFinishes = [this, source, to] {
+          QFile::copy(source, to);
+          heldTrim->addResult(Result<void, VideoExportError>());
+          heldTrim->finish();
+        };
+        return heldTrim->future();
+      }
+      if (!QFile::exists(source))
+        return ready(Result<void, VideoExportError>(VideoExportError::failed(QStringLiteral("No such file or directory"))));
+      QFile::copy(source, to);
+      return ready(Result<void, VideoExportError>());
+    };
+    s.encodeGIF = [this](const QString& video, const QString& to, const GIFEncoder::Options& options) {
+      log << QStringLiteral("gif of %1 at %2 fps, %3 px").arg(QFileInfo(video).fileName()).arg(options.fps).arg(options.maxPixelSide);
+      gifWrittenTo = to;
+      // An encoder writes its output before it can fail.
+      write(to, "partial");
+      if (holdGIF) {
+        heldGIF.emplace();
+        heldGIF->start();
+        return heldGIF->future();
+      }
+      if (gifFails) return ready(Result<void, GIFEncoder::Failure>(GIFEncoderError::cannotFinalize));
+      write(to, "GIF89a of " + video.toUtf8());
+      return ready(Result<void, GIFEncoder::Failure>());
+    };
+    s.compact = [this](const QString& source, const QString& to, qint64 targetBytes) {
+      log << QStringLiteral("compact %1 under %2").arg(QFileInfo(source).fileName()).arg(targetBytes);
+      if (compactFails)
+        return ready(Result<VideoExport::CompactPlan, VideoExportError>(
+            VideoExportError::failed(QStringLiteral("No space left on device"))));
+      write(to, QByteArray(2345, 'c'));
+      return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
+    };
+    s.save = [this](const Item& item, bool announce) {
+      return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
+    };
+    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copyFile = CaptureClipboard::copyFile;
+    s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
+    s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
+    s.historyFolder = [this] { return historyFolder(); };
+    s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
+      if (!playerLoads) return nullptr;
+      return std::make_unique<StandInPlayer>(path, 4000, log);
+    };
+    s.title = [](const CaptureItem&) { return QStringLiteral("Recording title"); };
+    s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
+    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                     double seconds) {
+      log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+    };
+    return s;
+  }
+
+  QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
+  QString saveFolder() const { return dir.filePath(QStringLiteral("Shots")); }
+  QString historyFolder() const { return dir.filePath(QStringLiteral("History")); }
+
+  // A recording of `seconds` whose movie holds `bytes` bytes (and, for a GIF recording,
+  // whose GIF beside it holds half as many).
+  Item recording(CaptureKind kind = CaptureKind::recording, double seconds = 4, int bytes = 3000,
+                 const QString& folder = {}) {
+    QImage poster(64, 36, QImage::Format_ARGB32);
+    poster.fill(Qt::darkCyan);
+    auto item = std::make_shared<CaptureItem>(kind, poster, 1, QStringLiteral("Films"), QDateTime::currentDateTime());
+    const QString place = folder.isEmpty() ? temp() : folder;
+    QDir().mkpath(place);
+    item->videoURL = QDir(place).filePath(QStringLiteral("Pictavo-Recording-%1.mp4").arg(++count));
+    write(*item->videoURL, QByteArray(bytes, 'm'));
+    if (kind == CaptureKind::gif) {
+      item->gifURL = RecordingController::gifURL(*item->videoURL);
+      write(*item->gifURL, QByteArray(bytes / 2, 'g'));
+    }
+    item->duration = seconds;
+    return item;
+  }
+
+  RecordingResultController& made() {
+    if (!controller) controller = std::make_unique<RecordingResultController>(services());
+    return *controller;
+  }
+  RecordingResultView* open(const Item& item) {
+    made().open(item);
+    return controller->window(item->id);
+  }
+  static QAbstractButton* buttonTitled(const RecordingResultView* view, const QString& text) {
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+      if (button->text() == text) return button;
+    return nullptr;
+  }
+  QStringList saved() const { return QDir(saveFolder()).entryList(QDir::Files); }
+
+  QTemporaryDir dir;
+  QByteArray oldTemp;
+  test::ScratchPreferences prefs;
+  std::unique_ptr<RecordingResultController> controller;
+  QStringList log;
+  int count = 0;
+  bool playerLoads = true;
+  bool holdTrim = false;
+  bool holdGIF = false;
+  bool gifFails = false;
+  bool compactFails = false;
+  std::optional<QPromise<Result<void, VideoExportError>>> heldTrim;
+  std::optional<QPromise<Result<void, GIFEncoder::Failure>>> heldGIF;
+  std::function<void()> trimFinishes;
+  QString trimmedTo;
+  QString gifWrittenTo;
+};
+
+
+TEST_F(RecordingResultTest, OpenShowsOneWindowPerCaptureAndNoneWithoutAFile) {
+  auto still = std::make_shared<CaptureItem>(CaptureKind::area, QImage(8, 8, QImage::Format_ARGB32), 1, std::nullopt,
+                                             QDateTime::currentDateTime());
+  EXPECT_EQ(open(still), nullptr);
+  EXPECT_TRUE(log.isEmpty());
+
+  const Item item = recording();
+  RecordingResultView* first = open(item);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Recording title"));
+  EXPECT_EQ(first->size(), QSize(900, 620));
+  EXPECT_EQ(first->minimumSize(), QSize(720, 460));
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(open(item), first);
+  EXPECT_EQ(log.count(QStringLiteral("player on ") + *item->videoURL), 1);
+
+  // Closing pauses the player and forgets the window: the next open makes a new one.
+  first->model().player()->play();
+  auto* player = static_cast<StandInPlayer*>(first->model().player());
+  // The window goes on the next turn of the event loop, the player with it.
+  first->close();
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(controller->window(item->id), nullptr);
+  RecordingResultView* second = open(item);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->model().trimRange());
+  second->close();
+}
+
+TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
+  struct Case {
+    double seconds;
+    int bytes;
+    bool removeFile;
+    const char* text;
+  };
+  const Case cases[] = {
+      {65, 3000, false, "1:05 \u00B7 3 KB"},
+      {0, 3000, false, "0:00 \u00B7 3 KB"},
+      {59.9, 1'500'000, false, "0:59 \u00B7 1.5 MB"},
+      {3725, 999, false, "62:05 \u00B7 999 bytes"},
+      {12, 3000, true, "0:12 \u00B7 Zero KB"},
+  };
+  for (const Case& c : cases) {
+    const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
+    if (c.removeFile) QFile::remove(*item->videoURL);
+    RecordingResultModel model(item, *item->videoURL, services());
+    EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
+  }
+}
+
+TEST_F(RecordingResultTest, TheBarHoldsItsElementsInOrderByKind) {
+  struct Case {
+    CaptureKind kind;
+    bool movie;
+    QStringList elements;
+    bool trimEnabled;
+    bool compactEnabled;
+  };
+  const QString size = QStringLiteral("size");
+  const Case cases[] = {
+      {CaptureKind::recording, true,
+       {"Trim", size, "spinner", "Compact for Messengers", "Save as GIF", "Copy", "Save"}, true, true},
+      {CaptureKind::gif, true, {"Trim", size, "spinner", "Compact for Messengers", "Copy", "Save"}, true, true},
+      // A capture with only its GIF.
+      {CaptureKind::gif, false, {"Trim", size, "spinner", "Compact for Messengers", "Copy", "Save"}, false, false},
+  };
+  for (const Case& c : cases) {
+    const Item item = recording(c.kind);
+    if (!c.movie) item->videoURL.reset();
+    RecordingResultView* view = open(item);
+    ASSERT_NE(view, nullptr);
+    QStringList elements;
+    for (QWidget* element : view->barElements()) {
+      if (auto* button = qobject_cast<QAbstractButton*>(element))
+        elements << button->text();
+      else if (qobject_cast<QProgressBar*>(element))
+        elements << QStringLiteral("spinner");
+      else if (auto* label = qobject_cast<QLabel*>(element))
+        elements << (label->text() == view->model().sizeText() ? size : label->text());
+    }
+    EXPECT_EQ(elements, c.elements);
+    EXPECT_EQ(buttonTitled(view, QStringLiteral("Trim"))->isEnabled(), c.trimEnabled);
+    EXPECT_EQ(buttonTitled(view, QStringLiteral("Compact for Messengers"))->isEnabled(), c.compactEnabled);
+    EXPECT_EQ(buttonTitled(view, QStringLiteral("Compact for Messengers"))->toolTip(),
+              QStringLiteral("A copy under 15 MB that plays everywhere"));
+    // The player plays the movie when there is one; the size is the GIF's for a GIF recording.
+    EXPECT_EQ(static_cast<StandInPlayer*>(view->model().player())->path,
+              c.movie ? *item->videoURL : *item->gifURL);
+    const qint64 bytes = c.kind == CaptureKind::gif ? 1500 : 3000;
+    EXPECT_TRUE(view->model().sizeText().endsWith(ByteCountFormatter::file(bytes))) << view->model().sizeText().toStdString();
+    view->close();
+  }
+}
+
+TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTheWholeRecording) {
+  const Item item = recording();
+  const QString movie = *item->videoURL;
+  RecordingResultView* view = open(item);
+  RecordingResultModel& model = view->model();
+
+  model.trim();
+  ASSERT_TRUE(model.trimRange());
+  EXPECT_EQ(*model.trimRange(), TrimRange(4000));
+  model.setTrimStart(1000);
+  model.endTrim(false);
+  EXPECT_FALSE(model.trimRange());
+  EXPECT_EQ(item->videoURL, movie);
+  EXPECT_EQ(item->duration, 4);
+  EXPECT_FALSE(log.join('\n').contains(QStringLiteral("trim ")));
+
+  log.clear();
+  model.trim();
+  model.endTrim(true);
+  ASSERT_TRUE(trimmedTo.startsWith(QDir(temp()).filePath(QStringLiteral("Pictavo-trim-")))) << trimmedTo.toStdString();
+  EXPECT_TRUE(trimmedTo.endsWith(QStringLiteral(".mp4")));
+  EXPECT_EQ(log, QStringList({QStringLiteral("trim %1 0+4 to %2").arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
+                              QStringLiteral("player on ") + trimmedTo, QStringLiteral("history replaces the video"),
+                              QStringLiteral("thumbnail refreshed"), QStringLiteral("toast Trimmed|-|scissors|1.8")}));
+  EXPECT_EQ(item->videoURL, trimmedTo);
+  EXPECT_EQ(item->duration, 4);
+  EXPECT_FALSE(model.busy());
+  // The earlier movie stays.
+  EXPECT_TRUE(QFile::exists(movie));
+  view->close();
+}
+
+TEST_F(RecordingResultTest, WhileATrimRunsOnlyTrimIsDisabledAndTheSpinnerShows) {
+  holdTrim = true;
+  const Item item = recording(CaptureKind::recording, 10);
+  RecordingResultView* view = open(item);
+  RecordingResultModel& model = view->model();
+  model.trim();
+  model.setTrimStart(1000);
+  model.setTrimEnd(2500);
+  model.endTrim(true);
+  ASSERT_TRUE(model.busy());
+  const auto spinner = view->findChild<QProgressBar*>();
+  EXPECT_TRUE(spinner->isVisibleTo(view));
+  EXPECT_FALSE(buttonTitled(view, QStringLiteral("Trim"))->isEnabled());
+  for (const char* other : {"Compact for Messengers", "Save as GIF", "Copy", "Save"})
+    EXPECT_TRUE(buttonTitled(view, QString::fromUtf8(other))->isEnabled()) << other;
+  // A second trim cannot start meanwhile.
+  model.trim();
+  EXPECT_FALSE(model.trimRange());
+
+  trimFinishes();
+  ASSERT_TRUE(test::waitUntil([&] { return !model.busy(); }));
+  EXPECT_FALSE(spinner->isVisibleTo(view));
+  EXPECT_TRUE(buttonTitled(view, QStringLiteral("Trim"))->isEnabled());
+  EXPECT_EQ(item->duration, 1.5);
+  EXPECT_TRUE(model.sizeText().startsWith(QStringLiteral("0:01 \u00B7 ")));
+  view->close();
+}
+
+TEST_F(RecordingResultTest, ATrimWhoseSourceVanishedReportsAndChangesNothing) {
+  const Item item = recording();
+  const QString movie = *item->videoURL;
+  RecordingResultView* view = open(item);
+  QFile::remove(movie);
+  log.clear();
+  view->model().trim();
+  view->model().endTrim(true);
+  EXPECT_EQ(log.size(), 2);
+  EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("No such file or directory")).errorDescription());
+  EXPECT_FALSE(view->model().busy());
+  EXPECT_EQ(item->videoURL, movie);
+  EXPECT_EQ(item->duration, 4);
+  view->close();
+}
+
+TEST_F(RecordingResultTest, AGIFRecordingChangesItsMovieLengthAndGIFOnlyTogether) {
+  for (const bool fails : {true, false}) {
+    gifFails = fails;
+    const Item item = recording(CaptureKind::gif);
+    const QString movie = *item->videoURL;
+    const QString gif = *item->gifURL;
+    RecordingResultView* view = open(item);
+    RecordingResultModel& model = view->model();
+    const QString sizeBefore = model.sizeText();
+    log.clear();
+    model.trim();
+    model.setTrimEnd(2000);
+    model.endTrim(true);
+    EXPECT_FALSE(model.busy());
+    if (fails) {
+      EXPECT_EQ(item->videoURL, movie);
+      EXPECT_EQ(item->duration, 4);
+      EXPECT_EQ(item->gifURL, gif);
+      EXPECT_EQ(model.sizeText(), sizeBefore);
+      EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("The GIF could not be made.")).errorDescription());
+      EXPECT_FALSE(log.contains(QStringLiteral("history replaces the video")));
+    } else {
+      EXPECT_EQ(item->videoURL, trimmedTo);
+      EXPECT_EQ(item->duration, 2);
+      EXPECT_EQ(item->gifURL, RecordingController::gifURL(trimmedTo));
+      EXPECT_TRUE(log.contains(QStringLiteral("gif of %1 at 15 fps, 1200 px").arg(QFileInfo(trimmedTo).fileName())));
+      EXPECT_EQ(log.last(), QStringLiteral("toast Trimmed|-|scissors|1.8"));
+      // The player plays the trimmed movie; the size line measures the new GIF.
+      EXPECT_EQ(static_cast<StandInPlayer*>(model.player())->path, trimmedTo);
+      EXPECT_TRUE(model.sizeText().startsWith(QStringLiteral("0:02 \u00B7 ")));
+    }
+    view->close();
+  }
+}
+
+TEST_F(RecordingResultTest, ConversionsOfACaptureWithoutAMovieDoNothing) {
+  const Item item = recording(CaptureKind::gif);
+  item->videoURL.reset();
+  made().makeGIF(item);
+  made().compact(item);
+  EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(RecordingResultTest, SaveAsGIFSavesACopyAndCopiesTheGIFBesideTheMovie) {
+  const Item item = recording();
+  made().makeGIF(item);
+  const QString gif = RecordingController::gifURL(*item->videoURL);
+  EXPECT_EQ(contents(gif), "GIF89a of " + item->videoURL->toUtf8());
+  ASSERT_EQ(saved().size(), 1);
+  EXPECT_TRUE(saved().first().endsWith(QStringLiteral(".gif")));
+  EXPECT_EQ(contents(QDir(saveFolder()).filePath(saved().first())), contents(gif));
+  EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
+  EXPECT_EQ(log.first(), QStringLiteral("toast Making the GIF…|-|photo.stack|30"));
+  EXPECT_EQ(log.last(), QStringLiteral("toast GIF saved and copied|%1|photo.stack.fill|1.8").arg(saved().first()));
+  // Nothing of the temporary GIF is left, the source capture is unchanged and the copy
+  // is not filed.
+  EXPECT_EQ(QDir(temp()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_FALSE(item->gifURL);
+  EXPECT_FALSE(log.join('\n').contains(QStringLiteral("history")));
+}
+
+TEST_F(RecordingResultTest, AFailedGIFOfAGIFRecordingLeavesItsGIFWhole) {
+  gifFails = true;
+  const Item item = recording(CaptureKind::gif);
+  const QByteArray before = contents(*item->gifURL);
+  made().makeGIF(item);
+  EXPECT_EQ(contents(*item->gifURL), before);
+  EXPECT_NE(gifWrittenTo, *item->gifURL);
+  EXPECT_EQ(QFileInfo(gifWrittenTo).dir(), QFileInfo(*item->gifURL).dir());
+  EXPECT_FALSE(QFile::exists(gifWrittenTo));
+  EXPECT_TRUE(saved().isEmpty());
+  EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("The GIF could not be made.")).errorDescription());
+  EXPECT_TRUE(urlsOnClipboard().isEmpty());
+}
+
+TEST_F(RecordingResultTest, AGIFOfAFiledRecordingGoesToTheTemporaryFolder) {
+  const QString month = QDir(historyFolder()).filePath(QStringLiteral("2026-12"));
+  const Item item = recording(CaptureKind::recording, 4, 3000, month);
+  made().makeGIF(item);
+  EXPECT_EQ(QDir(month).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(*item->videoURL).fileName()});
+  const QString gif = QDir(temp()).filePath(QFileInfo(*item->videoURL).completeBaseName() + QStringLiteral(".gif"));
+  EXPECT_TRUE(QFile::exists(gif));
+  EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
+}
+
+TEST_F(RecordingResultTest, ASecondGIFOfAMovieWhoseGIFIsBeingMadeIsRefused) {
+  holdGIF = true;
+  const Item item = recording();
+  made().makeGIF(item);
+  made().makeGIF(item);
+  EXPECT_EQ(log.size(), 2);  // one toast, one encoding
+  heldGIF->addResult(Result<void, GIFEncoder::Failure>());
+  heldGIF->finish();
+  ASSERT_TRUE(test::waitUntil([&] { return log.last().startsWith(QStringLiteral("toast GIF saved")); }));
+  // Once it ended, the next is made.
+  holdGIF = false;
+  made().makeGIF(item);
+  EXPECT_EQ(log.count(QStringLiteral("toast Making the GIF…|-|photo.stack|30")), 2);
+}
+
+TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
+  const Item item = recording();
+  made().compact(item);
+  ASSERT_EQ(saved().size(), 1);
+  const QString copy = QDir(saveFolder()).filePath(saved().first());
+  EXPECT_TRUE(copy.endsWith(QStringLiteral(".mp4")));
+  EXPECT_EQ(QFileInfo(copy).size(), 2345);
+  EXPECT_EQ(urlsOnClipboard(), QStringList{copy});
+  EXPECT_EQ(log, QStringList({QStringLiteral("toast Making a small copy…|-|arrow.down.right.and.arrow.up.left|60"),
+                              QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
+                              QStringLiteral("toast Small copy saved and copied|%1 \u00B7 2 KB|paperplane.fill|3")
+                                  .arg(saved().first())}));
+}
+
+TEST_F(RecordingResultTest, ACompactOnAFullDiskReportsAndSavesNothing) {
+  compactFails = true;
+  const Item item = recording();
+  made().compact(item);
+  EXPECT_TRUE(saved().isEmpty());
+  EXPECT_TRUE(urlsOnClipboard().isEmpty());
+  EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("No space left on device")).errorDescription());
+}
+
+TEST_F(RecordingResultTest, WithoutAPlayerTheWindowSaysSoAndStillSavesAndCopies) {
+  playerLoads = false;
+  const Item item = recording();
+  RecordingResultView* view = open(item);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->model().player(), nullptr);
+  bool told = false;
+  for (const QLabel* label : view->findChildren<QLabel*>()) told |= label->text().contains(QStringLiteral("can't be played"));
+  EXPECT_TRUE(told);
+  buttonTitled(view, QStringLiteral("Copy"))->click();
+  EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
+  EXPECT_EQ(log.last(), QStringLiteral("toast Copied to the clipboard|-|doc.on.clipboard.fill|1.8"));
+  buttonTitled(view, QStringLiteral("Save"))->click();
+  EXPECT_EQ(saved().size(), 1);
+  view->close();
+}
+
+TEST(TrimRange, HandlesClampAndNeverCross) {
+  TrimRange range(5000);
+  EXPECT_EQ(range.start(), 0);
+  EXPECT_EQ(range.end(), 5000);
+  EXPECT_EQ(range.range(), (MediaTimeRange{{0, 1}, {5, 1}}));
+  range.setStart(-20);
+  EXPECT_EQ(range.start(), 0);
+  range.setEnd(9000);
+  EXPECT_EQ(range.end(), 5000);
+  range.setStart(1000);
+  range.setEnd(2000);
+  EXPECT_EQ(range.range(), (MediaTimeRange{{1, 1}, {1, 1}}));
+  // A handle pushed past the other stops short of it.
+  range.setStart(4000);
+  EXPECT_EQ(range.start(), 2000 - TrimRange::minimumLength);
+  range.setEnd(0);
+  EXPECT_EQ(range.end(), range.start() + TrimRange::minimumLength);
+  EXPECT_LT(range.start(), range.end());
+  // A recording shorter than the shortest trim is kept whole.
+  TrimRange tiny(60);
+  tiny.setStart(30);
+  tiny.setEnd(10);
+  EXPECT_EQ(tiny.start(), 0);
+  EXPECT_EQ(tiny.end(), 60);
+}
+
+}  // namespace
+}  // namespace tovi

@@ -1,0 +1,262 @@
+// The recording result window with the real player, video library, exporter and history
+// on the shared X server: a synthetic clip plays on the screen (its frames read through the
+// player's video sink, the screen through X), a real trim replaces the filed recording and
+// its length, and a real compact saves a small copy.
+#include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/RecordingResultModel.h"
+#include "Tovi/Recording/RecordingResultView.h"
+
+#include "Support/ChildRun.h"
+#include "Support/RawWindows.h"
+#include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Exporter.h"
+#include "Tovi/Capture/SaveSettings.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/History/HistoryController.h"
+#include "Tovi/Wiring.h"
+#include "ToviKit/Video/SyntheticVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+namespace tovi {
+namespace {
+
+using Item = std::shared_ptr<CaptureItem>;
+
+constexpr QRgb red = 0xFFE02020;
+constexpr QRgb green = 0xFF20C040;
+
+bool near(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 && std::abs(qBlue(a) - qBlue(b)) < 40;
+}
+
+// How many pixels of `image` are near `colour`.
+qsizetype count(const QImage& image, QRgb colour) {
+  qsizetype found = 0;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) found += near(rgb.pixel(x, y), colour);
+  return found;
+}
+
+class RecordingResultWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    oldTemp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+    prefs->setSaveFolderChosen(saveFolder());
+
+    HistoryController::Services h;
+    h.preferences = &*prefs;
+    h.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
+    h.now = [] { return QDateTime::currentDateTime(); };
+    h.log = [this](const QString& line) { log << line; };
+    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(h));
+
+    // The application's own, but for what reaches beyond the window: its own save folder,
+    // history and messages.
+    RecordingResultServices s = Wiring::recordingResultServices();
+    s.save = [this](const Item& item, bool announce) {
+      return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
+    };
+    s.replaceVideo = [this](const Item& item) { history->replaceVideo(item); };
+    s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
+    s.historyFolder = [this] { return history->folder(); };
+    s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
+    s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
+    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString&, double) {
+      log << QStringLiteral("toast ") + title + QLatin1Char('|') + detail.value_or(QString());
+    };
+    controller = std::make_unique<RecordingResultController>(std::move(s));
+  }
+  void TearDown() override {
+    controller.reset();
+    history.reset();
+    qputenv("TMPDIR", oldTemp);
+  }
+
+  QString saveFolder() const { return dir.filePath(QStringLiteral("Shots")); }
+
+  // A recording of `seconds` at 30 fps: red on the left, green on the right, with a white
+  // square crossing it.
+  Item clip(double seconds) {
+    const QString path = dir.filePath(QStringLiteral("tmp/Pictavo-Recording-clip.mp4"));
+    const auto written = SyntheticVideo::write(path, {640, 360}, 30, seconds, false, [](QPainter& p, int index, Size) {
+                           p.fillRect(0, 0, 320, 360, QColor::fromRgb(red));
+                           p.fillRect(320, 0, 320, 360, QColor::fromRgb(green));
+                           p.fillRect(index * 5 % 600, 150, 40, 40, Qt::white);
+                         }).result();
+    EXPECT_TRUE(written);
+    QImage poster(640, 360, QImage::Format_ARGB32);
+    poster.fill(Qt::black);
+    auto item = std::make_shared<CaptureItem>(CaptureKind::recording, poster, 1, std::nullopt, QDateTime::currentDateTime());
+    item->videoURL = path;
+    item->duration = seconds;
+    return item;
+  }
+
+  // Lets the history's store finish what it was asked.
+  void settle() {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+      history->store()->count().waitForFinished();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  QTemporaryDir dir;
+  QByteArray oldTemp;
+  test::ScratchPreferences prefs;
+  std::unique_ptr<HistoryController> history;
+  std::unique_ptr<RecordingResultController> controller;
+  QStringList log;
+};
+
+TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
+  // Qt's media backend leaves its decoders' option dictionaries behind and unloads the
+  // plugin that made them, so no suppression can name them: playing runs in a child that
+  // does not look for leaks. The window's own code is checked for leaks headless.
+  if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  const Item item = clip(3);
+  controller->open(item);
+  RecordingResultView* view = controller->window(item->id);
+  ASSERT_NE(view, nullptr);
+  MediaPlayer* player = view->model().player();
+  ASSERT_NE(player, nullptr);
+  auto* video = qobject_cast<QVideoWidget*>(player->videoWidget());
+  ASSERT_NE(video, nullptr);
+  int frames = 0;
+  QImage frame;
+  QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, view, [&](const QVideoFrame& shown) {
+    ++frames;
+    frame = shown.toImage();
+  });
+  ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
+  EXPECT_NEAR(player->duration(), 3000, 100);
+  player->play();
+  ASSERT_TRUE(test::waitUntil([&] { return frames >= 10 && player->position() > 500; }));
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_EQ(frame.size(), QSize(640, 360));
+  EXPECT_TRUE(near(frame.pixel(100, 50), red));
+  EXPECT_TRUE(near(frame.pixel(540, 300), green));
+
+  // What the X server shows of the player: both halves of the clip.
+  const QRect shown(video->mapToGlobal(QPoint()), video->size());
+  test::RawClient client;
+  QImage screen;
+  ASSERT_TRUE(test::waitUntil([&] {
+    screen = client.grab(shown);
+    return count(screen, red) > shown.width() * shown.height() / 8 &&
+           count(screen, green) > shown.width() * shown.height() / 8;
+  }));
+  // The position slider follows the playing clip.
+  const auto* slider = view->findChild<QSlider*>();
+  ASSERT_TRUE(test::waitUntil([&] { return slider->value() > 500; })) << slider->value();
+  // For a person to look at; the scratch temporary folder goes with the test.
+  const QString outside = oldTemp.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(oldTemp);
+  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
+      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window.png")));
+  // The trim bar, its handles moved in.
+  view->model().trim();
+  view->model().setTrimStart(600);
+  view->model().setTrimEnd(2200);
+  const auto* ok = view->findChild<QWidget*>(QStringLiteral("trimOK"));
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QWidget* row = ok->parentWidget();
+    const QRect bar(row->mapToGlobal(QPoint()), row->size());
+    // The kept part of the track is drawn in a light highlight.
+    const QRgb kept = view->palette().color(QPalette::Highlight).lighter(160).rgb();
+    return ok->isVisible() && count(client.grab(bar), kept) > 1000;
+  }));
+  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
+      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window-trim.png")));
+  view->model().endTrim(false);
+  view->close();
+  EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASmallCopy) {
+  // Qt's media backend leaves its decoders' option dictionaries behind and unloads the
+  // plugin that made them, so no suppression can name them: playing runs in a child that
+  // does not look for leaks. The window's own code is checked for leaks headless.
+  if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  const Item item = clip(4);
+  history->add(item);
+  settle();
+  ASSERT_TRUE(item->historyID);
+  controller->open(item);
+  RecordingResultView* view = controller->window(item->id);
+  ASSERT_NE(view, nullptr);
+  RecordingResultModel& model = view->model();
+  ASSERT_TRUE(test::waitUntil([&] { return model.player()->duration() > 0; }));
+
+  model.trim();
+  model.setTrimStart(1000);
+  model.setTrimEnd(2000);
+  model.endTrim(true);
+  ASSERT_TRUE(test::waitUntil([&] { return !model.busy(); }));
+  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed|"))) << log.join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo(*item->videoURL).fileName().startsWith(QStringLiteral("Pictavo-trim-")));
+  EXPECT_EQ(item->duration, 1.0);
+  const auto facts = SyntheticVideo::inspect(*item->videoURL).result();
+  ASSERT_TRUE(facts);
+  EXPECT_NEAR(facts.value().duration, 1.0, 0.15);
+  EXPECT_TRUE(log.contains(QStringLiteral("thumbnail refreshed")));
+  settle();
+  const auto row = history->store()->item(*item->historyID).result();
+  ASSERT_TRUE(row && row.value());
+  EXPECT_EQ(row.value()->duration, 1.0);
+  QFile filed(QDir(history->folder()).filePath(row.value()->fileName));
+  QFile trimmed(*item->videoURL);
+  ASSERT_TRUE(filed.open(QIODevice::ReadOnly) && trimmed.open(QIODevice::ReadOnly));
+  EXPECT_EQ(filed.readAll(), trimmed.readAll());
+  EXPECT_TRUE(model.sizeText().startsWith(QStringLiteral("0:01 \u00B7 ")));
+
+  controller->compact(item);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return log.last().startsWith(QStringLiteral("toast Small copy")) || log.last().startsWith("report"); },
+      120000));
+  const QStringList saved = QDir(saveFolder()).entryList({QStringLiteral("Pictavo*.mp4")}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1) << log.join('\n').toStdString();
+  const auto copy = SyntheticVideo::inspect(QDir(saveFolder()).filePath(saved.first())).result();
+  ASSERT_TRUE(copy);
+  EXPECT_NEAR(copy.value().duration, 1.0, 0.2);
+  view->close();
+}
+
+TEST_F(RecordingResultWindow, AFileThePlayerCannotOpenStillOpensAWindowThatSavesAndCopies) {
+  const Item item = clip(1);
+  QFile broken(*item->videoURL);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  broken.write(QByteArray(5000, 'x'));
+  broken.close();
+  controller->open(item);
+  RecordingResultView* view = controller->window(item->id);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return view->isVisible(); }));
+  view->model().player()->play();
+  view->model().copy();
+  view->model().save();
+  EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 1);
+  EXPECT_TRUE(log.contains(QStringLiteral("toast Copied to the clipboard|")));
+  // Nothing to trim in what cannot be read.
+  view->model().trim();
+  EXPECT_FALSE(view->model().trimRange());
+  view->close();
+}
+
+}  // namespace
+}  // namespace tovi

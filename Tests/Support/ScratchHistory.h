@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace tovi {
+class HistoryController;
+class Preferences;
+}  // namespace tovi
+
+namespace tovi::test {
+
+// A history in `folder` whose text readings come back empty at once, dated by the clock.
+std::unique_ptr<HistoryController> scratchHistory(const QString& folder, Preferences& prefs);
+
+// Lets everything asked of the history's store so far finish and its answers be handed
+// on: the store's steps run in order, and each round lets one more step of an operation
+// that takes several (read the row, then write it) run. Nothing to do without a store.
+void settle(HistoryController& history);
+
+}  // namespace tovi::test

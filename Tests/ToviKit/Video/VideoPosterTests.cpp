@@ -1,0 +1,63 @@
+#include "ToviKit/Video/VideoPoster.h"
+
+#include "ToviKit/Video/SyntheticVideo.h"
+
+#include <gtest/gtest.h>
+#include <QColor>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace tovi {
+namespace {
+
+// True when `actual` is within `tolerance` of `expected` in each channel (the encoder's
+// colour conversion and compression move colours a little).
+bool near(QColor actual, QColor expected, int tolerance = 24) {
+  return std::abs(actual.red() - expected.red()) <= tolerance &&
+         std::abs(actual.green() - expected.green()) <= tolerance &&
+         std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// Clips whose left half is red and right half blue, of sizes the scaler's vector code meets
+// differently: a row that is no multiple of its block, an odd side (4:4:4), a poster scaled
+// down; the poster fits within the longest side asked for, with the halves where they were.
+TEST(VideoPoster, FitsTheFirstFrameWithinTheLongestSideAndKeepsItsColours) {
+  struct Case {
+    Size clip;
+    int maxSide;
+    QSize poster;
+  };
+  const Case cases[] = {
+      {{440, 280}, 1600, {440, 280}},
+      {{1280, 800}, 640, {640, 400}},
+      {{301, 201}, 1600, {301, 201}},
+      {{330, 998}, 333, {110, 333}},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("%1x%2.mp4").arg(c.clip.width).arg(c.clip.height));
+    const auto written = SyntheticVideo::write(path, c.clip, 10, 0.5, false, [](QPainter& p, int, Size size) {
+                           p.fillRect(QRectF(0, 0, size.width / 2, size.height), Qt::red);
+                           p.fillRect(QRectF(size.width / 2, 0, size.width / 2, size.height), Qt::blue);
+                         }).result();
+    ASSERT_TRUE(written) << written.error().text.toStdString();
+    const std::optional<QImage> poster = VideoPoster::frame(path, 0, c.maxSide).result();
+    ASSERT_TRUE(poster) << path.toStdString();
+    EXPECT_EQ(poster->size(), c.poster) << path.toStdString();
+    const int y = poster->height() / 2;
+    EXPECT_TRUE(near(poster->pixelColor(poster->width() / 4, y), Qt::red)) << path.toStdString();
+    EXPECT_TRUE(near(poster->pixelColor(poster->width() * 3 / 4, y), Qt::blue)) << path.toStdString();
+  }
+}
+
+TEST(VideoPoster, AFileWithoutVideoHasNone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_FALSE(VideoPoster::frame(dir.filePath(QStringLiteral("missing.mp4")), 0, 100).result());
+}
+
+}  // namespace
+}  // namespace tovi

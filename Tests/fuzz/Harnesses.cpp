@@ -1,0 +1,21 @@
+#include "Harnesses.h"
+
+#include <array>
+
+namespace tovi::fuzz {
+
+std::span<const Harness> harnesses() {
+  static constexpr std::array<Harness, 8> all{{
+      {"image", &image},
+      {"binary-plist", &binaryPropertyList},
+      {"xml-plist", &xmlPropertyList},
+      {"defaults-store", &defaultsStore},
+      {"setting-json", &settingJson},
+      {"key-combo", &keyCombo},
+      {"shortcuts-backup", &shortcutsBackup},
+      {"history", &history},
+  }};
+  return all;
+}
+
+}  // namespace tovi::fuzz

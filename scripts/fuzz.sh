@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the readers' fuzzers (the fuzz preset, clang) and runs each one: every file of its
+# corpus in Tests/fuzz/corpus/<reader>/ first, then new inputs for PICTAVO_FUZZ_SECONDS
+# (20 by default). Fails on the first finding; the input that broke the reader is left in
+# build/fuzz/findings/<reader>/, to be added to the corpus once the reader is mended.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${PICTAVO_FUZZ_SECONDS:-20}
+# The harnesses write scratch files (settings suites, history databases) for every input.
+[[ -z ${TMPDIR:-} && -w /dev/shm ]] && export TMPDIR=/dev/shm
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+status=0
+for corpus in Tests/fuzz/corpus/*/; do
+  reader=$(basename "$corpus")
+  fuzzer=build/fuzz/Tests/fuzz/fuzz_$reader
+  findings=build/fuzz/findings/$reader
+  # New inputs go to a scratch folder: the committed corpus grows only by hand.
+  rm -rf "$findings" && mkdir -p "$findings/inputs"
+  start=$SECONDS
+  # A reader gets 10 s and 2 GB for one input: more is a hang or an unbounded allocation.
+  if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$findings/inputs" "$corpus" >"$findings/log" 2>&1; then
+    echo "fuzz $reader: nothing found in $((SECONDS - start)) s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$findings/log" | grep -o '[0-9]*$') inputs)"
+  else
+    echo "fuzz $reader: FOUND a fault; the input is in $findings/" >&2
+    grep -E -A30 'ERROR:|runtime error|broken promise|SUMMARY' "$findings/log" | head -n 60 >&2
+    status=1
+  fi
+done
+exit $status
