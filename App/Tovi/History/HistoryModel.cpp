@@ -97,9 +97,9 @@ QCoro::Task<> HistoryModel::fetch(QPointer<HistoryModel> self, HistoryStore* sto
 
 void HistoryModel::apply(std::vector<HistoryItem> rows, qint64 total, bool recheckThumbnails) {
   // An edit rewrites a thumbnail under the same row: the picture kept may show what the
-  // edit hid.
-  if (recheckThumbnails) dropRewrittenThumbnails();
-  if (rows != items_) {
+  // edit hid. The rows may be the same, but the grid must draw the new picture.
+  const bool redraw = recheckThumbnails && dropRewrittenThumbnails();
+  if (rows != items_ || redraw) {
     items_ = std::move(rows);
     emit itemsChanged();
   }
@@ -113,13 +113,15 @@ void HistoryModel::apply(std::vector<HistoryItem> rows, qint64 total, bool reche
   }
 }
 
-void HistoryModel::dropRewrittenThumbnails() {
+bool HistoryModel::dropRewrittenThumbnails() {
+  const auto before = thumbnails_.size();
   for (auto it = thumbnails_.begin(); it != thumbnails_.end();) {
     if (modificationTime(it->path) != it->modified)
       it = thumbnails_.erase(it);
     else
       ++it;
   }
+  return thumbnails_.size() != before;
 }
 
 QImage HistoryModel::thumbnail(const HistoryItem& row) {

@@ -131,8 +131,9 @@ class HistoryModel : public QObject {
   void historyChanged();
   // Rows and total as a reload brought them.
   void apply(std::vector<HistoryItem> rows, qint64 total, bool recheckThumbnails);
-  // Forgets the thumbnails whose files were written again (or are gone) since they were read.
-  void dropRewrittenThumbnails();
+  // Forgets the thumbnails whose files were written again (or are gone) since they were read;
+  // whether it forgot any.
+  bool dropRewrittenThumbnails();
   HistoryStore* store() const;
   Item captureItem(const HistoryItem& row) const;
 

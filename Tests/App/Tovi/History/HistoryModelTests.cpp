@@ -378,11 +378,16 @@ TEST_F(HistoryModelTest, AnUpdateOfAFiledStillShowsItsNewThumbnail) {
 
   capture->document.annotations.push_back(Annotation(QUuid::createUuid(), Annotation::Kind::rectangle, {0, 0},
                                                      Point{600, 400}, {}, RGBA::Green(), 4, true, QString(), 24, 0));
+  // The row itself stays the same: the grid is still told, and then shows the new picture.
+  int told = 0;
+  QObject::connect(&m, &HistoryModel::itemsChanged, &m, [&] { ++told; });
   history().update(capture);
   ASSERT_TRUE(test::waitUntil([&] {
     clock.advance(HistoryModel::debounce);
-    return showsColour(m.thumbnail(row), RGBA::Green().qColor());
+    return told > 0;
   }));
+  EXPECT_EQ(m.items().front(), row);
+  EXPECT_TRUE(showsColour(m.thumbnail(row), RGBA::Green().qColor()));
 }
 
 TEST_F(HistoryModelTest, WithoutAStoreNothingLoadsAndNothingFails) {
