@@ -6,6 +6,7 @@
 #include "ToviKit/Model/RawValue.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 namespace tovi::CommandTable {
 
@@ -42,7 +43,11 @@ void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actio
     const auto combo = prefs.combo(action);
     const auto found = actions.find(action);
     if (!combo || found == actions.end()) continue;
-    center.registerHotkey(*combo, id, found->second);
+    // Another program holds the keys: the command still runs from the menu, and the log
+    // says why its keys do nothing.
+    if (!center.registerHotkey(*combo, id, found->second) && center.isAvailable())
+      qWarning().noquote() << QStringLiteral("Pictavo: %1 cannot be registered: another program holds it")
+                                  .arg(combo->displayString());
   }
 }
 

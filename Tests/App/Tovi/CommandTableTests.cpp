@@ -4,6 +4,7 @@
 
 #include "Platform/Async.h"
 #include "Support/FakeHotkeyBackend.h"
+#include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -127,7 +128,15 @@ TEST_F(CommandTableTest, OwnSchemeLeavesTheClipboardCommandsWithoutKeys) {
 TEST_F(CommandTableTest, SwitchedOffRefusedAndRepeatedRegistrations) {
   prefs_->setCombo(std::nullopt, HotkeyAction::captureWindow);
   backend_->taken = KeyCombo::systemScreen;
-  CommandTable::registerHotkeys(*center_, *prefs_, table());
+  {
+    test::LogCapture logged;
+    test::LogCapture::lines().clear();
+    CommandTable::registerHotkeys(*center_, *prefs_, table());
+    // The refused keys are named once; the switched-off command is not refused.
+    EXPECT_EQ(test::LogCapture::lines(),
+              QStringList{QStringLiteral("Pictavo: %1 cannot be registered: another program holds it")
+                              .arg(KeyCombo::systemScreen.displayString())});
+  }
   auto want = expected(standardCombo);
   want.erase(3);
   want.erase(2);
