@@ -358,9 +358,12 @@ struct FramedWindow {
 FramedWindow showFramed(test::RawClient& raw, const QRect& frame, QRgb colour) {
   FramedWindow shown;
   shown.client = raw.show(rectOf(frame), colour, "PictavoRecordedWindow");
+  // The window manager reparents first and sizes its frame around the window after.
   test::waitUntil([&] {
     shown.topLevel = topLevelOf(raw.connection(), shown.client);
-    return shown.topLevel != shown.client;
+    if (shown.topLevel == shown.client) return false;
+    const QRect placed = geometryOf(raw.connection(), shown.topLevel, raw.root());
+    return placed.width() >= frame.width() && placed.height() >= frame.height();
   });
   return shown;
 }
