@@ -102,15 +102,19 @@ struct Extent {
   quint64 method, offset, length;
 };
 
-// The extents of every item, by its ID; up to the first entry that does not read.
-std::map<quint64, std::vector<Extent>> locations(const Meta& m) {
+// The extents of every item, by its ID; up to the first entry that does not read. Readers
+// differ on the index fields: the standard has them from version 1 on, libheif reads them
+// from version 2 on. `indexFromVersion1` picks one reading.
+using Locations = std::map<quint64, std::vector<Extent>>;
+Locations locations(const Meta& m, bool indexFromVersion1) {
   std::map<quint64, std::vector<Extent>> found;
   if (!m.iloc) return found;
   Fields f{*m.iloc};
   const quint64 version = f.take(4) >> 24;
   const quint64 sizes = f.take(2);
   const qsizetype offsetSize = qsizetype(sizes >> 12), lengthSize = qsizetype(sizes >> 8 & 15),
-                  baseSize = qsizetype(sizes >> 4 & 15), indexSize = version >= 1 ? qsizetype(sizes & 15) : 0;
+                  baseSize = qsizetype(sizes >> 4 & 15),
+                  indexSize = version >= (indexFromVersion1 ? 1 : 2) ? qsizetype(sizes & 15) : 0;
   const quint64 items = f.take(version < 2 ? 2 : 4);
   for (quint64 i = 0; i < items && !f.failed; ++i) {
     const quint64 id = f.take(version < 2 ? 2 : 4);
@@ -278,41 +282,33 @@ std::multimap<quint64, QByteArrayView> configurations(const Meta& m) {
   return found;
 }
 
-}  // namespace
-
-std::optional<std::pair<quint64, quint64>> gridSize(QByteArrayView file) {
-  const std::optional<Meta> m = meta(file);
-  if (!m || !m->pitm) return std::nullopt;
-  Fields primaryBox{*m->pitm};
-  const quint64 primary = primaryBox.take(primaryBox.take(4) >> 24 == 0 ? 2 : 4);
-  const std::multimap<QByteArrayView, quint64> items = itemsByType(m->iinf.value_or(QByteArrayView()));
+// The output pixels of every grid item under one reading of the locations, summed.
+quint64 gridPixels(QByteArrayView file, const Meta& m, const Locations& extents) {
+  quint64 claimed = 0;
+  const std::multimap<QByteArrayView, quint64> items = itemsByType(*m.iinf);
   const auto grids = items.equal_range(QByteArrayView("grid", 4));
-  if (primaryBox.failed ||
-      std::none_of(grids.first, grids.second, [&](const auto& item) { return item.second == primary; }))
-    return std::nullopt;
-  const auto extents = locations(*m);
-  const auto located = extents.find(primary);
-  const std::optional<QByteArray> data =
-      located == extents.end() ? std::nullopt : itemData(file, *m, located->second);
-  if (!data) return std::nullopt;
-  // Version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, output width and height.
-  Fields descriptor{*data};
-  descriptor.take(1);
-  const qsizetype field = descriptor.take(1) & 1 ? 4 : 2;
-  descriptor.take(2);
-  const quint64 width = descriptor.take(field);
-  const quint64 height = descriptor.take(field);
-  if (descriptor.failed) return std::nullopt;
-  return std::pair(width, height);
+  for (auto item = grids.first; item != grids.second; ++item) {
+    const auto located = extents.find(item->second);
+    const std::optional<QByteArray> data =
+        located == extents.end() ? std::nullopt : itemData(file, m, located->second);
+    if (!data) continue;
+    // Version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, output width and height.
+    Fields descriptor{*data};
+    descriptor.take(1);
+    const qsizetype field = descriptor.take(1) & 1 ? 4 : 2;
+    descriptor.take(2);
+    const quint64 width = std::min(descriptor.take(field), kLongSide);
+    const quint64 height = std::min(descriptor.take(field), kLongSide);
+    if (!descriptor.failed) claimed = std::min(claimed + width * height, kMany);
+  }
+  return claimed;
 }
 
-CodedPixels codedPixels(QByteArrayView file) {
-  CodedPixels claimed;
-  const std::optional<Meta> m = meta(file);
-  if (!m || !m->iinf) return claimed;
-  const std::multimap<quint64, QByteArrayView> configured = configurations(*m);
-  const std::map<quint64, std::vector<Extent>> extents = locations(*m);
-  const std::multimap<QByteArrayView, quint64> items = itemsByType(*m->iinf);
+// The coded pixels of every HEVC item under one reading of the locations, summed.
+quint64 codedPixels(QByteArrayView file, const Meta& m, const Locations& extents) {
+  quint64 claimed = 0;
+  const std::multimap<quint64, QByteArrayView> configured = configurations(m);
+  const std::multimap<QByteArrayView, quint64> items = itemsByType(*m.iinf);
   const auto coded = items.equal_range(QByteArrayView("hvc1", 4));
   for (auto item = coded.first; item != coded.second; ++item) {
     quint64 pixels = 0;
@@ -325,12 +321,24 @@ CodedPixels codedPixels(QByteArrayView file) {
     }
     const auto located = extents.find(item->second);
     if (located != extents.end())
-      if (const std::optional<QByteArray> data = itemData(file, *m, located->second))
+      if (const std::optional<QByteArray> data = itemData(file, m, located->second))
         pixels = std::max(pixels, dataPixels(*data, lengthSize));
-    claimed.largest = std::max(claimed.largest, pixels);
-    claimed.total = std::min(claimed.total + pixels, kMany);
+    claimed = std::min(claimed + pixels, kMany);
   }
   return claimed;
 }
+
+// The larger of what both readings of the locations claim.
+quint64 worstReading(QByteArrayView file, quint64 (*claims)(QByteArrayView, const Meta&, const Locations&)) {
+  const std::optional<Meta> m = meta(file);
+  if (!m || !m->iinf) return 0;
+  return std::max(claims(file, *m, locations(*m, true)), claims(file, *m, locations(*m, false)));
+}
+
+}  // namespace
+
+quint64 gridPixels(QByteArrayView file) { return worstReading(file, &gridPixels); }
+
+quint64 codedPixels(QByteArrayView file) { return worstReading(file, &codedPixels); }
 
 }  // namespace tovi::HeifClaims

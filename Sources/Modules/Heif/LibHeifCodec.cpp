@@ -145,17 +145,16 @@ std::variant<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
   if (!ok(heif_context_get_primary_image_handle(context.get(), &rawHandle)))
     return ImageEncoderError::cannotDecode;
   const Handle handle(rawHandle);
-  // A file of a few hundred bytes may claim any size: the same bound as the other
-  // picture readers, before anything is decoded. Tiles are coded to whole blocks and an
-  // alpha grid comes beside the colour one, so the coded pictures together may hold a few
-  // times the picture's pixels.
-  const double limitPixels = double(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
-  const auto claims = [&](double pixels, double times = 1) { return limitPixels > 0 && pixels > times * limitPixels; };
-  const std::optional<std::pair<quint64, quint64>> grid = HeifClaims::gridSize(bytes);
-  const HeifClaims::CodedPixels coded = HeifClaims::codedPixels(bytes);
-  if (claims(double(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())) ||
-      (grid && claims(double(grid->first) * double(grid->second))) || claims(double(coded.largest)) ||
-      claims(double(coded.total), 3))
+  // A file of a few hundred bytes may claim any size. What decoding allocates must fit in
+  // the other picture readers' bound, checked before anything is decoded: the picture
+  // handed back, at four bytes a pixel (grids by their descriptors), and the decoder's
+  // coded pictures, at about three bytes a pixel with their side information (measured
+  // with libde265).
+  const double limitBytes = double(QImageReader::allocationLimit()) * 1024 * 1024;
+  const double picturePixels =
+      std::max(double(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get()),
+               double(HeifClaims::gridPixels(bytes)));
+  if (limitBytes > 0 && 4 * picturePixels + 3 * double(HeifClaims::codedPixels(bytes)) > limitBytes)
     return ImageEncoderError::cannotDecode;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
   heif_image* rawImage = nullptr;

@@ -448,6 +448,10 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // A grid of 64 x 64 tiles whose coded pictures claim 32768 x 32768 pixels each: the
       // decoder would allocate them (a fuzzer found it).
       {"tiles-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-tiles-claiming-gigabytes.heic")},
+      // The same grid, its location read past index fields that a version-1 location box
+      // declares and libheif does not read (a fuzzer found it).
+      {"grid-behind-version-1-index-fields.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-grid-behind-version-1-index-fields.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
