@@ -342,8 +342,15 @@ PinController& PinController::shared() {
   return *instance;
 }
 
-RecordingController& RecordingController::shared() {
+namespace {
+RecordingWindows& recordingWindows() {
   static RecordingWindows* const windows = new RecordingWindows;
+  return *windows;
+}
+}  // namespace
+
+RecordingController& RecordingController::shared() {
+  static RecordingWindows* const windows = &recordingWindows();
   static KeystrokeOverlay* const keys = new KeystrokeOverlay;
   RecordingController::Services s{deliverFinished, report};
   s.showBorder = [](const RecordTarget& target) { windows->showBorder(target); };
@@ -444,6 +451,12 @@ void runSnapshots(const QString& folder) {
     OnboardingController::show(step, Preferences::shared(), staged);
   };
   s.showSettings = [](SettingsTab tab) { SettingsWindowController::show(tab, settingsServices()); };
+  s.showHistory = showHistory;
+  s.recording.showPanels = [](const Rect& area, QScreen* screen) {
+    return recordingWindows().demoPanels(RecordingController::shared(), area, screen);
+  };
+  s.recording.endPanels = [] { RecordingController::shared().endDemoRecording(); };
+  s.recording.resultTitle = [](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
   s.showWhatsNew = showWhatsNew;
   s.makeStatusItem = [] { return std::make_unique<StatusItemController>(statusItem()); };
   s.preferences = []() -> Preferences& { return Preferences::shared(); };

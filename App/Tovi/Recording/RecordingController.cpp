@@ -283,6 +283,11 @@ void RecordingController::demoRecording() {
   setState({State::Kind::recording, QDateTime::currentDateTime().addSecs(-12)});
 }
 
+void RecordingController::endDemoRecording() {
+  tearDownUI();
+  setState({});
+}
+
 void RecordingController::tearDownUI() { services_.closeWindows(); }
 
 void RecordingController::removeFile() const {

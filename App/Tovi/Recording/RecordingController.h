@@ -107,6 +107,8 @@ class RecordingController {
   // The recording state since 12 s ago, with no stream behind it: for the snapshot mode's
   // pictures of the panel.
   void demoRecording();
+  // Closes the panels of that state and returns to idle.
+  void endDemoRecording();
   // Lives as long as the controller: what holds the controller weakly watches it.
   QObject* lifetime() const { return context_.get(); }
 

@@ -19,7 +19,11 @@
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/Settings/SettingsWindowController.h"
+#include "Tovi/History/HistoryModel.h"
+#include "Tovi/History/HistoryView.h"
+#include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/Snapshot/DemoContent.h"
+#include "Tovi/Snapshot/EditorScenes.h"
 #include "Tovi/Snapshot/GlyphSheet.h"
 #include "Tovi/Snapshot/Measurements.h"
 #include "Tovi/Snapshot/OverlayScenes.h"
@@ -32,6 +36,7 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
@@ -40,6 +45,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <memory>
@@ -119,6 +125,45 @@ QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage) {
   const std::vector<PinWindow*> pins = PinController::shared().windows();
   shots.save(QStringLiteral("16-pinned"), {pins.begin(), pins.end()});
   PinController::shared().closeAll();
+}
+
+// 17 and 18: five captures filed, given time to be stored and read, then the history
+// window, plain and searching; closed afterwards.
+QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Measurements::Items& items,
+                            const Services& services) {
+  services.preferences().setHistoryDays(30);
+  HistoryController& history = HistoryController::shared();
+  for (const std::shared_ptr<CaptureItem>& item :
+       {items.mailItem, items.framedMailItem, items.recordingItem, items.hiddenItem})
+    history.add(item);
+  const QImage page = DemoContent::longPage(int(900 * stage.scale), int(2400 * stage.scale), stage.scale);
+  history.add(std::make_shared<CaptureItem>(CaptureKind::scrolling, page, std::max(stage.scale, 1.0),
+                                            QStringLiteral("Safari"), QDateTime::currentDateTime()));
+  co_await settle(6000ms);
+  services.showHistory(QString());
+  co_await settle(1500ms);
+  if (QPointer<QWidget> window = HistoryWindowController::window())
+    shots.save(QStringLiteral("17-history"), {window});
+  // The number of rows the window shows for a query once `wait` has passed; -1 without
+  // the window's model.
+  const auto found = [](QString query, std::chrono::milliseconds wait) -> QCoro::Task<qsizetype> {
+    QPointer<HistoryModel> model = HistoryWindowController::model();
+    if (!model) co_return -1;
+    model->setQuery(query);
+    co_await settle(wait);
+    co_return model ? qsizetype(model->items().size()) : -1;
+  };
+  const qsizetype invoices = co_await found(QStringLiteral("invoice"), 1500ms);
+  shots.note(QStringLiteral("history search “invoice”: %1 result(s)").arg(invoices));
+  const qsizetype cards = co_await found(QStringLiteral("4242"), 900ms);
+  shots.note(QStringLiteral("history search “4242” (inside a word group): %1 result(s)").arg(cards));
+  if (QPointer<HistoryModel> model = HistoryWindowController::model()) {
+    model->setQuery(QStringLiteral("invoice"));
+    co_await settle(900ms);
+    if (QPointer<QWidget> window = HistoryWindowController::window())
+      shots.save(QStringLiteral("18-history-search"), {window});
+  }
+  if (QWidget* window = HistoryWindowController::window()) window->close();
 }
 
 // The first view in `window`'s tree that really scrolls vertically, none without one.
@@ -246,9 +291,16 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   for (const OverlayScenes::Staging& staging : overlays)
     co_await OverlayScenes::run(shots, staging, stage.desktop.image, stage.screen, services.preferences());
   const std::optional<Measurements::Items> measured = co_await Measurements::run(shots, stage.desktop, stage.scale);
-  if (measured) co_await quickAccessScenes(shots, *measured, services.preferences());
+  if (measured) {
+    co_await quickAccessScenes(shots, *measured, services.preferences());
+    co_await EditorScenes::markScenes(shots, *measured, stage.scale);
+    co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale);
+  }
   co_await pinScene(shots, stage);
+  if (measured) co_await historyScenes(shots, stage, *measured, services);
   co_await settingsScenes(shots, services);
+  co_await RecordingScenes::run(shots, services.recording, stage.desktop.notesWindow, stage.screen,
+                                measured ? measured->recordingItem : nullptr);
   co_await scrollingScene(shots, stage);
   co_await whatsNewScene(shots, services);
   co_await iconsScene(shots);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/AppServices.h"
+#include "Tovi/Snapshot/RecordingScenes.h"
 #include "Tovi/Settings/SettingsTab.h"
 #include "ToviKit/Annotation/Annotation.h"
 
@@ -32,6 +33,10 @@ struct Services {
   std::function<void(OnboardingStep step)> showOnboarding;
   // Opens the settings window on a page, or switches the open one there.
   std::function<void(SettingsTab tab)> showSettings;
+  // Opens the history window searching for a query, or brings the open one forward.
+  std::function<void(const QString& query)> showHistory;
+  // The recorder's panels and the result window's title.
+  RecordingScenes::Services recording;
   // Opens the what's new window, or brings the open one forward.
   std::function<void()> showWhatsNew;
   // A menu bar item of its own, for its menu's rows.
