@@ -60,7 +60,9 @@ std::vector<Annotation> textSamples(double scale) {
   const Sample samples[] = {
       {"Classic — Привет", 360, RGBA::Blue(), {.font = Font::classic, .background = Background::solid}},
       {"Strong headline", 410, RGBA::Red(), {.font = Font::strong, .bold = true}},
-      {"Serif, italic note", 460, RGBA::Purple(),
+      {"Serif, italic note",
+       460,
+       RGBA::Purple(),
        {.font = Font::serif, .italic = true, .background = Background::translucent}},
       {"Typewriter: v1.0.1", 510, RGBA::Black(), {.font = Font::typewriter, .underline = true}},
       {"Hand: check this!", 555, RGBA::Orange(), {.font = Font::hand}},
@@ -68,8 +70,9 @@ std::vector<Annotation> textSamples(double scale) {
   std::vector<Annotation> marks;
   for (const Sample& sample : samples)
     marks.emplace_back(QUuid::createUuid(), Annotation::Kind::text, Point{220 * scale, sample.y * scale},
-                       std::nullopt, std::vector<Point>{}, sample.color, 6, false, QString::fromUtf8(sample.text),
-                       22 * scale, 0, std::nullopt, sample.style, std::nullopt);
+                       std::nullopt, std::vector<Point>{}, sample.color, 6, false,
+                       QString::fromUtf8(sample.text), 22 * scale, 0, std::nullopt, sample.style,
+                       std::nullopt);
   return marks;
 }
 
@@ -94,8 +97,8 @@ QCoro::Task<> markScenes(WindowSnapshots& shots, const Measurements::Items& item
   EditorController& editors = EditorController::shared();
   QuickAccessController::shared().closeAll();
   const QSize pixels = items.mailPicture.size();
-  const std::shared_ptr<CaptureItem> marked =
-      markedMail(items, scale, SnapshotMode::sampleMarks(Size{double(pixels.width()), double(pixels.height())}, scale));
+  const std::shared_ptr<CaptureItem> marked = markedMail(
+      items, scale, SnapshotMode::sampleMarks(Size{double(pixels.width()), double(pixels.height())}, scale));
   editors.open(marked);
   co_await settle(1200ms);
   shots.save(QStringLiteral("11-editor"), editorWindows());

@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <chrono>
 
@@ -59,7 +59,8 @@ QCoro::Task<> keystrokeScene(WindowSnapshots& shots, QScreen* screen) {
 }
 
 // 27: the demo recording's result window, found by its title as the user would see it.
-QCoro::Task<> resultScene(WindowSnapshots& shots, const Services& services, std::shared_ptr<CaptureItem> recording) {
+QCoro::Task<> resultScene(WindowSnapshots& shots, const Services& services,
+                          std::shared_ptr<CaptureItem> recording) {
   if (!recording) co_return;
   RecordingResultController::shared().open(recording);
   co_await settle(1500ms);

@@ -33,11 +33,19 @@ TEST(EditorScenesText, FiveSamplesOneForEachFontUnderOneAnother) {
     TextStyle style;
   };
   const Expected expected[] = {
-      {QStringLiteral("Classic — Привет"), 360, RGBA::Blue(), {.font = Font::classic, .background = Background::solid}},
+      {QStringLiteral("Classic — Привет"),
+       360,
+       RGBA::Blue(),
+       {.font = Font::classic, .background = Background::solid}},
       {QStringLiteral("Strong headline"), 410, RGBA::Red(), {.font = Font::strong, .bold = true}},
-      {QStringLiteral("Serif, italic note"), 460, RGBA::Purple(),
+      {QStringLiteral("Serif, italic note"),
+       460,
+       RGBA::Purple(),
        {.font = Font::serif, .italic = true, .background = Background::translucent}},
-      {QStringLiteral("Typewriter: v1.0.1"), 510, RGBA::Black(), {.font = Font::typewriter, .underline = true}},
+      {QStringLiteral("Typewriter: v1.0.1"),
+       510,
+       RGBA::Black(),
+       {.font = Font::typewriter, .underline = true}},
       {QStringLiteral("Hand: check this!"), 555, RGBA::Orange(), {.font = Font::hand}},
   };
   for (const double scale : {1.0, 2.0}) {
@@ -69,7 +77,8 @@ TEST(EditorScenesText, FiveSamplesOneForEachFontUnderOneAnother) {
 
 TEST(EditorScenesSmartPen, LabelsEveryKindByItsNameAndAStrokeLeftAsPenAsSmoothed) {
   const auto mark = [](Annotation::Kind kind) {
-    return Annotation(QUuid::createUuid(), kind, Point{1, 2}, Point{3, 4}, {}, RGBA::Red(), 3, false, {}, 36, 0);
+    return Annotation(QUuid::createUuid(), kind, Point{1, 2}, Point{3, 4}, {}, RGBA::Red(), 3, false, {}, 36,
+                      0);
   };
   using K = Annotation::Kind;
   EXPECT_EQ(EditorScenes::smartPenLine({mark(K::ellipse), mark(K::arrow), mark(K::rectangle), mark(K::pen),
@@ -78,10 +87,10 @@ TEST(EditorScenesSmartPen, LabelsEveryKindByItsNameAndAStrokeLeftAsPenAsSmoothed
   const struct {
     K kind;
     const char* label;
-  } labels[] = {{K::arrow, "arrow"},         {K::line, "line"},         {K::rectangle, "rectangle"},
-                {K::ellipse, "ellipse"},     {K::text, "text"},         {K::highlighter, "highlighter"},
-                {K::pen, "pen(smoothed)"},   {K::counter, "counter"},   {K::blur, "blur"},
-                {K::pixelate, "pixelate"},   {K::magnifier, "magnifier"}, {K::spotlight, "spotlight"}};
+  } labels[] = {{K::arrow, "arrow"},       {K::line, "line"},           {K::rectangle, "rectangle"},
+                {K::ellipse, "ellipse"},   {K::text, "text"},           {K::highlighter, "highlighter"},
+                {K::pen, "pen(smoothed)"}, {K::counter, "counter"},     {K::blur, "blur"},
+                {K::pixelate, "pixelate"}, {K::magnifier, "magnifier"}, {K::spotlight, "spotlight"}};
   for (const auto& c : labels) EXPECT_EQ(EditorScenes::kindLabel(mark(c.kind)), QLatin1String(c.label));
   EXPECT_EQ(EditorScenes::smartPenLine({}), QStringLiteral("smart pen: "));
 }

@@ -20,9 +20,9 @@ TEST(RecordingScenesOnX11, FindsTheVisibleWindowsWithExactlyTheTitleInWindowOrde
   };
   const Window made[] = {
       {title, true},
-      {title + QStringLiteral(" "), true},  // a longer title
+      {title + QStringLiteral(" "), true},                       // a longer title
       {QStringLiteral("pictavo 2026-12-13 at 05.00.00"), true},  // another case
-      {title, false},  // hidden
+      {title, false},                                            // hidden
       {QString(), true},
       {title, true},
   };
