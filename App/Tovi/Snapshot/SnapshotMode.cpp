@@ -299,8 +299,9 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   co_await pinScene(shots, stage);
   if (measured) co_await historyScenes(shots, stage, *measured, services);
   co_await settingsScenes(shots, services);
-  co_await RecordingScenes::run(shots, services.recording, stage.desktop.notesWindow, stage.screen,
-                                measured ? measured->recordingItem : nullptr);
+  // Made before the co_await: GCC 12 destroys a conditional's temporary inside one twice.
+  const std::shared_ptr<CaptureItem> recordingItem = measured ? measured->recordingItem : nullptr;
+  co_await RecordingScenes::run(shots, services.recording, stage.desktop.notesWindow, stage.screen, recordingItem);
   co_await scrollingScene(shots, stage);
   co_await whatsNewScene(shots, services);
   co_await iconsScene(shots);
