@@ -4,6 +4,7 @@
 #include "Support/PictavoProcess.h"
 #include "Support/ReferencePicture.h"
 #include "Support/TestEnvironment.h"
+#include "Support/X11Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,9 @@ class SnapshotRunOnX11 : public ::testing::Test {
 
   // One run to its end, which must be a normal quit.
   void run(const QString& folder) const {
+    // The run leaves the pointer where it is: kept off its windows, none is pictured
+    // hovered (a row of the General page grows a note under the pointer).
+    test::movePointer({0, 0});
     QProcess process;
     test::startPictavo(process, path(QStringLiteral(".config")), runtimeFolder(),
                        {QStringLiteral("--snapshot-windows"), folder},
