@@ -66,17 +66,28 @@ std::optional<QByteArrayView> box(QByteArrayView bytes, const char (&type)[5]) {
   return std::nullopt;
 }
 
-// The boxes of the file's "meta" box that say what its items are and where they lie.
+// The boxes of a "meta" box that say what its items are and where they lie.
 struct Meta {
   QByteArrayView boxes;
-  std::optional<QByteArrayView> pitm, iinf, iloc, iprp;
+  std::optional<QByteArrayView> pitm, iinf, iloc, iprp, idat;
 };
 
-std::optional<Meta> meta(QByteArrayView file) {
-  const auto body = box(file, "meta");
-  if (!body || body->size() < 4) return std::nullopt;
-  const QByteArrayView inside = body->sliced(4);
-  return Meta{inside, box(inside, "pitm"), box(inside, "iinf"), box(inside, "iloc"), box(inside, "iprp")};
+// Every way of reading the file's items: readers differ on which box they take when a
+// file holds several "meta" boxes, or several "idat" boxes in one.
+std::vector<Meta> metas(QByteArrayView file) {
+  std::vector<Meta> found;
+  for (const Box& meta : boxes(file)) {
+    if (meta.type != QByteArrayView("meta", 4) || meta.body.size() < 4) continue;
+    const QByteArrayView inside = meta.body.sliced(4);
+    const Meta read{inside, box(inside, "pitm"), box(inside, "iinf"), box(inside, "iloc"), box(inside, "iprp"), {}};
+    found.push_back(read);
+    for (const Box& idat : boxes(inside))
+      if (idat.type == QByteArrayView("idat", 4)) {
+        found.push_back(read);
+        found.back().idat = idat.body;
+      }
+  }
+  return found;
 }
 
 // Item IDs by their four-character type.
@@ -137,7 +148,7 @@ Locations locations(const Meta& m, bool indexFromVersion1) {
 std::optional<QByteArray> itemData(QByteArrayView file, const Meta& m, const std::vector<Extent>& extents) {
   QByteArray data;
   for (const Extent& e : extents) {
-    const std::optional<QByteArrayView> source = e.method == 0 ? std::optional(file) : box(m.boxes, "idat");
+    const std::optional<QByteArrayView> source = e.method == 0 ? std::optional(file) : m.idat;
     if (e.method > 1 || !source || e.offset > quint64(source->size())) return std::nullopt;
     // A length of 0 is the rest of the source.
     const quint64 left = quint64(source->size()) - e.offset;
@@ -328,11 +339,15 @@ quint64 codedPixels(QByteArrayView file, const Meta& m, const Locations& extents
   return claimed;
 }
 
-// The larger of what both readings of the locations claim.
+// The most that any reading of the items and their locations claims.
 quint64 worstReading(QByteArrayView file, quint64 (*claims)(QByteArrayView, const Meta&, const Locations&)) {
-  const std::optional<Meta> m = meta(file);
-  if (!m || !m->iinf) return 0;
-  return std::max(claims(file, *m, locations(*m, true)), claims(file, *m, locations(*m, false)));
+  quint64 worst = 0;
+  for (const Meta& m : metas(file)) {
+    if (!m.iinf) continue;
+    for (const bool indexFromVersion1 : {true, false})
+      worst = std::max(worst, claims(file, m, locations(m, indexFromVersion1)));
+  }
+  return worst;
 }
 
 }  // namespace

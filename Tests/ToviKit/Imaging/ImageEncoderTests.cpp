@@ -452,6 +452,8 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // declares and libheif does not read (a fuzzer found it).
       {"grid-behind-version-1-index-fields.heic",
        fixtureBytes("Tests/fuzz/corpus/image/heic-grid-behind-version-1-index-fields.heic")},
+      // The same grid in a second "meta" box, the one libheif reads (a fuzzer found it).
+      {"grid-in-a-second-meta-box.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-grid-in-a-second-meta-box.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
