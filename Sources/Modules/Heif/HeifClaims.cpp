@@ -113,13 +113,13 @@ struct Extent {
   quint64 method, offset, length;
 };
 
-// The extents of every item, by its ID; up to the first entry that does not read. Readers
-// differ on the index fields: the standard has them from version 1 on, libheif reads them
-// from version 2 on. `indexFromVersion1` picks one reading.
+// The extents of every item, by its ID; nothing when the box does not read to its last
+// entry. Readers differ on the index fields: the standard has them from version 1 on,
+// libheif reads them from version 2 on. `indexFromVersion1` picks one reading.
 using Locations = std::map<quint64, std::vector<Extent>>;
-Locations locations(const Meta& m, bool indexFromVersion1) {
-  std::map<quint64, std::vector<Extent>> found;
-  if (!m.iloc) return found;
+std::optional<Locations> locations(const Meta& m, bool indexFromVersion1) {
+  Locations found;
+  if (!m.iloc) return std::nullopt;
   Fields f{*m.iloc};
   const quint64 version = f.take(4) >> 24;
   const quint64 sizes = f.take(2);
@@ -141,6 +141,7 @@ Locations locations(const Meta& m, bool indexFromVersion1) {
     }
     if (!f.failed) found.emplace(id, std::move(read));
   }
+  if (f.failed) return std::nullopt;
   return found;
 }
 
@@ -345,12 +346,36 @@ quint64 worstReading(QByteArrayView file, quint64 (*claims)(QByteArrayView, cons
   for (const Meta& m : metas(file)) {
     if (!m.iinf) continue;
     for (const bool indexFromVersion1 : {true, false})
-      worst = std::max(worst, claims(file, m, locations(m, indexFromVersion1)));
+      worst = std::max(worst, claims(file, m, locations(m, indexFromVersion1).value_or(Locations())));
   }
   return worst;
 }
 
 }  // namespace
+
+bool readable(QByteArrayView file) {
+  const std::vector<Box> top = boxes(file);
+  const std::vector<Meta> read = metas(file);
+  const auto isMeta = [](const Box& b) { return b.type == QByteArrayView("meta", 4); };
+  // One reading without a data box, and one with it when there is exactly one.
+  if (std::count_if(top.begin(), top.end(), isMeta) != 1 || read.empty() || read.size() > 2) return false;
+  const Meta& m = read.back();
+  if (!m.pitm || !m.iinf || !m.iloc) return false;
+  Fields f{*m.iloc};
+  const quint64 version = f.take(4) >> 24;
+  const quint64 sizes = f.take(2);
+  const auto standard = [](quint64 size) { return size == 0 || size == 4 || size == 8; };
+  if (f.failed || version > 2 || !standard(sizes >> 12) || !standard(sizes >> 8 & 15) || !standard(sizes >> 4 & 15) ||
+      (version >= 1 && !standard(sizes & 15)))
+    return false;
+  for (const bool indexFromVersion1 : {true, false}) {
+    const std::optional<Locations> extents = locations(m, indexFromVersion1);
+    if (!extents) return false;
+    for (const auto& [id, itemExtents] : *extents)
+      if (!itemData(file, m, itemExtents)) return false;
+  }
+  return true;
+}
 
 quint64 gridPixels(QByteArrayView file) { return worstReading(file, &gridPixels); }
 

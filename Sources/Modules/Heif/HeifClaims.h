@@ -7,6 +7,12 @@ namespace tovi::HeifClaims {
 // What a HEIF file makes libheif allocate, read from its boxes before anything is decoded:
 // a file of a kilobyte may claim gigabytes in places its stated size does not show.
 
+// Whether the boxes that say what the items are and where they lie read as the standard
+// has them: one "meta" box with its primary item, item list and locations, at most one
+// data box, location fields of the standard sizes, every item inside the file. Readers
+// differ on anything else, and libheif may then allocate by fields read differently.
+bool readable(QByteArrayView file);
+
 // The output pixels of every grid of tiles in the file (the primary image's, its alpha's,
 // any other): libheif allocates a grid by its descriptor, which may differ from the size
 // the file states elsewhere; summed.

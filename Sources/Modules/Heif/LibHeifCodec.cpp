@@ -154,7 +154,8 @@ std::variant<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
   const double picturePixels =
       std::max(double(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get()),
                double(HeifClaims::gridPixels(bytes)));
-  if (limitBytes > 0 && 4 * picturePixels + 3 * double(HeifClaims::codedPixels(bytes)) > limitBytes)
+  if (!HeifClaims::readable(bytes) ||
+      (limitBytes > 0 && 4 * picturePixels + 3 * double(HeifClaims::codedPixels(bytes)) > limitBytes))
     return ImageEncoderError::cannotDecode;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
   heif_image* rawImage = nullptr;

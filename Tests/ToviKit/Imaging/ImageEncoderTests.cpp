@@ -454,6 +454,10 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
        fixtureBytes("Tests/fuzz/corpus/image/heic-grid-behind-version-1-index-fields.heic")},
       // The same grid in a second "meta" box, the one libheif reads (a fuzzer found it).
       {"grid-in-a-second-meta-box.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-grid-in-a-second-meta-box.heic")},
+      // The same grid behind location fields nine bytes wide, which no standard reader
+      // reads the same way (a fuzzer found it).
+      {"location-fields-of-nine-bytes.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-location-fields-of-nine-bytes.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
