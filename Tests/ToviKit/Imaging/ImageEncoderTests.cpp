@@ -446,7 +446,7 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // decoded (a fuzzer found it).
       {"grid-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-grid-claiming-gigabytes.heic")},
       // A grid of 64 x 64 tiles whose coded pictures claim 32768 x 32768 pixels each: the
-      // decoder would allocate them (a fuzzer found it).
+      // decoder would allocate them (as in a file a fuzzer found).
       {"tiles-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-tiles-claiming-gigabytes.heic")},
       // The same grid, its location read past index fields that a version-1 location box
       // declares and libheif does not read (a fuzzer found it).
