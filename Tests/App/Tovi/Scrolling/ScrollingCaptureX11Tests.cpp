@@ -108,7 +108,8 @@ class ScrollingCaptureEndToEnd : public ::testing::Test {
       if (!client_.openOverlay(pictavo_.processId(), XK_s, {XK_Control_L, XK_Alt_L, XK_Shift_L})) break;
       test::drag(area_.topLeft(), area_.bottomRight() + QPoint(1, 1));
       test::typeKey(XK_Return);
-      if (test::waitUntil([&] { return !panel().isNull(); }, 30000)) return panel();
+      QRect shown;
+      if (test::waitUntil([&] { return !(shown = panel()).isNull(); }, 30000)) return shown;
       if (!client_.showsFullScreenWindowOf(pictavo_.processId())) break;
       test::typeKey(XK_Escape);
       test::waitUntil([&] { return !client_.showsFullScreenWindowOf(pictavo_.processId()); });
@@ -196,6 +197,8 @@ TEST_F(ScrollingCaptureEndToEnd, TheWheelAndDoneDeliverWhatWasScrolledAndEscapeL
   ASSERT_TRUE(test::waitUntil([&] { return savedPictures().size() == 1; }, 30000)) << "Done saved nothing";
   expectTallPage(40);
   const QString saved = savedPictures().front();
+  // Done ends the session: its panel goes before another capture starts.
+  ASSERT_TRUE(test::waitUntil([&] { return windowTitled(QStringLiteral("Scrolling Capture")).isNull(); }, 20000));
 
   panel = startCapture();
   ASSERT_FALSE(panel.isNull()) << "no second scrolling panel";
