@@ -25,14 +25,14 @@ start)
   setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset +extension Composite \
     3>"$dir/displayno" </dev/null >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
-  for _ in $(seq 100); do [[ -s "$dir/displayno" ]] && break; sleep 0.05; done
+  for _ in $(seq 600); do [[ -s "$dir/displayno" ]] && break; sleep 0.05; done
   [[ -s "$dir/displayno" ]] || { echo "Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
   display=":$(tr -d '[:space:]' <"$dir/displayno")"
   export DISPLAY=$display
   mkdir -p "$dir/home"
   HOME="$dir/home" setsid openbox </dev/null >"$dir/wm.log" 2>&1 &
   echo $! >"$dir/wm.pid"
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
   done
