@@ -3,7 +3,6 @@
 #include "Platform/X11.h"
 #include "Support/X11Helpers.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -117,9 +116,27 @@ bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
         return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 10000);
       },
       60000);
-  // Mapped and painted before the pointer moves.
-  if (shown) QThread::msleep(300);
-  return shown;
+  // Above every other window before the pointer moves, so the drag reaches it.
+  return shown && waitUntil([&] { return topsTheScreen(pid); }, 10000);
+}
+
+bool RawClient::topsTheScreen(qint64 pid) const {
+  const X11::Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    const X11::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
+    const xcb_screen_t* screen = X11::defaultScreen(c_);
+    const auto owner = property(c_, children[i], "_NET_WM_PID");
+    return geometry && geometry->width == screen->width_in_pixels && geometry->height == screen->height_in_pixels &&
+           !owner.empty() && qint64(owner.front()) == pid;
+  }
+  return false;
 }
 
 std::vector<std::uint32_t> RawClient::property(xcb_connection_t* c, xcb_window_t window, const char* name) {

@@ -44,9 +44,11 @@ class RawClient {
   // Whether a viewable window of the process `pid` covers the whole screen: the
   // application's selection overlay.
   bool showsFullScreenWindowOf(qint64 pid) const;
+  // Whether the topmost viewable window is such a window of the process `pid`.
+  bool topsTheScreen(qint64 pid) const;
   // Types the key of `keysym` with `modifiers` held (through XTest) until the process
   // `pid` shows such a window, for as long as its hot keys may still be registering just
-  // after launch, then lets the window settle. False when none shows.
+  // after launch, and waits for it to lie above every other window. False when none shows.
   bool openOverlay(qint64 pid, std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers) const;
   // A 32-bit list property of the window, as `c` sees it.
   static std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name);

@@ -6,6 +6,7 @@
 #include "Platform/DisplayGeometry.h"
 #include "Platform/X11Grabber.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Wiring.h"
 
@@ -16,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QThread>
+#include <QWindow>
 
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -57,9 +61,13 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
   // The overlay is up and takes the pointer.
   void waitForOverlay() {
     ASSERT_TRUE(test::waitUntil([&] { return coordinator->isSelecting(); }));
-    // Mapped and painted before the pointer moves.
-    QThread::msleep(300);
-    QCoreApplication::processEvents();
+    // On the screen before the pointer moves: the press then reaches it.
+    ASSERT_TRUE(test::waitUntil([] {
+      const QWidgetList windows = QApplication::topLevelWidgets();
+      return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        return qobject_cast<const OverlayWindow*>(w) && w->windowHandle() && w->windowHandle()->isExposed();
+      });
+    }));
   }
 
   struct Delivery {
