@@ -10,6 +10,7 @@
 #include <xcb/xfixes.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cmath>
@@ -124,6 +125,9 @@ struct X11Grabber::SharedMemory {
       shmctl(id, IPC_RMID, nullptr);
       return std::nullopt;
     }
+    // The pages in one call rather than one fault each as the grab's pixels are read: a
+    // fault costs far more than the page. Kernels without it fault as before.
+    madvise(data, size, MADV_POPULATE_WRITE);
     const xcb_shm_seg_t seg = xcb_generate_id(connection);
     const X11::Reply<xcb_generic_error_t> error(
         xcb_request_check(connection, xcb_shm_attach_checked(connection, seg, std::uint32_t(id), 0)));
