@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -84,8 +85,12 @@ class ScreenGrabber {
   // The grabber of the application's X connection.
   static ScreenGrabber& shared();
 
-  // Lets go of the memory grabs keep for the next one, once the pictures taken so far are
-  // gone: for when a capture is over.
+  // How long grabs keep their memory for the next capture: a fresh segment costs a page
+  // fault a page on both sides of the connection, as much as the grab itself.
+  static constexpr std::chrono::seconds buffersKeptFor{10};
+
+  // Lets go of the memory grabs keep for the next one once no capture has ended for
+  // buffersKeptFor and the pictures taken so far are gone: for when a capture is over.
   void releaseBuffers();
 
   // The displays, windows and applications that can be captured.
@@ -144,6 +149,8 @@ class ScreenGrabber {
   QCoro::Task<CaptureResult<QImage>> grab(Display display, Rect points, LeftOut leftOut, bool showsCursor);
 
   X11Grabber& x11_;
+  // Counts the captures over; a release waits for the latest.
+  std::shared_ptr<std::uint64_t> capturesOver_ = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace tovi

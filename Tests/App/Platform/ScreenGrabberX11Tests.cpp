@@ -1,5 +1,6 @@
 // Grabs on the shared Xvfb (1600 x 1000, openbox): exact pixels, clipping at the screen's
 // edge, our own windows left out, and covered windows captured whole.
+#include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/ScreenGrabber.h"
@@ -108,7 +109,12 @@ bool inSharedMemory(const void* address) {
   return false;
 }
 
-TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsOver) {
+TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsLongOver) {
+  Async::ManualClock clock;
+  const auto captureLongOver = [&] {
+    ScreenGrabber::shared().releaseBuffers();
+    clock.advance(ScreenGrabber::buffersKeptFor);
+  };
   X11Grabber& x11 = X11Grabber::application();
   const Rect area{0, 0, 64, 64};
   const uchar* first = nullptr;
@@ -123,10 +129,10 @@ TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsOver) {
     const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->constBits(), first) << "the next grab writes into it";
-    ScreenGrabber::shared().releaseBuffers();
+    captureLongOver();
     EXPECT_TRUE(inSharedMemory(first)) << "still in use";
   }
-  EXPECT_FALSE(inSharedMemory(first)) << "let go with the picture, the capture being over";
+  EXPECT_FALSE(inSharedMemory(first)) << "let go with the picture, the capture being long over";
   const uchar* next = nullptr;
   {
     const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
@@ -134,7 +140,13 @@ TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsOver) {
     next = image->constBits();
   }
   EXPECT_TRUE(inSharedMemory(next)) << "a new grab keeps its memory again";
+  // A capture that ends while the last one's wait runs starts the wait again.
   ScreenGrabber::shared().releaseBuffers();
+  clock.advance(ScreenGrabber::buffersKeptFor / 2);
+  ScreenGrabber::shared().releaseBuffers();
+  clock.advance(ScreenGrabber::buffersKeptFor / 2);
+  EXPECT_TRUE(inSharedMemory(next)) << "kept for the next capture";
+  clock.advance(ScreenGrabber::buffersKeptFor / 2);
   EXPECT_FALSE(inSharedMemory(next));
 }
 
