@@ -85,12 +85,12 @@ class ScreenGrabber {
   // The grabber of the application's X connection.
   static ScreenGrabber& shared();
 
-  // How long grabs keep their memory for the next capture: a fresh segment costs a page
-  // fault a page on both sides of the connection, as much as the grab itself.
+  // How long grabs keep their memory for the next capture: the server page-faults its way
+  // through fresh memory, several times as long as the grab itself.
   static constexpr std::chrono::seconds buffersKeptFor{10};
 
   // Lets go of the memory grabs keep for the next one once no capture has ended for
-  // buffersKeptFor and the pictures taken so far are gone: for when a capture is over.
+  // buffersKeptFor: for when a capture is over.
   void releaseBuffers();
 
   // The displays, windows and applications that can be captured.

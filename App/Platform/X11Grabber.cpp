@@ -14,6 +14,7 @@
 #include <sys/shm.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -45,18 +46,43 @@ std::optional<QImage::Format> formatOfDepth(std::uint8_t depth) {
 
 // X leaves the fourth byte of a depth-24 pixel undefined (B, G, R, then 0 on the servers
 // seen), while Qt's RGB32 promises 0xFF there: painting such an image onto a surface with
-// alpha copies the byte as it is, and the pixels turn transparent. It is made 0xFF.
-void makeOpaque(std::uint8_t* data, std::size_t pixels, QImage::Format format) {
-  if (format != QImage::Format_RGB32) return;
-  auto* words = reinterpret_cast<std::uint32_t*>(data);
-  for (std::size_t i = 0; i < pixels; ++i) words[i] |= 0xFF000000u;
+// alpha copies the byte as it is, and the pixels turn transparent. It is made 0xFF on the
+// way from `from` to `to` (which may be the same).
+void copyOpaque(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels, QImage::Format format) {
+  if (format != QImage::Format_RGB32) {
+    if (from != to) std::memcpy(to, from, pixels * 4);
+    return;
+  }
+  const auto* in = reinterpret_cast<const std::uint32_t*>(from);
+  auto* out = reinterpret_cast<std::uint32_t*>(to);
+  for (std::size_t i = 0; i < pixels; ++i) out[i] = in[i] | 0xFF000000u;
+}
+
+// A picture's memory with its pages made in one call, not one fault each as the copy
+// reaches them: each fault costs far more than the page. Null when there is not enough.
+QImage freshPicture(int width, int height, QImage::Format format) {
+  struct Mapping {
+    void* address;
+    std::size_t size;
+  };
+  const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
+  void* address =
+      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (address == MAP_FAILED) return {};
+  const auto unmap = [](void* info) {
+    const auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->size);
+    delete mapping;
+  };
+  return QImage(static_cast<uchar*>(address), width, height, width * 4, format, unmap,
+                new Mapping{address, size});
 }
 
 }  // namespace
 
-// Shared-memory segments the server writes grabs into. The last one handed back is kept for
-// the next grab, so repeated grabs write into memory that is already mapped on both sides,
-// until a capture is over (releaseSpare).
+// The shared-memory segment the server writes grabs into. It is kept for the next grab
+// until releaseSpare(): the server page-faults its way through a new segment, which takes
+// several times as long as the grab itself.
 struct X11Grabber::SharedMemory {
   struct Segment {
     int id = -1;
@@ -64,53 +90,41 @@ struct X11Grabber::SharedMemory {
     std::size_t size = 0;
     xcb_shm_seg_t seg = 0;
   };
-  // Handed to an image, which gives its segment back when the last copy of it goes.
-  struct Lease {
-    std::shared_ptr<SharedMemory> owner;
-    Segment segment;
-  };
 
   explicit SharedMemory(xcb_connection_t* c) : connection(c) {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
     available = extension && extension->present;
   }
 
+  // A segment of at least `size` bytes, attached on both sides; none when none can be made.
   std::optional<Segment> take(std::size_t size) {
     {
       const std::lock_guard lock(mutex);
-      keepsSpare = true;
       if (spare && spare->size >= size) return std::exchange(spare, std::nullopt);
+      if (spare) release(*std::exchange(spare, std::nullopt));
     }
     return create(size);
   }
 
   void giveBack(const Segment& segment) {
     const std::lock_guard lock(mutex);
-    if (open && keepsSpare && !spare) {
+    if (open && !spare) {
       spare = segment;
       return;
     }
     release(segment);
   }
 
-  // Releases the spare, and every segment handed back until the next grab.
   void releaseSpare() {
     const std::lock_guard lock(mutex);
-    keepsSpare = false;
     if (spare) release(*std::exchange(spare, std::nullopt));
   }
 
-  // The grabber goes: later give-backs only unmap our side, as the connection may be gone.
+  // The grabber goes, and with it the connection.
   void close() {
+    releaseSpare();
     const std::lock_guard lock(mutex);
-    if (spare) release(*std::exchange(spare, std::nullopt));
     open = false;
-  }
-
-  static void giveBackLease(void* info) {
-    auto* lease = static_cast<Lease*>(info);
-    lease->owner->giveBack(lease->segment);
-    delete lease;
   }
 
   xcb_connection_t* connection;
@@ -125,8 +139,7 @@ struct X11Grabber::SharedMemory {
       shmctl(id, IPC_RMID, nullptr);
       return std::nullopt;
     }
-    // The pages in one call rather than one fault each as the grab's pixels are read: a
-    // fault costs far more than the page. Kernels without it fault as before.
+    // As for a picture (freshPicture); kernels without it fault as before.
     madvise(data, size, MADV_POPULATE_WRITE);
     const xcb_shm_seg_t seg = xcb_generate_id(connection);
     const X11::Reply<xcb_generic_error_t> error(
@@ -151,7 +164,6 @@ struct X11Grabber::SharedMemory {
 
   std::mutex mutex;
   bool open = true;
-  bool keepsSpare = true;
   std::optional<Segment> spare;
 };
 
@@ -233,9 +245,14 @@ CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable
     shm_->giveBack(*segment);
     return reply ? CaptureError::failed(tr("The screen's pixel format is not supported.")) : refused(error);
   }
-  makeOpaque(segment->data, std::size_t(width) * std::size_t(height), *format);
-  return QImage(segment->data, width, height, width * 4, *format, &SharedMemory::giveBackLease,
-                new SharedMemory::Lease{shm_, *segment});
+  // The pixels leave the segment at once: a capture's picture may be kept for long (by a
+  // thumbnail), and the next grab is to find the segment free.
+  QImage image = freshPicture(width, height, *format);
+  if (!image.isNull())
+    copyOpaque(segment->data, image.bits(), std::size_t(width) * std::size_t(height), *format);
+  shm_->giveBack(*segment);
+  if (image.isNull()) return CaptureError::failed(tr("There is not enough memory for the screen capture."));
+  return image;
 }
 
 CaptureResult<QImage> X11Grabber::grabThroughGetImage(std::uint32_t drawable, const Rect& pixels) {
@@ -253,7 +270,7 @@ CaptureResult<QImage> X11Grabber::grabThroughGetImage(std::uint32_t drawable, co
   if (!format || xcb_get_image_data_length(reply.get()) != width * height * 4)
     return CaptureError::failed(tr("The screen's pixel format is not supported."));
   uchar* data = xcb_get_image_data(reply.get());
-  makeOpaque(data, std::size_t(width) * std::size_t(height), *format);
+  copyOpaque(data, data, std::size_t(width) * std::size_t(height), *format);
   return QImage(
       data, width, height, width * 4, *format, [](void* r) { std::free(r); }, reply.release());
 }

@@ -43,8 +43,7 @@ class X11Grabber {
   // `automatic` uses shared memory when the server offers it and plain GetImage otherwise.
   CaptureResult<QImage> grab(const Rect& pixels, Method method = Method::automatic);
 
-  // Shared memory that held a grab is kept for the next one; this lets it go, now or, for
-  // memory a picture still uses, when that picture goes, until the next grab.
+  // Shared memory that held a grab is kept for the next one; this lets it go.
   void releaseSpare();
 
   // The pointer's picture and where its top-left corner is (root pixels); none when the

@@ -4,10 +4,12 @@
 
 namespace tovi {
 
-OverlayWindow::OverlayWindow(const Display& display) {
+OverlayWindow::OverlayWindow(const Display& display, bool opaque) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
-  setAttribute(Qt::WA_TranslucentBackground);
+  // A translucent window is cleared before every paint, which at 4K costs as much as
+  // drawing the picture.
+  setAttribute(Qt::WA_TranslucentBackground, !opaque);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setGeometry(display.frame.toQRectF().toRect());

@@ -17,7 +17,8 @@ class OverlayWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit OverlayWindow(const Display& display);
+  // `opaque` when its view paints every pixel (a picture of the screen).
+  OverlayWindow(const Display& display, bool opaque);
 
   // The view that fills the window; the window owns it.
   SelectionView* contentView() const { return contentView_; }

@@ -37,7 +37,7 @@ SelectionSession::SelectionSession(SelectionPurpose purpose, const std::map<std:
   for (const Display& display : DisplayGeometry::displays()) {
     std::optional<QImage> picture;
     if (const auto found = frozen.find(display.id); found != frozen.end()) picture = found->second;
-    auto* window = new OverlayWindow(display);
+    auto* window = new OverlayWindow(display, showPictures && picture.has_value());
     auto* view = new SelectionView(purpose, display, picture, showPictures,
                                    SelectionModel::windowsOn(display, windows), prefs);
     window->setContentView(view);

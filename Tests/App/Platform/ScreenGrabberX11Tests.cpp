@@ -21,6 +21,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
+#include <utility>
 
 namespace tovi {
 namespace {
@@ -94,60 +97,48 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   client.destroy(right);
 }
 
-// Whether `address` lies in a System V shared-memory mapping of this process.
-bool inSharedMemory(const void* address) {
+// The System V shared-memory mappings of this process: [start, end) of each.
+std::set<std::pair<quintptr, quintptr>> sharedMemory() {
+  std::set<std::pair<quintptr, quintptr>> mappings;
   QFile maps(QStringLiteral("/proc/self/maps"));
-  if (!maps.open(QIODevice::ReadOnly)) return false;
-  const auto at = reinterpret_cast<quintptr>(address);
+  if (!maps.open(QIODevice::ReadOnly)) return mappings;
   for (const QByteArray& line : maps.readAll().split('\n')) {
     if (!line.contains("SYSV")) continue;
     const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
-    if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= at &&
-        at < range[1].toULongLong(nullptr, 16))
-      return true;
+    if (range.size() == 2)
+      mappings.emplace(range[0].toULongLong(nullptr, 16), range[1].toULongLong(nullptr, 16));
   }
-  return false;
+  return mappings;
 }
 
 TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsLongOver) {
   Async::ManualClock clock;
-  const auto captureLongOver = [&] {
-    ScreenGrabber::shared().releaseBuffers();
-    clock.advance(ScreenGrabber::buffersKeptFor);
-  };
   X11Grabber& x11 = X11Grabber::application();
-  const Rect area{0, 0, 64, 64};
-  const uchar* first = nullptr;
-  {
-    const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
+  x11.releaseSpare();
+  const auto grab = [&] {
+    const auto image = x11.grab({0, 0, 64, 64}, X11Grabber::Method::sharedMemory);
     ASSERT_TRUE(image.ok());
-    first = image->constBits();
-    ASSERT_TRUE(inSharedMemory(first));
-  }
-  EXPECT_TRUE(inSharedMemory(first)) << "kept when the picture went";
-  {
-    const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
-    ASSERT_TRUE(image.ok());
-    EXPECT_EQ(image->constBits(), first) << "the next grab writes into it";
-    captureLongOver();
-    EXPECT_TRUE(inSharedMemory(first)) << "still in use";
-  }
-  EXPECT_FALSE(inSharedMemory(first)) << "let go with the picture, the capture being long over";
-  const uchar* next = nullptr;
-  {
-    const auto image = x11.grab(area, X11Grabber::Method::sharedMemory);
-    ASSERT_TRUE(image.ok());
-    next = image->constBits();
-  }
-  EXPECT_TRUE(inSharedMemory(next)) << "a new grab keeps its memory again";
+    const auto at = reinterpret_cast<quintptr>(image->constBits());
+    for (const auto& [begin, end] : sharedMemory())
+      EXPECT_FALSE(begin <= at && at < end) << "a picture holds none of it: it may be kept for long";
+  };
+  const auto before = sharedMemory();
+  grab();
+  std::set<std::pair<quintptr, quintptr>> kept;
+  std::ranges::set_difference(sharedMemory(), before, std::inserter(kept, kept.end()));
+  ASSERT_EQ(kept.size(), 1u) << "kept for the next grab";
+  grab();
+  EXPECT_TRUE(std::ranges::includes(sharedMemory(), kept)) << "the next grab writes into it";
+  EXPECT_EQ(sharedMemory().size(), before.size() + 1) << "and into no other";
+
   // A capture that ends while the last one's wait runs starts the wait again.
   ScreenGrabber::shared().releaseBuffers();
   clock.advance(ScreenGrabber::buffersKeptFor / 2);
   ScreenGrabber::shared().releaseBuffers();
   clock.advance(ScreenGrabber::buffersKeptFor / 2);
-  EXPECT_TRUE(inSharedMemory(next)) << "kept for the next capture";
+  EXPECT_TRUE(std::ranges::includes(sharedMemory(), kept)) << "kept for the next capture";
   clock.advance(ScreenGrabber::buffersKeptFor / 2);
-  EXPECT_FALSE(inSharedMemory(next));
+  EXPECT_FALSE(std::ranges::includes(sharedMemory(), kept)) << "let go, the capture being long over";
 }
 
 TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {
