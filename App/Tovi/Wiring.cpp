@@ -159,7 +159,7 @@ ThumbnailModel::Services thumbnailServices() {
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.recognizeText = recognizedText;
   s.setClipboardText = setClipboardText;
-  s.redact = [](Item item) { return Redactor::apply(std::move(item), true); };
+  s.redact = [](Item item) { return EditorController::shared().hideSensitive(std::move(item)); };
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
   s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
   s.showHistory = Wiring::showHistory;
@@ -236,7 +236,9 @@ RecordingResultServices recordingResultServices() {
   s.refreshThumbnail = [](const Item& item) { QuickAccessController::shared().refresh(item); };
   s.historyFolder = [] { return HistoryController::shared().folder(); };
   s.makePlayer = MediaPlayer::make;
-  s.title = [](const CaptureItem& item) { return item.suggestedBaseName(Wiring::saveSettings(), std::nullopt); };
+  s.title = [](const CaptureItem& item) {
+    return item.suggestedBaseName(Wiring::saveSettings(), std::nullopt);
+  };
   s.report = report;
   s.toast = &Toast::show;
   return s;
@@ -368,7 +370,8 @@ RecordingController& RecordingController::shared() {
 }
 
 RecordingResultController& RecordingResultController::shared() {
-  static RecordingResultController* const instance = new RecordingResultController(Wiring::recordingResultServices());
+  static RecordingResultController* const instance =
+      new RecordingResultController(Wiring::recordingResultServices());
   return *instance;
 }
 
@@ -380,7 +383,6 @@ ScrollingCaptureController& ScrollingCaptureController::shared() {
 }
 
 namespace Wiring {
-
 
 void openEditor(const Item& item) { EditorController::shared().open(item); }
 void openRecording(const Item& item) { RecordingResultController::shared().open(item); }
@@ -456,7 +458,9 @@ void runSnapshots(const QString& folder) {
     return recordingWindows().demoPanels(RecordingController::shared(), area, screen);
   };
   s.recording.endPanels = [] { RecordingController::shared().endDemoRecording(); };
-  s.recording.resultTitle = [](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
+  s.recording.resultTitle = [](const CaptureItem& item) {
+    return item.suggestedBaseName(saveSettings(), std::nullopt);
+  };
   s.showWhatsNew = showWhatsNew;
   s.makeStatusItem = [] { return std::make_unique<StatusItemController>(statusItem()); };
   s.preferences = []() -> Preferences& { return Preferences::shared(); };
@@ -520,7 +524,9 @@ QWidget* settingsPage(SettingsTab tab) {
     case SettingsTab::shortcuts: {
       ShortcutsPane::Services s;
       // With no X server to ask, the page claims nothing about the desktop's keys.
-      s.systemKeysOff = [] { return !HotkeyCenter::shared().isAvailable() || SystemShortcuts::systemKeysOff(); };
+      s.systemKeysOff = [] {
+        return !HotkeyCenter::shared().isAvailable() || SystemShortcuts::systemKeysOff();
+      };
       s.applyStandardKeys = shortcuts().apply;
       s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
       s.recorder = shortcutRecorderServices();

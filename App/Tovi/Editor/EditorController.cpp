@@ -1,6 +1,8 @@
 #include "Tovi/Editor/EditorController.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Redactor.h"
+#include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Common/WindowRegistry.h"
 
 namespace tovi {
@@ -28,6 +30,11 @@ void EditorController::open(const Item& item) {
 EditorModel* EditorController::model(const QUuid& captureID) const {
   const auto open = controllers_.find(captureID);
   return open == controllers_.end() ? nullptr : &open->second->model();
+}
+
+QCoro::Task<int> EditorController::hideSensitive(Item item) {
+  if (EditorModel* open = model(item->id)) return open->hideSensitive();
+  return Redactor::apply(std::move(item), true);
 }
 
 }  // namespace tovi

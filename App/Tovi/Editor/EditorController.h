@@ -2,6 +2,8 @@
 
 #include "Tovi/Editor/EditorWindowController.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QUuid>
 
 #include <map>
@@ -38,6 +40,10 @@ class EditorController {
   // The model of the capture's open editor, none when it has none: item-wide edits such as
   // hiding sensitive text go through it, or the editor's next change would overwrite them.
   EditorModel* model(const QUuid& captureID) const;
+
+  // Hides the sensitive text on the capture, through its open editor when it has one, and
+  // announces what was hidden. Gives the number of marks added.
+  QCoro::Task<int> hideSensitive(Item item);
 
   // The open editors by capture id; an editor leaves as its window closes.
   const std::map<QUuid, EditorWindowController*>& controllers() const { return controllers_; }

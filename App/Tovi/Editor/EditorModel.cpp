@@ -63,8 +63,8 @@ QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers) {
   }
   QGuiApplication::clipboard()->clear();
   QGuiApplication::clipboard()->setText(text);
-  Toast::show(tr("Text copied"), Graphemes::prefix(text, toastTextLength),
-              QStringLiteral("text.viewfinder"), 1.8);
+  Toast::show(tr("Text copied"), Graphemes::prefix(text, toastTextLength), QStringLiteral("text.viewfinder"),
+              1.8);
 }
 
 }  // namespace
@@ -324,19 +324,19 @@ BackgroundStyle EditorModel::defaultBackground() {
           .aspect = BackgroundStyle::Aspect::automatic};
 }
 
-void EditorModel::hideSensitive() {
+QCoro::Task<int> EditorModel::hideSensitive() {
   ++redactionsRunning_;
   setBusy(true);
-  redact(this, item_, readers_.scanSensitive);
+  return redact(this, item_, readers_.scanSensitive);
 }
 
-QCoro::Task<> EditorModel::redact(QPointer<EditorModel> model, std::shared_ptr<CaptureItem> item,
-                                  Redactor::Scan scan) {
+QCoro::Task<int> EditorModel::redact(QPointer<EditorModel> model, std::shared_ptr<CaptureItem> item,
+                                     Redactor::Scan scan) {
   // The redactor reads the labelled marks the user sees.
   item->document = model->document_;
   const int added = co_await Redactor::apply(item, true, std::move(scan));
   // Without its model (a window taken down without closing) the marks stay in the item.
-  if (!model) co_return;
+  if (!model) co_return added;
   // The redactor appended its marks last; edits made during the scan are before them. An id
   // the model already holds is never added twice.
   const auto& marks = item->document.annotations;
@@ -345,6 +345,7 @@ QCoro::Task<> EditorModel::redact(QPointer<EditorModel> model, std::shared_ptr<C
                [&](const Annotation& mark) { return !holds(model->document_, mark.id); });
   model->appendStep(redactions);
   if (--model->redactionsRunning_ == 0) model->setBusy(false);
+  co_return int(redactions.size());
 }
 
 void EditorModel::appendStep(const std::vector<Annotation>& marks) {

@@ -160,8 +160,8 @@ class EditorModel : public QObject {
   static BackgroundStyle defaultBackground();
   // Pixelates the sensitive text no labelled mark hides yet, in one undo step appended to
   // the document current when the scan ends; the redactor's toast tells what it found.
-  // Returns at once, busy until done; edits may go on meanwhile.
-  void hideSensitive();
+  // Busy until done; edits may go on meanwhile. Gives the number of marks it added.
+  QCoro::Task<int> hideSensitive();
   // Reads the text of the finished capture (the original when it cannot be rendered) and
   // puts it on the clipboard, with a toast either way. Returns at once.
   void copyText();
@@ -195,8 +195,8 @@ class EditorModel : public QObject {
   EditorDocument withBackground(const std::function<void(BackgroundStyle&)>& edit) const;
   // Hides what the scan finds and appends exactly the redactor's marks the model lacks.
   // Holds the item, and the model only as long as it lives.
-  static QCoro::Task<> redact(QPointer<EditorModel> model, std::shared_ptr<CaptureItem> item,
-                              Redactor::Scan scan);
+  static QCoro::Task<int> redact(QPointer<EditorModel> model, std::shared_ptr<CaptureItem> item,
+                                 Redactor::Scan scan);
   // Appends `marks` on top in one undo step of their own, also in the middle of a drag.
   void appendStep(const std::vector<Annotation>& marks);
   // The captured image's rectangle, in pixels.

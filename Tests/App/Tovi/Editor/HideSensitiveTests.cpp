@@ -28,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tovi {
 namespace {
@@ -349,6 +350,33 @@ TEST_F(HideSensitiveClose, QuittingWaitsForTheRedactionBeforeTheLoopEnds) {
   EXPECT_TRUE(quit);
   EXPECT_EQ(services.log, (QStringList{"history 2", "thumbnail 2", "resave 2", "quit"}));
   expectFileRedacted(*window->item());
+}
+
+// Hide Sensitive Data from a thumbnail while the capture's editor is open: the marks go
+// through the editor, whose next change would otherwise write the item's document over them.
+TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
+  EditorServices services{*prefs};
+  EditorController controller(services.services());
+  const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(200, 100), 1, std::nullopt,
+                                                  QDateTime::currentDateTime());
+  controller.open(item);
+  EditorModel& model = *controller.model(item->id);
+  model.setReaders(readers(slow));
+  std::optional<int> added;
+  controller.hideSensitive(item).then([&](int count) { added = count; });
+  ASSERT_EQ(slow.pending(), 1) << "the editor's scan runs";
+  EXPECT_TRUE(model.busy());
+  slow.finish({address, iban});
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(labelled(model.document()).size(), 2u);
+  EXPECT_EQ(toastTitle(), QStringLiteral("Hid 2 items"));
+
+  EditorDocument edited = model.document();
+  edited.annotations.push_back(model.newAnnotation(Annotation::Kind::rectangle, {120, 10}));
+  model.change(std::move(edited));
+  EXPECT_EQ(labelled(item->document).size(), 2u) << "the edit kept the redactions";
+  EXPECT_EQ(item->document, model.document());
+  controller.controllers().at(item->id)->close();
 }
 
 TEST(HideSensitiveController, GivesTheOpenEditorsModelByCaptureID) {
