@@ -7,9 +7,13 @@ using BenchApplication = QApplication;
 #include <QGuiApplication>
 using BenchApplication = QGuiApplication;
 #endif
+#include "Platform/HeapPolicy.h"
+
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
+  // The allocator as the application sets it: what a benchmark times depends on it.
+  tovi::HeapPolicy::apply();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   BenchApplication app(argc, argv);
   ::benchmark::Initialize(&argc, argv);
