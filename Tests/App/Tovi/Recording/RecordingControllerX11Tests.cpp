@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QHash>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -26,9 +26,9 @@
 #include <functional>
 
 #include <X11/keysym.h>
-#include <optional>
 #include <sqlite3.h>
 #include <xcb/xcb.h>
+#include <optional>
 
 namespace tovi {
 namespace {
@@ -102,10 +102,16 @@ class RecordingEndToEnd : public ::testing::Test {
     test::typeKey(XK_Return);
     return true;
   }
-  // startArea(); then `seconds` of recording and the record keys again. False when the
-  // overlay never opened.
+  // startArea(); then, once the recording runs (its panel shows beside the area's
+  // border), `seconds` of recording and the record keys again. False when the overlay
+  // never opened or the recording never started.
   bool recordArea(std::uint32_t key, int seconds) {
     if (!startArea(key)) return false;
+    const qint64 pid = pictavo_.processId();
+    if (!test::waitUntil(
+            [&] { return !client_.showsFullScreenWindowOf(pid) && client_.windowsOf(pid).size() >= 2; },
+            30000))
+      return false;
     QElapsedTimer recording;
     recording.start();
     // The recording's time passes as the user waits; a picture of the screen half-way.
@@ -130,7 +136,7 @@ class RecordingEndToEnd : public ::testing::Test {
 };
 
 TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHistory) {
-  ASSERT_TRUE(recordArea(XK_r, 4)) << "the overlay never opened";
+  ASSERT_TRUE(recordArea(XK_r, 4)) << "the overlay never opened or the recording never started";
   ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == 1; }, 60000))
       << "no recording was saved";
   const QString file = home_.filePath(QStringLiteral("Desktop/") + saved(QStringLiteral("*.mp4")).front());
@@ -172,23 +178,26 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
 // The visible window of the process `pid` whose content area is `size`: that area on the
 // screen, as xwininfo finds it; none when there is no such window.
 std::optional<QRect> windowSized(qint64 pid, QSize size) {
-  const QStringList ids = test::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(pid)})
+  const QStringList ids = test::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(pid)})
                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   for (const QString& id : ids) {
     QHash<QString, int> info;
-    for (const QString& line : QString::fromUtf8(test::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out)
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      info[line.section(QLatin1Char(':'), 0, 0).trimmed()] = line.section(QLatin1Char(':'), 1).trimmed().toInt();
-    const QRect area(info[QStringLiteral("Absolute upper-left X")], info[QStringLiteral("Absolute upper-left Y")],
-                     info[QStringLiteral("Width")], info[QStringLiteral("Height")]);
+    for (const QString& line :
+         QString::fromUtf8(test::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out)
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      info[line.section(QLatin1Char(':'), 0, 0).trimmed()] =
+          line.section(QLatin1Char(':'), 1).trimmed().toInt();
+    const QRect area(info[QStringLiteral("Absolute upper-left X")],
+                     info[QStringLiteral("Absolute upper-left Y")], info[QStringLiteral("Width")],
+                     info[QStringLiteral("Height")]);
     if (area.size() == size) return area;
   }
   return std::nullopt;
 }
 
 TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlaysTheRecording) {
-  ASSERT_TRUE(recordArea(XK_r, 3)) << "the overlay never opened";
+  ASSERT_TRUE(recordArea(XK_r, 3)) << "the overlay never opened or the recording never started";
   // The thumbnail, once it has slid in from beyond the screen's edge.
   const QStringList display = test::xdotool({QStringLiteral("getdisplaygeometry")}).split(QLatin1Char(' '));
   ASSERT_EQ(display.size(), 2);
@@ -205,13 +214,14 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
       60000))
       << "no thumbnail";
   test::xdotool({QStringLiteral("mousemove"), QString::number(thumbnail.center().x()),
-                 QString::number(thumbnail.center().y()),
-                 QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-                 QStringLiteral("80"), QStringLiteral("1")});
+                 QString::number(thumbnail.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                 QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
   std::optional<QRect> window;
-  ASSERT_TRUE(test::waitUntil([&] { return (window = windowSized(pictavo_.processId(), {900, 620})).has_value(); }))
-      << "no 900 x 620 window opened";
-  EXPECT_TRUE(test::waitUntil([&] { return client_.windowsOf(pictavo_.processId()).empty(); })) << "the thumbnail stays";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return (window = windowSized(pictavo_.processId(), {900, 620})).has_value();
+  })) << "no 900 x 620 window opened";
+  EXPECT_TRUE(test::waitUntil([&] { return client_.windowsOf(pictavo_.processId()).empty(); }))
+      << "the thumbnail stays";
 
   // Play: the area's blue shows, and the picture changes as the recorded patch did.
   const QRect video(window->topLeft(), QSize(900, 480));
@@ -222,7 +232,8 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
     for (int y = 0; y < picture.height(); y += 4)
       for (int x = 0; x < picture.width(); x += 4) {
         const QRgb pixel = picture.pixel(x, y);
-        blue += std::abs(qRed(pixel) - 0x20) < 16 && std::abs(qGreen(pixel) - 0x40) < 16 && std::abs(qBlue(pixel) - 0x60) < 16;
+        blue += std::abs(qRed(pixel) - 0x20) < 16 && std::abs(qGreen(pixel) - 0x40) < 16 &&
+                std::abs(qBlue(pixel) - 0x60) < 16;
       }
     // Most of the picture: the recorded area around its patch.
     return blue > picture.width() * picture.height() / 16 / 3;
@@ -234,7 +245,7 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
 }
 
 TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
-  ASSERT_TRUE(recordArea(XK_g, 2)) << "the overlay never opened";
+  ASSERT_TRUE(recordArea(XK_g, 2)) << "the overlay never opened or the recording never started";
   ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.gif")).size() == 1; }, 90000))
       << "no GIF was saved";
   const auto facts = GIFEncoder::inspect(
@@ -253,7 +264,7 @@ class RecordingWindowsEndToEnd : public RecordingEndToEnd {
 // under it, and a key typed shows in the capsule near the area's bottom, in the video too;
 // after the stop, border and panel are gone.
 TEST_F(RecordingWindowsEndToEnd, AnAreaRecordingHasItsBorderItsPanelAndTheKeysTyped) {
-  ASSERT_TRUE(startArea(XK_r)) << "the overlay never opened";
+  ASSERT_TRUE(startArea(XK_r)) << "the overlay never opened or the recording never started";
   const Rect border(area.x() - 4, area.y() - 4, area.width() + 8, area.height() + 8);
   const auto shown = [&](const std::function<bool(const Rect&)>& which) {
     const std::vector<Rect> windows = client_.windowsOf(pictavo_.processId());
