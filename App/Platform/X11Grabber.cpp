@@ -169,7 +169,7 @@ struct X11Grabber::SharedMemory {
 
 X11Grabber::X11Grabber(xcb_connection_t* connection) : connection_(connection) {
   if (connection_ && !xcb_connection_has_error(connection_))
-    shm_ = std::make_shared<SharedMemory>(connection_);
+    shm_ = std::make_unique<SharedMemory>(connection_);
 }
 
 X11Grabber::~X11Grabber() { disconnect(); }

@@ -88,7 +88,7 @@ class X11Grabber {
   CaptureResult<QImage> grabThroughGetImage(std::uint32_t drawable, const Rect& pixels);
 
   xcb_connection_t* connection_;
-  std::shared_ptr<SharedMemory> shm_;
+  std::unique_ptr<SharedMemory> shm_;
 };
 
 }  // namespace tovi

@@ -3,7 +3,6 @@
 #include "Platform/X11.h"
 #include "Support/X11Helpers.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -81,11 +80,11 @@ QImage RawClient::grab(const QRect& area) const {
   return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), QImage::Format_RGB32).copy();
 }
 
-std::vector<Rect> RawClient::windowsOf(qint64 pid) const {
-  std::vector<Rect> frames;
+std::vector<RawClient::Viewable> RawClient::viewableWindows() const {
+  std::vector<Viewable> windows;
   const X11::Reply<xcb_query_tree_reply_t> tree(
       xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
-  if (!tree) return frames;
+  if (!tree) return windows;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -94,17 +93,34 @@ std::vector<Rect> RawClient::windowsOf(qint64 pid) const {
         xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
     if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
     const auto owner = property(c_, children[i], "_NET_WM_PID");
-    if (owner.empty() || qint64(owner.front()) != pid) continue;
-    frames.push_back({double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)});
+    windows.push_back(
+        {{double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)},
+         owner.empty() ? 0 : qint64(owner.front())});
   }
+  return windows;
+}
+
+bool RawClient::fillsTheScreen(const Rect& frame) const {
+  const xcb_screen_t* screen = X11::defaultScreen(c_);
+  return frame.size == Size{double(screen->width_in_pixels), double(screen->height_in_pixels)};
+}
+
+std::vector<Rect> RawClient::windowsOf(qint64 pid) const {
+  std::vector<Rect> frames;
+  for (const Viewable& window : viewableWindows())
+    if (window.pid == pid) frames.push_back(window.frame);
   return frames;
 }
 
 bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
-  const xcb_screen_t* screen = X11::defaultScreen(c_);
-  const Size full{double(screen->width_in_pixels), double(screen->height_in_pixels)};
   const std::vector<Rect> windows = windowsOf(pid);
-  return std::any_of(windows.begin(), windows.end(), [&](const Rect& frame) { return frame.size == full; });
+  return std::any_of(windows.begin(), windows.end(),
+                     [&](const Rect& frame) { return fillsTheScreen(frame); });
+}
+
+bool RawClient::topsTheScreen(qint64 pid) const {
+  const std::vector<Viewable> windows = viewableWindows();
+  return !windows.empty() && windows.back().pid == pid && fillsTheScreen(windows.back().frame);
 }
 
 bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
@@ -118,25 +134,6 @@ bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
       60000);
   // Above every other window before the pointer moves, so the drag reaches it.
   return shown && waitUntil([&] { return topsTheScreen(pid); }, 10000);
-}
-
-bool RawClient::topsTheScreen(qint64 pid) const {
-  const X11::Reply<xcb_query_tree_reply_t> tree(
-      xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr));
-  if (!tree) return false;
-  const xcb_window_t* children = xcb_query_tree_children(tree.get());
-  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    const X11::Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
-    const xcb_screen_t* screen = X11::defaultScreen(c_);
-    const auto owner = property(c_, children[i], "_NET_WM_PID");
-    return geometry && geometry->width == screen->width_in_pixels && geometry->height == screen->height_in_pixels &&
-           !owner.empty() && qint64(owner.front()) == pid;
-  }
-  return false;
 }
 
 std::vector<std::uint32_t> RawClient::property(xcb_connection_t* c, xcb_window_t window, const char* name) {

@@ -54,6 +54,15 @@ class RawClient {
   static std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name);
 
  private:
+  // A viewable top-level window: its frame and the process that owns it (0 when unknown).
+  struct Viewable {
+    Rect frame;
+    qint64 pid = 0;
+  };
+  // The viewable top-level windows, bottom to top.
+  std::vector<Viewable> viewableWindows() const;
+  bool fillsTheScreen(const Rect& frame) const;
+
   xcb_window_t map(const Rect& frame, std::uint32_t valueMask, const std::uint32_t* values,
                    const char* className);
 

@@ -25,7 +25,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-
 #include <cstdlib>
 
 namespace tovi {
