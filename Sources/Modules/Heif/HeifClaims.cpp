@@ -79,7 +79,8 @@ std::vector<Meta> metas(QByteArrayView file) {
   for (const Box& meta : boxes(file)) {
     if (meta.type != QByteArrayView("meta", 4) || meta.body.size() < 4) continue;
     const QByteArrayView inside = meta.body.sliced(4);
-    const Meta read{inside, box(inside, "pitm"), box(inside, "iinf"), box(inside, "iloc"), box(inside, "iprp"), {}};
+    const Meta read{
+        inside, box(inside, "pitm"), box(inside, "iinf"), box(inside, "iloc"), box(inside, "iprp"), {}};
     found.push_back(read);
     for (const Box& idat : boxes(inside))
       if (idat.type == QByteArrayView("idat", 4)) {
@@ -153,7 +154,8 @@ std::optional<QByteArray> itemData(QByteArrayView file, const Meta& m, const std
     if (e.method > 1 || !source || e.offset > quint64(source->size())) return std::nullopt;
     // A length of 0 is the rest of the source.
     const quint64 left = quint64(source->size()) - e.offset;
-    data.append(source->sliced(qsizetype(e.offset), qsizetype(e.length == 0 || e.length > left ? left : e.length)));
+    data.append(
+        source->sliced(qsizetype(e.offset), qsizetype(e.length == 0 || e.length > left ? left : e.length)));
   }
   return data;
 }
@@ -286,7 +288,8 @@ std::multimap<quint64, QByteArrayView> configurations(const Meta& m) {
       for (quint64 a = 0; a < associations && !f.failed; ++a) {
         // The top bit says whether the property is essential; indices count from 1.
         const quint64 index = f.take(indexSize) & (indexSize == 2 ? 0x7fff : 0x7f);
-        if (index >= 1 && index <= properties.size() && properties[index - 1].type == QByteArrayView("hvcC", 4))
+        if (index >= 1 && index <= properties.size() &&
+            properties[index - 1].type == QByteArrayView("hvcC", 4))
           found.emplace(id, properties[index - 1].body);
       }
     }
@@ -294,24 +297,32 @@ std::multimap<quint64, QByteArrayView> configurations(const Meta& m) {
   return found;
 }
 
-// The output pixels of every grid item under one reading of the locations, summed.
-quint64 gridPixels(QByteArrayView file, const Meta& m, const Locations& extents) {
+// The output pixels of every grid and overlay item under one reading of the locations,
+// summed: libheif allocates their canvas by the size in their descriptor.
+quint64 canvasPixels(QByteArrayView file, const Meta& m, const Locations& extents) {
+  // Each descriptor starts with its version and flags (bit 0: 32-bit sizes), then before
+  // the output width come a grid's rows - 1 and columns - 1, or an overlay's fill values.
+  const struct {
+    QByteArrayView type;
+    qsizetype before;
+  } derived[] = {{"grid", 2}, {"iovl", 8}};
   quint64 claimed = 0;
   const std::multimap<QByteArrayView, quint64> items = itemsByType(*m.iinf);
-  const auto grids = items.equal_range(QByteArrayView("grid", 4));
-  for (auto item = grids.first; item != grids.second; ++item) {
-    const auto located = extents.find(item->second);
-    const std::optional<QByteArray> data =
-        located == extents.end() ? std::nullopt : itemData(file, m, located->second);
-    if (!data) continue;
-    // Version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, output width and height.
-    Fields descriptor{*data};
-    descriptor.take(1);
-    const qsizetype field = descriptor.take(1) & 1 ? 4 : 2;
-    descriptor.take(2);
-    const quint64 width = std::min(descriptor.take(field), kLongSide);
-    const quint64 height = std::min(descriptor.take(field), kLongSide);
-    if (!descriptor.failed) claimed = std::min(claimed + width * height, kMany);
+  for (const auto& [type, before] : derived) {
+    const auto [first, last] = items.equal_range(type);
+    for (auto item = first; item != last; ++item) {
+      const auto located = extents.find(item->second);
+      const std::optional<QByteArray> data =
+          located == extents.end() ? std::nullopt : itemData(file, m, located->second);
+      if (!data) continue;
+      Fields descriptor{*data};
+      descriptor.take(1);
+      const qsizetype field = descriptor.take(1) & 1 ? 4 : 2;
+      descriptor.take(before);
+      const quint64 width = std::min(descriptor.take(field), kLongSide);
+      const quint64 height = std::min(descriptor.take(field), kLongSide);
+      if (!descriptor.failed) claimed = std::min(claimed + width * height, kMany);
+    }
   }
   return claimed;
 }
@@ -365,8 +376,8 @@ bool readable(QByteArrayView file) {
   const quint64 version = f.take(4) >> 24;
   const quint64 sizes = f.take(2);
   const auto standard = [](quint64 size) { return size == 0 || size == 4 || size == 8; };
-  if (f.failed || version > 2 || !standard(sizes >> 12) || !standard(sizes >> 8 & 15) || !standard(sizes >> 4 & 15) ||
-      (version >= 1 && !standard(sizes & 15)))
+  if (f.failed || version > 2 || !standard(sizes >> 12) || !standard(sizes >> 8 & 15) ||
+      !standard(sizes >> 4 & 15) || (version >= 1 && !standard(sizes & 15)))
     return false;
   for (const bool indexFromVersion1 : {true, false}) {
     const std::optional<Locations> extents = locations(m, indexFromVersion1);
@@ -377,7 +388,7 @@ bool readable(QByteArrayView file) {
   return true;
 }
 
-quint64 gridPixels(QByteArrayView file) { return worstReading(file, &gridPixels); }
+quint64 canvasPixels(QByteArrayView file) { return worstReading(file, &canvasPixels); }
 
 quint64 codedPixels(QByteArrayView file) { return worstReading(file, &codedPixels); }
 

@@ -13,10 +13,10 @@ namespace tovi::HeifClaims {
 // differ on anything else, and libheif may then allocate by fields read differently.
 bool readable(QByteArrayView file);
 
-// The output pixels of every grid of tiles in the file (the primary image's, its alpha's,
-// any other): libheif allocates a grid by its descriptor, which may differ from the size
-// the file states elsewhere; summed.
-quint64 gridPixels(QByteArrayView file);
+// The output pixels of every grid of tiles and every overlay in the file (the primary
+// image's, its alpha's, any other): libheif allocates their canvas by their descriptor,
+// which may differ from the size the file states elsewhere; summed.
+quint64 canvasPixels(QByteArrayView file);
 
 // The pixels of the coded pictures the HEVC decoder allocates for every HEVC item of the
 // file (tiles, alpha, thumbnails), each at the size its sequence parameter set claims, in

@@ -147,13 +147,13 @@ std::variant<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
   const Handle handle(rawHandle);
   // A file of a few hundred bytes may claim any size. What decoding allocates must fit in
   // the other picture readers' bound, checked before anything is decoded: the picture
-  // handed back, at four bytes a pixel (grids by their descriptors), and the decoder's
+  // handed back, at four bytes a pixel (grids and overlays by their descriptors), and the decoder's
   // coded pictures, at about three bytes a pixel with their side information (measured
   // with libde265).
   const double limitBytes = double(QImageReader::allocationLimit()) * 1024 * 1024;
   const double picturePixels =
       std::max(double(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get()),
-               double(HeifClaims::gridPixels(bytes)));
+               double(HeifClaims::canvasPixels(bytes)));
   if (!HeifClaims::readable(bytes) ||
       (limitBytes > 0 && 4 * picturePixels + 3 * double(HeifClaims::codedPixels(bytes)) > limitBytes))
     return ImageEncoderError::cannotDecode;

@@ -1,8 +1,8 @@
 #include "ImageEncoderChecks.h"
 #include "ImageFixtures.h"
+#include "Support/TestEnvironment.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Imaging/ImageOps.h"
-#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -444,20 +444,27 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // A kilobyte whose grid of tiles claims 22857 x 39681 pixels while its stated size
       // is small: beyond the readers' allocation limit, so refused before anything is
       // decoded (a fuzzer found it).
-      {"grid-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-grid-claiming-gigabytes.heic")},
+      {"grid-claiming-gigabytes.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-grid-claiming-gigabytes.heic")},
       // A grid of 64 x 64 tiles whose coded pictures claim 32768 x 32768 pixels each: the
       // decoder would allocate them (as in a file a fuzzer found).
-      {"tiles-claiming-gigabytes.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-tiles-claiming-gigabytes.heic")},
+      {"tiles-claiming-gigabytes.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-tiles-claiming-gigabytes.heic")},
       // The same grid, its location read past index fields that a version-1 location box
       // declares and libheif does not read (a fuzzer found it).
       {"grid-behind-version-1-index-fields.heic",
        fixtureBytes("Tests/fuzz/corpus/image/heic-grid-behind-version-1-index-fields.heic")},
       // The same grid in a second "meta" box, the one libheif reads (a fuzzer found it).
-      {"grid-in-a-second-meta-box.heic", fixtureBytes("Tests/fuzz/corpus/image/heic-grid-in-a-second-meta-box.heic")},
+      {"grid-in-a-second-meta-box.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-grid-in-a-second-meta-box.heic")},
       // The same grid behind location fields nine bytes wide, which no standard reader
       // reads the same way (a fuzzer found it).
       {"location-fields-of-nine-bytes.heic",
        fixtureBytes("Tests/fuzz/corpus/image/heic-location-fields-of-nine-bytes.heic")},
+      // The same file with its primary grid an overlay of 30000 x 30000, the canvas
+      // libheif allocates and fills before it reads a tile (a fuzzer found one).
+      {"overlay-claiming-gigabytes.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-overlay-claiming-gigabytes.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
