@@ -22,6 +22,8 @@ inline void startPictavo(QProcess& process, const QString& configHome, const QSt
   variables.remove(QString::fromLatin1(DefaultsStore::directoryVariable));
   variables.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
   if (!runtimeDir.isEmpty()) variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  // As in the tests' own processes (see TestMain.cpp).
+  variables.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("intercept_tls_get_addr=0"));
   variables.insert(QStringLiteral("LSAN_OPTIONS"),
                    QStringLiteral("suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
   for (const QString& entry : environment)

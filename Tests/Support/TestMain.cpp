@@ -18,7 +18,12 @@ using TestApplication = QGuiApplication;
 #include <memory>
 
 // Read by the sanitizer runtimes before main; environment variables still override.
-extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+// intercept_tls_get_addr=0: the leak checker guesses where a library's thread-local block
+// starts from a header this glibc does not write, and crashes at exit reading its guess
+// when the block lies 16 bytes into a page. The blocks are heap memory it scans anyway.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0";
+}
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }

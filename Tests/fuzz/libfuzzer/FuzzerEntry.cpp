@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// As in the tests (see Tests/Support/TestMain.cpp): the leak checker would crash on a
+// guess at a thread-local block's bounds.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The readers log what they refuse: at thousands of inputs a second that would bury
