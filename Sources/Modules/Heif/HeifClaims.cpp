@@ -109,6 +109,39 @@ std::multimap<QByteArrayView, quint64> itemsByType(QByteArrayView iinf) {
   return items;
 }
 
+// Whether every item that a derived image (a grid, an overlay, an identity) is made of
+// is an image item: libheif asserts on a reference to anything else.
+bool referencesImages(const Meta& m) {
+  constexpr QByteArrayView kImageTypes[] = {"hvc1", "av01", "grid", "iovl", "iden"};
+  std::multimap<quint64, QByteArrayView> types;
+  for (const auto& [type, id] : itemsByType(*m.iinf)) types.emplace(id, type);
+  const auto isImage = [&](quint64 id) {
+    const auto [first, last] = types.equal_range(id);
+    return first != last && std::all_of(first, last, [&](const auto& entry) {
+             return std::find(std::begin(kImageTypes), std::end(kImageTypes), entry.second) !=
+                    std::end(kImageTypes);
+           });
+  };
+  for (const Box& iref : boxes(m.boxes)) {
+    if (iref.type != QByteArrayView("iref", 4)) continue;
+    Fields header{iref.body};
+    const qsizetype idSize = header.take(4) >> 24 == 0 ? 2 : 4;
+    if (header.failed) return false;
+    for (const Box& reference : boxes(header.rest())) {
+      if (reference.type != QByteArrayView("dimg", 4)) continue;
+      Fields f{reference.body};
+      f.take(idSize);
+      const quint64 count = f.take(2);
+      for (quint64 i = 0; i < count; ++i) {
+        const quint64 id = f.take(idSize);
+        if (f.failed || !isImage(id)) return false;
+      }
+      if (f.failed) return false;
+    }
+  }
+  return true;
+}
+
 // Where an item's bytes lie: in the file (method 0) or in the "idat" box (method 1).
 struct Extent {
   quint64 method, offset, length;
@@ -385,7 +418,7 @@ bool readable(QByteArrayView file) {
     for (const auto& [id, itemExtents] : *extents)
       if (!itemData(file, m, itemExtents)) return false;
   }
-  return true;
+  return referencesImages(m);
 }
 
 quint64 canvasPixels(QByteArrayView file) { return worstReading(file, &canvasPixels); }

@@ -9,8 +9,9 @@ namespace tovi::HeifClaims {
 
 // Whether the boxes that say what the items are and where they lie read as the standard
 // has them: one "meta" box with its primary item, item list and locations, at most one
-// data box, location fields of the standard sizes, every item inside the file. Readers
-// differ on anything else, and libheif may then allocate by fields read differently.
+// data box, location fields of the standard sizes, every item inside the file, every
+// image a derived image is made of an image item. Readers differ on anything else, and
+// libheif may then allocate by fields read differently, or assert.
 bool readable(QByteArrayView file);
 
 // The output pixels of every grid of tiles and every overlay in the file (the primary

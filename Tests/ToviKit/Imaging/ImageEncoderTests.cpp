@@ -465,6 +465,10 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // libheif allocates and fills before it reads a tile (a fuzzer found one).
       {"overlay-claiming-gigabytes.heic",
        fixtureBytes("Tests/fuzz/corpus/image/heic-overlay-claiming-gigabytes.heic")},
+      // An overlay of 8 x 6 made of the file's Exif item: libheif asserts on an image made
+      // of anything but images (a fuzzer found it).
+      {"overlay-of-the-exif-item.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-overlay-of-the-exif-item.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
