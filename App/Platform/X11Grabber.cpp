@@ -58,26 +58,6 @@ void copyOpaque(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels, 
   for (std::size_t i = 0; i < pixels; ++i) out[i] = in[i] | 0xFF000000u;
 }
 
-// A picture's memory with its pages made in one call, not one fault each as the copy
-// reaches them: each fault costs far more than the page. Null when there is not enough.
-QImage freshPicture(int width, int height, QImage::Format format) {
-  struct Mapping {
-    void* address;
-    std::size_t size;
-  };
-  const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
-  void* address =
-      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (address == MAP_FAILED) return {};
-  const auto unmap = [](void* info) {
-    const auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->size);
-    delete mapping;
-  };
-  return QImage(static_cast<uchar*>(address), width, height, width * 4, format, unmap,
-                new Mapping{address, size});
-}
-
 }  // namespace
 
 // The shared-memory segment the server writes grabs into. It is kept for the next grab
@@ -139,7 +119,7 @@ struct X11Grabber::SharedMemory {
       shmctl(id, IPC_RMID, nullptr);
       return std::nullopt;
     }
-    // As for a picture (freshPicture); kernels without it fault as before.
+    // The pages made in one call, not one fault each; kernels without it fault as before.
     madvise(data, size, MADV_POPULATE_WRITE);
     const xcb_shm_seg_t seg = xcb_generate_id(connection);
     const X11::Reply<xcb_generic_error_t> error(
@@ -186,10 +166,12 @@ X11Grabber& X11Grabber::application() {
 
 void X11Grabber::releaseSpare() {
   if (shm_) shm_->releaseSpare();
+  pictures_.releaseSpare();
 }
 
 void X11Grabber::disconnect() {
   if (shm_) shm_->close();
+  pictures_.releaseSpare();
   connection_ = nullptr;
 }
 
@@ -247,7 +229,7 @@ CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable
   }
   // The pixels leave the segment at once: a capture's picture may be kept for long (by a
   // thumbnail), and the next grab is to find the segment free.
-  QImage image = freshPicture(width, height, *format);
+  QImage image = pictures_.picture(width, height, *format);
   if (!image.isNull())
     copyOpaque(segment->data, image.bits(), std::size_t(width) * std::size_t(height), *format);
   shm_->giveBack(*segment);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/CaptureError.h"
+#include "Platform/PictureMemory.h"
 #include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
 
@@ -16,11 +17,12 @@ namespace tovi {
 
 // Pixels from an X server: rectangles of the root window through MIT-SHM (or plain
 // GetImage where shared memory is unavailable), and single windows' own contents through
-// the Composite extension. Images are wrapped around the server's bytes without a copy:
-// opaque windows as Format_RGB32 (X leaves the fourth byte 0, and it is set to the 0xFF
-// Qt expects, so that no reader and no painter takes it for alpha), windows with an alpha
-// channel as premultiplied ARGB32. One thread at a time: the GUI thread for the
-// application's connection; the images may be used and dropped on any thread.
+// the Composite extension. Pictures leave shared memory at once for memory of their own;
+// GetImage replies are wrapped without a copy. Opaque windows come as Format_RGB32 (X
+// leaves the fourth byte 0, and it is set to the 0xFF Qt expects, so that no reader and
+// no painter takes it for alpha), windows with an alpha channel as premultiplied ARGB32.
+// One thread at a time: the GUI thread for the application's connection; the images may
+// be used and dropped on any thread.
 class X11Grabber {
  public:
   enum class Method { automatic, sharedMemory, getImage };
@@ -43,7 +45,8 @@ class X11Grabber {
   // `automatic` uses shared memory when the server offers it and plain GetImage otherwise.
   CaptureResult<QImage> grab(const Rect& pixels, Method method = Method::automatic);
 
-  // Shared memory that held a grab is kept for the next one; this lets it go.
+  // Shared memory that held a grab, and the memory of the last picture that went, are
+  // kept for the next grab; this lets them go.
   void releaseSpare();
 
   // The pointer's picture and where its top-left corner is (root pixels); none when the
@@ -89,6 +92,7 @@ class X11Grabber {
 
   xcb_connection_t* connection_;
   std::unique_ptr<SharedMemory> shm_;
+  PictureMemory pictures_;
 };
 
 }  // namespace tovi
