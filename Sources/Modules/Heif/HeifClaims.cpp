@@ -109,37 +109,47 @@ std::multimap<QByteArrayView, quint64> itemsByType(QByteArrayView iinf) {
   return items;
 }
 
-// Whether every item that a derived image (a grid, an overlay, an identity) is made of
-// is an image item: libheif asserts on a reference to anything else.
-bool referencesImages(const Meta& m) {
-  constexpr QByteArrayView kImageTypes[] = {"hvc1", "av01", "grid", "iovl", "iden"};
-  std::multimap<quint64, QByteArrayView> types;
-  for (const auto& [type, id] : itemsByType(*m.iinf)) types.emplace(id, type);
-  const auto isImage = [&](quint64 id) {
-    const auto [first, last] = types.equal_range(id);
-    return first != last && std::all_of(first, last, [&](const auto& entry) {
-             return std::find(std::begin(kImageTypes), std::end(kImageTypes), entry.second) !=
-                    std::end(kImageTypes);
-           });
-  };
+// The items each derived image (a grid, an overlay, an identity) is made of, one entry a
+// reference: the "dimg" references of the "iref" boxes. libheif reads a reference field by
+// field, past its stated size; nothing when any stated size differs from its fields'.
+std::optional<std::vector<quint64>> derivedFrom(const Meta& m) {
+  std::vector<quint64> found;
   for (const Box& iref : boxes(m.boxes)) {
     if (iref.type != QByteArrayView("iref", 4)) continue;
-    Fields header{iref.body};
-    const qsizetype idSize = header.take(4) >> 24 == 0 ? 2 : 4;
-    if (header.failed) return false;
-    for (const Box& reference : boxes(header.rest())) {
-      if (reference.type != QByteArrayView("dimg", 4)) continue;
-      Fields f{reference.body};
+    Fields f{iref.body};
+    const qsizetype idSize = f.take(4) >> 24 == 0 ? 2 : 4;
+    while (!f.failed && f.at < f.bytes.size()) {
+      const qsizetype start = f.at;
+      const quint64 size = f.take(4);
+      const bool derivation = f.bytes.sliced(f.at).startsWith("dimg");
+      f.take(4);
       f.take(idSize);
       const quint64 count = f.take(2);
-      for (quint64 i = 0; i < count; ++i) {
+      for (quint64 i = 0; i < count && !f.failed; ++i) {
         const quint64 id = f.take(idSize);
-        if (f.failed || !isImage(id)) return false;
+        if (derivation) found.push_back(id);
       }
-      if (f.failed) return false;
+      if (f.failed || size != quint64(f.at - start)) return std::nullopt;
     }
+    if (f.failed) return std::nullopt;
   }
-  return true;
+  return found;
+}
+
+// Whether every derived image is made of coded images (HEVC or AV1) alone. libheif asserts
+// on one made of anything but images, and decodes a derived image once for each reference
+// to it: derived images made of derived images may take any time.
+bool derivedFromCodedImages(const Meta& m) {
+  const std::optional<std::vector<quint64>> references = derivedFrom(m);
+  if (!references) return false;
+  std::multimap<quint64, QByteArrayView> types;
+  for (const auto& [type, id] : itemsByType(*m.iinf)) types.emplace(id, type);
+  return std::all_of(references->begin(), references->end(), [&](quint64 id) {
+    const auto [first, last] = types.equal_range(id);
+    return first != last && std::all_of(first, last, [](const auto& entry) {
+             return entry.second == QByteArrayView("hvc1", 4) || entry.second == QByteArrayView("av01", 4);
+           });
+  });
 }
 
 // Where an item's bytes lie: in the file (method 0) or in the "idat" box (method 1).
@@ -365,6 +375,7 @@ quint64 codedPixels(QByteArrayView file, const Meta& m, const Locations& extents
   quint64 claimed = 0;
   const std::multimap<quint64, QByteArrayView> configured = configurations(m);
   const std::multimap<QByteArrayView, quint64> items = itemsByType(*m.iinf);
+  const std::vector<quint64> references = derivedFrom(m).value_or(std::vector<quint64>());
   const auto coded = items.equal_range(QByteArrayView("hvc1", 4));
   for (auto item = coded.first; item != coded.second; ++item) {
     quint64 pixels = 0;
@@ -379,7 +390,10 @@ quint64 codedPixels(QByteArrayView file, const Meta& m, const Locations& extents
     if (located != extents.end())
       if (const std::optional<QByteArray> data = itemData(file, m, located->second))
         pixels = std::max(pixels, dataPixels(*data, lengthSize));
-    claimed = std::min(claimed + pixels, kMany);
+    // Decoded once for each derived image made of it (once at least), one after another.
+    const auto decodes =
+        quint64(std::max<std::ptrdiff_t>(1, std::count(references.begin(), references.end(), item->second)));
+    claimed = std::min(claimed + std::min(pixels * decodes, kMany), kMany);
   }
   return claimed;
 }
@@ -418,7 +432,7 @@ bool readable(QByteArrayView file) {
     for (const auto& [id, itemExtents] : *extents)
       if (!itemData(file, m, itemExtents)) return false;
   }
-  return referencesImages(m);
+  return derivedFromCodedImages(m);
 }
 
 quint64 canvasPixels(QByteArrayView file) { return worstReading(file, &canvasPixels); }

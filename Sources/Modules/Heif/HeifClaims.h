@@ -10,8 +10,8 @@ namespace tovi::HeifClaims {
 // Whether the boxes that say what the items are and where they lie read as the standard
 // has them: one "meta" box with its primary item, item list and locations, at most one
 // data box, location fields of the standard sizes, every item inside the file, every
-// image a derived image is made of an image item. Readers differ on anything else, and
-// libheif may then allocate by fields read differently, or assert.
+// derived image made of coded images alone. Readers differ on anything else, and libheif
+// may then allocate by fields read differently, or assert.
 bool readable(QByteArrayView file);
 
 // The output pixels of every grid of tiles and every overlay in the file (the primary
@@ -19,9 +19,10 @@ bool readable(QByteArrayView file);
 // which may differ from the size the file states elsewhere; summed.
 quint64 canvasPixels(QByteArrayView file);
 
-// The pixels of the coded pictures the HEVC decoder allocates for every HEVC item of the
-// file (tiles, alpha, thumbnails), each at the size its sequence parameter set claims, in
-// the item's configuration or in its data; summed.
+// The pixels of the coded pictures the HEVC decoder makes for every HEVC item of the file
+// (tiles, alpha, thumbnails), each at the size its sequence parameter set claims, in the
+// item's configuration or in its data, and as often as derived images are made of it;
+// summed.
 quint64 codedPixels(QByteArrayView file);
 
 }  // namespace tovi::HeifClaims

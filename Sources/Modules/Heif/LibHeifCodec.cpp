@@ -36,6 +36,7 @@ using Options = Owned<heif_encoding_options, heif_encoding_options_free>;
 // libheif refuses to read images with a side over 32,768 pixels by default; scrolling
 // captures may be 40,000 pixels tall.
 constexpr int kMaxSide = 65535;
+constexpr quint64 kUncoveredCanvasPixels = 4096 * 4096;
 
 bool ok(const heif_error& error) { return error.code == heif_error_Ok; }
 
@@ -147,15 +148,19 @@ std::variant<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
   const Handle handle(rawHandle);
   // A file of a few hundred bytes may claim any size. What decoding allocates must fit in
   // the other picture readers' bound, checked before anything is decoded: the picture
-  // handed back, at four bytes a pixel (grids and overlays by their descriptors), and the decoder's
-  // coded pictures, at about three bytes a pixel with their side information (measured
-  // with libde265).
+  // handed back, at four bytes a pixel (grids and overlays by their descriptors), and the
+  // decoder's coded pictures, at about three bytes a pixel with their side information
+  // (measured with libde265). A canvas is filled before the coded pictures are pasted
+  // on it, slowly: one larger than 16 megapixels must be covered by what the file codes.
+  if (!HeifClaims::readable(bytes)) return ImageEncoderError::cannotDecode;
   const double limitBytes = double(QImageReader::allocationLimit()) * 1024 * 1024;
+  const quint64 canvas = HeifClaims::canvasPixels(bytes);
+  const quint64 coded = HeifClaims::codedPixels(bytes);
   const double picturePixels =
       std::max(double(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get()),
-               double(HeifClaims::canvasPixels(bytes)));
-  if (!HeifClaims::readable(bytes) ||
-      (limitBytes > 0 && 4 * picturePixels + 3 * double(HeifClaims::codedPixels(bytes)) > limitBytes))
+               double(canvas));
+  if ((limitBytes > 0 && 4 * picturePixels + 3 * double(coded) > limitBytes) ||
+      canvas > std::max(kUncoveredCanvasPixels, coded))
     return ImageEncoderError::cannotDecode;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
   heif_image* rawImage = nullptr;

@@ -469,6 +469,14 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // of anything but images (a fuzzer found it).
       {"overlay-of-the-exif-item.heic",
        fixtureBytes("Tests/fuzz/corpus/image/heic-overlay-of-the-exif-item.heic")},
+      // An overlay of 12405 x 12288 over one tile of 8 x 6: within the memory bound, but
+      // libheif took seconds to fill it (a fuzzer found it).
+      {"overlay-far-larger-than-its-tile.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-overlay-far-larger-than-its-tile.heic")},
+      // A derivation whose stated size is 1038 bytes, read by libheif field by field as an
+      // overlay of the Exif item (a fuzzer found it).
+      {"reference-read-past-its-stated-size.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-reference-read-past-its-stated-size.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
