@@ -136,14 +136,18 @@ std::optional<std::vector<quint64>> derivedFrom(const Meta& m) {
   return found;
 }
 
-// Whether every derived image is made of coded images (HEVC or AV1) alone. libheif asserts
-// on one made of anything but images, and decodes a derived image once for each reference
-// to it: derived images made of derived images may take any time.
+// Whether there is no overlay, and every derived image is made of coded images (HEVC or
+// AV1) alone. libheif overruns its buffers pasting overlays, asserts on a derived image
+// made of anything but images, and decodes a derived image once for each reference to it:
+// derived images made of derived images may take any time.
 bool derivedFromCodedImages(const Meta& m) {
   const std::optional<std::vector<quint64>> references = derivedFrom(m);
   if (!references) return false;
   std::multimap<quint64, QByteArrayView> types;
-  for (const auto& [type, id] : itemsByType(*m.iinf)) types.emplace(id, type);
+  for (const auto& [type, id] : itemsByType(*m.iinf)) {
+    if (type == QByteArrayView("iovl", 4)) return false;
+    types.emplace(id, type);
+  }
   return std::all_of(references->begin(), references->end(), [&](quint64 id) {
     const auto [first, last] = types.equal_range(id);
     return first != last && std::all_of(first, last, [](const auto& entry) {
@@ -340,32 +344,25 @@ std::multimap<quint64, QByteArrayView> configurations(const Meta& m) {
   return found;
 }
 
-// The output pixels of every grid and overlay item under one reading of the locations,
-// summed: libheif allocates their canvas by the size in their descriptor.
+// The output pixels of every grid item under one reading of the locations, summed:
+// libheif allocates a grid's canvas by the size in its descriptor.
 quint64 canvasPixels(QByteArrayView file, const Meta& m, const Locations& extents) {
-  // Each descriptor starts with its version and flags (bit 0: 32-bit sizes), then before
-  // the output width come a grid's rows - 1 and columns - 1, or an overlay's fill values.
-  const struct {
-    QByteArrayView type;
-    qsizetype before;
-  } derived[] = {{"grid", 2}, {"iovl", 8}};
   quint64 claimed = 0;
   const std::multimap<QByteArrayView, quint64> items = itemsByType(*m.iinf);
-  for (const auto& [type, before] : derived) {
-    const auto [first, last] = items.equal_range(type);
-    for (auto item = first; item != last; ++item) {
-      const auto located = extents.find(item->second);
-      const std::optional<QByteArray> data =
-          located == extents.end() ? std::nullopt : itemData(file, m, located->second);
-      if (!data) continue;
-      Fields descriptor{*data};
-      descriptor.take(1);
-      const qsizetype field = descriptor.take(1) & 1 ? 4 : 2;
-      descriptor.take(before);
-      const quint64 width = std::min(descriptor.take(field), kLongSide);
-      const quint64 height = std::min(descriptor.take(field), kLongSide);
-      if (!descriptor.failed) claimed = std::min(claimed + width * height, kMany);
-    }
+  const auto [first, last] = items.equal_range(QByteArrayView("grid", 4));
+  for (auto item = first; item != last; ++item) {
+    const auto located = extents.find(item->second);
+    const std::optional<QByteArray> data =
+        located == extents.end() ? std::nullopt : itemData(file, m, located->second);
+    if (!data) continue;
+    // Version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, output width and height.
+    Fields descriptor{*data};
+    descriptor.take(1);
+    const qsizetype field = descriptor.take(1) & 1 ? 4 : 2;
+    descriptor.take(2);
+    const quint64 width = std::min(descriptor.take(field), kLongSide);
+    const quint64 height = std::min(descriptor.take(field), kLongSide);
+    if (!descriptor.failed) claimed = std::min(claimed + width * height, kMany);
   }
   return claimed;
 }

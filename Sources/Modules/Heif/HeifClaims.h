@@ -9,14 +9,15 @@ namespace tovi::HeifClaims {
 
 // Whether the boxes that say what the items are and where they lie read as the standard
 // has them: one "meta" box with its primary item, item list and locations, at most one
-// data box, location fields of the standard sizes, every item inside the file, every
-// derived image made of coded images alone. Readers differ on anything else, and libheif
-// may then allocate by fields read differently, or assert.
+// data box, location fields of the standard sizes, every item inside the file, no
+// overlay, every derived image made of coded images alone. Readers differ on anything
+// else, and libheif may then allocate by fields read differently, or assert; libheif's
+// overlays overrun its buffers.
 bool readable(QByteArrayView file);
 
-// The output pixels of every grid of tiles and every overlay in the file (the primary
-// image's, its alpha's, any other): libheif allocates their canvas by their descriptor,
-// which may differ from the size the file states elsewhere; summed.
+// The output pixels of every grid of tiles in the file (the primary image's, its alpha's,
+// any other): libheif allocates a grid's canvas by its descriptor, which may differ from
+// the size the file states elsewhere; summed.
 quint64 canvasPixels(QByteArrayView file);
 
 // The pixels of the coded pictures the HEVC decoder makes for every HEVC item of the file

@@ -148,10 +148,10 @@ std::variant<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
   const Handle handle(rawHandle);
   // A file of a few hundred bytes may claim any size. What decoding allocates must fit in
   // the other picture readers' bound, checked before anything is decoded: the picture
-  // handed back, at four bytes a pixel (grids and overlays by their descriptors), and the
-  // decoder's coded pictures, at about three bytes a pixel with their side information
-  // (measured with libde265). A canvas is filled before the coded pictures are pasted
-  // on it, slowly: one larger than 16 megapixels must be covered by what the file codes.
+  // handed back, at four bytes a pixel (grids by their descriptors), and the decoder's
+  // coded pictures, at about three bytes a pixel with their side information (measured
+  // with libde265). A grid's canvas is converted pixel by pixel, slowly: one larger than
+  // 16 megapixels must be covered by what the file codes.
   if (!HeifClaims::readable(bytes)) return ImageEncoderError::cannotDecode;
   const double limitBytes = double(QImageReader::allocationLimit()) * 1024 * 1024;
   const quint64 canvas = HeifClaims::canvasPixels(bytes);

@@ -477,6 +477,10 @@ TEST(ImageEncoderLoadTest, badInputIsCannotDecode) {
       // overlay of the Exif item (a fuzzer found it).
       {"reference-read-past-its-stated-size.heic",
        fixtureBytes("Tests/fuzz/corpus/image/heic-reference-read-past-its-stated-size.heic")},
+      // An overlay whose tile libheif pastes past the end of its canvas (a fuzzer found
+      // it): no overlay is decoded.
+      {"overlay-pasted-past-its-canvas.heic",
+       fixtureBytes("Tests/fuzz/corpus/image/heic-overlay-pasted-past-its-canvas.heic")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
