@@ -9,8 +9,6 @@
 #include <QThread>
 #include <QtEndian>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -37,6 +35,11 @@ enum Filter : std::uint8_t { none, sub, up, average, paeth };
 constexpr int kFilterCount = 5;
 // The fewest rows worth a thread of their own.
 constexpr int kMinBandRows = 128;
+// The rows of a piece of the stream, deflated on its own, take about this many filtered
+// bytes: few enough that a thread's buffer for them comes again from the heap's free
+// memory at the next encode (new memory cost more in page faults than filtering it), many
+// enough that each piece starting the compressor's dictionary afresh costs little.
+constexpr std::size_t kPieceBytes = 512 * 1024;
 
 void appendBigEndian(QByteArray& out, std::uint32_t value) {
   char bytes[4];
@@ -84,7 +87,8 @@ void filterPaeth(const std::uint8_t* row, const std::uint8_t* prev, std::size_t 
                  std::uint8_t* out) {
   const std::uint8_t* left = row - bpp;
   const std::uint8_t* upLeft = prev - bpp;
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - paethPredictor(left[i], prev[i], upLeft[i]));
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = std::uint8_t(row[i] - paethPredictor(left[i], prev[i], upLeft[i]));
 }
 
 // The magnitude of a filtered byte read as signed; in bytes, so that the loop using it
@@ -109,8 +113,8 @@ Filter cheapestFilter(const std::uint8_t* row, const std::uint8_t* prev, std::si
   return Filter(std::min_element(sums, sums + kFilterCount) - sums);
 }
 
-void filterRow(Filter filter, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
-               std::uint8_t* out) {
+void filterRow(Filter filter, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n,
+               std::size_t bpp, std::uint8_t* out) {
   switch (filter) {
     case none:
       std::copy(row, row + n, out);
@@ -176,39 +180,24 @@ void filterBand(const QImage& words, std::size_t channels, int begin, int end, s
   }
 }
 
-// Fresh memory for the filtered rows. Most of an encode's time goes into the page faults
-// of first touching it: huge pages make them 512 times fewer where the system allows.
-struct Unmap {
-  std::size_t size;
-  void operator()(std::uint8_t* pages) const { munmap(pages, size); }
-};
-using Pages = std::unique_ptr<std::uint8_t[], Unmap>;
-
-Pages freshPages(std::size_t size) {
-  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) return Pages(nullptr, Unmap{0});
-  madvise(pages, size, MADV_HUGEPAGE);  // advice: without huge pages it changes nothing
-  return Pages(static_cast<std::uint8_t*>(pages), Unmap{size});
-}
-
-// Runs work(band) for bands 0 ..< count, each on a thread of its own (band 0 on the
-// calling thread, any band whose thread cannot start there too). False when any band
-// ran out of memory.
-bool inBands(int count, const std::function<void(int band)>& work) {
+// Runs work(thread) for threads 0 ..< count, each on a thread of its own (0 on the
+// calling thread, any whose thread cannot start there too). False when any ran out of
+// memory.
+bool onThreads(int count, const std::function<void(int thread)>& work) {
   std::atomic<bool> failed = false;
-  const auto run = [&](int band) noexcept {
+  const auto run = [&](int thread) noexcept {
     try {
-      work(band);
+      work(thread);
     } catch (const std::bad_alloc&) {
       failed = true;
     }
   };
   std::vector<std::thread> threads;
-  for (int band = 1; band < count; ++band) {
+  for (int thread = 1; thread < count; ++thread) {
     try {
-      threads.emplace_back(run, band);
+      threads.emplace_back(run, thread);
     } catch (const std::system_error&) {
-      run(band);
+      run(thread);
     }
   }
   run(0);
@@ -216,7 +205,7 @@ bool inBands(int count, const std::function<void(int band)>& work) {
   return !failed;
 }
 
-// One band's share of the zlib stream: raw deflate ending on a byte boundary, and the
+// One piece's share of the zlib stream: raw deflate ending on a byte boundary, and the
 // Adler-32 of its bytes.
 struct Deflated {
   std::unique_ptr<std::uint8_t[]> bytes;
@@ -226,19 +215,19 @@ struct Deflated {
   std::size_t rawSize = 0;
 };
 
-// Lets the decoder go on past a band's stream, which the compressor ends with a final
+// Lets the decoder go on past a piece's stream, which the compressor ends with a final
 // block: walks its blocks (zlib stops at each boundary and says how many bits of the last
 // byte it left), clears the final block's BFINAL bit, and closes the stream with an
 // empty stored block, which ends on a byte boundary as a sync flush does. False when the
 // stream does not decode.
-bool openEnd(Deflated& band) {
+bool openEnd(Deflated& piece) {
   // zlib counts in 32-bit words.
-  if (band.size > std::numeric_limits<uInt>::max()) return false;
+  if (piece.size > std::numeric_limits<uInt>::max()) return false;
   z_stream stream{};
   if (inflateInit2(&stream, -15) != Z_OK) throw std::bad_alloc();
   const std::unique_ptr<z_stream, decltype(&inflateEnd)> ending(&stream, &inflateEnd);
-  stream.next_in = band.bytes.get();
-  stream.avail_in = uInt(band.size);
+  stream.next_in = piece.bytes.get();
+  stream.avail_in = uInt(piece.size);
   std::array<std::uint8_t, 65536> scratch;
   std::size_t lastBlock = 0;  // where the final block starts, in bits
   int padding = -1;           // the zero bits after it in its last byte
@@ -252,50 +241,57 @@ bool openEnd(Deflated& band) {
     if (stream.data_type & 64)
       padding = unused;
     else
-      lastBlock = std::size_t(stream.next_in - band.bytes.get()) * 8 - std::size_t(unused);
+      lastBlock = std::size_t(stream.next_in - piece.bytes.get()) * 8 - std::size_t(unused);
   }
   if (status != Z_STREAM_END || stream.avail_in != 0 || padding < 0) return false;
-  band.bytes[lastBlock / 8] &= std::uint8_t(~(1u << (lastBlock % 8)));
+  piece.bytes[lastBlock / 8] &= std::uint8_t(~(1u << (lastBlock % 8)));
   // The stored block's three header bits go into the zero bits that pad the last byte,
   // or into a byte of their own when fewer than three are left.
   constexpr std::uint8_t kEmptyStored[] = {0, 0, 0, 0xff, 0xff};
   const std::size_t extra = padding >= 3 ? 4 : 5;
-  std::copy_n(std::end(kEmptyStored) - extra, extra, band.bytes.get() + band.size);
-  band.size += extra;
+  std::copy_n(std::end(kEmptyStored) - extra, extra, piece.bytes.get() + piece.size);
+  piece.size += extra;
   return true;
 }
 
-// Rows [begin, end) of the image filtered and deflated; unless they end the image, as a
-// stream that goes on.
-std::optional<Deflated> deflatedBand(const QImage& words, std::size_t channels, int begin, int end) {
-  Deflated band;
-  band.rawSize = (std::size_t(words.width()) * channels + 1) * std::size_t(end - begin);
-  const Pages filtered = freshPages(band.rawSize);
-  if (!filtered) throw std::bad_alloc();
-  filterBand(words, channels, begin, end, filtered.get());
+using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
-  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
-  if (!compressor) throw std::bad_alloc();
+// Rows [begin, end) of the image filtered into `filtered` and deflated; unless they end
+// the image, as a stream that goes on.
+std::optional<Deflated> deflatedPiece(const QImage& words, std::size_t channels, int begin, int end,
+                                      libdeflate_compressor* compressor,
+                                      std::vector<std::uint8_t>& filtered) {
+  Deflated piece;
+  piece.rawSize = (std::size_t(words.width()) * channels + 1) * std::size_t(end - begin);
+  filtered.resize(std::max(filtered.size(), piece.rawSize));
+  filterBand(words, channels, begin, end, filtered.data());
   // Room for the empty stored block that openEnd() adds.
-  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), band.rawSize) + 5;
-  band.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-  band.size =
-      libdeflate_deflate_compress(compressor.get(), filtered.get(), band.rawSize, band.bytes.get(), bound);
-  if (band.size == 0 || (end < words.height() && !openEnd(band))) return std::nullopt;
-  band.adler = libdeflate_adler32(1, filtered.get(), band.rawSize);
-  return band;
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor, piece.rawSize) + 5;
+  piece.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+  piece.size =
+      libdeflate_deflate_compress(compressor, filtered.data(), piece.rawSize, piece.bytes.get(), bound);
+  if (piece.size == 0 || (end < words.height() && !openEnd(piece))) return std::nullopt;
+  piece.adler = libdeflate_adler32(1, filtered.data(), piece.rawSize);
+  return piece;
 }
 
-// The image's zlib stream, its rows cut into `bands` bands that are filtered and deflated
-// side by side; the pieces are joined and their checksums combined. Nothing when memory
-// runs out or a band fails.
-std::optional<QByteArray> zlibStream(const QImage& words, std::size_t channels, int bands) {
-  auto pieces = std::vector<std::optional<Deflated>>(std::size_t(bands));
+// The image's zlib stream, its rows cut into pieces that `threads` threads filter and
+// deflate side by side; the pieces are joined and their checksums combined. Nothing when
+// memory runs out or a piece fails.
+std::optional<QByteArray> zlibStream(const QImage& words, std::size_t channels, int threads) {
   const int height = words.height();
-  const bool done = inBands(bands, [&](int band) {
-    pieces[std::size_t(band)] =
-        deflatedBand(words, channels, height * band / bands, height * (band + 1) / bands);
+  const std::size_t rowBytes = std::size_t(words.width()) * channels + 1;
+  const int rows = int(std::clamp<std::size_t>(kPieceBytes / rowBytes, 1, std::size_t(height)));
+  const int count = (height + rows - 1) / rows;
+  auto pieces = std::vector<std::optional<Deflated>>(std::size_t(count));
+  std::atomic<int> next = 0;
+  const bool done = onThreads(threads, [&](int) {
+    const Compressor compressor(libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
+    if (!compressor) throw std::bad_alloc();
+    std::vector<std::uint8_t> filtered;
+    for (int piece = next++; piece < count; piece = next++)
+      pieces[std::size_t(piece)] = deflatedPiece(
+          words, channels, piece * rows, std::min(height, (piece + 1) * rows), compressor.get(), filtered);
   });
   if (!done) return std::nullopt;
   QByteArray stream("\x78\x9c", 2);  // deflate, 32 KB window, default level
@@ -318,8 +314,8 @@ std::optional<QByteArray> encode(const QImage& image, int dotsPerMeter) {
     if (words.isNull()) return std::nullopt;
     const bool opaque = ImageOpacity::isOpaque(words);
     const std::size_t channels = opaque ? 3 : 4;
-    const int bands = std::clamp(words.height() / kMinBandRows, 1, QThread::idealThreadCount());
-    const std::optional<QByteArray> compressed = zlibStream(words, channels, bands);
+    const int threads = std::clamp(words.height() / kMinBandRows, 1, QThread::idealThreadCount());
+    const std::optional<QByteArray> compressed = zlibStream(words, channels, threads);
     if (!compressed) return std::nullopt;
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
