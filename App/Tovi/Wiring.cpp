@@ -19,6 +19,7 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Capture/SaveAs.h"
@@ -244,6 +245,16 @@ RecordingResultServices recordingResultServices() {
   return s;
 }
 
+// Deleted while the application object goes, before Qt lets go of the display.
+OverlayWindows& overlayWindows() {
+  static OverlayWindows windows;
+  [[maybe_unused]] static const bool cleared = [] {
+    qAddPostRoutine([] { overlayWindows().clear(); });
+    return true;
+  }();
+  return windows;
+}
+
 CaptureCoordinator::Services captureCoordinatorServices() {
   CaptureCoordinator::Services s;
   s.preferences = &Preferences::shared();
@@ -264,7 +275,7 @@ CaptureCoordinator::Services captureCoordinatorServices() {
          bool windowMode,
          CaptureCoordinator::Completion completion) -> std::unique_ptr<CaptureCoordinator::Selection> {
     return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion),
-                                              Preferences::shared());
+                                              Preferences::shared(), overlayWindows());
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.frontAppName = [] { return FrontApplication::name(); };

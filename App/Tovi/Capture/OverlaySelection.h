@@ -8,11 +8,13 @@ namespace tovi {
 class Preferences;
 
 // The application's selection overlay as the capture coordinator drives it: one overlay
-// window per display, picking windows on a click in window mode. Main thread only.
+// window per display, taken from `windows`, picking windows on a click in window mode.
+// Main thread only.
 class OverlaySelection : public CaptureCoordinator::Selection {
  public:
   OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
-                   bool windowMode, CaptureCoordinator::Completion completion, Preferences& prefs);
+                   bool windowMode, CaptureCoordinator::Completion completion, Preferences& prefs,
+                   OverlayWindows& windows);
 
   void begin() override;
   void finish(const SelectionOutcome& outcome) override;

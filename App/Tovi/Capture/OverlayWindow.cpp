@@ -4,7 +4,8 @@
 
 namespace tovi {
 
-OverlayWindow::OverlayWindow(const Display& display, bool opaque) {
+OverlayWindow::OverlayWindow(const Display& display, bool opaque)
+    : frame_(display.frame.toQRectF().toRect()), opaque_(opaque) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
   // A translucent window is cleared before every paint, which at 4K costs as much as
@@ -12,7 +13,7 @@ OverlayWindow::OverlayWindow(const Display& display, bool opaque) {
   setAttribute(Qt::WA_TranslucentBackground, !opaque);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
-  setGeometry(display.frame.toQRectF().toRect());
+  setGeometry(frame_);
 }
 
 void OverlayWindow::setContentView(SelectionView* view) {
@@ -20,6 +21,11 @@ void OverlayWindow::setContentView(SelectionView* view) {
   contentView_ = view;
   view->setParent(this);
   view->setGeometry(rect());
+}
+
+void OverlayWindow::dropContentView() {
+  if (contentView_) contentView_->deleteLater();
+  contentView_ = nullptr;
 }
 
 }  // namespace tovi

@@ -23,9 +23,17 @@ class OverlayWindow final : public QWidget {
   // The view that fills the window; the window owns it.
   SelectionView* contentView() const { return contentView_; }
   void setContentView(SelectionView* view);
+  // The view goes once the event it may be handling is over.
+  void dropContentView();
+
+  // The display frame it covers, and whether it was made opaque.
+  QRect frame() const { return frame_; }
+  bool opaque() const { return opaque_; }
 
  private:
   SelectionView* contentView_ = nullptr;
+  QRect frame_;
+  bool opaque_;
 };
 
 }  // namespace tovi

@@ -5,6 +5,7 @@
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
 #include "Tovi/Capture/OverlayWindow.h"
+#include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Capture/SelectionView.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/WindowRegistry.h"
@@ -29,15 +30,17 @@ struct SelectionSession::Awaiter {
 };
 
 SelectionSession::SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen,
-                                   bool showFrozen, Completion completion, Preferences& prefs)
-    : purpose_(purpose), completion_(std::move(completion)) {
+                                   bool showFrozen, Completion completion, Preferences& prefs,
+                                   OverlayWindows* kept)
+    : purpose_(purpose), windows_(kept), completion_(std::move(completion)) {
   const bool showPictures = showFrozen || !liveScreenShowsThrough();
   const std::vector<WindowInfo> windows = DisplayGeometry::onScreenWindows();
   const Point pointer = Point::fromQPointF(QCursor::pos());
   for (const Display& display : DisplayGeometry::displays()) {
     std::optional<QImage> picture;
     if (const auto found = frozen.find(display.id); found != frozen.end()) picture = found->second;
-    auto* window = new OverlayWindow(display, showPictures && picture.has_value());
+    const bool opaque = showPictures && picture.has_value();
+    OverlayWindow* window = windows_ ? windows_->take(display, opaque) : new OverlayWindow(display, opaque);
     auto* view = new SelectionView(purpose, display, picture, showPictures,
                                    SelectionModel::windowsOn(display, windows), prefs);
     window->setContentView(view);
@@ -59,8 +62,12 @@ std::vector<SelectionView*> SelectionSession::views() const {
 
 void SelectionSession::begin() {
   previousWindow_ = ActiveWindow::foreign();
-  // Mapped last, outside the window manager's stacking: above every other window.
-  for (OverlayWindow* o : overlays_) o->show();
+  // Mapped last, outside the window manager's stacking, and raised: a kept window maps
+  // where it was in the stack, below the windows made since.
+  for (OverlayWindow* o : overlays_) {
+    o->show();
+    o->raise();
+  }
   if (overlays_.empty()) return;
   const std::uint32_t underMouse = DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse());
   SelectionView* key = overlays_.front()->contentView();
@@ -83,8 +90,12 @@ void SelectionSession::finish(const SelectionOutcome& outcome) {
   for (OverlayWindow* o : overlays_) {
     if (QWidget::keyboardGrabber() == o->contentView()) o->contentView()->releaseKeyboard();
     o->contentView()->removeEventFilter(this);
-    o->hide();
-    o->deleteLater();
+    if (windows_) {
+      windows_->giveBack(o);
+    } else {
+      o->hide();
+      o->deleteLater();
+    }
   }
   overlays_.clear();
 

@@ -20,6 +20,7 @@
 namespace tovi {
 
 class OverlayWindow;
+class OverlayWindows;
 class SelectionView;
 
 // One run of the selection overlay: a window with a SelectionView on every display, the
@@ -45,9 +46,10 @@ class SelectionSession final : public QObject {
   // opened (pixels; any display may lack one). `showFrozen` asks for those pictures
   // instead of the live screen; where the live screen cannot show through (an X server
   // without a compositing manager) a display's picture is shown whenever it has one.
-  // `completion` (may be empty) receives the outcome, once. `prefs` are the views'.
+  // `completion` (may be empty) receives the outcome, once. `prefs` are the views'. The
+  // windows come from `kept` and go back to it when given, else are made and deleted.
   SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen, bool showFrozen,
-                   Completion completion, Preferences& prefs);
+                   Completion completion, Preferences& prefs, OverlayWindows* kept = nullptr);
   ~SelectionSession() override;
   SelectionSession(const SelectionSession&) = delete;
   SelectionSession& operator=(const SelectionSession&) = delete;
@@ -90,6 +92,7 @@ class SelectionSession final : public QObject {
 
   SelectionPurpose purpose_;
   std::vector<OverlayWindow*> overlays_;
+  OverlayWindows* windows_;
   Completion completion_;
   std::optional<std::uint32_t> previousWindow_;
   std::shared_ptr<State> state_ = std::make_shared<State>();

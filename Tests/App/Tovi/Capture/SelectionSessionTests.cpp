@@ -2,8 +2,10 @@
 // await on it.
 #include "Tovi/Capture/SelectionSession.h"
 
+#include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/OverlayWindow.h"
+#include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Capture/SelectionView.h"
 
 #include "SelectionTestSupport.h"
@@ -168,6 +170,47 @@ TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
   EXPECT_EQ(awaited, SelectionOutcome(SelectionOutcome::Cancelled{}));
   for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
   EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
+// The application keeps its overlay windows for the next selection: a new 4K window's
+// first paint costs more than the paint.
+TEST(SelectionSession, KeptWindowsServeTheNextSessionUntilNoneHasEndedForTheirTime) {
+  test::ScratchPreferences prefs;
+  Async::ManualClock clock;
+  OverlayWindows kept;
+  const auto run = [&](bool showFrozen) {
+    SelectionSession session(SelectionPurpose::screenshot, {}, showFrozen, {}, *prefs, &kept);
+    session.begin();
+    const auto windows = watch(session);
+    const QPointer<SelectionView> view = session.views().front();
+    key(*view, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(view.isNull()) << "the view goes with its session";
+    for (const QPointer<QWidget>& w : windows) {
+      EXPECT_FALSE(w.isNull());
+      EXPECT_FALSE(w->isVisible());
+    }
+    return windows;
+  };
+  const auto first = run(false);
+  clock.advance(OverlayWindows::keptFor - std::chrono::seconds(1));
+  const auto second = run(false);
+  EXPECT_EQ(second, first) << "the same windows again";
+  // Four seconds after the second session: ten after the first, the windows stay.
+  clock.advance(std::chrono::seconds(4));
+  EXPECT_FALSE(first.front().isNull());
+  clock.advance(OverlayWindows::keptFor);
+  for (const QPointer<QWidget>& w : first) EXPECT_TRUE(w.isNull());
+
+  // A window over a picture of the screen is opaque: a clear one is not taken for it.
+  const auto clear = run(false);
+  const std::map<std::uint32_t, QImage> frozen{
+      {DisplayGeometry::displays().front().id, QImage(8, 8, QImage::Format_RGB32)}};
+  SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, &kept);
+  EXPECT_NE(QPointer<QWidget>(overPicture.overlays().front()), clear.front());
+  overPicture.finish(SelectionOutcome::Cancelled{});
+  kept.clear();
+  for (const QPointer<QWidget>& w : clear) EXPECT_TRUE(w.isNull());
 }
 
 }  // namespace
