@@ -223,10 +223,14 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
   EXPECT_TRUE(test::waitUntil([&] { return client_.windowsOf(pictavo_.processId()).empty(); }))
       << "the thumbnail stays";
 
-  // Play: the area's blue shows, and the picture changes as the recorded patch did.
+  // Play: the area's blue shows, and the picture changes as the recorded patch did. The
+  // clip lasts three seconds, which a loaded machine may spend before a second look: every
+  // picture from the click on counts.
   const QRect video(window->topLeft(), QSize(900, 480));
   test::click(window->topLeft() + QPoint(24, 551));
-  const bool shown = test::waitUntil([&] {
+  std::optional<QImage> firstShown;
+  bool plays = false;
+  test::waitUntil([&] {
     const QImage picture = client_.grab(video).convertToFormat(QImage::Format_RGB32);
     int blue = 0;
     for (int y = 0; y < picture.height(); y += 4)
@@ -236,12 +240,14 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
                 std::abs(qBlue(pixel) - 0x60) < 16;
       }
     // Most of the picture: the recorded area around its patch.
-    return blue > picture.width() * picture.height() / 16 / 3;
+    if (blue <= picture.width() * picture.height() / 16 / 3) return false;
+    if (!firstShown) firstShown = picture;
+    plays = picture != *firstShown;
+    return plays;
   });
   client_.grab(*window).save(QDir::temp().filePath(QStringLiteral("pictavo-result-window-end-to-end.png")));
-  ASSERT_TRUE(shown) << "the recording is not shown";
-  const QImage first = client_.grab(video);
-  EXPECT_TRUE(test::waitUntil([&] { return client_.grab(video) != first; })) << "nothing plays";
+  ASSERT_TRUE(firstShown) << "the recording is not shown";
+  EXPECT_TRUE(plays) << "nothing plays";
 }
 
 TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
