@@ -23,6 +23,10 @@ void OverlayWindow::setContentView(SelectionView* view) {
   view->setGeometry(rect());
 }
 
+bool OverlayWindow::fits(const Display& display, bool opaque) const {
+  return frame_ == display.frame.toQRectF().toRect() && opaque_ == opaque;
+}
+
 void OverlayWindow::dropContentView() {
   if (contentView_) contentView_->deleteLater();
   contentView_ = nullptr;

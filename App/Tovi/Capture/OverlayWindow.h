@@ -26,9 +26,8 @@ class OverlayWindow final : public QWidget {
   // The view goes once the event it may be handling is over.
   void dropContentView();
 
-  // The display frame it covers, and whether it was made opaque.
-  QRect frame() const { return frame_; }
-  bool opaque() const { return opaque_; }
+  // Whether it was made for `display`'s frame with that opacity.
+  bool fits(const Display& display, bool opaque) const;
 
  private:
   SelectionView* contentView_ = nullptr;

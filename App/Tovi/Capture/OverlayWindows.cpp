@@ -10,10 +10,7 @@ namespace tovi {
 OverlayWindows::~OverlayWindows() { clear(); }
 
 OverlayWindow* OverlayWindows::take(const Display& display, bool opaque) {
-  const QRect frame = display.frame.toQRectF().toRect();
-  const auto fits = [&](const QPointer<OverlayWindow>& w) {
-    return w && w->frame() == frame && w->opaque() == opaque;
-  };
+  const auto fits = [&](const QPointer<OverlayWindow>& w) { return w && w->fits(display, opaque); };
   if (const auto found = std::find_if(kept_.begin(), kept_.end(), fits); found != kept_.end()) {
     OverlayWindow* window = *found;
     kept_.erase(found);

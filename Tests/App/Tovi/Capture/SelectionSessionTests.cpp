@@ -178,8 +178,8 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionUntilNoneHasEndedForTheirTi
   test::ScratchPreferences prefs;
   Async::ManualClock clock;
   OverlayWindows kept;
-  const auto run = [&](bool showFrozen) {
-    SelectionSession session(SelectionPurpose::screenshot, {}, showFrozen, {}, *prefs, &kept);
+  const auto run = [&] {
+    SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs, &kept);
     session.begin();
     const auto windows = watch(session);
     const QPointer<SelectionView> view = session.views().front();
@@ -192,9 +192,9 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionUntilNoneHasEndedForTheirTi
     }
     return windows;
   };
-  const auto first = run(false);
+  const auto first = run();
   clock.advance(OverlayWindows::keptFor - std::chrono::seconds(1));
-  const auto second = run(false);
+  const auto second = run();
   EXPECT_EQ(second, first) << "the same windows again";
   // Four seconds after the second session: ten after the first, the windows stay.
   clock.advance(std::chrono::seconds(4));
@@ -203,7 +203,7 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionUntilNoneHasEndedForTheirTi
   for (const QPointer<QWidget>& w : first) EXPECT_TRUE(w.isNull());
 
   // A window over a picture of the screen is opaque: a clear one is not taken for it.
-  const auto clear = run(false);
+  const auto clear = run();
   const std::map<std::uint32_t, QImage> frozen{
       {DisplayGeometry::displays().front().id, QImage(8, 8, QImage::Format_RGB32)}};
   SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, &kept);
