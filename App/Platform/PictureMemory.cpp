@@ -1,7 +1,9 @@
 #include "Platform/PictureMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -16,6 +18,31 @@ struct Block {
 };
 
 void unmap(const Block& block) { munmap(block.address, block.size); }
+
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+std::size_t roundedUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+// New memory, made in one call, starting on a huge page's boundary so that every whole
+// huge page in it may be one where the system gives them: a 4K picture in small pages costs
+// thousands of page faults, several times the copy that fills it.
+std::optional<Block> newBlock(std::size_t size) {
+  const std::size_t length = roundedUp(size, std::size_t(sysconf(_SC_PAGESIZE)));
+  const std::size_t mapped = length + hugePage;
+  void* address = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (address == MAP_FAILED) return std::nullopt;
+  // The slack before the boundary and after the end goes back at once.
+  const auto start = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t aligned = roundedUp(start, hugePage);
+  if (aligned > start) munmap(address, aligned - start);
+  if (const std::size_t after = start + mapped - (aligned + length); after > 0)
+    munmap(reinterpret_cast<void*>(aligned + length), after);
+  const Block block{reinterpret_cast<void*>(aligned), length};
+  madvise(block.address, block.size, MADV_HUGEPAGE);
+  // Kernels without it fault the pages in as the copy reaches them.
+  madvise(block.address, block.size, MADV_POPULATE_WRITE);
+  return block;
+}
 
 }  // namespace
 
@@ -46,6 +73,7 @@ struct PictureMemory::Pool {
 PictureMemory::PictureMemory() : pool_(std::make_shared<Pool>()) {}
 
 QImage PictureMemory::picture(int width, int height, QImage::Format format) {
+  if (width <= 0 || height <= 0) return {};
   const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
   std::optional<Block> block;
   {
@@ -54,11 +82,8 @@ QImage PictureMemory::picture(int width, int height, QImage::Format format) {
     if (pool_->spare && pool_->spare->size >= size) block = std::exchange(pool_->spare, std::nullopt);
   }
   if (!block) {
-    // The pages made in one call, not one fault each as the copy reaches them.
-    void* address =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (address == MAP_FAILED) return {};
-    block = Block{address, size};
+    block = newBlock(size);
+    if (!block) return {};
   }
   return QImage(static_cast<uchar*>(block->address), width, height, width * 4, format, &Pool::giveBack,
                 new Pool::Lease{*block, pool_});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 
 namespace tovi {
@@ -65,6 +66,16 @@ TEST(PictureMemory, PicturesMayGoOnAnotherThreadAndAfterTheirMemory) {
     outliving = filled(memory, 32, 32);
   }
   EXPECT_EQ(outliving.pixel(31, 31), 0xFFABCDEFu);
+}
+
+TEST(PictureMemory, NewMemoryStartsOnAHugePageBoundaryAndHoldsEveryRow) {
+  PictureMemory memory;
+  // Huge pages are two megabytes; a start between them would leave every one of them split.
+  QImage image = memory.picture(1001, 1003, QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.constBits()) % (std::uintptr_t(2) << 20), 0u);
+  image.fill(0xFF102030);
+  EXPECT_EQ(image.pixel(1000, 1002), 0xFF102030u);
 }
 
 TEST(PictureMemory, NoPixelsIsANullPicture) {
