@@ -1,6 +1,8 @@
 // The built program end to end, on X servers of its own (1920 x 1080 and 3840 x 2160, a
 // desktop picture on the root window, no window manager), driven through XTest as a user
-// would, each figure beside its reference measured in the same iterations:
+// would, each figure beside its reference measured in the same iterations. A capture figure
+// is for captures in a row; cold_ms is one after the program has let go of the memory and
+// windows a capture leaves for the next.
 // - hot key -> overlay mapped, beside `flameshot gui` -> its window mapped;
 // - hot key + drag -> PNG complete in the save folder, beside one PNG encode of the same
 //   area in this process (x_encode), the area cut from the overlay's picture (frozen:1) or
@@ -15,7 +17,9 @@
 // PICTAVO_BENCH_BINARY names another build of the program to measure instead (a build to
 // compare with).
 #include "Platform/DefaultsStore.h"
+#include "Platform/ScreenGrabber.h"
 #include "Platform/X11Grabber.h"
+#include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
@@ -43,6 +47,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -415,22 +420,39 @@ void report(benchmark::State& state, const Totals& t, const char* reference) {
   }
 }
 
+// The iterations measure captures in a row, with the memory and windows the last one left.
+// Before them, one capture after the program has let those go (cold_ms), with the
+// reference measured beside it (cold_x_...).
+template <typename Once>
+bool measureCold(benchmark::State& state, const Once& once, const char* reference) {
+  std::this_thread::sleep_for(std::max(tovi::ScreenGrabber::buffersKeptFor, tovi::OverlayWindows::keptFor) +
+                              std::chrono::seconds(2));
+  Totals cold;
+  if (!once(cold)) return false;
+  state.counters["cold_ms"] = cold.ours;
+  if (cold.reference > 0) state.counters["cold_x_" + std::string(reference)] = cold.ours / cold.reference;
+  return true;
+}
+
 void BM_HotkeyToOverlay(benchmark::State& state) {
   Session& s = session(int(state.range(0)));
   if (!s.running()) return state.SkipWithError("Pictavo did not start");
-  Totals t;
-  for (auto _ : state) {
+  const auto once = [&](Totals& t) -> bool {
     s.driver().discardEvents();
     const Clock::time_point start = Clock::now();
     s.driver().press(XK_F7);
-    if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return state.SkipWithError("no overlay");
-    const double ms = millisecondsSince(start);
-    t.ours += ms;
-    state.SetIterationTime(ms / 1000);
+    if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return false;
+    t.ours += millisecondsSince(start);
     // The same key again cancels the selection.
     s.driver().press(XK_F7);
-    if (!s.driver().waitForScreenWindow(XCB_UNMAP_NOTIFY, kBound))
-      return state.SkipWithError("overlay stayed");
+    return s.driver().waitForScreenWindow(XCB_UNMAP_NOTIFY, kBound).has_value();
+  };
+  if (!measureCold(state, once, "encode")) return state.SkipWithError("no overlay, or it stayed");
+  Totals t;
+  for (auto _ : state) {
+    const double before = t.ours;
+    if (!once(t)) return state.SkipWithError("no overlay, or it stayed");
+    state.SetIterationTime((t.ours - before) / 1000);
     if (!flameshotAvailable()) continue;
     s.driver().discardEvents();
     const auto theirs = flameshot(s, {QStringLiteral("gui")}, [&](QProcess&) {
@@ -450,19 +472,24 @@ void BM_DragToPng(benchmark::State& state) {
   if (!s.running()) return state.SkipWithError("Pictavo did not start");
   const QSize size = s.driver().size();
   const QRect area(size.width() / 8, size.height() / 8, size.width() * 3 / 4, size.height() * 3 / 4);
-  Totals t;
-  for (auto _ : state) {
+  const auto once = [&](Totals& t) -> bool {
     FolderWatch watch(s.folder("shots"));
     s.driver().discardEvents();
     const Clock::time_point start = Clock::now();
     s.driver().press(XK_F7);
-    if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return state.SkipWithError("no overlay");
+    if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return false;
     s.driver().drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-    if (!watch.waitForPng(kBound)) return state.SkipWithError("no PNG");
-    const double ms = millisecondsSince(start);
-    t.ours += ms;
-    state.SetIterationTime(ms / 1000);
+    if (!watch.waitForPng(kBound)) return false;
+    t.ours += millisecondsSince(start);
     t.reference += encodeOf(s, area);
+    return true;
+  };
+  if (!measureCold(state, once, "encode")) return state.SkipWithError("no PNG");
+  Totals t;
+  for (auto _ : state) {
+    const double before = t.ours;
+    if (!once(t)) return state.SkipWithError("no PNG");
+    state.SetIterationTime((t.ours - before) / 1000);
   }
   report(state, t, "encode");
 }
@@ -471,13 +498,19 @@ void BM_ScreenToPng(benchmark::State& state) {
   Session& s = session(int(state.range(0)));
   if (!s.running()) return state.SkipWithError("Pictavo did not start");
   const QString folder = s.folder("flameshot");
+  const auto once = [&](Totals& t) -> bool {
+    const auto ms = s.captureScreen();
+    if (!ms) return false;
+    t.ours += *ms;
+    t.reference += encodeOf(s, QRect(QPoint(), s.driver().size()));
+    return true;
+  };
+  if (!measureCold(state, once, "encode")) return state.SkipWithError("no PNG");
   Totals t;
   for (auto _ : state) {
-    const auto ms = s.captureScreen();
-    if (!ms) return state.SkipWithError("no PNG");
-    t.ours += *ms;
-    state.SetIterationTime(*ms / 1000);
-    t.reference += encodeOf(s, QRect(QPoint(), s.driver().size()));
+    const double before = t.ours;
+    if (!once(t)) return state.SkipWithError("no PNG");
+    state.SetIterationTime((t.ours - before) / 1000);
     if (!flameshotAvailable()) continue;
     const auto theirs =
         flameshot(s, {QStringLiteral("full"), QStringLiteral("-p"), folder}, [](QProcess& process) {
