@@ -97,8 +97,8 @@ TextCapture& textCapture() {
 
 // The text on a picture, read accurately in the automatic languages, codes included; ""
 // when none can be read.
-QCoro::Task<QString> recognizedText(QImage image) {
-  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
+QCoro::Task<QString> recognizedText(QImage image, OcrReadings::Priority priority) {
+  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true, priority);
   co_return outcome ? outcome->text() : QString();
 }
 
@@ -120,7 +120,8 @@ void setClipboardText(const QString& text) {
 HistoryController::Services historyServices() {
   HistoryController::Services s;
   s.preferences = &Preferences::shared();
-  s.recognize = recognizedText;
+  // Nobody waits for the history's reading of a capture.
+  s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
   return s;
@@ -158,7 +159,9 @@ ThumbnailModel::Services thumbnailServices() {
   s.makeGIF = [](const Item& item) { RecordingResultController::shared().makeGIF(item); };
   s.compact = [](const Item& item) { RecordingResultController::shared().compact(item); };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
-  s.recognizeText = recognizedText;
+  s.recognizeText = [](QImage image) {
+    return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
+  };
   s.setClipboardText = setClipboardText;
   s.redact = [](Item item) { return EditorController::shared().hideSensitive(std::move(item)); };
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };

@@ -7,6 +7,9 @@
 #include <QMutex>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -99,6 +102,36 @@ namespace {
 // Set as the application ends: from then on no work asks the main thread for anything.
 std::atomic<bool> closing = false;
 
+struct Pools {
+  QThreadPool userInitiated;
+  // One at a time: nobody waits, and a burst of captures holds one more engine at most.
+  QThreadPool utility;
+
+  Pools();
+};
+
+Pools& pools() {
+  static Pools instance;
+  return instance;
+}
+
+Pools::Pools() {
+  userInitiated.setMaxThreadCount(2);
+  utility.setMaxThreadCount(1);
+  // The engines share data that the engine library frees when the process exits; end the
+  // workers and the engines with the application, before that.
+  qAddPostRoutine([] {
+    closing = true;
+    pools().userInitiated.waitForDone();
+    pools().utility.waitForDone();
+    OcrEngine::keepIdleEngines(0);
+  });
+}
+
+bool working() {
+  return pools().userInitiated.activeThreadCount() + pools().utility.activeThreadCount() != 0;
+}
+
 }  // namespace
 
 void workDone() {
@@ -111,9 +144,9 @@ void workDone() {
       timer->setSingleShot(true);
       QObject::connect(timer, &QTimer::timeout, [timer] {
         // Work still running starts the wait again when it ends.
-        if (pool().activeThreadCount() != 0) return;
+        if (working()) return;
         const bool first = timer->intervalAsDuration() == enginesIdle;
-        // Ending an engine (tens of MB) takes a moment, which the pool's thread spends.
+        // Ending an engine (tens of MB) takes a moment, which a pool's thread spends.
         pool().start([keep = first ? 1 : 0] { OcrEngine::keepIdleEngines(std::size_t(keep)); });
         if (first) timer->start(lastEngineIdle);
       });
@@ -123,21 +156,17 @@ void workDone() {
   });
 }
 
-QThreadPool& pool() {
-  struct RecognitionPool : QThreadPool {
-    RecognitionPool() {
-      setMaxThreadCount(2);
-      // The engines share data that the engine library frees when the process exits;
-      // end the workers and the engines with the application, before that.
-      qAddPostRoutine([] {
-        closing = true;
-        pool().waitForDone();
-        OcrEngine::keepIdleEngines(0);
-      });
-    }
-  };
-  static RecognitionPool instance;
-  return instance;
+QThreadPool& pool(Priority priority) {
+  return priority == Priority::utility ? pools().utility : pools().userInitiated;
+}
+
+void enter(Priority priority) {
+  // On Linux a thread has a niceness of its own, above the process's main thread's.
+  // Raising it needs no privilege, lowering it does: only the utility pool's threads are
+  // niced, and stay so.
+  if (priority != Priority::utility) return;
+  const int process = getpriority(PRIO_PROCESS, id_t(getpid()));
+  setpriority(PRIO_PROCESS, id_t(gettid()), std::min(process + utilityNice, 19));
 }
 
 }  // namespace tovi::OcrReadings

@@ -35,24 +35,36 @@ struct Reading {
 // takes (seconds on a large image).
 RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings& settings, bool includeCodes);
 
-// Recognition is single-threaded and every reading in progress holds an engine in memory,
-// so a small pool of its own bounds both the load and the memory.
-QThreadPool& pool();
+// Who waits for a reading: a user (a text capture, a copy, a redaction), or nobody (the
+// history's reading of each capture), whose work yields to everything else.
+enum class Priority { userInitiated, utility };
 
-// After the pool's work: once it has had none for `enginesIdle`, every engine but one ends,
-// which stays warm for the next capture; the last one ends after `lastEngineIdle` more.
+// Recognition is single-threaded and every reading in progress holds an engine in memory,
+// so small pools of its own, one for each priority, bound both the load and the memory.
+QThreadPool& pool(Priority priority = Priority::userInitiated);
+
+// Gives the calling worker thread the scheduling of `priority`: utility work runs
+// `utilityNice` above the process, so that a capture's encode, or a reading a user waits
+// for, is hardly slowed by it.
+void enter(Priority priority);
+inline constexpr int utilityNice = 10;
+
+// After the pools' work: once they have had none for `enginesIdle`, every engine but one
+// ends, which stays warm for the next capture; the last one ends after `lastEngineIdle` more.
 void workDone();
 inline constexpr std::chrono::seconds enginesIdle{10};
 inline constexpr std::chrono::seconds lastEngineIdle{60};
 
-// Runs `work` on the pool; the future (which a coroutine can co_await) holds its value.
+// Runs `work` on the pool of `priority`; the future (which a coroutine can co_await) holds
+// its value.
 template <typename Work>
-QFuture<std::invoke_result_t<Work>> run(Work work) {
+QFuture<std::invoke_result_t<Work>> run(Work work, Priority priority = Priority::userInitiated) {
   // QThreadPool takes copyable work; a promise is move-only.
   auto promise = std::make_shared<QPromise<std::invoke_result_t<Work>>>();
   QFuture<std::invoke_result_t<Work>> future = promise->future();
   promise->start();
-  pool().start([promise, work = std::move(work)] {
+  pool(priority).start([promise, work = std::move(work), priority] {
+    enter(priority);
     promise->addResult(work());
     promise->finish();
     workDone();

@@ -35,10 +35,12 @@ QString Result::text() const {
 }
 
 QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast, const QList<QLocale>& languages,
-                                              bool includeCodes) {
-  return OcrReadings::run([image, fast, languages, includeCodes] {
-    return recognizeSynchronously(image, fast, languages, includeCodes);
-  });
+                                              bool includeCodes, OcrReadings::Priority priority) {
+  return OcrReadings::run(
+      [image, fast, languages, includeCodes] {
+        return recognizeSynchronously(image, fast, languages, includeCodes);
+      },
+      priority);
 }
 
 RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast,

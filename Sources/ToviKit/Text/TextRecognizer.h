@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToviKit/Model/Rect.h"
+#include "ToviKit/Text/OcrReadings.h"
 #include "ToviKit/Text/RecognitionOutcome.h"
 
 #include <QFuture>
@@ -47,9 +48,11 @@ struct Result {
 // Empty `languages` means English plus the system language where installed;
 // otherwise every listed language must be installed, the first preferred. The
 // barcodes are read after the text, when `includeCodes` is true. Reading the same
-// pixels again with the same settings reuses the earlier result.
-QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast, const QList<QLocale>& languages,
-                                              bool includeCodes);
+// pixels again with the same settings reuses the earlier result. Work nobody waits for
+// runs at `OcrReadings::Priority::utility`.
+QFuture<RecognitionOutcome<Result>> recognize(
+    const QImage& image, bool fast, const QList<QLocale>& languages, bool includeCodes,
+    OcrReadings::Priority priority = OcrReadings::Priority::userInitiated);
 
 // The same work on the calling thread, which it blocks for as long as it takes
 // (seconds on a large image): for callers already on a worker.
