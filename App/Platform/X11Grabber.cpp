@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -60,9 +61,9 @@ void copyOpaque(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels, 
 
 }  // namespace
 
-// The shared-memory segment the server writes grabs into. It is kept for the next grab
-// until releaseSpare(): the server page-faults its way through a new segment, which takes
-// several times as long as the grab itself.
+// The shared-memory segment the server writes grabs into, two strips at a time. It is kept
+// for the next grab until releaseSpare(): the server page-faults its way through a new
+// segment, which takes several times as long as writing into one it has used.
 struct X11Grabber::SharedMemory {
   struct Segment {
     int id = -1;
@@ -208,32 +209,58 @@ CaptureResult<QImage> X11Grabber::grabDrawable(std::uint32_t drawable, const Rec
 CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels) {
   const int width = int(pixels.width());
   const int height = int(pixels.height());
-  const std::optional<SharedMemory::Segment> segment = shm_->take(std::size_t(width) * height * 4);
+  const std::size_t rowBytes = std::size_t(width) * 4;
+  const int stripRows = int(std::clamp<std::size_t>(stripBytes / rowBytes, 1, std::size_t(height)));
+  const int strips = (height + stripRows - 1) / stripRows;
+  const std::size_t halfBytes = rowBytes * std::size_t(stripRows);
+  const std::optional<SharedMemory::Segment> segment = shm_->take(strips > 1 ? 2 * halfBytes : halfBytes);
   if (!segment) {
     if (shm_->available)
       return CaptureError::failed(tr("There is not enough memory for the screen capture."));
     return grabThroughGetImage(drawable, pixels);
   }
-  xcb_generic_error_t* error = nullptr;
-  const X11::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-      connection_,
-      xcb_shm_get_image(connection_, drawable, std::int16_t(pixels.minX()), std::int16_t(pixels.minY()),
-                        std::uint16_t(width), std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                        segment->seg, 0),
-      &error));
-  const X11::Reply<xcb_generic_error_t> errorHolder(error);
-  const std::optional<QImage::Format> format = reply ? formatOfDepth(reply->depth) : std::nullopt;
-  if (!format) {
-    shm_->giveBack(*segment);
-    return reply ? CaptureError::failed(tr("The screen's pixel format is not supported.")) : refused(error);
+  // Strip by strip through the two halves of the segment: the server writes the next strip
+  // into one half while the last is copied out of the other.
+  const auto request = [&](int strip) {
+    const int top = strip * stripRows;
+    return xcb_shm_get_image(connection_, drawable, std::int16_t(pixels.minX()),
+                             std::int16_t(pixels.minY() + top), std::uint16_t(width),
+                             std::uint16_t(std::min(stripRows, height - top)), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                             segment->seg, std::uint32_t(std::size_t(strip % 2) * halfBytes));
+  };
+  std::optional<xcb_shm_get_image_cookie_t> next = request(0);
+  QImage image;
+  std::optional<CaptureError> failure;
+  for (int strip = 0; strip < strips; ++strip) {
+    const xcb_shm_get_image_cookie_t cookie = *std::exchange(next, std::nullopt);
+    if (strip + 1 < strips) next = request(strip + 1);
+    xcb_generic_error_t* error = nullptr;
+    const X11::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection_, cookie, &error));
+    const X11::Reply<xcb_generic_error_t> errorHolder(error);
+    const std::optional<QImage::Format> format = reply ? formatOfDepth(reply->depth) : std::nullopt;
+    if (!format) {
+      failure =
+          reply ? CaptureError::failed(tr("The screen's pixel format is not supported.")) : refused(error);
+      break;
+    }
+    // The pixels leave the segment at once: a capture's picture may be kept for long (by a
+    // thumbnail), and the next grab is to find the segment free.
+    if (image.isNull()) {
+      image = pictures_.picture(width, height, *format);
+      if (image.isNull()) {
+        failure = CaptureError::failed(tr("There is not enough memory for the screen capture."));
+        break;
+      }
+    }
+    const int top = strip * stripRows;
+    copyOpaque(segment->data + std::size_t(strip % 2) * halfBytes, image.scanLine(top),
+               std::size_t(width) * std::size_t(std::min(stripRows, height - top)), *format);
   }
-  // The pixels leave the segment at once: a capture's picture may be kept for long (by a
-  // thumbnail), and the next grab is to find the segment free.
-  QImage image = pictures_.picture(width, height, *format);
-  if (!image.isNull())
-    copyOpaque(segment->data, image.bits(), std::size_t(width) * std::size_t(height), *format);
+  // A strip asked for after a failure is written before any later request is served, so the
+  // segment may serve the next grab at once.
+  if (next) xcb_discard_reply(connection_, next->sequence);
   shm_->giveBack(*segment);
-  if (image.isNull()) return CaptureError::failed(tr("There is not enough memory for the screen capture."));
+  if (failure) return *failure;
   return image;
 }
 

@@ -83,6 +83,10 @@ class X11Grabber {
  private:
   struct SharedMemory;
 
+  // The server writes grabs through shared memory in strips of about this size, so that a
+  // grab after a while faults in a few megabytes of new shared memory, not a whole screen.
+  static constexpr std::size_t stripBytes = std::size_t(2) << 20;
+
   // Gives back what the server holds for us and fails every later grab.
   void disconnect();
   std::optional<CaptureError> checkConnection() const;

@@ -93,6 +93,11 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   ASSERT_TRUE(whole.ok());
   EXPECT_EQ(whole->size(), QSize(1600, 1000));
   EXPECT_EQ(whole->pixel(299, 249), orange);
+  // Through shared memory a screen comes in strips of a few megabytes, the last one short.
+  const auto stripped = x11.grab({0, 0, 1600, 1000}, X11Grabber::Method::sharedMemory);
+  const auto inOne = x11.grab({0, 0, 1600, 1000}, X11Grabber::Method::getImage);
+  ASSERT_TRUE(stripped.ok() && inOne.ok());
+  EXPECT_EQ(stripped.value(), inOne.value());
   client.destroy(left);
   client.destroy(right);
 }
