@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -420,18 +421,33 @@ void report(benchmark::State& state, const Totals& t, const char* reference) {
   }
 }
 
-// The iterations measure captures in a row, with the memory and windows the last one left.
+// Measures `once` (one capture, added to the totals; false when it failed) in every
+// iteration, each followed by `theirs` (Flameshot's counterpart) when Flameshot is there.
+// The iterations are captures in a row, with the memory and windows the last one left.
 // Before them, one capture after the program has let those go (cold_ms), with the
-// reference measured beside it (cold_x_...).
+// reference measured beside it (cold_x_encode).
 template <typename Once>
-bool measureCold(benchmark::State& state, const Once& once, const char* reference) {
+void measureCaptures(benchmark::State& state, const Once& once, const char* failure,
+                     const std::function<std::optional<double>()>& theirs = {}) {
   std::this_thread::sleep_for(std::max(tovi::ScreenGrabber::buffersKeptFor, tovi::OverlayWindows::keptFor) +
                               std::chrono::seconds(2));
   Totals cold;
-  if (!once(cold)) return false;
+  if (!once(cold)) return state.SkipWithError(failure);
   state.counters["cold_ms"] = cold.ours;
-  if (cold.reference > 0) state.counters["cold_x_" + std::string(reference)] = cold.ours / cold.reference;
-  return true;
+  if (cold.reference > 0) state.counters["cold_x_encode"] = cold.ours / cold.reference;
+
+  Totals t;
+  for (auto _ : state) {
+    const double before = t.ours;
+    if (!once(t)) return state.SkipWithError(failure);
+    state.SetIterationTime((t.ours - before) / 1000);
+    if (!theirs || !flameshotAvailable()) continue;
+    if (const auto ms = theirs()) {
+      t.flameshot += *ms;
+      ++t.flameshotRuns;
+    }
+  }
+  report(state, t, "encode");
 }
 
 void BM_HotkeyToOverlay(benchmark::State& state) {
@@ -447,23 +463,12 @@ void BM_HotkeyToOverlay(benchmark::State& state) {
     s.driver().press(XK_F7);
     return s.driver().waitForScreenWindow(XCB_UNMAP_NOTIFY, kBound).has_value();
   };
-  if (!measureCold(state, once, "encode")) return state.SkipWithError("no overlay, or it stayed");
-  Totals t;
-  for (auto _ : state) {
-    const double before = t.ours;
-    if (!once(t)) return state.SkipWithError("no overlay, or it stayed");
-    state.SetIterationTime((t.ours - before) / 1000);
-    if (!flameshotAvailable()) continue;
+  measureCaptures(state, once, "no overlay, or it stayed", [&] {
     s.driver().discardEvents();
-    const auto theirs = flameshot(s, {QStringLiteral("gui")}, [&](QProcess&) {
+    return flameshot(s, {QStringLiteral("gui")}, [&](QProcess&) {
       return s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound).has_value();
     });
-    if (theirs) {
-      t.flameshot += *theirs;
-      ++t.flameshotRuns;
-    }
-  }
-  report(state, t, "encode");
+  });
 }
 
 // range(1): 1 for an area cut from the overlay's picture, 0 for a live grab after it.
@@ -484,20 +489,12 @@ void BM_DragToPng(benchmark::State& state) {
     t.reference += encodeOf(s, area);
     return true;
   };
-  if (!measureCold(state, once, "encode")) return state.SkipWithError("no PNG");
-  Totals t;
-  for (auto _ : state) {
-    const double before = t.ours;
-    if (!once(t)) return state.SkipWithError("no PNG");
-    state.SetIterationTime((t.ours - before) / 1000);
-  }
-  report(state, t, "encode");
+  measureCaptures(state, once, "no PNG");
 }
 
 void BM_ScreenToPng(benchmark::State& state) {
   Session& s = session(int(state.range(0)));
   if (!s.running()) return state.SkipWithError("Pictavo did not start");
-  const QString folder = s.folder("flameshot");
   const auto once = [&](Totals& t) -> bool {
     const auto ms = s.captureScreen();
     if (!ms) return false;
@@ -505,23 +502,12 @@ void BM_ScreenToPng(benchmark::State& state) {
     t.reference += encodeOf(s, QRect(QPoint(), s.driver().size()));
     return true;
   };
-  if (!measureCold(state, once, "encode")) return state.SkipWithError("no PNG");
-  Totals t;
-  for (auto _ : state) {
-    const double before = t.ours;
-    if (!once(t)) return state.SkipWithError("no PNG");
-    state.SetIterationTime((t.ours - before) / 1000);
-    if (!flameshotAvailable()) continue;
-    const auto theirs =
-        flameshot(s, {QStringLiteral("full"), QStringLiteral("-p"), folder}, [](QProcess& process) {
-          return process.waitForFinished(int(kBound.count())) && process.exitCode() == 0;
-        });
-    if (theirs) {
-      t.flameshot += *theirs;
-      ++t.flameshotRuns;
-    }
-  }
-  report(state, t, "encode");
+  measureCaptures(state, once, "no PNG", [&] {
+    return flameshot(s, {QStringLiteral("full"), QStringLiteral("-p"), s.folder("flameshot")},
+                     [](QProcess& process) {
+                       return process.waitForFinished(int(kBound.count())) && process.exitCode() == 0;
+                     });
+  });
 }
 
 // Resident memory 10 s after the start of a fresh Pictavo and of Flameshot's daemon.
