@@ -193,16 +193,19 @@ class Driver {
     free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   }
 
-  // True while another client holds the key combination.
+  // True while another client holds the key combination. The probe holds it for a moment
+  // itself, under a server grab: a program asking for it in that moment would be refused.
   bool taken(const tovi::KeyCombo& combo) {
     const xcb_keycode_t code = keycode(XK_F1 + (combo.keyCode == kAreaKey.keyCode ? 6 : 5));
     const std::uint16_t modifiers = XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT;
+    xcb_grab_server(connection_);
     xcb_generic_error_t* error =
         xcb_request_check(connection_, xcb_grab_key_checked(connection_, 0, screen_->root, modifiers, code,
                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     const bool busy = error != nullptr;
     free(error);
     if (!busy) xcb_ungrab_key(connection_, code, screen_->root, modifiers);
+    xcb_ungrab_server(connection_);
     xcb_flush(connection_);
     return busy;
   }
@@ -318,7 +321,8 @@ class Session {
     started_ = Clock::now();
     pictavo_.waitForStarted();
     const Clock::time_point end = started_ + kBound;
-    while (Clock::now() < end && !(driver_.taken(kAreaKey) && driver_.taken(kScreenKey))) QThread::msleep(20);
+    while (Clock::now() < end && !(holdsKeys_ = driver_.taken(kAreaKey) && driver_.taken(kScreenKey)))
+      QThread::msleep(20);
   }
   ~Session() {
     pictavo_.kill();
@@ -333,7 +337,8 @@ class Session {
     return residentOf(pictavo_.processId());
   }
   QString folder(const char* name) const { return home_.filePath(QString::fromLatin1(name)); }
-  bool running() const { return pictavo_.state() == QProcess::Running; }
+  // Running with its hot keys.
+  bool running() const { return holdsKeys_ && pictavo_.state() == QProcess::Running; }
 
   QProcessEnvironment environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -361,6 +366,7 @@ class Session {
   Driver driver_;
   QProcess pictavo_;
   Clock::time_point started_;
+  bool holdsKeys_ = false;
 };
 
 Session& session(int height, bool frozen = true) {
