@@ -208,8 +208,13 @@ std::optional<QImage> resized(const QImage& image, Size size) {
   const double width = std::max(std::round(size.width), 1.0);
   const double height = std::max(std::round(size.height), 1.0);
   if (width > INT_MAX || height > INT_MAX) return std::nullopt;
-  QImage scaled = image.convertToFormat(kPaintFormat)
-                      .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // An opaque picture made smaller is scaled as it is, and only the result converted: a
+  // screen's conversion cost more than its scaling, in new memory the size of the screen.
+  const bool shrinks = width * height < double(image.width()) * image.height();
+  const bool first = !(shrinks && image.format() == QImage::Format_RGB32);
+  QImage scaled = (first ? image.convertToFormat(kPaintFormat) : image)
+                      .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(kPaintFormat);
   if (scaled.isNull()) return std::nullopt;
   scaled.setColorSpace(image.colorSpace().isValid() ? image.colorSpace() : sRGB());
   scaled.setDevicePixelRatio(1);

@@ -148,6 +148,22 @@ TEST(ImageOps, ResizedRoundsHalvesAwayFromZeroToAtLeastOnePixel) {
   EXPECT_FALSE(ImageOps::resized(QImage(), {10, 10}));
 }
 
+TEST(ImageOps, AnOpaquePictureShrinksToThePixelsOfItsPaintFormatCopy) {
+  // Every pixel different, so that each output pixel averages distinct colours.
+  QImage opaque(173, 97, QImage::Format_RGB32);
+  for (int y = 0; y < opaque.height(); ++y)
+    for (int x = 0; x < opaque.width(); ++x)
+      opaque.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+  const QImage painted = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const Size size : {Size{40, 22}, Size{172, 96}, Size{1, 1}}) {
+    const std::optional<QImage> fromOpaque = ImageOps::resized(opaque, size);
+    const std::optional<QImage> fromPainted = ImageOps::resized(painted, size);
+    ASSERT_TRUE(fromOpaque && fromPainted);
+    EXPECT_EQ(fromOpaque->format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(*fromOpaque, *fromPainted) << size.width;
+  }
+}
+
 TEST(ImageOps, ResizedKeepsTheImagesColourSpaceOrTagsSrgb) {
   QImage wide = uniformImage(4, 4, qRgb(1, 2, 3));
   EXPECT_EQ(ImageOps::resized(wide, {2, 2})->colorSpace(), ImageOps::sRGB());
