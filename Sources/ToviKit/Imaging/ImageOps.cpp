@@ -211,8 +211,8 @@ std::optional<QImage> resized(const QImage& image, Size size) {
   // An opaque picture made smaller is scaled as it is, and only the result converted: a
   // screen's conversion cost more than its scaling, in new memory the size of the screen.
   const bool shrinks = width * height < double(image.width()) * image.height();
-  const bool first = !(shrinks && image.format() == QImage::Format_RGB32);
-  QImage scaled = (first ? image.convertToFormat(kPaintFormat) : image)
+  const bool convertFirst = !(shrinks && image.format() == QImage::Format_RGB32);
+  QImage scaled = (convertFirst ? image.convertToFormat(kPaintFormat) : image)
                       .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(kPaintFormat);
   if (scaled.isNull()) return std::nullopt;
