@@ -96,12 +96,13 @@ class X11ScreenStream::Session {
   }
 
   std::uint64_t captured() const { return captured_; }
-  std::uint64_t dropped() const { return queue_.dropped(); }
+  std::uint64_t dropped() const { return queue_.dropped() + missed_; }
 
  private:
   void captureFrames(std::stop_token stop) {
     const auto interval = frameInterval();
-    auto next = std::chrono::steady_clock::now() + interval;
+    // On from the first frame, which prepare() grabbed.
+    auto next = origin_ + interval;
     std::mutex mutex;
     std::condition_variable_any wake;
     while (true) {
@@ -111,8 +112,10 @@ class X11ScreenStream::Session {
       }
       if (stop.stop_requested()) return;
       const auto grabbed = std::chrono::steady_clock::now();
-      // A late frame moves the next one on instead of grabbing the missed ones in a burst.
-      while (next <= grabbed) next += interval;
+      // A late frame moves the next one on instead of grabbing the missed ones in a burst;
+      // the ticks it passed have no frame, so they count as dropped.
+      next += interval;
+      for (; next <= grabbed; next += interval) ++missed_;
       auto frame = grabFrame(grabbed);
       if (!frame) return reportStopped(frame.error());
       ++captured_;
@@ -151,8 +154,8 @@ class X11ScreenStream::Session {
         qWarning().noquote() << "The recording" << configuration_.outputPath
                              << "stays fragmented:" << finalised.error();
     }
-    qInfo().noquote() << "Recorded" << captured_ << "frames," << queue_.dropped() << "dropped, into"
-                      << configuration_.outputPath;
+    qInfo().noquote() << "Recorded" << captured_ - queue_.dropped() << "frames," << dropped()
+                      << "dropped, into" << configuration_.outputPath;
     post([failure](X11ScreenStream* owner) { emit owner->finished(failure); });
   }
 
@@ -224,6 +227,7 @@ class X11ScreenStream::Session {
   std::unique_ptr<FrameConverter> converter_;
   FrameQueue queue_{queueDepth};
   std::atomic<std::uint64_t> captured_ = 0;
+  std::atomic<std::uint64_t> missed_ = 0;
   std::atomic<bool> stopReported_ = false;
   std::thread encoder_;
   std::jthread capture_;

@@ -29,8 +29,9 @@ class X11ScreenStream : public ScreenStream {
   QCoro::Task<std::optional<CaptureError>> start(Configuration configuration) override;
   void stop() override;
 
-  // Of the current or last recording: the frames grabbed, and those of them the encoder
-  // had no room for.
+  // Of the current or last recording: the frames grabbed, and the ticks of its frame rate
+  // that reached no file: frames the encoder had no room for, and ticks that passed while
+  // the capture thread was late.
   std::uint64_t capturedFrames() const;
   std::uint64_t droppedFrames() const;
 

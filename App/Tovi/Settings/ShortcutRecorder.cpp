@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tovi {
 
@@ -140,12 +142,21 @@ void ShortcutRecorder::startListening() {
   keycaps_->hide();
   prompt_->show();
   services_.unregisterHotkeys();
-  // The keyboard is ours while listening: without that the X server would hand a key that
-  // another program holds to that program, and the recorder could not say it is taken.
   grabKeyboard();
+  holdKeyboard();
   // Key presses are taken before any window, and shortcut overrides too, so no menu's
   // shortcut fires first.
   qApp->installEventFilter(this);
+}
+
+void ShortcutRecorder::holdKeyboard() {
+  // The keyboard is ours while listening: without that the X server would hand a key that
+  // another program holds to that program, and the recorder could not say it is taken. The
+  // server refuses the grab while another client holds the keyboard for a moment, so it is
+  // asked again until it takes.
+  if (!listening_) return;
+  if (QWindow* window = this->window()->windowHandle(); window && window->setKeyboardGrabEnabled(true)) return;
+  QTimer::singleShot(50, this, &ShortcutRecorder::holdKeyboard);
 }
 
 void ShortcutRecorder::stop() {

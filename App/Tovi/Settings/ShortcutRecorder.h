@@ -90,6 +90,7 @@ class ShortcutRecorder : public QWidget {
  private:
   void refresh();
   void startListening();
+  void holdKeyboard();
   void stop();
   void keyPressed(const QKeyEvent& event);
   void resetToDefault();

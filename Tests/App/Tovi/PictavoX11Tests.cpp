@@ -152,7 +152,7 @@ class Pictavo : public ::testing::Test {
 TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   QProcess& first = start({});
   ASSERT_TRUE(
-      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
   EXPECT_EQ(first.state(), QProcess::Running) << "no tray on this server, and running all the same";
   // The window may be on the screen before the launch's last steps ran.
   const std::shared_ptr<DefaultsStore> store = standardSuite();
@@ -162,7 +162,7 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   EXPECT_EQ(store->get<bool>(QStringLiteral("afterSave")), true);
 
   QProcess& second = start({});
-  ASSERT_TRUE(second.waitForFinished(30000));
+  ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   // Onboarding is on the screen: the reopen opens nothing more, and nothing twice.
@@ -178,7 +178,7 @@ TEST_F(Pictavo, AFreshStartHoldsTheKeysTheReadmeLists) {
   start({});
   // The keys are registered before the first window opens.
   ASSERT_TRUE(
-      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
   const std::unique_ptr<X11Hotkeys> probe = X11Hotkeys::connect();
   ASSERT_TRUE(probe);
   std::map<QString, QString> held;
@@ -196,7 +196,7 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
   start({});
   std::uint32_t welcome = 0;
   ASSERT_TRUE(
-      test::waitUntil([&] { return (welcome = windowTitled(QStringLiteral("Welcome to Pictavo"))); }, 30000));
+      test::waitUntil([&] { return (welcome = windowTitled(QStringLiteral("Welcome to Pictavo"))); }));
   test::RawClient other;
   const xcb_window_t cover = other.show({0, 0, 1600, 1000}, 0x808080, "Cover");
   const auto active = [&] {
@@ -224,7 +224,7 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
       << "the covering window never took the front";
 
   QProcess& second = start({});
-  ASSERT_TRUE(second.waitForFinished(30000));
+  ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
   EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
@@ -241,45 +241,36 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
   QProcess& pictavo = start({});
   // Its icon in the tray, where the Quit command is.
   xcb_window_t icon = XCB_NONE;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
-        return panel && (icon = findByClass(x.connection(), panel, QStringLiteral("Pictavo")));
-      },
-      30000))
-      << "no tray icon";
+  ASSERT_TRUE(test::waitUntil([&] {
+    const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
+    return panel && (icon = findByClass(x.connection(), panel, QStringLiteral("Pictavo")));
+  })) << "no tray icon";
 
   // The keys are registered before the first window opens.
   ASSERT_TRUE(
-      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }, 30000));
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
   const xcb_window_t before = selectionOwner(x.connection(), "CLIPBOARD");
   test::typeKey(XK_3, {XK_Super_L, XK_Control_L, XK_Shift_L});  // Capture Screen to Clipboard
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        const xcb_window_t owner = selectionOwner(x.connection(), "CLIPBOARD");
-        return owner != XCB_NONE && owner != before;
-      },
-      30000))
-      << "the capture never reached the clipboard";
+  ASSERT_TRUE(test::waitUntil([&] {
+    const xcb_window_t owner = selectionOwner(x.connection(), "CLIPBOARD");
+    return owner != XCB_NONE && owner != before;
+  })) << "the capture never reached the clipboard";
 
   // The toast that tells of the copy goes first: the next pop-up is the menu. A tray may
   // embed an icon anew after it first shows: the click is aimed again until the menu is open.
-  ASSERT_TRUE(test::waitUntil([&] { return !popupShows(x.connection(), x.root()); }, 30000));
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
-        icon = panel ? findByClass(x.connection(), panel, QStringLiteral("Pictavo")) : XCB_NONE;
-        const X11::Reply<xcb_translate_coordinates_reply_t> centre(xcb_translate_coordinates_reply(
-            x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
-        if (!centre) return false;
-        test::click({centre->dst_x, centre->dst_y});
-        return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 5000);
-      },
-      30000))
-      << "the menu never opened";
+  ASSERT_TRUE(test::waitUntil([&] { return !popupShows(x.connection(), x.root()); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    const xcb_window_t panel = findByClass(x.connection(), x.root(), QStringLiteral("trayer"));
+    icon = panel ? findByClass(x.connection(), panel, QStringLiteral("Pictavo")) : XCB_NONE;
+    const X11::Reply<xcb_translate_coordinates_reply_t> centre(xcb_translate_coordinates_reply(
+        x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
+    if (!centre) return false;
+    test::click({centre->dst_x, centre->dst_y});
+    return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 5000);
+  })) << "the menu never opened";
   test::typeKey(XK_Up);  // to the last row, "Quit Pictavo"
   test::typeKey(XK_Return);
-  ASSERT_TRUE(pictavo.waitForFinished(30000));
+  ASSERT_TRUE(pictavo.waitForFinished(test::eventBound));
   EXPECT_EQ(pictavo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(pictavo.exitCode(), 0);
   EXPECT_EQ(selectionOwner(x.connection(), "CLIPBOARD"), XCB_NONE);
@@ -293,13 +284,12 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   QProcess& first = start({QStringLiteral("--launched-at-login")});
   // Running once it holds the instance socket.
   ASSERT_TRUE(test::waitUntil(
-      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
-      30000));
+      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
   test::waitUntil([] { return false; }, 500);
   EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
 
   QProcess& second = start({});
-  ASSERT_TRUE(second.waitForFinished(30000));
+  ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(
       test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 10000));
@@ -315,8 +305,7 @@ TEST_F(Pictavo, AtRestMapsNoneOfTheLibrariesItsFeaturesLoadOnFirstUse) {
 
   QProcess& pictavo = start({QStringLiteral("--launched-at-login")});
   ASSERT_TRUE(test::waitUntil(
-      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
-      30000));
+      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
   QFile maps(QStringLiteral("/proc/%1/maps").arg(pictavo.processId()));
   ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
   const QByteArray mapped = maps.readAll();
@@ -332,7 +321,7 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   const QString title = QStringLiteral("What's New in Pictavo");
 
   QProcess& first = start({});
-  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }, 30000));
+  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }));
   const QString window = test::windowsTitled(title).first();
   EXPECT_TRUE(
       test::xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
@@ -350,8 +339,7 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
 
   // The next launch of the same version opens the history instead.
   QProcess& second = start({});
-  ASSERT_TRUE(
-      test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 30000));
+  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }));
   EXPECT_TRUE(test::windowsTitled(title).isEmpty());
   EXPECT_EQ(second.state(), QProcess::Running);
 }

@@ -45,6 +45,22 @@ QRect frameOf(const test::RawClient& client, const QString& window) {
   return frame;
 }
 
+// Whether a client holds the keyboard, as the recorder does while it listens.
+bool keyboardHeld(const test::RawClient& client) {
+  xcb_connection_t* c = client.connection();
+  auto* reply = xcb_grab_keyboard_reply(c,
+                                        xcb_grab_keyboard(c, 0, client.root(), XCB_CURRENT_TIME,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                        nullptr);
+  const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+  if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+  }
+  std::free(reply);
+  return held;
+}
+
 // Asks the window to close, as its title bar's close button does.
 void askToClose(const test::RawClient& client, const QString& window) {
   xcb_connection_t* c = client.connection();
@@ -108,8 +124,8 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Drag over what you want."), areaRow); }));
   EXPECT_EQ(areaCombo(), KeyCombo::systemArea);
   test::clickIn(settings, 748, 328);
-  // Listening: the application lets go of its keys.
-  ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(KeyCombo::systemArea); }));
+  // Listening: the application lets go of its keys and holds the keyboard.
+  ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(KeyCombo::systemArea) && keyboardHeld(client); }));
 
   test::typeKey(XK_F7);
   EXPECT_TRUE(
@@ -129,7 +145,7 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   // Listening again, then the window closed: F5 still works.
   // The key caps sit left of the reset button and the message now.
   test::clickIn(settings, 560, 328);
-  ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(f5); }));
+  ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(f5) && keyboardHeld(client); }));
   // To be looked at.
   client.grab(frame).save(
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shortcuts-page.png")));

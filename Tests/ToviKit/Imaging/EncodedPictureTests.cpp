@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace tovi {
 namespace {
 
@@ -17,6 +19,14 @@ using test::valueOf;
 QImage sample() {
   return imageOf(37, 300,
                  [](int x, int y) { return qPremultiply(qRgba(x * 7, y, (x * y) % 256, (x + y) % 256)); });
+}
+
+// A PDF with its creation date blanked out.
+QByteArray withoutCreationDate(QByteArray pdf) {
+  static const QRegularExpression date(QStringLiteral(R"(/CreationDate \(D:[0-9A-Z'+-]*\))"));
+  const QString blanked = QString::fromLatin1(pdf).replace(date, QStringLiteral("/CreationDate ()"));
+  EXPECT_NE(blanked.size(), pdf.size()) << "no creation date";
+  return blanked.toLatin1();
 }
 
 TEST(EncodedPicture, EachFormatIsEncodedOnceAndServedAsTheSameBytes) {
@@ -35,9 +45,10 @@ TEST(EncodedPicture, ThePixelsComeBackAfterAPngOfThemExists) {
   ASSERT_EQ(maxChannelDifference(picture.picture(), sample()), 0);
   valueOf(picture.bytes(ImageFormat::png));
   EXPECT_EQ(maxChannelDifference(picture.picture(), sample()), 0);
-  // A later format is made from the same pixels.
-  EXPECT_EQ(valueOf(picture.bytes(ImageFormat::pdf)),
-            valueOf(ImageEncoder::data(sample(), ImageFormat::pdf, 1, 0.9)));
+  // A later format is made from the same pixels: the same document, but for the second
+  // it was made in.
+  EXPECT_EQ(withoutCreationDate(valueOf(picture.bytes(ImageFormat::pdf))),
+            withoutCreationDate(valueOf(ImageEncoder::data(sample(), ImageFormat::pdf, 1, 0.9))));
 }
 
 TEST(EncodedPicture, ANullPictureHasNoEncodings) {

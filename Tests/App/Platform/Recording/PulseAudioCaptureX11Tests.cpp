@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -91,36 +92,70 @@ void expectOneStereoAACTrackAsLongAsTheVideo(const QString& path) {
   EXPECT_NEAR(durationOf(path, "a:0"), durationOf(path, "v:0"), 0.1);
 }
 
-TEST(PulseAudioCapture, RecordsTheSystemTheMicrophoneOrBothIntoOneTrack) {
+// What a recording runs: from before its start to the moment it is told to stop.
+struct TimedRun {
+  test::Recording recording;
+  QElapsedTimer wall;
+
+  std::optional<CaptureError> start(const Configuration& configuration) {
+    wall.start();
+    return recording.start(configuration);
+  }
+  // Stops and waits for the file; the seconds it ran, or a negative number when the file
+  // never came.
+  double stop() {
+    const double ranFor = wall.elapsed() / 1000.0;
+    return recording.stop() ? ranFor : -1;
+  }
+};
+
+// The video lasts from its first frame to the last one grabbed before the stop: at least
+// what the test asked for, at most what it measured.
+void expectVideoBetween(const QString& path, double asked, double ranFor) {
+  const double video = durationOf(path, "v:0");
+  EXPECT_GE(video, asked - 0.3);
+  EXPECT_LE(video, ranFor + 0.2);
+}
+
+struct SoundCase {
+  const char* name;
+  bool system, microphone;
+  bool systemHeard, microphoneHeard;
+};
+
+void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.name; }
+
+class RecordsTheSystemTheMicrophoneOrBoth : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(RecordsTheSystemTheMicrophoneOrBoth, IntoOneTrack) {
+  const SoundCase& c = GetParam();
   const auto server = tonesServer();
   ASSERT_TRUE(server->running());
-  struct Case {
-    const char* name;
-    bool system, microphone;
-    bool systemHeard, microphoneHeard;
-  };
-  for (const Case& c : {Case{"system", true, false, true, false}, Case{"microphone", false, true, false, true},
-                        Case{"both", true, true, true, true}}) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sound.mp4"));
-    test::Recording recording;
-    const auto started = recording.start(soundConfiguration(path, c.system, c.microphone));
-    ASSERT_FALSE(started) << started->errorDescription().toStdString();
-    test::runFor(3000ms);
-    ASSERT_TRUE(recording.stop());
-    EXPECT_FALSE(recording.stopped);
-    EXPECT_EQ(*recording.finished, std::nullopt);
-    expectOneStereoAACTrackAsLongAsTheVideo(path);
-    EXPECT_NEAR(durationOf(path, "v:0"), 3.0, 0.3);
-    const std::vector<float> sound = decodedSound(path);
-    const double system = shareAt(sound, kSystemTone), microphone = shareAt(sound, kMicrophoneTone);
-    EXPECT_EQ(system > 0.1, c.systemHeard) << system;
-    EXPECT_EQ(microphone > 0.1, c.microphoneHeard) << microphone;
-    EXPECT_LT(c.systemHeard ? 0 : system, 0.01);
-    EXPECT_LT(c.microphoneHeard ? 0 : microphone, 0.01);
-  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("sound.mp4"));
+  TimedRun run;
+  const auto started = run.start(soundConfiguration(path, c.system, c.microphone));
+  ASSERT_FALSE(started) << started->errorDescription().toStdString();
+  test::runFor(3000ms);
+  const double ranFor = run.stop();
+  ASSERT_GT(ranFor, 0);
+  EXPECT_FALSE(run.recording.stopped);
+  EXPECT_EQ(*run.recording.finished, std::nullopt);
+  expectOneStereoAACTrackAsLongAsTheVideo(path);
+  expectVideoBetween(path, 3.0, ranFor);
+  const std::vector<float> sound = decodedSound(path);
+  const double system = shareAt(sound, kSystemTone), microphone = shareAt(sound, kMicrophoneTone);
+  EXPECT_EQ(system > 0.1, c.systemHeard) << system;
+  EXPECT_EQ(microphone > 0.1, c.microphoneHeard) << microphone;
+  EXPECT_LT(c.systemHeard ? 0 : system, 0.01);
+  EXPECT_LT(c.microphoneHeard ? 0 : microphone, 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(PulseAudioCapture, RecordsTheSystemTheMicrophoneOrBoth,
+                         ::testing::Values(SoundCase{"system", true, false, true, false},
+                                           SoundCase{"microphone", false, true, false, true},
+                                           SoundCase{"both", true, true, true, true}),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return info.param.name; });
 
 TEST(PulseAudioCapture, NoSoundAskedForMeansNoSoundTrack) {
   const auto server = tonesServer();
@@ -194,15 +229,17 @@ TEST(PulseAudioCapture, TheSoundServerGoneLeavesSilenceAndTheVideoGoesOn) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("gone.mp4"));
   test::LogCapture log;
-  test::Recording recording;
-  ASSERT_FALSE(recording.start(soundConfiguration(path, true, true)));
+  TimedRun run;
+  ASSERT_FALSE(run.start(soundConfiguration(path, true, true)));
   test::runFor(2500ms);
+  // The server's shutdown takes time of its own, which the recording also runs through.
   server.reset();
   test::runFor(1500ms);
-  ASSERT_TRUE(recording.stop());
-  EXPECT_FALSE(recording.stopped);
-  EXPECT_EQ(*recording.finished, std::nullopt);
-  EXPECT_NEAR(durationOf(path, "v:0"), 4.0, 0.3);
+  const double ranFor = run.stop();
+  ASSERT_GT(ranFor, 0);
+  EXPECT_FALSE(run.recording.stopped);
+  EXPECT_EQ(*run.recording.finished, std::nullopt);
+  expectVideoBetween(path, 4.0, ranFor);
   expectOneStereoAACTrackAsLongAsTheVideo(path);
   // The tones until the server went, silence after.
   const std::vector<float> sound = decodedSound(path);

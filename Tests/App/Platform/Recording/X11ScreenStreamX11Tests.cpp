@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,18 +93,21 @@ Configuration areaConfiguration(const QString& path) {
 using test::Recording;
 using test::runFor;
 
-// Records `configuration` for `length`, calling `meanwhile` once capture runs.
-void record(const Configuration& configuration, std::chrono::milliseconds length,
-            const std::function<void()>& meanwhile = {}) {
+// Records `configuration` for `length`, calling `meanwhile` once capture runs; the ticks
+// of the frame rate that reached no file.
+std::uint64_t record(const Configuration& configuration, std::chrono::milliseconds length,
+                     const std::function<void()>& meanwhile = {}) {
   Recording recording;
   const auto started = recording.start(configuration);
-  ASSERT_FALSE(started) << started->errorDescription().toStdString();
+  EXPECT_FALSE(started) << started->errorDescription().toStdString();
+  if (started) return 0;
   if (meanwhile) meanwhile();
   runFor(length);
-  ASSERT_TRUE(recording.stop());
+  EXPECT_TRUE(recording.stop());
   EXPECT_FALSE(recording.stopped);
-  EXPECT_EQ(*recording.finished, std::nullopt)
+  EXPECT_EQ(recording.finished.value_or(std::nullopt), std::nullopt)
       << recording.finished->value().errorDescription().toStdString();
+  return recording.stream.droppedFrames();
 }
 
 // The MP4 boxes at the top level of the file, in order.
@@ -175,7 +179,7 @@ TEST(X11ScreenStream, RecordsAnAreaIntoAPrivateRegularMP4) {
   const QString path = dir.filePath(QStringLiteral("area.mp4"));
   QElapsedTimer wall;
   wall.start();
-  record(areaConfiguration(path), 2000ms);
+  const std::uint64_t dropped = record(areaConfiguration(path), 2000ms);
   // A loaded machine may stop the stream late; the file then lasts as long as it ran.
   const double ranFor = wall.elapsed() / 1000.0;
 
@@ -191,9 +195,14 @@ TEST(X11ScreenStream, RecordsAnAreaIntoAPrivateRegularMP4) {
   EXPECT_GE(duration, 1.8);
   EXPECT_LE(duration, ranFor + 0.2);
   const std::vector<double> frames = test::frameTimes(path);
-  // 30 a second, less a few ticks a busy machine loses.
-  EXPECT_GE(frames.size(), 48u);
-  EXPECT_LE(double(frames.size()), 30 * ranFor + 6);
+  ASSERT_GE(frames.size(), 2u);
+  // Every tick at 30 a second from the first frame to the last has its frame or counts as
+  // dropped (a starved machine may lose frames, but says so), and no more ticks than the
+  // stream ran for are counted.
+  const double ticks = std::floor(30 * (frames.back() - frames.front())) + 1;
+  const double accounted = double(frames.size() + dropped);
+  EXPECT_GE(accounted + 1, ticks) << frames.size() << " frames, " << dropped << " dropped";
+  EXPECT_LE(accounted, 30 * ranFor + 2) << frames.size() << " frames, " << dropped << " dropped";
   expectDecodes(path);
   // Key frames at most a second apart (a tick lost on a busy machine aside), so a crash
   // loses little.
@@ -237,8 +246,11 @@ TEST(X11ScreenStream, ColourPatchesKeepTheirColourAndPlace) {
     Configuration configuration = areaConfiguration(path);
     configuration.size = c.size;
     record(configuration, 1200ms);
-    const QImage frame = frameAt(path, 0.8);
-    ASSERT_EQ(frame.size(), c.size);
+    // The last frame: on a starved machine the frames of the first second may be few, and
+    // the one shown at a fixed time an early one.
+    const std::vector<QImage> frames = allFrames(path, c.size);
+    ASSERT_FALSE(frames.empty());
+    const QImage& frame = frames.back();
     // The patches where the frame shows them, and a margin of output pixels that the
     // scaling and the halved colour resolution may blur.
     const double scale = double(c.size.width()) / kArea.width();

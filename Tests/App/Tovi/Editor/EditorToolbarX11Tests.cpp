@@ -120,14 +120,11 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
     SCOPED_TRACE("Hide Sensitive Data pixelates the rendered address");
     test::click(middleOf(*bar.toolButton(EditorTool::select)));
     test::click(middleOf(*bar.hideSensitiveButton()));
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          for (const Annotation& mark : model.document().annotations)
-            if (mark.sensitiveLabel && mark.kind == Annotation::Kind::pixelate) return !model.busy();
-          return false;
-        },
-        60000))
-        << "no address was hidden";
+    ASSERT_TRUE(test::waitUntil([&] {
+      for (const Annotation& mark : model.document().annotations)
+        if (mark.sensitiveLabel && mark.kind == Annotation::Kind::pixelate) return !model.busy();
+      return false;
+    })) << "no address was hidden";
     const QImage picture = item->renderedPicture();
     // Where the address was, no longer the text as written.
     EXPECT_NE(picture.copy(180, 276, 260, 30), withAddress().copy(180, 276, 260, 30));

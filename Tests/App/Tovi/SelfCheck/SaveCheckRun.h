@@ -2,6 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Support/PictavoProcess.h"
+#include "Support/X11Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ class SaveCheckRun : public ::testing::Test {
   void launch(const QString& folder) const {
     QProcess process;
     start(process, folder);
-    ASSERT_TRUE(process.waitForFinished(100000)) << "the check did not end";
+    ASSERT_TRUE(process.waitForFinished(eventBound)) << "the check did not end";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
   }
