@@ -4,6 +4,7 @@
 #include "Tovi/AppDelegate.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/Brand.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,6 +25,9 @@ int ToviMain::main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pictavo"));
   QApplication::setApplicationVersion(AppInfo::version());
   QApplication::setOrganizationDomain(QStringLiteral("pictavo.org"));
+  // Every window carries the icon; the desktop entry installed beside the program names it too.
+  QApplication::setWindowIcon(Brand::applicationIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.pictavo.Pictavo"));
 
   ApplicationServices services;
   AppDelegate delegate(services);

@@ -4,6 +4,8 @@
 #include "Tovi/Common/IconPainter.h"
 #include "ToviKit/Model/RGBA.h"
 
+#include <QLinearGradient>
+
 namespace tovi::Brand {
 
 namespace {
@@ -23,6 +25,38 @@ void draw(QPainter& painter, bool recording) {
 }
 
 }  // namespace
+
+void drawApplicationIcon(QPainter& painter) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  // A tile of 16 units, lit from above: sky blue fading to indigo.
+  QLinearGradient light(QPointF(9, 1), QPointF(9, 17));
+  light.setColorAt(0, QColor(76, 150, 255));
+  light.setColorAt(1, QColor(70, 60, 210));
+  painter.setBrush(light);
+  painter.drawPath(IconPainter::roundedRect({1, 1, 16, 16}, 3.6));
+  // The capture frame in white, bold enough to read at 16 pixels.
+  const qreal lo = 4.5, hi = 13.5, arm = 3, width = 1.5;
+  QPainterPath brackets = IconPainter::polyline({{lo, lo + arm}, {lo, lo}, {lo + arm, lo}});
+  brackets.addPath(IconPainter::polyline({{hi - arm, lo}, {hi, lo}, {hi, lo + arm}}));
+  brackets.addPath(IconPainter::polyline({{lo, hi - arm}, {lo, hi}, {lo + arm, hi}}));
+  brackets.addPath(IconPainter::polyline({{hi - arm, hi}, {hi, hi}, {hi, hi - arm}}));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(brackets);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  painter.drawEllipse(QPointF(9, 9), 1.6, 1.6);
+  painter.restore();
+}
+
+QIcon applicationIcon() {
+  return DrawnIconEngine::fullColourIcon(drawApplicationIcon, {16, 22, 24, 32, 48, 64, 128},
+                                         QStringLiteral("org.pictavo.Pictavo"));
+}
+
+QImage applicationImage(int side) { return DrawnIconEngine::render(drawApplicationIcon, side, 1, std::nullopt); }
 
 QIcon menuBarImage(bool recording) {
   const auto drawing = [recording](QPainter& painter) { draw(painter, recording); };

@@ -12,7 +12,11 @@
 namespace tovi {
 
 DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, qreal size, QString name, std::optional<QColor> colour)
-    : drawing_(std::move(drawing)), size_(size), name_(std::move(name)), colour_(colour) {}
+    : DrawnIconEngine(std::move(drawing), {QSize(int(std::lround(size)), int(std::lround(size)))},
+                      std::move(name), colour ? Ink::fixed : Ink::templateTint, colour.value_or(QColor())) {}
+
+DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, QList<QSize> sizes, QString name, Ink ink, QColor colour)
+    : drawing_(std::move(drawing)), sizes_(std::move(sizes)), name_(std::move(name)), ink_(ink), colour_(colour) {}
 
 QIcon DrawnIconEngine::icon(IconDrawing drawing, qreal size, QString name, std::optional<QColor> colour) {
   QIcon icon(new DrawnIconEngine(std::move(drawing), size, std::move(name), colour));
@@ -20,7 +24,13 @@ QIcon DrawnIconEngine::icon(IconDrawing drawing, qreal size, QString name, std::
   return icon;
 }
 
-QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale, const QColor& colour) {
+QIcon DrawnIconEngine::fullColourIcon(IconDrawing drawing, const QList<int>& sizes, QString name) {
+  QList<QSize> squares;
+  for (const int side : sizes) squares << QSize(side, side);
+  return QIcon(new DrawnIconEngine(std::move(drawing), squares, std::move(name), Ink::own, QColor()));
+}
+
+QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale, std::optional<QColor> colour) {
   const qreal extent = size * scale;
   // Also refuses NaN; beyond the limit no icon is meant and the allocation would fail.
   if (!(extent >= 0.5 && extent <= maxPixels)) return {};
@@ -33,10 +43,11 @@ QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal sca
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(size / IconPainter::designSize, size / IconPainter::designSize);
   drawing(painter);
+  if (!colour) return image;
   // Only the alpha of the black drawing counts: colour every pixel it covers.
   painter.resetTransform();
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(QRectF(0, 0, pixels / scale, pixels / scale), colour);
+  painter.fillRect(QRectF(0, 0, pixels / scale, pixels / scale), *colour);
   return image;
 }
 
@@ -54,9 +65,16 @@ QColor DrawnIconEngine::templateColour(QIcon::Mode mode) {
   return palette.color(QPalette::Active, QPalette::WindowText);
 }
 
-QColor DrawnIconEngine::colour(QIcon::Mode mode) const {
-  if (!colour_) return templateColour(mode);
-  QColor c = *colour_;
+std::optional<QColor> DrawnIconEngine::colour(QIcon::Mode mode) const {
+  switch (ink_) {
+    case Ink::templateTint:
+      return templateColour(mode);
+    case Ink::own:
+      return std::nullopt;
+    case Ink::fixed:
+      break;
+  }
+  QColor c = colour_;
   if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.5f);
   return c;
 }
@@ -82,10 +100,7 @@ QSize DrawnIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State) 
   return {side, side};
 }
 
-QList<QSize> DrawnIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
-  const int side = int(std::lround(size_));
-  return {QSize(side, side)};
-}
+QList<QSize> DrawnIconEngine::availableSizes(QIcon::Mode, QIcon::State) { return sizes_; }
 
 QString DrawnIconEngine::iconName() { return name_; }
 

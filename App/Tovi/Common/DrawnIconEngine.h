@@ -19,7 +19,8 @@ using IconDrawing = std::function<void(QPainter&)>;
 // An icon engine that draws its vectors afresh at whatever size and device pixel ratio
 // a widget asks for, so icons stay sharp on every screen. A template icon (no colour of
 // its own) only gives the alpha: it is tinted with the application palette's text colour
-// for each mode, as toolkits tint template images elsewhere.
+// for each mode, as toolkits tint template images elsewhere. A full-colour icon (the
+// application's own) keeps the colours it is drawn in.
 class DrawnIconEngine final : public QIconEngine {
  public:
   // `size` is the natural size in points; `name` names the icon (its iconName()).
@@ -28,14 +29,18 @@ class DrawnIconEngine final : public QIconEngine {
   // A QIcon around a new engine; template icons are marked as masks.
   static QIcon icon(IconDrawing drawing, qreal size, QString name,
                     std::optional<QColor> colour = std::nullopt);
+  // A QIcon that shows the drawing in its own colours; `sizes` (in points) are the ones
+  // it offers where a list is asked for, as for a window's icon.
+  static QIcon fullColourIcon(IconDrawing drawing, const QList<int>& sizes, QString name);
 
   // Icons are never drawn larger than this many pixels a side.
   static constexpr int maxPixels = 8192;
 
   // The drawing as a size x size point image at `scale` device pixels per point,
-  // ARGB32 premultiplied with that device pixel ratio, every drawn pixel in `colour`.
-  // A null image when that is under half a pixel, over maxPixels, or not a number.
-  static QImage render(const IconDrawing& drawing, qreal size, qreal scale, const QColor& colour);
+  // ARGB32 premultiplied with that device pixel ratio, every drawn pixel in `colour`
+  // (in the drawing's own colours when none). A null image when that is under half a
+  // pixel, over maxPixels, or not a number.
+  static QImage render(const IconDrawing& drawing, qreal size, qreal scale, std::optional<QColor> colour);
 
   // The colour a template icon is tinted with in `mode`.
   static QColor templateColour(QIcon::Mode mode);
@@ -50,12 +55,17 @@ class DrawnIconEngine final : public QIconEngine {
   bool isNull() override;
 
  private:
-  QColor colour(QIcon::Mode mode) const;
+  enum class Ink { templateTint, fixed, own };
+
+  DrawnIconEngine(IconDrawing drawing, QList<QSize> sizes, QString name, Ink ink, QColor colour);
+  // None: the drawing's own colours.
+  std::optional<QColor> colour(QIcon::Mode mode) const;
 
   IconDrawing drawing_;
-  qreal size_;
+  QList<QSize> sizes_;
   QString name_;
-  std::optional<QColor> colour_;
+  Ink ink_;
+  QColor colour_;
 };
 
 }  // namespace tovi

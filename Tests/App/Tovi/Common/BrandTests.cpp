@@ -1,5 +1,6 @@
 #include "IconTestSupport.h"
 
+#include "Support/ReferencePicture.h"
 #include "Tovi/Common/Brand.h"
 #include "ToviKit/Model/RGBA.h"
 
@@ -72,4 +73,59 @@ TEST(Brand, RecordingImageIsRedAndNotATemplate) {
   }
   EXPECT_GT(inked, 100);
   EXPECT_EQ(qAlpha(red.pixel(18, 18)), 255);
+}
+
+namespace {
+
+// Colours of an application icon's parts, read off its picture.
+bool transparent(QRgb p) { return qAlpha(p) == 0; }
+bool white(QRgb p) { return qAlpha(p) == 255 && qRed(p) >= 245 && qGreen(p) >= 245 && qBlue(p) >= 245; }
+// The tile: opaque and plainly blue.
+bool tile(QRgb p) { return qAlpha(p) == 255 && qBlue(p) >= 200 && qBlue(p) - qRed(p) >= 60; }
+
+}  // namespace
+
+TEST(Brand, ApplicationIconMatchesItsLookedAtPictures) {
+  // 16 is the smallest a desktop shows (menus, task bars), 128 a large one (launchers).
+  for (const int side : {16, 128}) {
+    SCOPED_TRACE(side);
+    const QImage image = Brand::applicationImage(side);
+    ASSERT_EQ(image.size(), QSize(side, side));
+    EXPECT_TRUE(test::matchesReferencePicture(image, QStringLiteral("application-icon-%1").arg(side)));
+  }
+}
+
+TEST(Brand, ApplicationIconIsAWhiteFrameOnABlueTileWithAMargin) {
+  // At 128 pixels a design unit is 128 / 18 pixels: the tile spans units 1–17, the frame's
+  // brackets 4.5–13.5 with arms 3 long, the dot sits in the middle.
+  const QImage image = Brand::applicationImage(128);
+  const auto at = [&](qreal x, qreal y) { return image.pixel(int(x * 128 / 18), int(y * 128 / 18)); };
+  for (const QPointF margin : {QPointF(0.3, 9), QPointF(9, 0.3), QPointF(17.7, 9), QPointF(9, 17.7), QPointF(1.3, 1.3)})
+    EXPECT_TRUE(transparent(at(margin.x(), margin.y()))) << margin.x() << "," << margin.y() << " is margin";
+  for (const QPointF bracket : {QPointF(4.5, 4.5), QPointF(13.5, 4.5), QPointF(4.5, 13.5), QPointF(13.5, 13.5),
+                                QPointF(7, 4.5), QPointF(4.5, 7), QPointF(9, 9)})
+    EXPECT_TRUE(white(at(bracket.x(), bracket.y()))) << bracket.x() << "," << bracket.y() << " is frame";
+  for (const QPointF blue : {QPointF(2.5, 9), QPointF(9, 2.5), QPointF(9, 4.5), QPointF(4.5, 9), QPointF(7, 7),
+                             QPointF(15.5, 15.5)})
+    EXPECT_TRUE(tile(at(blue.x(), blue.y()))) << blue.x() << "," << blue.y() << " is tile";
+
+  // At 16 pixels the frame still stands apart from the tile.
+  const QImage small = Brand::applicationImage(16);
+  EXPECT_TRUE(tile(small.pixel(8, 2)));
+  EXPECT_GT(qGray(small.pixel(8, 8)), qGray(small.pixel(8, 2)) + 80) << "the dot";
+  EXPECT_GT(qGray(small.pixel(4, 4)), qGray(small.pixel(8, 2)) + 60) << "a corner of the frame";
+}
+
+TEST(Brand, ApplicationIconOffersTheWindowSizesAndDrawsAnyOther) {
+  const QIcon icon = Brand::applicationIcon();
+  EXPECT_FALSE(icon.isMask()) << "it keeps its colours";
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+  // Whatever size is asked, the same drawing.
+  for (const int side : {20, 112, 300}) {
+    SCOPED_TRACE(side);
+    const QImage shown = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, Brand::applicationImage(side));
+  }
+  EXPECT_EQ(Brand::applicationImage(0), QImage());
 }

@@ -150,5 +150,40 @@ TEST_F(Onboarding, ClosedWithTheWindowManagerItStoresNothingAndOpensAgain) {
   ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).size() == 1; }, 30000));
 }
 
+TEST_F(Onboarding, TheWindowCarriesTheApplicationIconForTheDesktop) {
+  const test::NewUserHome home;
+  ASSERT_TRUE(home.isValid());
+  launch(home);
+  QString window;
+  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }, 30000));
+
+  // _NET_WM_ICON: width, height and that many pixels, for each size offered.
+  test::RawClient x;
+  const std::vector<xcb_atom_t> icon = X11::atoms(x.connection(), {"_NET_WM_ICON"});
+  const X11::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      x.connection(),
+      xcb_get_property(x.connection(), 0, window.toUInt(), icon.front(), XCB_ATOM_CARDINAL, 0, 1 << 20), nullptr));
+  ASSERT_TRUE(reply);
+  const std::vector<std::uint32_t> values = X11::values32(reply.get());
+  QList<int> sides;
+  QImage largest;
+  for (std::size_t at = 0; at + 2 <= values.size();) {
+    const std::uint32_t width = values[at], height = values[at + 1];
+    ASSERT_EQ(width, height);
+    ASSERT_LE(at + 2 + std::size_t(width) * height, values.size());
+    sides << int(width);
+    largest = QImage(int(width), int(height), QImage::Format_ARGB32);
+    for (std::uint32_t i = 0; i < width * height; ++i)
+      largest.setPixel(int(i % width), int(i / width), values[at + 2 + i]);
+    at += 2 + std::size_t(width) * height;
+  }
+  EXPECT_EQ(sides, (QList<int>{16, 22, 24, 32, 48, 64, 128}));
+  // The drawn icon itself: its middle is the white dot on a blue tile.
+  ASSERT_EQ(largest.size(), QSize(128, 128));
+  EXPECT_EQ(largest.pixel(64, 64), qRgb(255, 255, 255));
+  EXPECT_GT(qBlue(largest.pixel(64, 16)), qRed(largest.pixel(64, 16)) + 60);
+  EXPECT_EQ(qAlpha(largest.pixel(1, 1)), 0);
+}
+
 }  // namespace
 }  // namespace tovi
