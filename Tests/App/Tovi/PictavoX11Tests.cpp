@@ -88,19 +88,22 @@ xcb_window_t findByClass(xcb_connection_t* c, xcb_window_t top, const QString& n
 
 // Whether one of Pictavo's pop-ups (a menu, a toast) is on the screen: a mapped window of
 // its class that no window manager frames.
-bool popupShows(xcb_connection_t* c, xcb_window_t root) {
+// The pop-up of ours that shows (an override-redirect window of Pictavo's), if any.
+xcb_window_t shownPopup(xcb_connection_t* c, xcb_window_t root) {
   const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-  if (!tree) return false;
+  if (!tree) return XCB_NONE;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const X11::Reply<xcb_get_window_attributes_reply_t> a(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
     if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
         windowClass(c, children[i]) == u"Pictavo")
-      return true;
+      return children[i];
   }
-  return false;
+  return XCB_NONE;
 }
+
+bool popupShows(xcb_connection_t* c, xcb_window_t root) { return shownPopup(c, root) != XCB_NONE; }
 
 class Pictavo : public ::testing::Test {
  protected:
@@ -265,11 +268,17 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
     const X11::Reply<xcb_translate_coordinates_reply_t> centre(xcb_translate_coordinates_reply(
         x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
     if (!centre) return false;
+    // A menu that comes late is not clicked away by the next try.
+    if (popupShows(x.connection(), x.root())) return true;
     test::click({centre->dst_x, centre->dst_y});
-    return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 5000);
+    return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 15000);
   })) << "the menu never opened";
-  test::typeKey(XK_Up);  // to the last row, "Quit Pictavo"
-  test::typeKey(XK_Return);
+  // A click on the last row, "Quit Pictavo": it reaches the menu wherever the keyboard is.
+  const xcb_window_t menu = shownPopup(x.connection(), x.root());
+  const X11::Reply<xcb_get_geometry_reply_t> frame(
+      xcb_get_geometry_reply(x.connection(), xcb_get_geometry(x.connection(), menu), nullptr));
+  ASSERT_TRUE(frame);
+  test::click({frame->x + frame->width / 2, frame->y + frame->height - 14});
   ASSERT_TRUE(pictavo.waitForFinished(test::eventBound));
   EXPECT_EQ(pictavo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(pictavo.exitCode(), 0);

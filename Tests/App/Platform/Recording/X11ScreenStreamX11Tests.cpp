@@ -501,22 +501,26 @@ TEST(X11ScreenStreamCrash, AKilledRecordingLeavesAPlayableFile) {
       [&] {
         said += child.readAllStandardOutput();
         return said.contains("STARTED") || child.state() == QProcess::NotRunning;
-      },
-      60000);
+      });
   ASSERT_TRUE(said.contains("STARTED")) << said.toStdString() << child.readAllStandardError().toStdString();
-  runFor(3000ms);
+  // The seconds of sound in the file as far as it is written.
+  const auto soundSeconds = [&] {
+    return double(test::decode(path, "-map 0:a:0 -f f32le").out.size()) / (sizeof(float) * 2 * 48000);
+  };
+  // Killed once two seconds of both tracks are in the file, however late a loaded machine
+  // encodes them: what was written must stay playable.
+  ASSERT_TRUE(test::waitUntil([&] { return lastFrameTime(path) >= 2.0 && soundSeconds() >= 1.5; }));
   child.kill();
-  ASSERT_TRUE(child.waitForFinished(30000));
+  ASSERT_TRUE(child.waitForFinished(test::eventBound));
 
   const double duration =
       test::probe(path, test::words("-show_entries format=duration -of csv=p=0")).out.trimmed().toDouble();
   EXPECT_GE(duration, 2.0);
-  EXPECT_GE(lastFrameTime(path), 1.9);
+  EXPECT_GE(lastFrameTime(path), 2.0);
   expectDecodes(path);
   // The sound plays too, as far as it got.
   EXPECT_EQ(test::streamTypes(path), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
-  const test::ToolRun sound = test::decode(path, "-map 0:a:0 -f f32le");
-  EXPECT_GE(double(sound.out.size()) / (sizeof(float) * 2 * 48000), 1.5);
+  EXPECT_GE(soundSeconds(), 1.5);
 }
 
 TEST(X11ScreenStreamCrash, AFullDiskStopsTheStreamWithTheSystemsReason) {
