@@ -105,7 +105,8 @@ TEST_F(Onboarding, ReturnWalksAFirstRunToTheEndAndTheNextLaunchSkipsIt) {
   EXPECT_EQ(store->get<bool>(QStringLiteral("useStandardKeys")), true);
   QFile entry(home.filePath(".config/autostart/org.pictavo.Pictavo.desktop"));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << "no login item";
-  EXPECT_TRUE(entry.readAll().contains("--launched-at-login"));
+  // It starts the program that wrote it, wherever that is installed.
+  EXPECT_TRUE(entry.readAll().contains("\nExec=\"" PICTAVO_BINARY "\" --launched-at-login\n"));
   EXPECT_EQ(process_.state(), QProcess::Running) << "finishing does not quit";
 
   // The next launch goes to the history, not to onboarding.
