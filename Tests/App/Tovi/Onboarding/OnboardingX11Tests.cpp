@@ -151,7 +151,7 @@ TEST_F(Onboarding, ClosedWithTheWindowManagerItStoresNothingAndOpensAgain) {
   ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).size() == 1; }, 30000));
 }
 
-TEST_F(Onboarding, TheWindowCarriesTheApplicationIconForTheDesktop) {
+TEST_F(Onboarding, TheWindowCarriesTheApplicationIconAndClassForTheDesktop) {
   const test::NewUserHome home;
   ASSERT_TRUE(home.isValid());
   launch(home);
@@ -184,6 +184,15 @@ TEST_F(Onboarding, TheWindowCarriesTheApplicationIconForTheDesktop) {
   EXPECT_EQ(largest.pixel(64, 64), qRgb(255, 255, 255));
   EXPECT_GT(qBlue(largest.pixel(64, 16)), qRed(largest.pixel(64, 16)) + 60);
   EXPECT_EQ(qAlpha(largest.pixel(1, 1)), 0);
+
+  // WM_CLASS: instance and class; the installed desktop entry's StartupWMClass names the class.
+  const X11::Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
+      x.connection(), xcb_get_property(x.connection(), 0, window.toUInt(), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+      nullptr));
+  ASSERT_TRUE(wmClass);
+  const QByteArray names(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                         xcb_get_property_value_length(wmClass.get()));
+  EXPECT_EQ(names.split('\0').value(1), QByteArray("Pictavo"));
 }
 
 }  // namespace
