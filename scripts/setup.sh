@@ -22,6 +22,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer xterm
   xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon pngcheck
+  # the install test validates the desktop entry and the AppStream metainfo
+  desktop-file-utils appstream
   # fonts and font fetch
   fonts-inter fonts-dejavu-core fontconfig
 )

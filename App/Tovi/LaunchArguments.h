@@ -42,4 +42,16 @@ std::optional<QString> snapshotFolder(const QStringList& arguments);
 // Whether the login item started this launch.
 bool launchedAtLogin(const QStringList& arguments);
 
+// What a command line can ask without starting the program: help or the version.
+enum class Question { help, version };
+// The first "-h", "--help" or "--version" after argument 0, values of a mode's flag not
+// counted; none when there is none. Answered before anything starts, without a display.
+std::optional<Question> question(const QStringList& arguments);
+// The first argument that looks like an option ("-" first) and is none of ours, nor a
+// value of one of our flags; none when every option is known. `arguments` are those left
+// once Qt has taken its own (-platform, -display, …).
+std::optional<QString> unknownOption(const QStringList& arguments);
+// What "--help" prints: how to start the program and every option.
+QString usage();
+
 }  // namespace tovi::LaunchArguments

@@ -5,6 +5,7 @@
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Brand.h"
+#include "Tovi/LaunchArguments.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,17 @@
 namespace tovi {
 
 int ToviMain::main(int argc, char** argv) {
+  // Help and the version are answered here, before anything could need a display or reach a
+  // running Pictavo.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (const std::optional<LaunchArguments::Question> question = LaunchArguments::question(arguments)) {
+    const QString answer = *question == LaunchArguments::Question::help
+                               ? LaunchArguments::usage()
+                               : AppInfo::name() + u' ' + AppInfo::version() + u'\n';
+    std::fputs(answer.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
   // Without an X server Qt would abort the process with advice that does not apply.
   if (const std::optional<QByteArray> problem = DisplayCheck::problem(argc, argv)) {
     std::fprintf(stderr, "%s\n", problem->constData());
@@ -22,6 +34,12 @@ int ToviMain::main(int argc, char** argv) {
   // Qt Multimedia's GStreamer backend crashes without its plugins; FFmpeg is always here.
   qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
+  // Qt has taken its own options out by now: whatever else looks like an option is a mistake.
+  if (const std::optional<QString> unknown = LaunchArguments::unknownOption(QApplication::arguments())) {
+    std::fprintf(stderr, "pictavo: unknown option '%s'\nTry 'pictavo --help' for the options.\n",
+                 unknown->toLocal8Bit().constData());
+    return 2;
+  }
   QApplication::setApplicationName(QStringLiteral("Pictavo"));
   QApplication::setApplicationVersion(AppInfo::version());
   QApplication::setOrganizationDomain(QStringLiteral("pictavo.org"));

@@ -13,11 +13,13 @@
 
 // Starts the built application (for tests whose target defines PICTAVO_BINARY) with its
 // configuration in `configHome`, when given its runtime folder in `runtimeDir`, and the
-// "NAME=value" entries of `environment` besides; its output goes to the test's.
+// "NAME=value" entries of `environment` besides; its output goes to the test's unless
+// `channels` says otherwise.
 namespace tovi::test {
 
 inline void startPictavo(QProcess& process, const QString& configHome, const QString& runtimeDir,
-                         const QStringList& arguments, const QStringList& environment = {}) {
+                         const QStringList& arguments, const QStringList& environment = {},
+                         QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
   variables.remove(QString::fromLatin1(DefaultsStore::directoryVariable));
   variables.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
@@ -29,7 +31,7 @@ inline void startPictavo(QProcess& process, const QString& configHome, const QSt
   for (const QString& entry : environment)
     variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
   process.setProcessEnvironment(variables);
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.setProcessChannelMode(channels);
   process.start(QStringLiteral(PICTAVO_BINARY), arguments);
 }
 

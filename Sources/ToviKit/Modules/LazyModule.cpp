@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,8 +22,20 @@ std::map<std::string, const void*, std::less<>> tables;
 
 namespace {
 
+// The modules' folder, found from the running program and never from where it was built:
+// an installed program has its modules in ../lib/pictavo, and the build tree keeps its
+// programs and modules in the same places relative to each other.
+const std::filesystem::path& moduleFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (program.parent_path() / PICTAVO_MODULES_FROM_PROGRAM).lexically_normal();
+  }();
+  return folder;
+}
+
 std::string modulePath(const char* name) {
-  return std::string(PICTAVO_MODULE_DIR "/libpictavo-") + name + ".so";
+  return (moduleFolder() / (std::string("libpictavo-") + name + ".so")).string();
 }
 
 // Null, with dlerror() telling why, when the module cannot be loaded.

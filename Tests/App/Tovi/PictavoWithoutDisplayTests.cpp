@@ -15,11 +15,12 @@ struct Finished {
   int exitCode = -1;
   QProcess::ExitStatus exitStatus = QProcess::CrashExit;
   QString errors;
+  QString output;
 };
 
 // Runs the application with `display` as DISPLAY (unset when empty) and Qt left to choose
 // its platform as it would for a user.
-Finished startWithDisplay(const QString& display) {
+Finished startWithDisplay(const QString& display, const QStringList& arguments = {}) {
   QTemporaryDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -28,9 +29,10 @@ Finished startWithDisplay(const QString& display) {
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
   QProcess process;
   process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(PICTAVO_BINARY), {});
+  process.start(QStringLiteral(PICTAVO_BINARY), arguments);
   EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.exitStatus(), QString::fromLocal8Bit(process.readAllStandardError())};
+  return {process.exitCode(), process.exitStatus(), QString::fromLocal8Bit(process.readAllStandardError()),
+          QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
 // A display number no X server on this machine uses.
@@ -60,6 +62,28 @@ TEST(PictavoWithoutDisplay, SaysWhichDisplayItNeedsAndExitsWithOne) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, c.says);
   }
+}
+
+TEST(PictavoWithoutDisplay, AnswersHelpAndVersionAndExitsWithZero) {
+  const struct {
+    QStringList arguments;
+    QString startsWith;
+  } cases[] = {
+      {{"--help"}, "Usage: pictavo [OPTION]\n"},
+      {{"-h"}, "Usage: pictavo [OPTION]\n"},
+      {{"--launched-at-login", "--help"}, "Usage: pictavo [OPTION]\n"},
+      {{"--version"}, "Pictavo " PICTAVO_VERSION "\n"},
+      {{"--bogus", "--version"}, "Pictavo " PICTAVO_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Finished run = startWithDisplay(QString(), c.arguments);
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.startsWith(c.startsWith)) << run.output.toStdString();
+    EXPECT_EQ(run.errors, QString());
+  }
+  EXPECT_EQ(startWithDisplay(QString(), {"--version"}).output, QStringLiteral("Pictavo " PICTAVO_VERSION "\n"));
 }
 
 }  // namespace

@@ -175,6 +175,30 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// A mistyped option is named, with where to read the right ones, and the program does not
+// start; Qt's own options are taken as Qt takes them.
+TEST_F(Pictavo, AnUnknownOptionIsNamedAndNothingStarts) {
+  const QString display = qEnvironmentVariable("DISPLAY");
+  const struct {
+    QStringList arguments;
+    QString unknown;
+  } cases[] = {
+      {{"--no-such-option"}, "--no-such-option"},
+      {{"-display", display, "--launched-at-login", "-x", "--no-such-option"}, "-x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QProcess process;
+    test::startPictavo(process, configFolder(), runtimeFolder(), c.arguments, {}, QProcess::SeparateChannels);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+              QStringLiteral("pictavo: unknown option '%1'\nTry 'pictavo --help' for the options.\n").arg(c.unknown));
+    EXPECT_FALSE(standardSuite()->value(QStringLiteral("migrated103")).has_value()) << "the launch never ran";
+  }
+}
+
 // What a fresh start holds is what the README tells a new user: every command's keys in
 // force, read back from the X server as the grabs another program cannot have.
 TEST_F(Pictavo, AFreshStartHoldsTheKeysTheReadmeLists) {

@@ -105,7 +105,8 @@ TEST_F(Onboarding, ReturnWalksAFirstRunToTheEndAndTheNextLaunchSkipsIt) {
   EXPECT_EQ(store->get<bool>(QStringLiteral("useStandardKeys")), true);
   QFile entry(home.filePath(".config/autostart/org.pictavo.Pictavo.desktop"));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << "no login item";
-  EXPECT_TRUE(entry.readAll().contains("--launched-at-login"));
+  // It starts the program that wrote it, wherever that is installed.
+  EXPECT_TRUE(entry.readAll().contains("\nExec=\"" PICTAVO_BINARY "\" --launched-at-login\n"));
   EXPECT_EQ(process_.state(), QProcess::Running) << "finishing does not quit";
 
   // The next launch goes to the history, not to onboarding.
@@ -150,7 +151,7 @@ TEST_F(Onboarding, ClosedWithTheWindowManagerItStoresNothingAndOpensAgain) {
   ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).size() == 1; }, 30000));
 }
 
-TEST_F(Onboarding, TheWindowCarriesTheApplicationIconForTheDesktop) {
+TEST_F(Onboarding, TheWindowCarriesTheApplicationIconAndClassForTheDesktop) {
   const test::NewUserHome home;
   ASSERT_TRUE(home.isValid());
   launch(home);
@@ -183,6 +184,15 @@ TEST_F(Onboarding, TheWindowCarriesTheApplicationIconForTheDesktop) {
   EXPECT_EQ(largest.pixel(64, 64), qRgb(255, 255, 255));
   EXPECT_GT(qBlue(largest.pixel(64, 16)), qRed(largest.pixel(64, 16)) + 60);
   EXPECT_EQ(qAlpha(largest.pixel(1, 1)), 0);
+
+  // WM_CLASS: instance and class; the installed desktop entry's StartupWMClass names the class.
+  const X11::Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
+      x.connection(), xcb_get_property(x.connection(), 0, window.toUInt(), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+      nullptr));
+  ASSERT_TRUE(wmClass);
+  const QByteArray names(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                         xcb_get_property_value_length(wmClass.get()));
+  EXPECT_EQ(names.split('\0').value(1), QByteArray("Pictavo"));
 }
 
 }  // namespace
