@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <optional>
+#include <variant>
+#include <vector>
 
 namespace tovi {
 
@@ -46,6 +49,22 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
   const auto found = std::find_if(content.windows.begin(), content.windows.end(),
                                   [windowID](const ShareableWindow& w) { return w.windowID == windowID; });
   return found == content.windows.end() ? nullptr : &*found;
+}
+
+// Where a live grab after the overlay may look: the display the outcome names, in root
+// pixels; nothing for a cancelled selection.
+std::vector<Rect> overlaid(const SelectionOutcome& outcome, const ShareableContent& content) {
+  const auto id = std::visit(
+      [](const auto& chosen) -> std::optional<std::uint32_t> {
+        if constexpr (requires { chosen.displayID; })
+          return chosen.displayID;
+        else
+          return std::nullopt;
+      },
+      outcome.value);
+  const Display* display = id ? ScreenGrabber::display(*id, content) : nullptr;
+  if (!display) return {};
+  return {display->pixelFrame};
 }
 
 }  // namespace
@@ -160,7 +179,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
                                                                     bool clipboardOnly) {
   // What the overlay covered is drawn again once it is off the screen: a live grab waits
   // for that drawing, watched from before the overlay closes.
-  RepaintWatch overlayGone;
+  RepaintWatch overlayGone(overlaid(outcome, content));
   session_.reset();
 
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
@@ -300,7 +319,7 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::grabLive(Display display,
   if (overlayGone) {
     const std::vector<Rect> covered{
         rect ? ScreenGrabber::pixelRect(display, *rect).intersected(display.pixelFrame) : display.pixelFrame};
-    co_await overlayGone->until(covered, liveGrabWait);
+    co_await overlayGone->until(covered, RepaintWatch::patience);
   }
   co_return co_await services_.grab(std::move(display), rect, grabOptions());
 }

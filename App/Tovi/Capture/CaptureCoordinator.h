@@ -132,9 +132,6 @@ class CaptureCoordinator {
   // The selection overlay is open.
   bool isSelecting() const { return session_ != nullptr; }
 
-  // How long a live grab that follows the overlay waits at most for the screen the overlay
-  // covered to be drawn again.
-  static constexpr std::chrono::milliseconds liveGrabWait{40};
   // Pixels per point of a display that no screen shows.
   static constexpr double fallbackScale = 2.0;
 
@@ -158,7 +155,7 @@ class CaptureCoordinator {
   QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen,
                                                RepaintWatch& overlayGone);
   // A live grab of the display (or `rect` of it); with `overlayGone` (watching since before
-  // the overlay closed), once that part has been drawn again, at most `liveGrabWait`.
+  // the overlay closed), once that part has been drawn again, at most RepaintWatch::patience.
   QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect,
                                               RepaintWatch* overlayGone);
   ScreenGrabber::Options grabOptions() const;
