@@ -55,6 +55,7 @@ RepaintWatch::RepaintWatch(const std::vector<Rect>& areas) : connection_(X11::ap
                     XCB_COPY_FROM_PARENT, 0, nullptr);
   markerType_ = X11::atoms(connection_, {"_PICTAVO_REPAINT_WATCH"}).front();
   QCoreApplication::instance()->installNativeEventFilter(this);
+  xcb_flush(connection_);
 }
 
 RepaintWatch::~RepaintWatch() {

@@ -23,6 +23,8 @@ LatePainter::LatePainter(const Rect& frame, const QImage& picture, std::uint32_t
                     std::int16_t(frame.minY()), std::uint16_t(frame.width()), std::uint16_t(frame.height()), 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
+  xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
   xcb_map_window(c_, window_);
   xcb_flush(c_);
   thread_ = std::thread([this] { answer(); });

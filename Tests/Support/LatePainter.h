@@ -17,7 +17,8 @@
 // asks it to (Expose), it waits `delay` and then draws the whole picture in one go from its
 // top-left corner, from a thread and a connection of its own, as a busy program would.
 // Until then (and where a picture smaller than the window leaves it) the server shows the
-// window's background colour. Placed exactly (override-redirect), never managed.
+// window's background colour. Placed exactly (override-redirect), never managed, below
+// every other window so that the test's own show over it.
 namespace tovi::test {
 
 class LatePainter {

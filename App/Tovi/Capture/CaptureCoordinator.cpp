@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <coroutine>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace tovi {
@@ -49,22 +48,6 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
   const auto found = std::find_if(content.windows.begin(), content.windows.end(),
                                   [windowID](const ShareableWindow& w) { return w.windowID == windowID; });
   return found == content.windows.end() ? nullptr : &*found;
-}
-
-// Where a live grab after the overlay may look: the display the outcome names, in root
-// pixels; nothing for a cancelled selection.
-std::vector<Rect> overlaid(const SelectionOutcome& outcome, const ShareableContent& content) {
-  const auto id = std::visit(
-      [](const auto& chosen) -> std::optional<std::uint32_t> {
-        if constexpr (requires { chosen.displayID; })
-          return chosen.displayID;
-        else
-          return std::nullopt;
-      },
-      outcome.value);
-  const Display* display = id ? ScreenGrabber::display(*id, content) : nullptr;
-  if (!display) return {};
-  return {display->pixelFrame};
 }
 
 }  // namespace
@@ -157,18 +140,26 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
         frozen.erase(display.id);
     }
   }
-  const SelectionOutcome outcome = co_await select(purpose, frozen, windowMode);
-  if (const auto error = co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly))
+  std::optional<RepaintWatch> overlayGone;
+  const SelectionOutcome outcome = co_await select(purpose, frozen, windowMode, content->displays, overlayGone);
+  if (const auto error =
+          co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly, *overlayGone))
     report(*error);
   finished();
 }
 
 QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpose, const FrozenImages& frozen,
-                                                         bool windowMode) {
+                                                         bool windowMode, const std::vector<Display>& displays,
+                                                         std::optional<RepaintWatch>& overlayGone) {
   auto wait = std::make_shared<OutcomeWait>();
   session_ = services_.makeSelection(purpose, frozen, prefs_.freezeScreen(), windowMode,
                                      [wait](const SelectionOutcome& outcome) { wait->set(outcome); });
   session_->begin();
+  // The overlay leaves the screen the moment the selection ends, before its outcome comes
+  // back: what it uncovers is watched from now on.
+  std::vector<Rect> covered;
+  for (const Display& display : displays) covered.push_back(display.pixelFrame);
+  overlayGone.emplace(covered);
   co_return co_await OutcomeAwaiter{wait.get()};
 }
 
@@ -176,10 +167,8 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOut
                                                                     const FrozenImages& frozen,
                                                                     const ShareableContent& content,
                                                                     std::optional<QString> app,
-                                                                    bool clipboardOnly) {
-  // What the overlay covered is drawn again once it is off the screen: a live grab waits
-  // for that drawing, watched from before the overlay closes.
-  RepaintWatch overlayGone(overlaid(outcome, content));
+                                                                    bool clipboardOnly,
+                                                                    RepaintWatch& overlayGone) {
   session_.reset();
 
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovi {
 
@@ -138,10 +139,14 @@ class CaptureCoordinator {
  private:
   QCoro::Task<> selectionTask(SelectionPurpose purpose, bool windowMode, bool clipboardOnly,
                               std::optional<QString> app);
-  QCoro::Task<SelectionOutcome> select(SelectionPurpose purpose, const FrozenImages& frozen, bool windowMode);
+  // The selection's outcome; `overlayGone` watches what the overlay over `displays` covers
+  // from while it is up (the live screen once it has gone is what a live grab takes).
+  QCoro::Task<SelectionOutcome> select(SelectionPurpose purpose, const FrozenImages& frozen, bool windowMode,
+                                       const std::vector<Display>& displays,
+                                       std::optional<RepaintWatch>& overlayGone);
   QCoro::Task<std::optional<CaptureError>> handle(SelectionOutcome outcome, const FrozenImages& frozen,
                                                   const ShareableContent& content, std::optional<QString> app,
-                                                  bool clipboardOnly);
+                                                  bool clipboardOnly, RepaintWatch& overlayGone);
   QCoro::Task<> screenTask(int delay, bool clipboardOnly, std::optional<QString> app);
   // Grabs `rect` of the display `displayID` names (none: the display under the pointer,
   // else the first) at once and delivers it.

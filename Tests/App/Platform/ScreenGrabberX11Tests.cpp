@@ -270,7 +270,7 @@ TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain
   QImage reference;
   ASSERT_TRUE(test::waitUntil([&] {
     reference = test::RawClient().grab(area);
-    return reference == test::LatePainter::stripes({400, 300});
+    return bool(test::samePixels(reference, test::LatePainter::stripes({400, 300})));
   }));
   const auto toast = filled(QColor(blue));
   FloatingPanels::setUp(toast.get());
@@ -290,7 +290,7 @@ TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain
     const int drawn = painter.drawings();
     const CaptureResult<QImage> image = grab();
     ASSERT_TRUE(image.ok());
-    EXPECT_EQ(image->copy(area.translated(-origin)), reference);
+    EXPECT_TRUE(test::samePixels(image->copy(area.translated(-origin)), reference));
     EXPECT_EQ(painter.drawings(), drawn + 1);
     EXPECT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == blue; })) << "our window is back";
   }

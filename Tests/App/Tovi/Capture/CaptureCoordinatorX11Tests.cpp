@@ -40,7 +40,7 @@ constexpr std::uint32_t foreignColour = 0x3C8CDC;
 
 // Another program's window away from the fixture's, that draws its stripes only some time
 // after the server asked it to, showing grey meanwhile.
-const Rect lateFrame(800, 300, 480, 320);
+const Rect lateFrame(1050, 100, 480, 320);
 constexpr std::chrono::milliseconds lateDelay(250);
 
 QImage rootGrab(const QRect& area) {
@@ -53,7 +53,7 @@ QImage drawn(const test::LatePainter& painter) {
   QImage shown;
   EXPECT_TRUE(test::waitUntil([&] {
     shown = rootGrab(lateFrame.toQRectF().toRect());
-    return painter.drawings() > 0 && shown == test::LatePainter::stripes(shown.size());
+    return painter.drawings() > 0 && test::samePixels(shown, test::LatePainter::stripes(shown.size()));
   })) << "the stripes never showed";
   return shown;
 }
@@ -143,13 +143,13 @@ TEST_F(CaptureCoordinatorOnX11, ALiveAreaShowsAWindowThatDrawsItselfLate) {
   prefs->setFreezeScreen(false);
   coordinator->start(SelectionPurpose::screenshot, false);
   waitForOverlay();
-  const QPoint from(860, 340);
+  const QPoint from(1110, 140);
   test::drag(from, from + QPoint(300, 200));
   ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }));
   ASSERT_EQ(delivered.size(), 1u);
   const QImage& image = delivered.front().item->original;
   ASSERT_EQ(image.size(), QSize(300, 200));
-  EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), reference.copy(60, 40, 300, 200));
+  EXPECT_TRUE(test::samePixels(image, reference.copy(60, 40, 300, 200)));
 }
 
 // The issue a user meets on a busy machine: a pin over another program's window, and the
@@ -166,10 +166,10 @@ TEST_F(CaptureCoordinatorOnX11, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAg
   picture.fill(pinColour);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                                   QDateTime::currentDateTime());
-  auto* pin = new PinWindow(item, picture, Rect(920, 380, 240, 160), {});
+  auto* pin = new PinWindow(item, picture, Rect(1170, 180, 240, 160), {});
   pin->setAttribute(Qt::WA_DeleteOnClose);
   pin->show();
-  const QRect pinned(920, 380, 240, 160);
+  const QRect pinned(1170, 180, 240, 160);
   const auto pinShows = [&] {
     const QImage inside = rootGrab(pinned.adjusted(6, 6, -6, -6));
     return !inside.isNull() && test::uniform(inside, inside.rect(), pinColour);
@@ -186,8 +186,9 @@ TEST_F(CaptureCoordinatorOnX11, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAg
     const int drawings = painter.drawings();
     coordinator->captureScreen(0, false);
     ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }, 60000));
-    const QImage screen = delivered.front().item->original.convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(screen.copy(covered), reference.copy(covered.translated(-lateFrame.origin.toQPointF().toPoint())))
+    const QImage& screen = delivered.front().item->original;
+    EXPECT_TRUE(test::samePixels(screen.copy(covered),
+                                 reference.copy(covered.translated(-lateFrame.origin.toQPointF().toPoint()))))
         << "drawn " << painter.drawings() - drawings << " times since";
     EXPECT_TRUE(pin->isVisible());
     EXPECT_TRUE(test::waitUntil(pinShows, 60000)) << "the pin is not back";
