@@ -195,7 +195,8 @@ QCoro::Task<bool> RepaintWatch::until(const std::vector<Rect>& areas, std::chron
   marker.window = markerWindow_;
   marker.type = markerType_;
   marker.data.data32[0] = ++markersSent_;
-  xcb_send_event(connection_, 0, markerWindow_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
+  xcb_send_event(connection_, 0, markerWindow_, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&marker));
   xcb_flush(connection_);
   const std::uint32_t awaited = markersSent_;
   for (;;) {
@@ -220,13 +221,15 @@ bool RepaintWatch::nativeEventFilter(const QByteArray& type, void* message, qint
       // The program is asked to draw this; it is Qt's to handle when the window is ours.
       const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
       if (const auto found = exposable_.find(expose->window); found != exposable_.end())
-        asked(expose->window, QRect(found->second + QPoint(expose->x, expose->y), QSize(expose->width, expose->height)));
+        asked(expose->window,
+              QRect(found->second + QPoint(expose->x, expose->y), QSize(expose->width, expose->height)));
       return false;
     }
     case XCB_UNMAP_NOTIFY: {
       // A compositor draws anew what our window covered.
       const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
-      if (const auto found = ours_.find(unmap->window); found != ours_.end()) asked(unmap->window, found->second);
+      if (const auto found = ours_.find(unmap->window); found != ours_.end())
+        asked(unmap->window, found->second);
       return false;
     }
     case XCB_CLIENT_MESSAGE: {

@@ -51,8 +51,8 @@ xcb_get_property_cookie_t askValues32(xcb_connection_t* c, xcb_window_t window, 
 
 bool compositorRunning(xcb_connection_t* c) {
   if (!c || xcb_connection_has_error(c)) return false;
-  const Reply<xcb_get_selection_owner_reply_t> owner(
-      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms(c, {"_NET_WM_CM_S0"}).front()), nullptr));
+  const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      c, xcb_get_selection_owner(c, atoms(c, {"_NET_WM_CM_S0"}).front()), nullptr));
   return owner && owner->owner != XCB_NONE;
 }
 

@@ -20,8 +20,8 @@ LatePainter::LatePainter(const Rect& frame, const QImage& picture, std::uint32_t
   const std::uint32_t values[] = {backgroundRgb, 1,
                                   XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, std::int16_t(frame.minX()),
-                    std::int16_t(frame.minY()), std::uint16_t(frame.width()), std::uint16_t(frame.height()), 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    std::int16_t(frame.minY()), std::uint16_t(frame.width()), std::uint16_t(frame.height()),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
   xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
@@ -78,8 +78,8 @@ void LatePainter::draw() {
   const int rows = std::max(1, int(requestBytes / std::uint32_t(picture_.bytesPerLine())));
   for (int y = 0; y < picture_.height(); y += rows) {
     const int n = std::min(rows, picture_.height() - y);
-    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc, std::uint16_t(picture_.width()), std::uint16_t(n), 0,
-                  std::int16_t(y), 0, X11::defaultScreen(c_)->root_depth,
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc, std::uint16_t(picture_.width()),
+                  std::uint16_t(n), 0, std::int16_t(y), 0, X11::defaultScreen(c_)->root_depth,
                   std::uint32_t(n * picture_.bytesPerLine()), picture_.constScanLine(y));
   }
   xcb_free_gc(c_, gc);

@@ -172,11 +172,12 @@ bool lacks(const QImage& image, QRgb colour) {
   QPoint first;
   for (int y = 0; y < seen.height(); ++y)
     for (int x = 0; x < seen.width(); ++x)
-      if ((seen.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff) && differing++ == 0) first = {x, y};
+      if ((seen.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff) && differing++ == 0)
+        first = {x, y};
   if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ, the first at " << first.x() << ","
-                                       << first.y() << ": " << std::hex << (seen.pixel(first) & 0xffffff)
-                                       << " instead of " << (expected.pixel(first) & 0xffffff);
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ, the first at " << first.x() << "," << first.y() << ": " << std::hex
+         << (seen.pixel(first) & 0xffffff) << " instead of " << (expected.pixel(first) & 0xffffff);
 }
 
 QString xdotool(const QStringList& arguments) {

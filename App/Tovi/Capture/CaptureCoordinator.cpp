@@ -141,7 +141,8 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
     }
   }
   std::optional<RepaintWatch> overlayGone;
-  const SelectionOutcome outcome = co_await select(purpose, frozen, windowMode, content->displays, overlayGone);
+  const SelectionOutcome outcome =
+      co_await select(purpose, frozen, windowMode, content->displays, overlayGone);
   if (const auto error =
           co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly, *overlayGone))
     report(*error);
@@ -149,7 +150,8 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
 }
 
 QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpose, const FrozenImages& frozen,
-                                                         bool windowMode, const std::vector<Display>& displays,
+                                                         bool windowMode,
+                                                         const std::vector<Display>& displays,
                                                          std::optional<RepaintWatch>& overlayGone) {
   auto wait = std::make_shared<OutcomeWait>();
   session_ = services_.makeSelection(purpose, frozen, prefs_.freezeScreen(), windowMode,
@@ -163,12 +165,9 @@ QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpos
   co_return co_await OutcomeAwaiter{wait.get()};
 }
 
-QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOutcome outcome,
-                                                                    const FrozenImages& frozen,
-                                                                    const ShareableContent& content,
-                                                                    std::optional<QString> app,
-                                                                    bool clipboardOnly,
-                                                                    RepaintWatch& overlayGone) {
+QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
+    SelectionOutcome outcome, const FrozenImages& frozen, const ShareableContent& content,
+    std::optional<QString> app, bool clipboardOnly, RepaintWatch& overlayGone) {
   session_.reset();
 
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {

@@ -24,7 +24,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr QRgb grey = 0xff808080;   // the late program's background
+constexpr QRgb grey = 0xff808080;    // the late program's background
 constexpr QRgb orange = 0xffff8000;  // its picture
 constexpr QRgb blue = 0xff0000ff;    // our window
 
@@ -86,7 +86,9 @@ TEST(RepaintWatch, DoesNotWaitForAWindowTheServerFillsItself) {
 TEST(RepaintWatch, TakesAProgramThatDrewPartAndStoppedAsDone) {
   // Only the top half of its window is drawn by the program: the rest stays its background.
   test::LatePainter painter(under, filledWith(orange, {300, 100}), grey & 0xffffff, milliseconds(300));
-  ASSERT_TRUE(test::waitUntil([&] { return painter.drawings() == 1 && rootPixel({400, 300, 10, 10}) == orange; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return painter.drawings() == 1 && rootPixel({400, 300, 10, 10}) == orange;
+  }));
   EXPECT_TRUE(watchPanelGo(milliseconds(20000)));
   EXPECT_EQ(painter.drawings(), 2);
 }

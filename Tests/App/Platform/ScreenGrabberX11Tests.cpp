@@ -281,12 +281,15 @@ TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain
   ASSERT_TRUE(content.ok());
   const ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(screen(), content.value(), false);
 
-  const auto display = [] { return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {})); };
+  const auto display = [] {
+    return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {}));
+  };
   const auto part = [&] { return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), under, {})); };
   const auto through = [&] { return QCoro::waitFor(ScreenGrabber::shared().capture(filter, under)); };
-  for (const auto& [grab, origin] : {std::pair<std::function<CaptureResult<QImage>()>, QPoint>{display, {0, 0}},
-                                     {part, area.topLeft()},
-                                     {through, area.topLeft()}}) {
+  for (const auto& [grab, origin] :
+       {std::pair<std::function<CaptureResult<QImage>()>, QPoint>{display, {0, 0}},
+        {part, area.topLeft()},
+        {through, area.topLeft()}}) {
     const int drawn = painter.drawings();
     const CaptureResult<QImage> image = grab();
     ASSERT_TRUE(image.ok());

@@ -137,8 +137,8 @@ TEST_F(CaptureCoordinatorOnX11, AnAreaDraggedOverAWindowIsDeliveredWithItsPixels
 
 // Closing the overlay uncovers the program's window: a live area waits for its drawing.
 TEST_F(CaptureCoordinatorOnX11, ALiveAreaShowsAWindowThatDrawsItselfLate) {
-  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()), 0x808080,
-                            lateDelay);
+  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()),
+                            0x808080, lateDelay);
   const QImage reference = drawn(painter);
   prefs->setFreezeScreen(false);
   coordinator->start(SelectionPurpose::screenshot, false);
@@ -157,8 +157,8 @@ TEST_F(CaptureCoordinatorOnX11, ALiveAreaShowsAWindowThatDrawsItselfLate) {
 // it uncovered; every capture still shows the program's own picture there, never its flat
 // background, and the pin is back after each.
 TEST_F(CaptureCoordinatorOnX11, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAgain) {
-  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()), 0x808080,
-                            lateDelay);
+  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()),
+                            0x808080, lateDelay);
   const QImage reference = drawn(painter);
 
   constexpr QRgb pinColour = 0xffe0c020;
