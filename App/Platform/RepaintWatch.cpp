@@ -1,11 +1,14 @@
 #include "Platform/RepaintWatch.h"
 
-#include "Platform/Async.h"
 #include "Platform/X11.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <xcb/damage.h>
+
+#include <algorithm>
 
 namespace tovi {
 
@@ -27,45 +30,228 @@ std::uint8_t damageEvents(xcb_connection_t* c) {
   return first;
 }
 
+// The window may be gone by the time the server reads the request: no error of ours.
+void setEventMask(xcb_connection_t* c, std::uint32_t window, std::uint32_t mask) {
+  xcb_discard_reply(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask).sequence);
+}
+
 }  // namespace
 
-RepaintWatch::RepaintWatch() : connection_(X11::applicationConnection()) {
-  if (!connection_ || xcb_connection_has_error(connection_)) return;
+RepaintWatch::RepaintWatch(const std::vector<Rect>& areas) : connection_(X11::applicationConnection()) {
+  for (const Rect& area : areas) areas_ += area.toQRectF().toAlignedRect();
+  if (areas_.isEmpty() || !connection_ || xcb_connection_has_error(connection_)) return;
   notifyEvent_ = damageEvents(connection_);
-  if (!notifyEvent_) return;
+  blind_ = !notifyEvent_;
+  if (blind_) return;
+  const xcb_screen_t* screen = X11::defaultScreen(connection_);
+  if (X11::compositorRunning(connection_))
+    noteOurTopLevels();
+  else
+    hearExposures();
   damage_ = xcb_generate_id(connection_);
-  xcb_damage_create(connection_, damage_, X11::defaultScreen(connection_)->root,
-                    XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-  xcb_flush(connection_);
+  xcb_damage_create(connection_, damage_, screen->root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+  markerWindow_ = xcb_generate_id(connection_);
+  xcb_create_window(connection_, 0, markerWindow_, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  markerType_ = X11::atoms(connection_, {"_PICTAVO_REPAINT_WATCH"}).front();
   QCoreApplication::instance()->installNativeEventFilter(this);
+  xcb_flush(connection_);
 }
 
 RepaintWatch::~RepaintWatch() {
   if (!damage_) return;
   QCoreApplication::instance()->removeNativeEventFilter(this);
   xcb_damage_destroy(connection_, damage_);
+  xcb_destroy_window(connection_, markerWindow_);
+  for (const auto& [window, mask] : listening_) setEventMask(connection_, window, mask);
   xcb_flush(connection_);
 }
 
+void RepaintWatch::listen(std::uint32_t window, std::uint32_t mine, std::uint32_t mask) {
+  if ((mine & mask) == mask) return;
+  listening_.emplace(window, mine);
+  setEventMask(connection_, window, mine | mask);
+}
+
+void RepaintWatch::hearExposures() {
+  // Level by level down the tree, each level in one round trip: the windows that reach
+  // into the areas, with their contents' origin on the root.
+  struct Window {
+    std::uint32_t id;
+    QPoint origin;
+    std::uint32_t everyone, mine;
+  };
+  const xcb_window_t root = X11::defaultScreen(connection_)->root;
+  const X11::Reply<xcb_get_window_attributes_reply_t> rootAttributes(
+      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root), nullptr));
+  if (!rootAttributes) return;
+  std::vector<Window> level{{root, {}, rootAttributes->all_event_masks, rootAttributes->your_event_mask}};
+  while (!level.empty()) {
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (const Window& w : level) {
+      // A program that asked for exposures draws its window when they come.
+      if (w.everyone & XCB_EVENT_MASK_EXPOSURE) {
+        exposable_.emplace(w.id, w.origin);
+        listen(w.id, w.mine, XCB_EVENT_MASK_EXPOSURE);
+      }
+      trees.push_back(xcb_query_tree(connection_, w.id));
+    }
+    struct Child {
+      std::uint32_t id;
+      QPoint parentOrigin;
+      xcb_get_geometry_cookie_t geometry;
+      xcb_get_window_attributes_cookie_t attributes;
+    };
+    std::vector<Child> children;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, trees[i], nullptr));
+      if (!tree) continue;
+      const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+      for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k)
+        children.push_back({ids[k], level[i].origin, xcb_get_geometry(connection_, ids[k]),
+                            xcb_get_window_attributes(connection_, ids[k])});
+    }
+    std::vector<Window> next;
+    for (const Child& child : children) {
+      const X11::Reply<xcb_get_geometry_reply_t> geometry(
+          xcb_get_geometry_reply(connection_, child.geometry, nullptr));
+      const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
+          xcb_get_window_attributes_reply(connection_, child.attributes, nullptr));
+      if (!geometry || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+          attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+        continue;
+      const int border = geometry->border_width;
+      const QRect outer(child.parentOrigin + QPoint(geometry->x, geometry->y),
+                        QSize(geometry->width + 2 * border, geometry->height + 2 * border));
+      if (areas_.intersects(outer))
+        next.push_back({child.id, outer.topLeft() + QPoint(border, border), attributes->all_event_masks,
+                        attributes->your_event_mask});
+    }
+    level = std::move(next);
+  }
+}
+
+void RepaintWatch::noteOurTopLevels() {
+  const xcb_window_t root = X11::defaultScreen(connection_)->root;
+  for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!window->handle() || !window->isVisible()) continue;
+    // A window manager's frame around it is what leaves the screen.
+    std::uint32_t topLevel = std::uint32_t(window->winId());
+    for (;;) {
+      const X11::Reply<xcb_query_tree_reply_t> tree(
+          xcb_query_tree_reply(connection_, xcb_query_tree(connection_, topLevel), nullptr));
+      if (!tree || tree->parent == root || tree->parent == XCB_NONE) break;
+      topLevel = tree->parent;
+    }
+    const X11::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, topLevel), nullptr));
+    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, topLevel), nullptr));
+    if (!geometry || !attributes) continue;
+    const int border = geometry->border_width;
+    const QRegion covered = areas_.intersected(
+        QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border));
+    if (covered.isEmpty()) continue;
+    ours_[topLevel] += covered;
+    listen(topLevel, attributes->your_event_mask, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  }
+}
+
+void RepaintWatch::asked(std::uint32_t key, const QRegion& region) {
+  const QRegion within = region.intersected(areas_);
+  if (within.isEmpty()) return;
+  Asked& entry = asked_[key];
+  entry.region += within;
+  entry.undrawn += within;
+  changed();
+}
+
+std::optional<Async::TimePoint> RepaintWatch::pending(const QRegion& within, Async::TimePoint now) const {
+  std::optional<Async::TimePoint> next;
+  for (const auto& [key, entry] : asked_) {
+    if (!entry.undrawn.intersects(within)) continue;
+    const Async::TimePoint settled =
+        entry.drewAt ? *entry.drewAt + settle : Async::TimePoint(Async::TimePoint::max());
+    if (settled > now) next = std::min(next.value_or(settled), settled);
+  }
+  return next;
+}
+
 QCoro::Task<bool> RepaintWatch::until(const std::vector<Rect>& areas, std::chrono::milliseconds bound) {
-  for (const Rect& area : areas) awaited_ += area.toQRectF().toAlignedRect();
-  awaited_ -= drawn_;
-  if (awaited_.isEmpty()) co_return true;
-  co_await Async::sleep(bound, covered_.get_token());
-  co_return awaited_.isEmpty();
+  Async::Clock& clock = Async::Clock::current();
+  const Async::TimePoint deadline = clock.now() + bound;
+  if (blind_) {
+    co_await Async::sleepUntil(deadline);
+    co_return false;
+  }
+  if (!damage_) co_return true;
+  QRegion within;
+  for (const Rect& area : areas) within += area.toQRectF().toAlignedRect();
+  // Every request to draw that the windows' going made reaches us before this marker does:
+  // the server sent them before it read the marker.
+  xcb_client_message_event_t marker{};
+  marker.response_type = XCB_CLIENT_MESSAGE;
+  marker.format = 32;
+  marker.window = markerWindow_;
+  marker.type = markerType_;
+  marker.data.data32[0] = ++markersSent_;
+  xcb_send_event(connection_, 0, markerWindow_, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&marker));
+  xcb_flush(connection_);
+  const std::uint32_t awaited = markersSent_;
+  for (;;) {
+    const Async::TimePoint now = clock.now();
+    std::optional<Async::TimePoint> next = deadline;
+    if (markersSeen_ >= awaited) {
+      next = pending(within, now);
+      if (!next) co_return true;
+    }
+    if (now >= deadline) co_return false;
+    changed_ = std::stop_source();
+    co_await Async::sleepUntil(std::min(*next, deadline), changed_.get_token());
+  }
 }
 
 bool RepaintWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != notifyEvent_ + XCB_DAMAGE_NOTIFY) return false;
+  const std::uint8_t kind = event->response_type & 0x7f;
+  switch (kind) {
+    case XCB_EXPOSE: {
+      // The program is asked to draw this; it is Qt's to handle when the window is ours.
+      const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+      if (const auto found = exposable_.find(expose->window); found != exposable_.end())
+        asked(expose->window,
+              QRect(found->second + QPoint(expose->x, expose->y), QSize(expose->width, expose->height)));
+      return false;
+    }
+    case XCB_UNMAP_NOTIFY: {
+      // A compositor draws anew what our window covered.
+      const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+      if (const auto found = ours_.find(unmap->window); found != ours_.end())
+        asked(unmap->window, found->second);
+      return false;
+    }
+    case XCB_CLIENT_MESSAGE: {
+      const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+      if (client->window != markerWindow_ || client->type != markerType_) return false;
+      markersSeen_ = std::max(markersSeen_, client->data.data32[0]);
+      changed();
+      return true;
+    }
+    default:
+      break;
+  }
+  if (kind != notifyEvent_ + XCB_DAMAGE_NOTIFY) return false;
   const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
   if (notify->damage != damage_) return false;
   const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
-  drawn_ += area;
-  if (!awaited_.isEmpty()) {
-    awaited_ -= area;
-    if (awaited_.isEmpty()) covered_.request_stop();
+  const Async::TimePoint now = Async::Clock::current().now();
+  for (auto& [key, entry] : asked_) {
+    if (!entry.region.intersects(area)) continue;
+    entry.undrawn -= area;
+    entry.drewAt = now;
+    changed();
   }
   return true;
 }

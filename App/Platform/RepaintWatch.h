@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Platform/Async.h"
 #include "ToviKit/Model/Rect.h"
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractNativeEventFilter>
+#include <QPoint>
 #include <QRegion>
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -15,36 +19,85 @@ struct xcb_connection_t;
 
 namespace tovi {
 
-// Watches what is drawn on the screen (the Damage extension on the root window) from the
-// moment it is made: what our hidden windows uncovered has been drawn again, by the
-// server's window backgrounds, the programs underneath or a compositor's next frame, once
-// the drawing has covered it. Reads the events of the application's X connection. GUI
-// thread.
+// Watches what windows of ours leave to be drawn again when they go off the screen, from
+// before they go: done once every program whose window they uncovered has drawn it again.
+// Reads the events of the application's X connection. GUI thread.
 //
-//   RepaintWatch watch;
+// Without a compositor the X server fills an uncovered window with its background at once
+// and asks its program to draw it (Expose); a program is slow to do so on a loaded machine,
+// and its background is a flat box meanwhile. The watch hears the same requests (it asks
+// the server for them too) and waits for drawing that follows each (the Damage extension
+// on the root window). With a compositor no program is asked: the compositor draws its
+// next frame, and the watch waits for drawing after our window went.
+//
+//   RepaintWatch watch(areas);   // while our windows still cover `areas`
 //   hide(windows);
-//   co_await watch.until(uncovered, std::chrono::milliseconds(50));
+//   co_await watch.until(areas, RepaintWatch::patience);
 class RepaintWatch : public QAbstractNativeEventFilter {
  public:
-  // Watches the application's connection; without the extension every wait takes its bound.
-  RepaintWatch();
+  // How long, at most, a grab waits for what our windows uncovered to be drawn again: a
+  // program that never draws what it is asked to costs this much.
+  static constexpr std::chrono::milliseconds patience{2000};
+  // A program that drew part of what it was asked to and then stopped for this long is
+  // taken to be done: some draw only what differs from their window's background.
+  static constexpr std::chrono::milliseconds settle{100};
+
+  // Watches `areas` (root pixels) on the application's connection, on which windows of
+  // ours are about to leave the screen. Without the Damage extension every wait takes its
+  // bound.
+  explicit RepaintWatch(const std::vector<Rect>& areas);
   ~RepaintWatch() override;
   RepaintWatch(const RepaintWatch&) = delete;
   RepaintWatch& operator=(const RepaintWatch&) = delete;
 
-  // Done when drawing since the watch began has covered all of `areas` (root pixels), or
-  // after `bound`; true for the former.
+  // Done when what went uncovered of `areas` (root pixels, within those of the watch)
+  // since the watch began has been drawn again by whoever was to draw it, or after
+  // `bound`; true for the former. Windows that go must have gone before the call.
   QCoro::Task<bool> until(const std::vector<Rect>& areas, std::chrono::milliseconds bound);
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
  private:
+  // What one program (or the compositor) has been asked to draw again, in root pixels.
+  struct Asked {
+    QRegion region;
+    QRegion undrawn;
+    // When it last drew in `region`; none before it began.
+    std::optional<Async::TimePoint> drewAt;
+  };
+
+  // Asks for the Expose events of every window under the areas whose program draws it.
+  void hearExposures();
+  // Notes the top-level windows of ours over the areas, whose going a compositor redraws.
+  void noteOurTopLevels();
+  // Hears `window`'s events of `mask` too, as long as the watch lives.
+  void listen(std::uint32_t window, std::uint32_t mine, std::uint32_t mask);
+  void asked(std::uint32_t key, const QRegion& region);
+  // None when everything asked for within `within` is drawn (or its drawing has settled),
+  // else when to look again (the far future while someone has not begun to draw).
+  std::optional<Async::TimePoint> pending(const QRegion& within, Async::TimePoint now) const;
+  void changed() { changed_.request_stop(); }
+
   xcb_connection_t* connection_;
+  QRegion areas_;
+  // There is something to watch and no Damage extension to watch it with.
+  bool blind_ = false;
   std::uint32_t damage_ = 0;
   std::uint8_t notifyEvent_ = 0;
-  QRegion drawn_;
-  QRegion awaited_;
-  std::stop_source covered_;
+  // The window our marker events go to, and the marker's type.
+  std::uint32_t markerWindow_ = 0;
+  std::uint32_t markerType_ = 0;
+  std::uint32_t markersSent_ = 0;
+  std::uint32_t markersSeen_ = 0;
+  // Windows whose exposures are heard, with their contents' origin on the root.
+  std::map<std::uint32_t, QPoint> exposable_;
+  // Our top-level windows over the areas, with the part of the areas each covers.
+  std::map<std::uint32_t, QRegion> ours_;
+  // Event masks of ours changed on others' windows, as they were.
+  std::map<std::uint32_t, std::uint32_t> listening_;
+  // By the window asked to draw (with a compositor: the top-level that went).
+  std::map<std::uint32_t, Asked> asked_;
+  std::stop_source changed_;
 };
 
 }  // namespace tovi

@@ -116,14 +116,16 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::grab(Display display, Rect poi
   for (const ShareableWindow& w : leftOut(content.value()))
     if (w.topLevelPixelFrame.intersects(pixels)) over.push_back(w);
 
-  // What the hidden windows uncover of the grabbed part has to be drawn again first.
+  // What the hidden windows uncover of the grabbed part has to be drawn again first, by the
+  // programs whose windows lie there. Nothing of ours over it: nothing to wait for.
   std::vector<Rect> uncovered;
   for (const ShareableWindow& w : over) uncovered.push_back(w.topLevelPixelFrame.intersected(pixels));
   std::optional<RepaintWatch> repaints;
-  if (!over.empty()) repaints.emplace();
+  if (!over.empty()) repaints.emplace(uncovered);
   OwnWindows hidden = co_await OwnWindows::hide(std::move(over));
-  if (!hidden.empty()) co_await repaints->until(uncovered, panelRepaintWait);
+  if (!hidden.empty()) co_await repaints->until(uncovered, RepaintWatch::patience);
   CaptureResult<QImage> image = x11_.grab(pixels);
+  repaints.reset();
   co_await hidden.show();
   if (image && showsCursor) {
     if (const auto cursor = x11_.cursor()) {

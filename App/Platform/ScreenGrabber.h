@@ -44,9 +44,10 @@ struct ContentFilter {
 // On X11 a grab of the screen shows every window on it. Of the windows a display or filter
 // capture leaves out, those of this process over the grabbed part (panels, pins, ordinary
 // windows) are hidden for the moment of the grab and put back as they were after it (see
-// OwnWindows); windows of other programs (desktop icons, notifications, another process of
-// this application) cannot be left out. Areas are clipped to their display; images are
-// opaque RGB32 in sRGB (see X11Grabber).
+// OwnWindows); the grab waits until what they uncovered is drawn again (see RepaintWatch),
+// and without such windows it does not wait at all. Windows of other programs (desktop
+// icons, notifications, another process of this application) cannot be left out. Areas are
+// clipped to their display; images are opaque RGB32 in sRGB (see X11Grabber).
 class ScreenGrabber {
  public:
   struct Options {
@@ -72,10 +73,8 @@ class ScreenGrabber {
     double scale = 1;
   };
 
-  // How long, at most, the grab waits for what our hidden windows uncovered to be drawn
-  // again (see RepaintWatch); how long clients get to repaint what a window redirected
-  // off-screen had covered, before the grab.
-  static constexpr std::chrono::milliseconds panelRepaintWait{50};
+  // How long clients get to repaint what a window redirected off-screen had covered,
+  // before the grab.
   static constexpr std::chrono::milliseconds windowRepaintWait{150};
 
   // Grabs through `x11` (not owned).

@@ -49,6 +49,13 @@ xcb_get_property_cookie_t askValues32(xcb_connection_t* c, xcb_window_t window, 
   return xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
 }
 
+bool compositorRunning(xcb_connection_t* c) {
+  if (!c || xcb_connection_has_error(c)) return false;
+  const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      c, xcb_get_selection_owner(c, atoms(c, {"_NET_WM_CM_S0"}).front()), nullptr));
+  return owner && owner->owner != XCB_NONE;
+}
+
 QString errorName(const xcb_generic_error_t* error) {
   static constexpr std::array<const char*, 18> names{
       "Success",   "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",

@@ -41,6 +41,10 @@ std::vector<std::uint32_t> values32(const xcb_get_property_reply_t* reply);
 // Asks for a 32-bit list property of up to 4096 items.
 xcb_get_property_cookie_t askValues32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
 
+// True when a compositing manager runs (someone owns _NET_WM_CM_S0): windows are then kept
+// off-screen all the time and their contents are always complete.
+bool compositorRunning(xcb_connection_t* c);
+
 // The name of an X error code ("BadMatch"), for the failures the user may see.
 QString errorName(const xcb_generic_error_t* error);
 

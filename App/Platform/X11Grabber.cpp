@@ -299,13 +299,7 @@ std::optional<X11Grabber::Cursor> X11Grabber::cursor() const {
   return Cursor{image.copy(), Point{double(reply->x - reply->xhot), double(reply->y - reply->yhot)}};
 }
 
-bool X11Grabber::compositorRunning() const {
-  if (!connection_ || xcb_connection_has_error(connection_)) return false;
-  const xcb_atom_t selection = X11::atoms(connection_, {"_NET_WM_CM_S0"}).front();
-  const X11::Reply<xcb_get_selection_owner_reply_t> owner(
-      xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-  return owner && owner->owner != XCB_NONE;
-}
+bool X11Grabber::compositorRunning() const { return X11::compositorRunning(connection_); }
 
 X11Grabber::Redirection::Redirection(Redirection&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)), window_(other.window_) {}

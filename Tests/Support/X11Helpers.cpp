@@ -164,6 +164,22 @@ bool lacks(const QImage& image, QRgb colour) {
   return true;
 }
 
+::testing::AssertionResult samePixels(const QImage& seen, const QImage& expected) {
+  if (seen.size() != expected.size())
+    return ::testing::AssertionFailure() << "the size is " << seen.width() << "x" << seen.height() << ", not "
+                                         << expected.width() << "x" << expected.height();
+  int differing = 0;
+  QPoint first;
+  for (int y = 0; y < seen.height(); ++y)
+    for (int x = 0; x < seen.width(); ++x)
+      if ((seen.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff) && differing++ == 0)
+        first = {x, y};
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ, the first at " << first.x() << "," << first.y() << ": " << std::hex
+         << (seen.pixel(first) & 0xffffff) << " instead of " << (expected.pixel(first) & 0xffffff);
+}
+
 QString xdotool(const QStringList& arguments) {
   QProcess tool;
   tool.start(QStringLiteral("xdotool"), arguments);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -54,6 +56,9 @@ void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifier
 bool uniform(const QImage& image, const QRect& area, QRgb colour);
 // Whether no pixel of the image is `colour`.
 bool lacks(const QImage& image, QRgb colour);
+// Whether two grabs show the same colours pixel for pixel (alpha and colour space aside);
+// else how many pixels differ, and the first of them with both colours.
+::testing::AssertionResult samePixels(const QImage& seen, const QImage& expected);
 
 // Runs xdotool with `arguments`; its standard output.
 QString xdotool(const QStringList& arguments);

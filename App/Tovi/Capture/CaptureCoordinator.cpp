@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <optional>
+#include <vector>
 
 namespace tovi {
 
@@ -138,29 +140,34 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
         frozen.erase(display.id);
     }
   }
-  const SelectionOutcome outcome = co_await select(purpose, frozen, windowMode);
-  if (const auto error = co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly))
+  std::optional<RepaintWatch> overlayGone;
+  const SelectionOutcome outcome =
+      co_await select(purpose, frozen, windowMode, content->displays, overlayGone);
+  if (const auto error =
+          co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly, *overlayGone))
     report(*error);
   finished();
 }
 
 QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpose, const FrozenImages& frozen,
-                                                         bool windowMode) {
+                                                         bool windowMode,
+                                                         const std::vector<Display>& displays,
+                                                         std::optional<RepaintWatch>& overlayGone) {
   auto wait = std::make_shared<OutcomeWait>();
   session_ = services_.makeSelection(purpose, frozen, prefs_.freezeScreen(), windowMode,
                                      [wait](const SelectionOutcome& outcome) { wait->set(outcome); });
   session_->begin();
+  // The overlay leaves the screen the moment the selection ends, before its outcome comes
+  // back: what it uncovers is watched from now on.
+  std::vector<Rect> covered;
+  for (const Display& display : displays) covered.push_back(display.pixelFrame);
+  overlayGone.emplace(covered);
   co_return co_await OutcomeAwaiter{wait.get()};
 }
 
-QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(SelectionOutcome outcome,
-                                                                    const FrozenImages& frozen,
-                                                                    const ShareableContent& content,
-                                                                    std::optional<QString> app,
-                                                                    bool clipboardOnly) {
-  // What the overlay covered is drawn again once it is off the screen: a live grab waits
-  // for that drawing, watched from before the overlay closes.
-  RepaintWatch overlayGone;
+QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
+    SelectionOutcome outcome, const FrozenImages& frozen, const ShareableContent& content,
+    std::optional<QString> app, bool clipboardOnly, RepaintWatch& overlayGone) {
   session_.reset();
 
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
@@ -300,7 +307,7 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::grabLive(Display display,
   if (overlayGone) {
     const std::vector<Rect> covered{
         rect ? ScreenGrabber::pixelRect(display, *rect).intersected(display.pixelFrame) : display.pixelFrame};
-    co_await overlayGone->until(covered, liveGrabWait);
+    co_await overlayGone->until(covered, RepaintWatch::patience);
   }
   co_return co_await services_.grab(std::move(display), rect, grabOptions());
 }

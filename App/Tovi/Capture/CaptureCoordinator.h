@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovi {
 
@@ -132,19 +133,20 @@ class CaptureCoordinator {
   // The selection overlay is open.
   bool isSelecting() const { return session_ != nullptr; }
 
-  // How long a live grab that follows the overlay waits at most for the screen the overlay
-  // covered to be drawn again.
-  static constexpr std::chrono::milliseconds liveGrabWait{40};
   // Pixels per point of a display that no screen shows.
   static constexpr double fallbackScale = 2.0;
 
  private:
   QCoro::Task<> selectionTask(SelectionPurpose purpose, bool windowMode, bool clipboardOnly,
                               std::optional<QString> app);
-  QCoro::Task<SelectionOutcome> select(SelectionPurpose purpose, const FrozenImages& frozen, bool windowMode);
+  // The selection's outcome; `overlayGone` watches what the overlay over `displays` covers
+  // from while it is up (the live screen once it has gone is what a live grab takes).
+  QCoro::Task<SelectionOutcome> select(SelectionPurpose purpose, const FrozenImages& frozen, bool windowMode,
+                                       const std::vector<Display>& displays,
+                                       std::optional<RepaintWatch>& overlayGone);
   QCoro::Task<std::optional<CaptureError>> handle(SelectionOutcome outcome, const FrozenImages& frozen,
                                                   const ShareableContent& content, std::optional<QString> app,
-                                                  bool clipboardOnly);
+                                                  bool clipboardOnly, RepaintWatch& overlayGone);
   QCoro::Task<> screenTask(int delay, bool clipboardOnly, std::optional<QString> app);
   // Grabs `rect` of the display `displayID` names (none: the display under the pointer,
   // else the first) at once and delivers it.
@@ -158,7 +160,7 @@ class CaptureCoordinator {
   QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen,
                                                RepaintWatch& overlayGone);
   // A live grab of the display (or `rect` of it); with `overlayGone` (watching since before
-  // the overlay closed), once that part has been drawn again, at most `liveGrabWait`.
+  // the overlay closed), once that part has been drawn again, at most RepaintWatch::patience.
   QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect,
                                               RepaintWatch* overlayGone);
   ScreenGrabber::Options grabOptions() const;

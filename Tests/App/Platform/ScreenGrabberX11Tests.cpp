@@ -7,6 +7,7 @@
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
 
+#include "Support/LatePainter.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
 
@@ -21,6 +22,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -253,6 +256,47 @@ TEST(ScreenGrabberOnX11, LeavesOurWindowsOutAndPutsThemBack) {
   EXPECT_EQ(contents(*toast), toastArea);
   EXPECT_EQ(contents(*editor), editorArea);
   EXPECT_EQ(editor->frameGeometry(), editorFrame);
+}
+
+// Another program under our window draws what the window uncovered only some time after
+// the server asked it to, showing a flat background meanwhile: every grab that takes our
+// window off waits for that drawing.
+TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain) {
+  const Rect under(500, 250, 400, 300);
+  test::LatePainter painter(under, test::LatePainter::stripes({400, 300}), 0x808080,
+                            std::chrono::milliseconds(250));
+  ASSERT_TRUE(test::waitUntil([&] { return painter.drawings() == 1; }));
+  const QRect area = under.toQRectF().toRect();
+  QImage reference;
+  ASSERT_TRUE(test::waitUntil([&] {
+    reference = test::RawClient().grab(area);
+    return bool(test::samePixels(reference, test::LatePainter::stripes({400, 300})));
+  }));
+  const auto toast = filled(QColor(blue));
+  FloatingPanels::setUp(toast.get());
+  toast->setGeometry(600, 320, 200, 120);
+  toast->show();
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == blue; }));
+  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  ASSERT_TRUE(content.ok());
+  const ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(screen(), content.value(), false);
+
+  const auto display = [] {
+    return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {}));
+  };
+  const auto part = [&] { return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), under, {})); };
+  const auto through = [&] { return QCoro::waitFor(ScreenGrabber::shared().capture(filter, under)); };
+  for (const auto& [grab, origin] :
+       {std::pair<std::function<CaptureResult<QImage>()>, QPoint>{display, {0, 0}},
+        {part, area.topLeft()},
+        {through, area.topLeft()}}) {
+    const int drawn = painter.drawings();
+    const CaptureResult<QImage> image = grab();
+    ASSERT_TRUE(image.ok());
+    EXPECT_TRUE(test::samePixels(image->copy(area.translated(-origin)), reference));
+    EXPECT_EQ(painter.drawings(), drawn + 1);
+    EXPECT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == blue; })) << "our window is back";
+  }
 }
 
 TEST(ScreenGrabberOnX11, TakesOnlyOurWindowsOverTheGrabbedPartOff) {

@@ -1,5 +1,5 @@
 // The capture coordinator over scripted services: every service call is written to a log
-// ("grab 1 whole after 40ms", "deliver sound=1 clipboard=0") that the tests compare.
+// ("grab 1 whole after 0ms", "deliver sound=1 clipboard=0") that the tests compare.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
 #include "Platform/Async.h"
@@ -268,13 +268,13 @@ TEST_F(CaptureCoordinatorTest, OutcomeActionAndFreezeTable) {
        Outcome::Area{1, area, Action::capture()},
        false,
        {},
-       QStringList{"grab 1 10.5,20,100,50 after 40ms"} + areaDelivered,
+       QStringList{"grab 1 10.5,20,100,50 after 0ms"} + areaDelivered,
        true},
       {"area capture, frozen grab failed",
        Outcome::Area{1, area, Action::capture()},
        true,
        {1},
-       QStringList{"grab 1 10.5,20,100,50 after 40ms"} + areaDelivered,
+       QStringList{"grab 1 10.5,20,100,50 after 0ms"} + areaDelivered,
        true},
       {"area text", Outcome::Area{1, area, Action::text()}, true, {}, {"text 200x100"}, true},
       {"area pin",
@@ -317,14 +317,14 @@ TEST_F(CaptureCoordinatorTest, OutcomeActionAndFreezeTable) {
        Outcome::FullScreen{2, Action::capture()},
        false,
        {},
-       {"grab 2 whole after 40ms", "item screen 1 1920x1080 app=front", "deliver sound=1 clipboard=0"},
+       {"grab 2 whole after 0ms", "item screen 1 1920x1080 app=front", "deliver sound=1 clipboard=0"},
        false},
       {"screen text, frozen", Outcome::FullScreen{2, Action::text()}, true, {}, {"text 1920x1080"}, false},
       {"screen text, live",
        Outcome::FullScreen{2, Action::text()},
        false,
        {},
-       {"grab 2 whole after 40ms", "text 1920x1080"},
+       {"grab 2 whole after 0ms", "text 1920x1080"},
        false},
       {"screen pin",
        Outcome::FullScreen{1, Action::pin()},
@@ -388,7 +388,7 @@ TEST_F(CaptureCoordinatorTest, OutcomeActionAndFreezeTable) {
        Outcome::Window{99, 1, gone, Action::capture()},
        false,
        {},
-       {"grab 1 5,6,300,200 after 40ms", "item area 2 600x400 app=front", "deliver sound=1 clipboard=0"},
+       {"grab 1 5,6,300,200 after 0ms", "item area 2 600x400 app=front", "deliver sound=1 clipboard=0"},
        true},
       {"window gone, timer",
        Outcome::Window{99, 1, gone, Action::timer(2)},

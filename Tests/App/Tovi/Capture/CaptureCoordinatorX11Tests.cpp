@@ -8,9 +8,12 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Pin/PinWindow.h"
 #include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/LatePainter.h"
+#include "Support/ProcessorLoad.h"
 #include "Support/RawWindows.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -20,17 +23,40 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
+#include <QThread>
 #include <QWindow>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace tovi {
 namespace {
 
 constexpr std::uint32_t foreignColour = 0x3C8CDC;
+
+// Another program's window away from the fixture's, that draws its stripes only some time
+// after the server asked it to, showing grey meanwhile.
+const Rect lateFrame(1050, 100, 480, 320);
+constexpr std::chrono::milliseconds lateDelay(250);
+
+QImage rootGrab(const QRect& area) {
+  const CaptureResult<QImage> shot = X11Grabber::application().grab(Rect::fromQRectF(QRectF(area)));
+  return shot.ok() ? shot.value() : QImage();
+}
+
+// The late program's window as it looks on the screen once drawn.
+QImage drawn(const test::LatePainter& painter) {
+  QImage shown;
+  EXPECT_TRUE(test::waitUntil([&] {
+    shown = rootGrab(lateFrame.toQRectF().toRect());
+    return painter.drawings() > 0 && test::samePixels(shown, test::LatePainter::stripes(shown.size()));
+  })) << "the stripes never showed";
+  return shown;
+}
 
 class CaptureCoordinatorOnX11 : public ::testing::Test {
  protected:
@@ -107,6 +133,67 @@ TEST_F(CaptureCoordinatorOnX11, AnAreaDraggedOverAWindowIsDeliveredWithItsPixels
     ASSERT_TRUE(last);
     EXPECT_EQ(last->rect.size, Size(120, 80));
   }
+}
+
+// Closing the overlay uncovers the program's window: a live area waits for its drawing.
+TEST_F(CaptureCoordinatorOnX11, ALiveAreaShowsAWindowThatDrawsItselfLate) {
+  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()),
+                            0x808080, lateDelay);
+  const QImage reference = drawn(painter);
+  prefs->setFreezeScreen(false);
+  coordinator->start(SelectionPurpose::screenshot, false);
+  waitForOverlay();
+  const QPoint from(1110, 140);
+  test::drag(from, from + QPoint(300, 200));
+  ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }));
+  ASSERT_EQ(delivered.size(), 1u);
+  const QImage& image = delivered.front().item->original;
+  ASSERT_EQ(image.size(), QSize(300, 200));
+  EXPECT_TRUE(test::samePixels(image, reference.copy(60, 40, 300, 200)));
+}
+
+// The issue a user meets on a busy machine: a pin over another program's window, and the
+// screen captured. The pin is taken off for the grab and the program is slow to draw what
+// it uncovered; every capture still shows the program's own picture there, never its flat
+// background, and the pin is back after each.
+TEST_F(CaptureCoordinatorOnX11, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAgain) {
+  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()),
+                            0x808080, lateDelay);
+  const QImage reference = drawn(painter);
+
+  constexpr QRgb pinColour = 0xffe0c020;
+  QImage picture(240, 160, QImage::Format_RGB32);
+  picture.fill(pinColour);
+  const auto item = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
+                                                  QDateTime::currentDateTime());
+  auto* pin = new PinWindow(item, picture, Rect(1170, 180, 240, 160), {});
+  pin->setAttribute(Qt::WA_DeleteOnClose);
+  pin->show();
+  const QRect pinned(1170, 180, 240, 160);
+  const auto pinShows = [&] {
+    const QImage inside = rootGrab(pinned.adjusted(6, 6, -6, -6));
+    return !inside.isNull() && test::uniform(inside, inside.rect(), pinColour);
+  };
+  ASSERT_TRUE(test::waitUntil(pinShows)) << "the pin never showed";
+  const QRect covered = pin->frameGeometry();
+  ASSERT_TRUE(lateFrame.toQRectF().toRect().contains(covered));
+
+  const test::ProcessorLoad load;
+  ASSERT_EQ(load.running(), QThread::idealThreadCount());
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    delivered.clear();
+    const int drawings = painter.drawings();
+    coordinator->captureScreen(0, false);
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }, 60000));
+    const QImage& screen = delivered.front().item->original;
+    EXPECT_TRUE(test::samePixels(screen.copy(covered),
+                                 reference.copy(covered.translated(-lateFrame.origin.toQPointF().toPoint()))))
+        << "drawn " << painter.drawings() - drawings << " times since";
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_TRUE(test::waitUntil(pinShows, 60000)) << "the pin is not back";
+  }
+  pin->close();
 }
 
 // Without a compositing manager a clear overlay shows black: a selection that does not
