@@ -367,7 +367,8 @@ RecordingWindows& recordingWindows() {
 
 RecordingController& RecordingController::shared() {
   static RecordingWindows* const windows = &recordingWindows();
-  static KeystrokeOverlay* const keys = new KeystrokeOverlay;
+  static KeystrokeOverlay* const keys = new KeystrokeOverlay(
+      [](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); });
   RecordingController::Services s{deliverFinished, report};
   s.showBorder = [](const RecordTarget& target) { windows->showBorder(target); };
   s.showPanel = [] { windows->showPanel(RecordingController::shared()); };

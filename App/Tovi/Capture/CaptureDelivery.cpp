@@ -36,20 +36,25 @@ QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
   co_await redactIfAsked(item);
   services_.copy(*item);
   services_.addToHistory(item);
-  toastCopied();
+  toastCopied(*item);
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   co_await redactIfAsked(item);
   if (prefs_.afterCopy()) services_.copy(*item);
+  // Whether a message of the delivery's own says what became of the capture.
+  bool told = false;
   if (prefs_.afterSave()) {
-    const auto saved = services_.save(item, !prefs_.afterQuickAccess());
+    const bool announce = !prefs_.afterQuickAccess();
+    const auto saved = services_.save(item, announce);
+    told = announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
       services_.toast(tr("The capture was not saved"),
-                      sentence(error.errorDescription()) + QLatin1Char(' ') +
-                          tr("Choose another folder in Settings › General."),
+                      item->withWhyCutShort(sentence(error.errorDescription()) + QLatin1Char(' ') +
+                                            tr("Choose another folder in Settings › General.")),
                       QStringLiteral("exclamationmark.triangle.fill"), 7);
+      told = true;
       services_.log(QStringLiteral("Pictavo save failed: SaveError(folder: \"%1\", reason: \"%2\")")
                         .arg(error.folder, error.reason));
     }
@@ -59,16 +64,22 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     services_.openEditor(item);
   else if (prefs_.afterQuickAccess())
     services_.showThumbnail(item);
-  else if (prefs_.afterCopy() && !prefs_.afterSave())
-    toastCopied();
+  else if (prefs_.afterCopy() && !prefs_.afterSave()) {
+    toastCopied(*item);
+    told = true;
+  }
+  // A recording cut short is delivered as far as it got; with no message of the
+  // delivery's own, one says why it is short.
+  if (item->cutShort && !told)
+    services_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {
   if (prefs_.autoRedact() && !item->isVideo()) co_await services_.redact(item);
 }
 
-void CaptureDelivery::toastCopied() {
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+void CaptureDelivery::toastCopied(const CaptureItem& item) {
+  services_.toast(tr("Copied to the clipboard"), item.cutShort, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
 }  // namespace tovi

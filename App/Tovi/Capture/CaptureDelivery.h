@@ -56,7 +56,8 @@ class CaptureDelivery {
   QCoro::Task<> normalTask(Item item);
   // Hides sensitive text when the preference is on and the item is a still.
   QCoro::Task<> redactIfAsked(const Item& item);
-  void toastCopied();
+  // Says the capture was copied, and why a recording cut short is short.
+  void toastCopied(const CaptureItem& item);
 
   Services services_;
   Preferences& prefs_;

@@ -52,6 +52,10 @@ CaptureItem::CaptureItem(CaptureKind kind, const QImage& image, double pixelScal
   document.pixelScale = this->pixelScale;
 }
 
+QString CaptureItem::withWhyCutShort(const QString& detail) const {
+  return cutShort ? detail + QLatin1Char('\n') + *cutShort : detail;
+}
+
 bool CaptureItem::isVideo() const { return videoURL || gifURL; }
 
 std::optional<QString> CaptureItem::recordingFile() const {

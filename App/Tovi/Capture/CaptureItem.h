@@ -55,6 +55,9 @@ class CaptureItem {
   std::optional<QString> gifURL;
   // Seconds of video; 0 for stills.
   double duration = 0;
+  // For a recording that ended before it was stopped (its window closed, the disk full):
+  // why, as a sentence for the user.
+  std::optional<QString> cutShort;
   // The item's row in the capture history, once it has one.
   std::optional<QString> historyID;
   // The file last saved (save, Save As, smart rename), and the file counter its name used.
@@ -63,6 +66,9 @@ class CaptureItem {
   // The title smart naming found for the content.
   std::optional<QString> smartTitle;
 
+  // A message's detail line followed, for a recording cut short, by a line saying why:
+  // the messages about such a recording tell the user why it is short.
+  QString withWhyCutShort(const QString& detail) const;
   // A video or GIF file is set, whatever the kind says.
   bool isVideo() const;
   // The file a recording is saved from: a GIF recording's GIF, else its movie, else

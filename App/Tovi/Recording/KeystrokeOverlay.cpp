@@ -1,5 +1,6 @@
 #include "Tovi/Recording/KeystrokeOverlay.h"
 
+#include "Platform/ActiveWindow.h"
 #include "Platform/DisplayGeometry.h"
 #include "Platform/KeyMonitor.h"
 #include "Tovi/Recording/KeystrokeView.h"
@@ -24,7 +25,7 @@ Rect screenFrame(const Display& display) {
 
 }  // namespace
 
-KeystrokeOverlay::KeystrokeOverlay() = default;
+KeystrokeOverlay::KeystrokeOverlay(IsHotkey isHotkey) : isHotkey_(std::move(isHotkey)) {}
 
 KeystrokeOverlay::~KeystrokeOverlay() = default;
 
@@ -38,7 +39,10 @@ void KeystrokeOverlay::start() {
   monitor_ = KeyMonitor::start();
   if (!monitor_) return;
   QObject::connect(monitor_.get(), &KeyMonitor::pressed, monitor_.get(),
-                   [this](std::uint32_t keysym, std::uint16_t modifiers) { model_.show(describe(keysym, modifiers)); });
+                   [this](std::uint32_t keysym, std::uint16_t modifiers, std::uint32_t key) {
+                     if (ActiveWindow::keyboardIsOurs() || (isHotkey_ && isHotkey_(key, modifiers))) return;
+                     model_.show(describe(keysym, modifiers));
+                   });
 }
 
 void KeystrokeOverlay::stop() {

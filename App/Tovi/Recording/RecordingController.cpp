@@ -257,12 +257,12 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   item->videoURL = file;
   item->gifURL = gif;
   item->duration = duration;
+  // A recording cut short (a full disk, a closed window) is kept as far as it got; its
+  // delivery tells the user why it is short, not that it failed.
+  if (failure_) item->cutShort = failure_->errorDescription();
   setState({State::Kind::idle, {}});
   Sound::playShutter(prefs_);
   services_.deliver(item, false);
-  // A recording cut short (a full disk, a closed window) is kept as far as it got, and
-  // the user learns why it is short.
-  if (failure_) services_.report(*failure_);
 }
 
 void RecordingController::recordingFinished(std::optional<CaptureError> error) {

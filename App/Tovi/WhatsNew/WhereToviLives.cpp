@@ -73,6 +73,13 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
   pairs->addStretch();
   texts->addLayout(pairs);
   row->addLayout(texts, 1);
+
+  // A shortcut recorded or switched off in the settings, or the other scheme taken on.
+  connect(&preferences, &Preferences::changed, this, [this, &preferences](Preferences::Setting setting) {
+    if (setting != Preferences::Setting::hotkeyOverrides && setting != Preferences::Setting::useStandardKeysStored)
+      return;
+    for (std::size_t i = 0; i < actions.size(); ++i) caps_[i]->setCombo(preferences.combo(actions[i]));
+  });
 }
 
 KeycapsView* WhereToviLives::caps(HotkeyAction action) const {

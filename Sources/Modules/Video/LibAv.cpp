@@ -2,7 +2,13 @@
 
 #include <QFile>
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace tovi::LibAv {
 
@@ -167,6 +173,17 @@ AVStream* firstVideoStream(const AVFormatContext* input) {
     }
   }
   return nullptr;
+}
+
+int quarterTurns(const AVStream* stream) {
+  const auto* matrix =
+      reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+  if (!matrix) return 0;
+  // The library gives the angle the matrix turns the picture counterclockwise.
+  const double counterclockwise = av_display_rotation_get(matrix);
+  if (std::isnan(counterclockwise)) return 0;
+  const long turns = std::lround(-counterclockwise / 90) % 4;
+  return int(turns < 0 ? turns + 4 : turns);
 }
 
 Result<CodecContext, int> openDecoder(const AVStream* stream) {

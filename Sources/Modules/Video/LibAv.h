@@ -98,6 +98,10 @@ int encodeWaiting(const EncodedStream& target, AVAudioFifo* fifo, int minimum, q
 // video stream but is no video track.
 AVStream* firstVideoStream(const AVFormatContext* input);
 
+// The clockwise quarter turns (0 to 3) that show `stream` upright, from the rotation of its
+// display matrix; 0 without one. A mirroring matrix counts for its rotation alone.
+int quarterTurns(const AVStream* stream);
+
 // A decoder for `stream`, opened, using the machine's cores; the error is the library's code.
 Result<CodecContext, int> openDecoder(const AVStream* stream);
 

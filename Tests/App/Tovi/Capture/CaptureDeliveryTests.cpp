@@ -225,6 +225,54 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
             }));
 }
 
+// A recording cut short is delivered, not reported as failed: the message the delivery
+// shows says why in its second line, and with no message of its own one says so.
+TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
+  const QString why = QStringLiteral("The recorded window was closed.");
+  const QString stoppedEarly =
+      QStringLiteral("toast The recording stopped early|The recorded window was closed.|video.fill|3");
+  const struct {
+    const char* name;
+    bool copy, save, quickAccess;
+    bool saveFails;
+    QStringList expected;
+  } cases[] = {
+      {"defaults: a thumbnail", true, true, true, false, {"copy", "save", "history", "thumbnail", stoppedEarly}},
+      {"saved and announced by the save", false, true, false, false, {"save announced", "history"}},
+      {"copied",
+       true,
+       false,
+       false,
+       false,
+       {"copy", "history", "toast Copied to the clipboard|" + why + "|doc.on.clipboard.fill|1.8"}},
+      {"not saved",
+       false,
+       true,
+       true,
+       true,
+       {"save",
+        "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
+        "Settings › General.\n" +
+            why + "|exclamationmark.triangle.fill|7",
+        "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")", "history",
+        "thumbnail"}},
+      {"nothing else at all", false, false, false, false, {"history", stoppedEarly}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs->setAfterCopy(c.copy);
+    prefs->setAfterSave(c.save);
+    prefs->setAfterQuickAccess(c.quickAccess);
+    saveFails = c.saveFails;
+    log.clear();
+    CaptureDelivery delivery = make();
+    const CaptureDelivery::Item item = recording();
+    item->cutShort = why;
+    delivery.deliver(item, false, false);
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
 // The reason and the advice are two sentences, whether or not the reason brings its own stop.
 TEST_F(DeliveryTest, TheSaveFailureToastKeepsReasonAndAdviceApart) {
   prefs->setAfterQuickAccess(false);

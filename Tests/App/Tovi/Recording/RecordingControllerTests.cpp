@@ -148,6 +148,7 @@ TEST_F(RecordingControllerTest, ARecordingIsDeliveredOnceAsARecordingWithItsFile
   EXPECT_EQ(item.videoURL, controller.fileURL());
   EXPECT_FALSE(item.gifURL);
   EXPECT_NEAR(item.duration, 0.8, 0.15);
+  EXPECT_FALSE(item.cutShort);
   // Frame 2 (0.2 s) of the clip: green 40.
   EXPECT_EQ(item.original.size(), QSize(64, 36));
   EXPECT_NEAR(QColor(item.original.pixel(32, 18)).green(), 40, 10);
@@ -303,15 +304,34 @@ TEST_F(RecordingControllerTest, WithoutItsGIFAGIFRecordingIsDeliveredAsARecordin
   EXPECT_EQ(reported.size(), 1u);
 }
 
-TEST_F(RecordingControllerTest, AStreamThatStoppedWithAnErrorIsDeliveredThenTheErrorShown) {
+TEST_F(RecordingControllerTest, AStreamThatStoppedWithAnErrorIsDeliveredSayingWhyItIsShort) {
   record();
   outputWrites();
-  const CaptureError full = CaptureError::failed(QStringLiteral("No space left on device"));
-  stream()->stopOnItsOwn(full);
+  stream()->stopOnItsOwn(CaptureError::failed(QStringLiteral("The recorded window was closed.")));
   ASSERT_TRUE(idle());
   ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(reported, std::vector<CaptureError>{full});
+  EXPECT_EQ(delivered[0]->cutShort, QStringLiteral("The recorded window was closed."));
+  EXPECT_TRUE(reported.empty()) << "a recording that was kept did not fail";
   EXPECT_EQ(log.stops, 1);
+}
+
+TEST_F(RecordingControllerTest, AnOutputErrorWithAFileIsDeliveredSayingWhyItIsShort) {
+  record();
+  outputWrites();
+  stream()->finishError = CaptureError::failed(QStringLiteral("No space left on device"));
+  controller.stop();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0]->cutShort, QStringLiteral("No space left on device"));
+  EXPECT_TRUE(reported.empty());
+
+  // The next recording starts with no failure of its own.
+  record();
+  outputWrites();
+  controller.stop();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_FALSE(delivered[1]->cutShort);
 }
 
 TEST_F(RecordingControllerTest, AFileWithoutAFrameGetsABlankSixteenByNinePoster) {

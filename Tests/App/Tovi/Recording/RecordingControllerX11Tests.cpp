@@ -288,6 +288,9 @@ TEST_F(RecordingWindowsEndToEnd, AnAreaRecordingHasItsBorderItsPanelAndTheKeysTy
   const Rect capsule(area.x() + 10, area.bottom() + 1 - 28 - 64, 420, 64);
   const auto isCapsule = [&](const Rect& frame) { return frame == capsule; };
   EXPECT_FALSE(shown(isCapsule));
+  // The key goes to another program, the recorded one: the capsule leaves out what is
+  // typed into Pictavo's own windows (a new user's welcome has the keyboard).
+  test::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(patch_)});
   QElapsedTimer recording;
   recording.start();
   test::typeKey(XK_a);

@@ -7,6 +7,7 @@
 #include "Tovi/Recording/RecordingResultView.h"
 #include "Tovi/Recording/TrimRange.h"
 
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureClipboard.h"
@@ -26,7 +27,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPalette>
 #include <QProgressBar>
+#include <QShortcut>
+#include <QSlider>
+#include <QToolButton>
 #include <QPromise>
 #include <QTemporaryDir>
 
@@ -57,11 +62,16 @@ QFuture<T> ready(T value) {
   return promise.future();
 }
 
-// A player that plays nothing: it says what it was given.
+// A player that plays nothing: it says what it was given, and keeps its sound and full
+// screen as set.
 class StandInPlayer : public MediaPlayer {
  public:
-  StandInPlayer(QString path, qint64 duration, QStringList& log) : path(std::move(path)), duration_(duration), log_(log) {
+  StandInPlayer(QString path, qint64 duration, bool sound, QStringList& log)
+      : path(std::move(path)), duration_(duration), sound_(sound), log_(log) {
     log_ << QStringLiteral("player on ") + this->path;
+    // A video's place: black.
+    widget_->setAutoFillBackground(true);
+    widget_->setPalette(QPalette(Qt::black));
   }
   ~StandInPlayer() override { delete widget_; }
   QWidget* videoWidget() override { return widget_; }
@@ -75,14 +85,39 @@ class StandInPlayer : public MediaPlayer {
   qint64 duration() const override { return duration_; }
   qint64 position() const override { return 0; }
   void setPosition(qint64) override {}
-  void setOnChange(std::function<void()>) override {}
+  bool hasAudio() const override { return sound_; }
+  double volume() const override { return volume_; }
+  void setVolume(double level) override {
+    volume_ = level;
+    changed();
+  }
+  bool isMuted() const override { return muted_; }
+  void setMuted(bool muted) override {
+    muted_ = muted;
+    changed();
+  }
+  bool isFullScreen() const override { return fullScreen_; }
+  void setFullScreen(bool fullScreen) override {
+    fullScreen_ = fullScreen;
+    changed();
+  }
+  void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
 
   QString path;
 
  private:
+  void changed() {
+    if (onChange_) onChange_();
+  }
+
   QWidget* widget_ = new QWidget;
   qint64 duration_;
+  bool sound_;
+  double volume_ = 1;
+  bool muted_ = false;
+  bool fullScreen_ = false;
   bool playing_ = false;
+  std::function<void()> onChange_;
   QStringList& log_;
 };
 
@@ -164,7 +199,7 @@ class RecordingResultTest : public ::testing::Test {
     s.historyFolder = [this] { return historyFolder(); };
     s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
       if (!playerLoads) return nullptr;
-      return std::make_unique<StandInPlayer>(path, 4000, log);
+      return std::make_unique<StandInPlayer>(path, 4000, withSound, log);
     };
     s.title = [](const CaptureItem&) { return QStringLiteral("Recording title"); };
     s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
@@ -220,6 +255,7 @@ class RecordingResultTest : public ::testing::Test {
   QStringList log;
   int count = 0;
   bool playerLoads = true;
+  bool withSound = false;
   bool holdTrim = false;
   bool holdGIF = false;
   bool gifFails = false;
@@ -325,6 +361,64 @@ TEST_F(RecordingResultTest, TheBarHoldsItsElementsInOrderByKind) {
     EXPECT_TRUE(view->model().sizeText().endsWith(ByteCountFormatter::file(bytes))) << view->model().sizeText().toStdString();
     view->close();
   }
+}
+
+// The player's own controls: the sound's mute and level only for a recording with sound,
+// and the full-screen toggle, whose Escape works only while the video is on its own.
+TEST_F(RecordingResultTest, ThePlayerHasSoundControlsForARecordingWithSoundAndAFullScreenToggle) {
+  for (const bool sound : {false, true}) {
+    SCOPED_TRACE(sound);
+    withSound = sound;
+    const Item item = recording();
+    RecordingResultView* view = open(item);
+    ASSERT_NE(view, nullptr);
+    MediaPlayer& player = *view->model().player();
+    auto* mute = view->findChild<QToolButton*>(QStringLiteral("mute"));
+    auto* volume = view->findChild<QSlider*>(QStringLiteral("volume"));
+    auto* fullScreen = view->findChild<QToolButton*>(QStringLiteral("fullScreen"));
+    ASSERT_TRUE(mute && volume && fullScreen);
+    EXPECT_EQ(!mute->isHidden(), sound);
+    EXPECT_EQ(!volume->isHidden(), sound);
+    EXPECT_FALSE(fullScreen->isHidden());
+    EXPECT_EQ(volume->value(), 100);
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute"));
+
+    mute->click();
+    EXPECT_TRUE(player.isMuted());
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute"));
+    mute->click();
+    EXPECT_FALSE(player.isMuted());
+    volume->setValue(35);
+    EXPECT_DOUBLE_EQ(player.volume(), 0.35);
+    // Set elsewhere, the slider follows.
+    player.setVolume(0.8);
+    EXPECT_EQ(volume->value(), 80);
+
+    auto* escape = view->findChild<QShortcut*>();
+    ASSERT_NE(escape, nullptr);
+    EXPECT_FALSE(escape->isEnabled()) << "Escape is the window's own until the video is full screen";
+    fullScreen->click();
+    EXPECT_TRUE(player.isFullScreen());
+    EXPECT_TRUE(escape->isEnabled());
+    emit escape->activated();
+    EXPECT_FALSE(player.isFullScreen());
+    EXPECT_FALSE(escape->isEnabled());
+    view->close();
+  }
+}
+
+// The player with its controls, for a recording with sound, as a person has judged it.
+TEST_F(RecordingResultTest, ThePlayerAndItsControlsLookAsDrawnBefore) {
+  withSound = true;
+  const Item item = recording();
+  RecordingResultView* view = open(item);
+  ASSERT_NE(view, nullptr);
+  view->resize(RecordingResultView::minimumWidth, RecordingResultView::minimumHeight);
+  QCoreApplication::processEvents();
+  const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("result-player-controls.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("recording-result-player-controls")));
+  view->close();
 }
 
 TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTheWholeRecording) {

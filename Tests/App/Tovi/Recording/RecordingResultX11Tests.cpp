@@ -20,11 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -186,6 +190,46 @@ TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
   view->model().endTrim(false);
   view->close();
   EXPECT_FALSE(player->isPlaying());
+}
+
+// The full-screen toggle shows the video alone on the whole screen; Escape brings it back
+// into the window.
+TEST_F(RecordingResultWindow, TheVideoGoesFullScreenAndEscapeBringsItBack) {
+  if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  const Item item = clip(3);
+  controller->open(item);
+  RecordingResultView* view = controller->window(item->id);
+  ASSERT_NE(view, nullptr);
+  MediaPlayer* player = view->model().player();
+  ASSERT_NE(player, nullptr);
+  QWidget* video = player->videoWidget();
+  ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
+  const QRect screen = view->screen()->geometry();
+
+  view->findChild<QToolButton*>(QStringLiteral("fullScreen"))->click();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return player->isFullScreen() && video->isWindow() && QRect(video->mapToGlobal(QPoint()), video->size()) == screen;
+  })) << "the video never filled the screen";
+  player->play();
+  // What the X server shows: the clip over the whole screen, the window's bar nowhere.
+  test::RawClient client;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QImage shown = client.grab(screen);
+    return count(shown, red) > screen.width() * screen.height() / 8 &&
+           count(shown, green) > screen.width() * screen.height() / 8;
+  }));
+  player->pause();
+
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (!video->isActiveWindow()) video->activateWindow();
+    return video->isActiveWindow();
+  }));
+  test::typeKey(XK_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !player->isFullScreen() && !video->isWindow(); }))
+      << "Escape left the video on its own";
+  EXPECT_EQ(video->window(), view->window());
+  EXPECT_TRUE(test::waitUntil([&] { return video->isVisible() && video->width() < screen.width(); }));
+  view->close();
 }
 
 TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASmallCopy) {

@@ -131,6 +131,41 @@ TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
   for (const char* caption : {"area", "screen", "all"}) EXPECT_TRUE(texts.contains(caption)) << caption;
 }
 
+// The panel of an open What's New window follows the shortcuts as they change: one
+// recorded, one switched off, then the application's own scheme taken on.
+TEST(WhereToviLives, FollowsAChangeOfTheKeysWhileWhatsNewIsOpen) {
+  test::ScratchPreferences prefs;
+  WhatsNew::show(*prefs);
+  const QPointer<QDialog> window = WhatsNew::window();
+  ASSERT_TRUE(window);
+  const WhereToviLives* where = window->findChild<WhereToviLives*>();
+  ASSERT_NE(where, nullptr);
+  const auto shown = [&](HotkeyAction action) {
+    // Caps added to a shown panel come on screen with the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QStringList labels;
+    for (const Keycap* cap : where->caps(action)->caps()) {
+      if (cap->isVisible()) labels << cap->label();
+    }
+    const QLabel* none = where->caps(action)->noneLabel();
+    return labels.isEmpty() && none->isVisible() ? QStringList{none->text()} : labels;
+  };
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"⇧", "⌘", "4"}));
+
+  prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
+  prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"⌥", "⇧", "⌘", "T"}));
+  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"⇧", "⌘", "3"}));
+  EXPECT_EQ(shown(HotkeyAction::allInOne), (QStringList{"None"}));
+
+  // Pictavo's own scheme: ⌥⇧⌘ with 3 for the screen.
+  prefs->setUseStandardKeysStored(false);
+  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"⌥", "⇧", "⌘", "3"}));
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"⌥", "⇧", "⌘", "T"}));
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(WhatsNewView, DrawsTheHeadingRowsAndButton) {
   test::ScratchPreferences prefs;
   WhatsNewView view(*prefs, [] {});
