@@ -91,7 +91,9 @@ TEST_F(PrivateFilesTest, AFolderIsMadeForItsOwnerAloneAndOnlyAPrivateOneOfHisIsT
     } else {
       EXPECT_TRUE(made) << made.error().message();
     }
-    if (c.mode) EXPECT_EQ(modeOf(folder), c.mode);
+    if (c.mode) {
+      EXPECT_EQ(modeOf(folder), c.mode);
+    }
     EXPECT_FALSE(QFile::exists(path("nowhere"))) << "nothing made through a link";
   }
   // The umask cannot take the owner's own way in.
