@@ -51,14 +51,21 @@ Result<void, std::error_code> makeFolder(const QString& path) {
 }
 
 Result<int, std::error_code> create(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return lastError();
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    const std::error_code error = lastError();
+    // Said as what it is: a folder in the way is no file that exists.
+    struct stat info;
+    if (error == std::errc::file_exists && ::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+      return std::make_error_code(std::errc::is_a_directory);
+    return error;
+  }
   // The umask can only take bits away; the owner keeps reading and writing all the same.
   if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
     const std::error_code error = lastError();
     ::close(fd);
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(name.constData());
     return error;
   }
   return fd;

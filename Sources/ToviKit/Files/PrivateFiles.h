@@ -24,7 +24,7 @@ Result<void, std::error_code> makeFolder(const QString& path);
 
 // Creates the file `path` for writing, readable and writable by its owner alone (0600)
 // whatever the umask, before its first byte; never opens a file or link already there
-// (file_exists). The open descriptor, for the caller to close.
+// (file_exists; is_a_directory for a folder). The open descriptor, for the caller to close.
 Result<int, std::error_code> create(const QString& path);
 
 // Takes the permissions of group and others off the file or folder at `path` when it is

@@ -141,6 +141,10 @@ TEST_F(PrivateFilesTest, AFileIsNewAndItsOwnersAloneWhateverTheUmask) {
   }
   EXPECT_FALSE(QFile::exists(path("target")));
   EXPECT_EQ(modeOf(path("old")), 0100604);
+  ASSERT_TRUE(QDir().mkpath(path("folder")));
+  const Result<int, std::error_code> onFolder = PrivateFiles::create(path("folder"));
+  ASSERT_FALSE(onFolder);
+  EXPECT_EQ(onFolder.error(), std::make_error_code(std::errc::is_a_directory));
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "theirs");
 }
