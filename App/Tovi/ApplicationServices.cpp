@@ -71,9 +71,10 @@ bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
     // Its place is another user's: whatever answers there could be anyone. This process
     // goes on as the only instance it can be sure of, and says so.
     const QString folder = TemporaryFolder::usualPath();
-    qWarning().noquote() << "Pictavo:" << folder << "is not this user's own folder -"
-                         << QString::fromLocal8Bit(path.error().message())
-                         << "; starting without looking for a Pictavo already running";
+    qWarning().noquote() << QStringLiteral(
+                                "Pictavo: %1 is not this user's own folder (%2); starting without looking for "
+                                "a Pictavo already running")
+                                .arg(folder, QString::fromLocal8Bit(path.error().message()));
     Toast::show(tr("Pictavo can't tell if it's already running"),
                 tr("%1 belongs to someone else. Opening Pictavo again starts another copy.").arg(folder),
                 QStringLiteral("exclamationmark.triangle.fill"), 7);
