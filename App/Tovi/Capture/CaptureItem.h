@@ -3,6 +3,7 @@
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "ToviKit/Annotation/EditorDocument.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/EncodedPicture.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Result.h"
@@ -84,8 +85,9 @@ class CaptureItem {
   // quality of every still that leaves the application.
   std::variant<QByteArray, ImageEncoderError> encoded(ImageFormat format) const;
   // Writes encoded(format) to `path`, replacing a file there only once the new one is
-  // whole.
-  Result<void, ExportError> writePicture(ImageFormat format, const QString& path) const;
+  // whole; a new file readable as `access` says.
+  Result<void, ExportError> writePicture(ImageFormat format, const QString& path,
+                                         AtomicFile::Access access = AtomicFile::Access::usual) const;
   // The file name, without scale suffix or extension, under the settings' namer. With no
   // counter, the saved one; never saved, the number the next save will take.
   QString suggestedBaseName(const SaveSettings& settings, std::optional<qint64> counter) const;
@@ -95,7 +97,7 @@ class CaptureItem {
   // replacing the file an earlier export left there.
   Result<QString, ExportError> exportFile(const SaveSettings& settings,
                                           std::optional<ImageFormat> format) const;
-  // "Pictavo-<ID>" in the temporary folder, readable by the user alone.
+  // "Pictavo-<ID>" in the temporary folder, open to the user alone, as are its files.
   QString exportFolder() const;
 
   static constexpr double quality = EncodedPicture::quality;

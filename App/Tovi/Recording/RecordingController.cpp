@@ -1,6 +1,7 @@
 #include "Tovi/Recording/RecordingController.h"
 
 #include "Platform/Async.h"
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Common/Permissions.h"
@@ -139,7 +140,15 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   configuration.capturesAudio = prefs_.recordSystemAudio();
   configuration.capturesMicrophone = microphone;
   if (microphone) configuration.microphoneID = prefs_.recordMicrophoneID().value_or(QString());
-  fileURL_ = newFileURL();
+  const CaptureResult<QString> file = newFileURL();
+  if (!file) {
+    tearDownUI();
+    if (keys) services_.stopKeystrokes();
+    setState({State::Kind::idle, {}});
+    services_.report(file.error());
+    co_return;
+  }
+  fileURL_ = file.value();
   configuration.outputPath = *fileURL_;
 
   didFinish_ = false;
@@ -316,9 +325,11 @@ QCoro::Task<std::optional<QImage>> RecordingController::poster(QString path) {
 
 int RecordingController::clampFPS(qint64 fps) { return static_cast<int>(std::clamp<qint64>(fps, 15, 60)); }
 
-QString RecordingController::newFileURL(const QString& prefix) {
+CaptureResult<QString> RecordingController::newFileURL(const QString& prefix) {
+  const Result<QString, std::error_code> folder = TemporaryFolder::forFiles();
+  if (!folder) return CaptureError::failed(QString::fromLocal8Bit(folder.error().message()));
   const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-  return QDir(QDir::tempPath()).filePath(prefix + uuid + QStringLiteral(".mp4"));
+  return QDir(folder.value()).filePath(prefix + uuid + QStringLiteral(".mp4"));
 }
 
 QString RecordingController::gifURL(const QString& fileURL) {

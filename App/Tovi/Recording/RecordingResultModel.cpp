@@ -74,7 +74,13 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   const auto done = [&self] {
     if (self) self->setBusy(false);
   };
-  const QString output = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
+  const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
+  if (!named) {
+    services.report(named.error());
+    done();
+    co_return;
+  }
+  const QString output = named.value();
   const auto cut = co_await services.trim(movie, range, output);
   if (!cut) {
     services.report(ConversionError::of(cut.error()));

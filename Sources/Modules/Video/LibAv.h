@@ -64,7 +64,9 @@ Result<Input, QString> openInput(const QString& path);
 // end of the data as if the media ended there, so a reader that reached the end asks this
 // before it trusts the end. False for files without an index.
 bool lostIndexedData(AVFormatContext* input);
-// Creates the file at `path` (replacing one there) for the muxer named `format`.
+// Creates a new file at `path` for the muxer named `format`, readable by its owner alone
+// (the outputs are temporary files, in a folder other users may share). A file already
+// there is refused (file exists): callers remove an old output first.
 Result<Output, QString> openOutput(const QString& path, const char* format);
 // Writes the trailer and closes the file; 0, or the first error (a short write included).
 int finish(AVFormatContext* output);

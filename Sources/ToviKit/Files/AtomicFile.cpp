@@ -1,5 +1,7 @@
 #include "ToviKit/Files/AtomicFile.h"
 
+#include "ToviKit/Files/PrivateFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -53,22 +55,32 @@ std::error_code syncFolderOf(const QString& path) {
   return error;
 }
 
+// A new file at `path` that `access` may read; its descriptor.
+Result<int, std::error_code> createNew(const QString& path, Access access) {
+  if (access == Access::ownerOnly) return PrivateFiles::create(path);
+  // The usual mode for new files (the umask applies), unlike mkstemp's 0600.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return lastError();
+  return fd;
+}
+
 // A hidden file in the destination's folder that is removed again unless it was given
 // its name.
 class Staged {
  public:
-  explicit Staged(const QString& destination) {
+  explicit Staged(const QString& destination, Access access = Access::usual) {
     const QString folder = QFileInfo(destination).absolutePath();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-      path_ = QFile::encodeName(folder + QStringLiteral("/.pictavo-") +
-                                QString::number(QRandomGenerator::system()->generate64(), 16));
-      // The usual mode for new files (the umask applies), unlike mkstemp's 0600.
-      fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0 || errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-      error_ = lastError();
-      path_.clear();
+      const QString path = folder + QStringLiteral("/.pictavo-") +
+                           QString::number(QRandomGenerator::system()->generate64(), 16);
+      const Result<int, std::error_code> created = createNew(path, access);
+      if (created) {
+        fd_ = created.value();
+        path_ = QFile::encodeName(path);
+        return;
+      }
+      error_ = created.error();
+      if (error_ != std::errc::file_exists) return;
     }
   }
   ~Staged() {
@@ -152,16 +164,16 @@ void stageContents(Staged& staged, int in) {
 
 }  // namespace
 
-Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path) {
-  Staged staged(path);
+Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path, Access access) {
+  Staged staged(path, access);
   staged.write(bytes.data(), bytes.size());
   return publishOver(staged, path);
 }
 
-Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path) {
+Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path, Access access) {
   const int in = openForReading(source);
   if (in < 0) return lastError();
-  Staged staged(path);
+  Staged staged(path, access);
   stageContents(staged, in);
   return publishOver(staged, path);
 }

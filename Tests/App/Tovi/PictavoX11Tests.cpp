@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
@@ -132,9 +135,10 @@ class Pictavo : public ::testing::Test {
     return store;
   }
 
-  QProcess& start(const QStringList& arguments) {
+  QProcess& start(const QStringList& arguments, const QStringList& environment = {},
+                  QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     auto process = std::make_unique<QProcess>();
-    test::startPictavo(*process, configFolder(), runtimeFolder(), arguments);
+    test::startPictavo(*process, configFolder(), runtimeFolder(), arguments, environment, channels);
     EXPECT_TRUE(process->waitForStarted());
     processes_.push_back(std::move(process));
     return *processes_.back();
@@ -147,8 +151,9 @@ class Pictavo : public ::testing::Test {
     processes_.push_back(std::move(tray));
   }
 
- private:
   QTemporaryDir home_;
+
+ private:
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -197,6 +202,51 @@ TEST_F(Pictavo, AnUnknownOptionIsNamedAndNothingStarts) {
               QStringLiteral("pictavo: unknown option '%1'\nTry 'pictavo --help' for the options.\n").arg(c.unknown));
     EXPECT_FALSE(standardSuite()->value(QStringLiteral("migrated103")).has_value()) << "the launch never ran";
   }
+}
+
+// Without a runtime folder the instance socket goes in a folder of this user's in the
+// temporary folder. When another user made that folder first, Pictavo says so (on stderr and
+// in a toast) and starts all the same, as a later launch does: none of them goes away
+// silently, and nothing of theirs goes in there.
+TEST_F(Pictavo, AnInstanceFolderAnotherUserMadeFirstIsSaidAndEveryLaunchStarts) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
+  const QString temporary = home_.filePath(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  ASSERT_EQ(::chmod(QFile::encodeName(home_.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+  const QString squatted = temporary + QStringLiteral("/org.pictavo.Pictavo-%1").arg(::geteuid());
+  QProcess squatter;
+  squatter.start(QStringLiteral("/usr/bin/setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                  QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                  QStringLiteral("import os,sys; os.mkdir(sys.argv[1]); os.chmod(sys.argv[1], 0o777)"), squatted});
+  ASSERT_TRUE(squatter.waitForFinished(test::eventBound));
+  ASSERT_EQ(squatter.exitCode(), 0) << squatter.readAllStandardError().toStdString();
+
+  const QStringList environment{QStringLiteral("XDG_RUNTIME_DIR="), QStringLiteral("TMPDIR=") + temporary};
+  QProcess& first = start({}, environment, QProcess::SeparateChannels);
+  QByteArray said;
+  const auto saysSo = [&](QProcess& process) {
+    said += process.readAllStandardError();
+    return said.contains("is not this user's own folder");
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return saysSo(first); })) << said.toStdString();
+  test::RawClient client;
+  EXPECT_TRUE(test::waitUntil([&] { return popupShows(client.connection(), client.root()); }))
+      << "no toast";
+  ASSERT_TRUE(
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  said.clear();
+  QProcess& second = start({}, environment, QProcess::SeparateChannels);
+  ASSERT_TRUE(test::waitUntil([&] { return saysSo(second); })) << said.toStdString();
+  EXPECT_TRUE(
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 2; }))
+      << "the later launch starts too";
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_EQ(second.state(), QProcess::Running);
+  EXPECT_TRUE(QDir(squatted).isEmpty());
 }
 
 // What a fresh start holds is what the README tells a new user: every command's keys in

@@ -166,5 +166,31 @@ TEST_F(AtomicFileTest, NewFilesGetTheUsualModeNotAPrivateOne) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+TEST_F(AtomicFileTest, FilesKeptToItsOwnerAreHisAloneWhateverTheUmask) {
+  write(path("source.gif"), "GIF89a");
+  const std::function<Result<void, std::error_code>()> writes[] = {
+      [&] { return AtomicFile::replace("ours", path("Shot.png"), AtomicFile::Access::ownerOnly); },
+      [&] { return AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
+  };
+  for (const auto& replace : writes) {
+    for (const mode_t umask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+      QFile::remove(path("Shot.png"));
+      const mode_t before = ::umask(umask);
+      const Result<void, std::error_code> written = replace();
+      ::umask(before);
+      ASSERT_TRUE(written) << written.error().message();
+      struct stat info;
+      ASSERT_EQ(::stat(QFile::encodeName(path("Shot.png")).constData(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << "umask " << std::oct << umask;
+    }
+  }
+  // An old file open to everyone is replaced by a private one.
+  write(path("Shot.png"), "old");
+  ASSERT_TRUE(QFile::setPermissions(path("Shot.png"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  ASSERT_TRUE(AtomicFile::replace("new", path("Shot.png"), AtomicFile::Access::ownerOnly));
+  EXPECT_EQ(QFile::permissions(path("Shot.png")) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+  EXPECT_EQ(read(path("Shot.png")), "new");
+}
+
 }  // namespace
 }  // namespace tovi

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -24,6 +25,8 @@
 #include <QThread>
 
 #include <qcoro/qcorofuture.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -484,6 +487,40 @@ TEST_F(HistoryControllerTest, RetentionDeletesWhatIsNoLongerKeptAndSaysSoOnce) {
       EXPECT_EQ(rowCount(), 0);
     }
   }
+}
+
+// What is on the captures is the user's own: every file the history writes (a still, its
+// rewrite after an edit, a GIF with its source video, a trim) is readable by its owner
+// alone, in folders only he can enter, whatever the umask.
+TEST_F(HistoryControllerTest, EveryFileFiledIsItsOwnersAlone) {
+  const mode_t umask = ::umask(022);
+  const Item shot = still();
+  history().add(shot);
+  settle();
+  shot->document.crop = Rect(0, 0, 100, 100);
+  history().update(shot);
+  const auto gif = std::make_shared<CaptureItem>(CaptureKind::gif, picture(320, 180), 1, std::nullopt, kNow);
+  gif->gifURL = source(QStringLiteral("clip.gif"), QByteArray(4000, 'g'));
+  gif->videoURL = source(QStringLiteral("clip.mp4"), QByteArray(8000, 'v'));
+  history().add(gif);
+  settle();
+  gif->gifURL = source(QStringLiteral("trimmed.gif"), QByteArray(1500, 'G'));
+  gif->videoURL = source(QStringLiteral("trimmed.mp4"), QByteArray(3000, 't'));
+  history().replaceVideo(gif);
+  settle();
+  ::umask(umask);
+
+  EXPECT_EQ(filesIn(QStringLiteral("2026-03")).size(), 5);
+  QDirIterator files(folder(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  QStringList open;
+  while (files.hasNext()) {
+    const QFileInfo entry(files.next());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    if (entry.permissions() & others) open << entry.filePath();
+  }
+  EXPECT_TRUE(open.isEmpty()) << open.join('\n').toStdString();
+  EXPECT_EQ(QFileInfo(folder()).permissions() & (QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
 }
 
 TEST_F(HistoryControllerTest, ATrimmedVideoReplacesTheFiledOneOnlyWhenItIsCopiedWhole) {

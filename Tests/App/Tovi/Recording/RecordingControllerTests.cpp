@@ -2,6 +2,7 @@
 
 #include "ContentGrabber.h"
 #include "Platform/Async.h"
+#include "Platform/TemporaryFolder.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -385,7 +386,7 @@ TEST_F(RecordingControllerTest, TheStreamIsConfiguredFromTheSettingsAndTheTarget
   EXPECT_TRUE(asked.capturesAudio);
   EXPECT_FALSE(asked.capturesMicrophone);
   EXPECT_TRUE(
-      asked.outputPath.startsWith(QDir(QDir::tempPath()).filePath(QStringLiteral("Pictavo-Recording-"))));
+      asked.outputPath.startsWith(QDir(TemporaryFolder::usualPath()).filePath(QStringLiteral("Pictavo-Recording-"))));
   controller.cancel();
   ASSERT_TRUE(idle());
 }
@@ -414,11 +415,15 @@ TEST(RecordingControllerFPS, StaysWithinFifteenAndSixty) {
 }
 
 TEST(RecordingControllerFiles, EveryRecordingHasItsOwnNameAndItsGIFBesideIt) {
-  const QString first = RecordingController::newFileURL();
-  const QString second = RecordingController::newFileURL();
-  EXPECT_NE(first, second);
+  const CaptureResult<QString> named = RecordingController::newFileURL();
+  ASSERT_TRUE(named);
+  const QString first = named.value();
+  EXPECT_NE(first, RecordingController::newFileURL().value());
   const QFileInfo info(first);
-  EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  // In the user's own folder in the temporary folder, which others cannot enter.
+  EXPECT_EQ(info.absolutePath(), QFileInfo(TemporaryFolder::usualPath()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+            QFile::Permissions());
   EXPECT_TRUE(info.fileName().contains(QRegularExpression(QStringLiteral(
       "^Pictavo-Recording-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mp4$"))));
   EXPECT_EQ(RecordingController::gifURL(first), first.chopped(3) + QStringLiteral("gif"));

@@ -7,6 +7,7 @@
 #include "Tovi/Recording/RecordingResultView.h"
 #include "Tovi/Recording/TrimRange.h"
 
+#include "Platform/TemporaryFolder.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -440,7 +441,8 @@ TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTh
   log.clear();
   model.trim();
   model.endTrim(true);
-  ASSERT_TRUE(trimmedTo.startsWith(QDir(temp()).filePath(QStringLiteral("Pictavo-trim-")))) << trimmedTo.toStdString();
+  ASSERT_TRUE(trimmedTo.startsWith(QDir(TemporaryFolder::usualPath()).filePath(QStringLiteral("Pictavo-trim-"))))
+      << trimmedTo.toStdString();
   EXPECT_TRUE(trimmedTo.endsWith(QStringLiteral(".mp4")));
   EXPECT_EQ(log, QStringList({QStringLiteral("trim %1 0+4 to %2").arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
                               QStringLiteral("player on ") + trimmedTo, QStringLiteral("history replaces the video"),
@@ -577,7 +579,7 @@ TEST_F(RecordingResultTest, AGIFOfAFiledRecordingGoesToTheTemporaryFolder) {
   const Item item = recording(CaptureKind::recording, 4, 3000, month);
   made().makeGIF(item);
   EXPECT_EQ(QDir(month).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(*item->videoURL).fileName()});
-  const QString gif = QDir(temp()).filePath(QFileInfo(*item->videoURL).completeBaseName() + QStringLiteral(".gif"));
+  const QString gif = QDir(TemporaryFolder::usualPath()).filePath(QFileInfo(*item->videoURL).completeBaseName() + QStringLiteral(".gif"));
   EXPECT_TRUE(QFile::exists(gif));
   EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
 }

@@ -23,6 +23,7 @@
 #include <X11/keysym.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
 #include <QScreen>
@@ -32,6 +33,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+
+#include <sys/stat.h>
 
 namespace tovi {
 namespace {
@@ -232,11 +235,28 @@ TEST_F(RecordingResultWindow, TheVideoGoesFullScreenAndEscapeBringsItBack) {
   view->close();
 }
 
+// The entries under `folder` (not itself) that anyone but their owner may read, write or
+// enter.
+QStringList openToOthers(const QString& folder) {
+  QStringList open;
+  QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+  while (entries.hasNext()) {
+    struct stat info;
+    const QString entry = entries.next();
+    if (::lstat(QFile::encodeName(entry).constData(), &info) == 0 && (info.st_mode & 077) != 0) open << entry;
+  }
+  return open;
+}
+
+// A trim, a GIF and a compact of a filed recording. What they leave in the temporary
+// folder and the history is its user's alone; what is saved for him keeps his umask.
 TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASmallCopy) {
   // Qt's media backend leaves its decoders' option dictionaries behind and unloads the
   // plugin that made them, so no suppression can name them: playing runs in a child that
   // does not look for leaks. The window's own code is checked for leaks headless.
   if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  ::umask(022);
   const Item item = clip(4);
   history->add(item);
   settle();
@@ -278,7 +298,22 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   const auto copy = SyntheticVideo::inspect(QDir(saveFolder()).filePath(saved.first())).result();
   ASSERT_TRUE(copy);
   EXPECT_NEAR(copy.value().duration, 1.0, 0.2);
+
+  controller->makeGIF(item);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return log.last().startsWith(QStringLiteral("toast GIF saved")) || log.last().startsWith("report"); },
+      120000))
+      << log.join('\n').toStdString();
+  settle();
   view->close();
+  const QString temporary = dir.filePath(QStringLiteral("tmp"));
+  EXPECT_TRUE(QDir(temporary).entryList({QStringLiteral("org.pictavo.Pictavo-*")}, QDir::Dirs).size() == 1)
+      << "the copies are made in a folder of the user's own";
+  EXPECT_EQ(openToOthers(temporary), QStringList());
+  EXPECT_EQ(openToOthers(history->folder()), QStringList());
+  for (const QString& file : QDir(saveFolder()).entryList(QDir::Files))
+    EXPECT_EQ(QFile::permissions(QDir(saveFolder()).filePath(file)) & QFile::ReadOther, QFile::ReadOther)
+        << "a saved copy keeps the umask: " << file.toStdString();
 }
 
 TEST_F(RecordingResultWindow, AFileThePlayerCannotOpenStillOpensAWindowThatSavesAndCopies) {
