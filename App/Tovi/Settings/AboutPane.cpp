@@ -54,8 +54,8 @@ AboutPane::AboutPane(Updater& updater, const QVariantMap& info, QWidget* parent)
   card->addRow(content);
   addCard(card);
   addCard(
-      SettingsStyle::label(tr("Screenshots and screen recordings for Mac. Everything happens on your Mac: no "
-                              "account, no cloud, no tracking."),
+      SettingsStyle::label(tr("Screenshots and screen recordings for Linux. Everything happens on this computer: "
+                              "no account, no cloud, no tracking."),
                            SettingsStyle::callout(), SettingsStyle::secondary(*this), nullptr));
 }
 

@@ -24,16 +24,7 @@ KeycapsView::KeycapsView(std::optional<KeyCombo> combo, QWidget* parent)
 }
 
 QStringList KeycapsView::keys(KeyCombo combo) {
-  QStringList labels;
-  const auto add = [&](std::uint32_t bit, const char16_t* sign) {
-    if (combo.modifiers & bit) labels << QString::fromUtf16(sign);
-  };
-  add(KeyCombo::control, u"⌃");
-  add(KeyCombo::option, u"⌥");
-  add(KeyCombo::shift, u"⇧");
-  add(KeyCombo::command, u"⌘");
-  labels << KeyCombo::keyName(combo.keyCode);
-  return labels;
+  return KeyCombo::modifierNames(combo.modifiers) << KeyCombo::keyName(combo.keyCode);
 }
 
 void KeycapsView::setCombo(std::optional<KeyCombo> combo) {

@@ -23,7 +23,7 @@ ThumbnailsPane::ThumbnailsPane(Preferences& prefs, QWidget* parent)
   where->addRow(
       new SettingRow({Glyph::copy, std::nullopt, Tint::teal(), tr("Corner"),
                       tr("Thumbnails stack up in this corner, newest at the bottom."),
-                      tr("Drag a thumbnail into a chat, a mail or Finder to send a copy of the capture; "
+                      tr("Drag a thumbnail into a chat, a mail or the file manager to send a copy of the capture; "
                          "the saved file stays in your folder.")},
                      nullptr));
   auto* picker = new QWidget;

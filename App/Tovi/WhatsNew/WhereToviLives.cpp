@@ -54,7 +54,7 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addWidget(SettingsStyle::label(
-      tr("Pictavo lives in the menu bar and the Dock. If the menu bar is full, just press:"),
+      tr("Pictavo lives in the tray. Where your desktop has none, or it is full, just press:"),
       FontCatalog::systemFont(11, FontCatalog::Weight::regular), SettingsStyle::secondary(*this), this));
   auto* pairs = new QHBoxLayout;
   pairs->setSpacing(10);
