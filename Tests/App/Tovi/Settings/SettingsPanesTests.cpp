@@ -51,10 +51,9 @@ TEST_F(GeneralPage, EverySwitchStoresItsSetting) {
       {"Save a file", "Every capture becomes a file in your folder.", &Preferences::afterSave, true},
       {"Show the thumbnail", "A small preview in the corner to copy, drag, edit or pin.",
        &Preferences::afterQuickAccess, true},
-      {"Copy to the clipboard", "Paste the capture right away with ⌘V.", &Preferences::afterCopy, true},
+      {"Copy to the clipboard", "Paste the capture right away with Ctrl+V.", &Preferences::afterCopy, true},
       {"Open in the editor", "Go straight to marking it up.", &Preferences::afterEditor, false},
       {"Play a sound", "A soft click when the capture is taken.", &Preferences::playSound, true},
-      {"Show in Dock", "Pictavo's icon stays in the Dock while it runs.", &Preferences::showInDock, true},
   };
   ASSERT_EQ(page.rows().size(), std::size(rows) + 1);
   for (std::size_t i = 0; i < std::size(rows); ++i) {

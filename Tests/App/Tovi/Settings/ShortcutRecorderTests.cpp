@@ -70,11 +70,11 @@ TEST(ShortcutRecorder, HandlesEachKeyPressInOrder) {
       {.name = "shift and a letter",
        .keyCode = keyA,
        .modifiers = shift,
-       .expected = Rejected{"Add ⌘, ⌥ or ⌃"}},
+       .expected = Rejected{"Add Ctrl, Alt or Super"}},
       {.name = "a key without a code",
        .keyCode = std::nullopt,
        .modifiers = cmd,
-       .expected = Rejected{"Add ⌘, ⌥ or ⌃"}},
+       .expected = Rejected{"Add Ctrl, Alt or Super"}},
       {.name = "F5 alone, free",
        .keyCode = keyF5,
        .expected = Accepted{f5},
@@ -124,7 +124,7 @@ TEST(ShortcutRecorder, HandlesEachKeyPressInOrder) {
       {.name = "a combination another program holds",
        .keyCode = keyA,
        .modifiers = cmd | ctrl,
-       .expected = Rejected{"Taken by macOS or another app"},
+       .expected = Rejected{"Taken by the desktop or another app"},
        .probeRefuses = true},
       {.name = "escape", .keyCode = escape, .modifiers = cmd, .expected = Cancelled{}},
   };
@@ -189,7 +189,7 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, ShowsTheShortcutAndListensOnAClick) {
   auto recorder = make(HotkeyAction::captureArea);
-  EXPECT_EQ(recorder->keycaps()->caps().size(), 3);  // ⇧ ⌘ 4
+  EXPECT_EQ(recorder->keycaps()->caps().size(), 3);  // Ctrl Shift 4
   EXPECT_TRUE(recorder->prompt()->isHidden());
   EXPECT_EQ(recorder->recordButton()->toolTip(),
             "Click, then press the new shortcut. Delete clears it, Esc keeps it.");
@@ -209,16 +209,16 @@ TEST_F(Recorder, ARefusalKeepsListeningUntilEscapeKeepsTheOldShortcut) {
   QLineEdit elsewhere;
   recorder->recordButton()->click();
 
-  // Ctrl+F5: ⌘F5, which the desktop refuses here.
+  // Ctrl+F5, which the desktop refuses here.
   press(elsewhere, Qt::Key_F5, XK_F5, Qt::ControlModifier);
   EXPECT_TRUE(recorder->isListening());
   EXPECT_FALSE(recorder->message()->isHidden());
-  EXPECT_EQ(recorder->message()->text(), "Taken by macOS or another app");
+  EXPECT_EQ(recorder->message()->text(), "Taken by the desktop or another app");
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), KeyCombo::systemArea);
 
   // Modifiers pressed on their way to a combination are no answer.
   press(elsewhere, Qt::Key_Control, XK_Control_L, Qt::ControlModifier);
-  EXPECT_EQ(recorder->message()->text(), "Taken by macOS or another app");
+  EXPECT_EQ(recorder->message()->text(), "Taken by the desktop or another app");
 
   press(elsewhere, Qt::Key_Escape, XK_Escape);
   EXPECT_FALSE(recorder->isListening());

@@ -160,7 +160,7 @@ TEST_F(Shortcuts, TheSwitchStoresTheChoiceAppliesItAndAsksTheDesktopAgain) {
   pane->show();
   ASSERT_TRUE(warningShown(*pane));
   test::rendered(*pane, QStringLiteral("shortcuts-warning"));
-  const QString warningText = QStringLiteral("macOS still has these keys.");
+  const QString warningText = QStringLiteral("Another program still has these keys.");
   QStringList texts;
   for (const QLabel* label : pane->warning()->findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.contains(warningText));
