@@ -4,6 +4,7 @@
 #include "Tovi/Onboarding/OnboardingController.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/LoginItem.h"
@@ -398,6 +399,20 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
   EXPECT_FALSE(view->permissionButtons()->isVisible());
   EXPECT_TRUE(view->allowedLabel()->findChildren<QLabel*>().last()->text() ==
               QStringLiteral("Screen Recording is allowed"));
+}
+
+// The three pages as a person judged them, with the screen-recording permission there as
+// X11 always has it and the standard keys on.
+TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
+  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  for (const auto& [step, name] : {std::pair{Step::welcome, "onboarding-welcome"},
+                                   std::pair{Step::permission, "onboarding-permission"},
+                                   std::pair{Step::shortcuts, "onboarding-shortcuts"}}) {
+    OnboardingController::model()->setStep(step);
+    EXPECT_TRUE(test::matchesReferencePicture(rendered(*view, QString::fromLatin1(name)), QString::fromLatin1(name)));
+  }
 }
 
 TEST_F(OnboardingWindow, TheBottomBarPerStep) {

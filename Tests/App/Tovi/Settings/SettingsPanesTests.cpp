@@ -3,6 +3,7 @@
 #include "Tovi/Settings/GeneralPane.h"
 
 #include "SettingsTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchConfigHome.h"
 #include "Support/ScratchPreferences.h"
@@ -218,6 +219,19 @@ TEST(AboutPage, ShowsNameAndVersionAndChecksOnlyWithAController) {
   ASSERT_TRUE(ready.checkForUpdates()->isEnabled());
   ready.checkForUpdates()->click();
   EXPECT_EQ(checks, 1);
+}
+
+// The page as a person judged it: icon, name, version, the disabled update button and the
+// line that says what the program is, on this computer.
+TEST(AboutPage, LooksAsItsPicture) {
+  Updater unconfigured({}, [] { return nullptr; });
+  unconfigured.start();
+  AboutPane page(unconfigured, {{AppInfo::displayNameKey, QStringLiteral("Pictavo")},
+                                {AppInfo::shortVersionKey, QStringLiteral("1.4")},
+                                {AppInfo::buildKey, QStringLiteral("212")}});
+  page.resize(640, 320);
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page, QStringLiteral("about-page")),
+                                            QStringLiteral("settings-about")));
 }
 
 TEST(AboutPage, MissingInformationShowsTheFallbacks) {
