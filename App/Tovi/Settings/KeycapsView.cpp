@@ -31,12 +31,15 @@ void KeycapsView::setCombo(std::optional<KeyCombo> combo) {
   qDeleteAll(caps_);
   caps_.clear();
   none_->setVisible(!combo);
-  if (!combo) return;
-  for (const QString& label : keys(*combo)) {
-    auto* cap = new Keycap(label, true, capWidth, this);
-    row_->addWidget(cap, 0, Qt::AlignVCenter);
-    caps_ << cap;
+  if (combo) {
+    for (const QString& label : keys(*combo)) {
+      auto* cap = new Keycap(label, true, capWidth, this);
+      row_->addWidget(cap, 0, Qt::AlignVCenter);
+      caps_ << cap;
+    }
   }
+  // Other caps take other room: the layouts around are told at once.
+  updateGeometry();
 }
 
 }  // namespace tovi

@@ -132,6 +132,8 @@ ShortcutRecorder::~ShortcutRecorder() {
 void ShortcutRecorder::refresh() {
   const std::optional<KeyCombo> combo = prefs_.combo(action_);
   keycaps_->setCombo(combo);
+  // The button holds its caps whole: as wide as they need, and never under its least size.
+  recordButton_->setMinimumSize(minimumButtonSize.expandedTo(recordButton_->layout()->minimumSize()));
   resetButton_->setVisible(combo != currentDefault(action_, prefs_));
 }
 

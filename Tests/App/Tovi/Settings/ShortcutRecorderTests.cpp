@@ -7,6 +7,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Settings/Keycap.h"
 #include "Tovi/Settings/KeycapsView.h"
 #include "Tovi/Wiring.h"
 
@@ -202,6 +203,31 @@ TEST_F(Recorder, ShowsTheShortcutAndListensOnAClick) {
   EXPECT_EQ(recorder->prompt()->text(), "Press keys…");
   EXPECT_EQ(unregistered_, 1);
   EXPECT_EQ(registered_, 0);
+}
+
+// Named caps are wider than signs: the button grows to hold every cap of the longest
+// combination side by side, and keeps its least size for short ones.
+TEST_F(Recorder, TheButtonHoldsItsCapsWhole) {
+  prefs_->setCombo(KeyCombo{0, cmd | shift | ctrl | KeyCombo::option}, HotkeyAction::captureArea);
+  auto recorder = make(HotkeyAction::captureArea);
+  recorder->adjustSize();
+  recorder->show();
+  QCoreApplication::processEvents();
+  const QList<Keycap*> caps = recorder->keycaps()->caps();
+  ASSERT_EQ(caps.size(), 5);
+  const QRect inside = recorder->recordButton()->rect();
+  for (qsizetype i = 0; i < caps.size(); ++i) {
+    const QRect cap(caps[i]->mapTo(recorder->recordButton(), QPoint()), caps[i]->size());
+    EXPECT_TRUE(inside.contains(cap)) << caps[i]->label().toStdString();
+    if (i > 0) {
+      const QRect before(caps[i - 1]->mapTo(recorder->recordButton(), QPoint()), caps[i - 1]->size());
+      EXPECT_GT(cap.left(), before.right()) << caps[i]->label().toStdString();
+    }
+  }
+
+  prefs_->setCombo(KeyCombo{keyF5, 0}, HotkeyAction::captureArea);
+  recorder->adjustSize();
+  EXPECT_EQ(recorder->recordButton()->minimumSize(), ShortcutRecorder::minimumButtonSize);
 }
 
 TEST_F(Recorder, ARefusalKeepsListeningUntilEscapeKeepsTheOldShortcut) {
