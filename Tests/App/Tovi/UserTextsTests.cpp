@@ -128,7 +128,7 @@ const std::vector<Word>& words() {
     add(R"(\bMacs?\b|\bMac's\b)", "the Mac");
     add(R"(\bFinder\b)", "Finder (the file manager)");
     add(R"(\bDock\b)", "the Dock");
-    add(R"((?i)\bmenu ?bar\b)", "the menu bar (the tray)");
+    add(R"((?i)\bmenu bar\b)", "the menu bar (the tray)");
     add(R"(System Settings|System Preferences|Privacy & Security)", "the Mac's settings (the desktop's settings)");
     add(R"(\bRetina\b)", "Retina (a 2x screen)");
     add(R"(\bApple\b|\bApple's\b)", "Apple");
