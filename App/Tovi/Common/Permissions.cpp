@@ -50,7 +50,8 @@ std::optional<Command> firstInstalled(const std::vector<Command>& commands) {
 
 // Starts the first command whose program is installed.
 void openFirst(const std::vector<Command>& commands) {
-  if (const std::optional<Command> command = firstInstalled(commands)) launch(command->program, command->arguments);
+  if (const std::optional<Command> command = firstInstalled(commands))
+    launch(command->program, command->arguments);
 }
 
 // The settings programs of a pane, best first; none for screen capture and accessibility,

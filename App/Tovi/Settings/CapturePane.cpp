@@ -90,13 +90,13 @@ CapturePane::CapturePane(Preferences& prefs, QWidget* parent)
     rows_.back()->toggle()->setEnabled(false);
   };
   auto* leaveOut = new SettingsCard(tr("Leave out"));
-  addUnavailableRow(*leaveOut, {std::nullopt, QStringLiteral("menubar.dock.rectangle"), Tint::gray(),
-                                tr("Desktop icons"),
-                                tr("X11 captures every window on the screen: desktop icons stay in the picture."),
-                                std::nullopt});
-  addUnavailableRow(*leaveOut,
-                    {std::nullopt, QStringLiteral("bell.badge"), Tint::red(), tr("Notifications"),
-                     tr("X11 captures every window on the screen: banners stay in the picture."), std::nullopt});
+  addUnavailableRow(
+      *leaveOut,
+      {std::nullopt, QStringLiteral("menubar.dock.rectangle"), Tint::gray(), tr("Desktop icons"),
+       tr("X11 captures every window on the screen: desktop icons stay in the picture."), std::nullopt});
+  addUnavailableRow(
+      *leaveOut, {std::nullopt, QStringLiteral("bell.badge"), Tint::red(), tr("Notifications"),
+                  tr("X11 captures every window on the screen: banners stay in the picture."), std::nullopt});
   addCard(leaveOut);
 
   auto* windows = new SettingsCard(tr("Windows"));
@@ -113,13 +113,14 @@ CapturePane::CapturePane(Preferences& prefs, QWidget* parent)
   addCard(windows);
 
   auto* privacy = new SettingsCard(tr("Privacy"));
-  addRow(*privacy,
-         {Glyph::redact, std::nullopt, Tint::green(), tr("Hide sensitive data automatically"),
-          tr("E-mails, phones, cards, IBANs, keys and passwords are pixelated."),
-          tr("Found on this computer by reading the capture's text. You can undo any of it in the editor. Off: "
-             "use Hide "
-             "Sensitive Data on a thumbnail or in the editor when you need it.")},
-         bind(prefs, &Preferences::autoRedact, &Preferences::setAutoRedact));
+  addRow(
+      *privacy,
+      {Glyph::redact, std::nullopt, Tint::green(), tr("Hide sensitive data automatically"),
+       tr("E-mails, phones, cards, IBANs, keys and passwords are pixelated."),
+       tr("Found on this computer by reading the capture's text. You can undo any of it in the editor. Off: "
+          "use Hide "
+          "Sensitive Data on a thumbnail or in the editor when you need it.")},
+      bind(prefs, &Preferences::autoRedact, &Preferences::setAutoRedact));
   addCard(privacy);
 
   refresh();

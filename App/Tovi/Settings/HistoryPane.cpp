@@ -14,7 +14,8 @@
 namespace tovi {
 
 HistoryPane::HistoryPane(Preferences& prefs, Services services, QWidget* parent)
-    : SettingsPage(tr("History"), tr("Every capture, kept on this computer and searchable by its text."), parent),
+    : SettingsPage(tr("History"), tr("Every capture, kept on this computer and searchable by its text."),
+                   parent),
       prefs_(prefs),
       services_(std::move(services)),
       keep_(new QComboBox) {

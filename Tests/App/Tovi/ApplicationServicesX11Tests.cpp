@@ -88,7 +88,8 @@ class TakeStandardKeys : public ::testing::Test {
 };
 
 TEST_F(TakeStandardKeys, DecisionTable) {
-  const QString announced = QStringLiteral("Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5");
+  const QString announced =
+      QStringLiteral("Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5");
 
   // Never decided and onboarding done: the choice becomes on, the keys are taken, and
   // the user is told once.

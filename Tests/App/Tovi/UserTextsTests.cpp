@@ -39,11 +39,16 @@ QString decoded(QStringView body) {
       i += digits;
       text += QString::fromUcs4(&code, 1);
     };
-    if (e == u'u') hex(4);
-    else if (e == u'U') hex(8);
-    else if (e == u'n') text += u'\n';
-    else if (e == u't') text += u'\t';
-    else text += e;  // \" \' \\ and the rest stand for themselves here
+    if (e == u'u')
+      hex(4);
+    else if (e == u'U')
+      hex(8);
+    else if (e == u'n')
+      text += u'\n';
+    else if (e == u't')
+      text += u'\t';
+    else
+      text += e;  // \" \' \\ and the rest stand for themselves here
   }
   return text;
 }
@@ -63,8 +68,10 @@ std::vector<Text> stringLiterals(const QString& source) {
     return QStringView(source).mid(start, std::min(i++, n) - start);
   };
   const auto add = [&](qsizetype at, const QString& text) {
-    if (joining) texts.back().text += text;
-    else texts.push_back({lineAt(at), text});
+    if (joining)
+      texts.back().text += text;
+    else
+      texts.push_back({lineAt(at), text});
     joining = true;
   };
   while (i < n) {
@@ -129,7 +136,8 @@ const std::vector<Word>& words() {
     add(R"(\bFinder\b)", "Finder (the file manager)");
     add(R"(\bDock\b)", "the Dock");
     add(R"((?i)\bmenu bar\b)", "the menu bar (the tray)");
-    add(R"(System Settings|System Preferences|Privacy & Security)", "the Mac's settings (the desktop's settings)");
+    add(R"(System Settings|System Preferences|Privacy & Security)",
+        "the Mac's settings (the desktop's settings)");
     add(R"(\bRetina\b)", "Retina (a 2x screen)");
     add(R"(\bApple\b|\bApple's\b)", "Apple");
     add(R"(\biCloud\b)", "iCloud");
@@ -150,7 +158,10 @@ QStringList offences(const QString& file, const std::vector<Text>& texts) {
     if (notShown.contains(t.text)) continue;
     for (const Word& word : words()) {
       if (t.text.contains(word.pattern))
-        found << QStringLiteral("%1:%2: %3 (says %4)").arg(file).arg(t.line).arg(t.text, QString::fromUtf8(word.what));
+        found << QStringLiteral("%1:%2: %3 (says %4)")
+                     .arg(file)
+                     .arg(t.line)
+                     .arg(t.text, QString::fromUtf8(word.what));
     }
   }
   return found;
@@ -178,22 +189,23 @@ TEST(UserTexts, TheLiteralsOfASourceAreFoundAsTheCompilerJoinsThem) {
                                                       {5, QStringLiteral("⌘C")},
                                                       {6, QStringLiteral("\"quoted\"")}};
   EXPECT_EQ(got, expected);
-  EXPECT_EQ(offences(QStringLiteral("x.cpp"), texts), QStringList{QStringLiteral(
-                                                          "x.cpp:5: ⌘C (says Mac key signs (Ctrl, Alt, Shift, "
-                                                          "Super, Return...))")});
+  EXPECT_EQ(offences(QStringLiteral("x.cpp"), texts),
+            QStringList{QStringLiteral("x.cpp:5: ⌘C (says Mac key signs (Ctrl, Alt, Shift, "
+                                       "Super, Return...))")});
 }
 
 TEST(UserTexts, NoTextOfTheProgramOrTheReadmeNamesTheMac) {
   std::cout << "Checked for:";
-  for (const Word& word : words()) std::cout << "\n  " << word.what << ": " << word.pattern.pattern().toStdString();
+  for (const Word& word : words())
+    std::cout << "\n  " << word.what << ": " << word.pattern.pattern().toStdString();
   std::cout << std::endl;
 
   QStringList found;
   QStringList seen;
   int files = 0;
   for (const QString& folder : {QStringLiteral("App"), QStringLiteral("Sources")}) {
-    QDirIterator it(test::sourceDir() + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(test::sourceDir() + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString path = it.next();
       const std::vector<Text> texts = stringLiterals(contents(path));
@@ -204,9 +216,10 @@ TEST(UserTexts, NoTextOfTheProgramOrTheReadmeNamesTheMac) {
   }
   // The scan reached the program's texts: a few that every user sees are among them.
   EXPECT_GT(files, 300);
-  for (const char* text : {"Welcome to Pictavo", "Show in Folder", "Taken by the desktop or another app",
-                           "Screenshots and screen recordings for Linux. Everything happens on this computer: no "
-                           "account, no cloud, no tracking."})
+  for (const char* text :
+       {"Welcome to Pictavo", "Show in Folder", "Taken by the desktop or another app",
+        "Screenshots and screen recordings for Linux. Everything happens on this computer: no "
+        "account, no cloud, no tracking."})
     EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text;
 
   const QStringList readme = contents(test::sourceDir() + QStringLiteral("/README.md")).split(u'\n');

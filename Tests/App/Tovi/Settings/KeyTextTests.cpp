@@ -31,8 +31,9 @@ QStringList capLabels(const KeycapsView& view) {
 
 // The recorder of `action` over `prefs`, showing what it shows when not listening.
 QStringList recorderCaps(HotkeyAction action, Preferences& prefs) {
-  ShortcutRecorder recorder(action, prefs, {[] {}, [] {}, [](const KeyCombo&) { return true; },
-                                            [](const QKeyEvent&) { return std::nullopt; }});
+  ShortcutRecorder recorder(
+      action, prefs,
+      {[] {}, [] {}, [](const KeyCombo&) { return true; }, [](const QKeyEvent&) { return std::nullopt; }});
   if (!recorder.keycaps()->noneLabel()->isHidden()) return {QStringLiteral("None")};
   return capLabels(*recorder.keycaps());
 }
@@ -116,7 +117,8 @@ TEST(KeyText, RecordedCombinationsReadAsOnLinux) {
       {{49, super | ctrl}, keys({"Ctrl", "Super", "Space"}, "Ctrl+Super+Space")},
       {{36, shift | alt}, keys({"Alt", "Shift", "Return"}, "Alt+Shift+Return")},
       {{121, ctrl | alt}, keys({"Ctrl", "Alt", "Page Down"}, "Ctrl+Alt+Page Down")},
-      {{53, ctrl | alt | shift | super}, keys({"Ctrl", "Alt", "Shift", "Super", "Esc"}, "Ctrl+Alt+Shift+Super+Esc")},
+      {{53, ctrl | alt | shift | super},
+       keys({"Ctrl", "Alt", "Shift", "Super", "Esc"}, "Ctrl+Alt+Shift+Super+Esc")},
       {{27, ctrl}, keys({"Ctrl", "-"}, "Ctrl+-")},
   };
   for (const auto& [combo, shown] : recorded) {

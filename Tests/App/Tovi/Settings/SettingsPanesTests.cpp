@@ -3,8 +3,8 @@
 #include "Tovi/Settings/GeneralPane.h"
 
 #include "SettingsTestSupport.h"
-#include "Support/ReferencePicture.h"
 #include "Support/LogCapture.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchConfigHome.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/AppInfo.h"
