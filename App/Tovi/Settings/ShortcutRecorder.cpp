@@ -64,7 +64,7 @@ ShortcutRecorder::Outcome ShortcutRecorder::handle(std::optional<std::uint32_t> 
       return Rejected{tr("Used by “%1”").arg(title(other))};
   }
   // The application's own keys are let go while listening: a refusal is another program's.
-  if (!probe(candidate)) return Rejected{tr("Taken by the desktop or another app")};
+  if (!probe(candidate)) return Rejected{tr("Taken by another app")};
   prefs.setCombo(candidate, action);
   return Accepted{candidate};
 }

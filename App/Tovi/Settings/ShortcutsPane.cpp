@@ -62,7 +62,7 @@ ShortcutsPane::ShortcutsPane(Preferences& prefs, Services services, QWidget* par
   auto* standard = new SettingsCard(std::nullopt);
   standardKeys_ = new ToggleRow(
       {Glyph::area, std::nullopt, Tint::orange(), tr("The standard screenshot keys"),
-       tr("Ctrl+Shift+3 the screen, Ctrl+Shift+4 an area, Ctrl+Shift+5 everything — now Pictavo's."),
+       tr("Ctrl+Shift+3 the screen, 4 an area, 5 everything — now Pictavo's."),
        tr("Pictavo holds these keys while this is on and lets them go when you turn it off; keys another "
           "program "
           "holds stay with it. With Super the capture goes to the clipboard only; Ctrl+Shift+6 takes a "

@@ -217,7 +217,7 @@ TEST(UserTexts, NoTextOfTheProgramOrTheReadmeNamesTheMac) {
   // The scan reached the program's texts: a few that every user sees are among them.
   EXPECT_GT(files, 300);
   for (const char* text :
-       {"Welcome to Pictavo", "Show in Folder", "Taken by the desktop or another app",
+       {"Welcome to Pictavo", "Show in Folder", "Taken by another app",
         "Screenshots and screen recordings for Linux. Everything happens on this computer: no "
         "account, no cloud, no tracking."})
     EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text;

@@ -125,7 +125,7 @@ TEST(ShortcutRecorder, HandlesEachKeyPressInOrder) {
       {.name = "a combination another program holds",
        .keyCode = keyA,
        .modifiers = cmd | ctrl,
-       .expected = Rejected{"Taken by the desktop or another app"},
+       .expected = Rejected{"Taken by another app"},
        .probeRefuses = true},
       {.name = "escape", .keyCode = escape, .modifiers = cmd, .expected = Cancelled{}},
   };
@@ -239,12 +239,12 @@ TEST_F(Recorder, ARefusalKeepsListeningUntilEscapeKeepsTheOldShortcut) {
   press(elsewhere, Qt::Key_F5, XK_F5, Qt::ControlModifier);
   EXPECT_TRUE(recorder->isListening());
   EXPECT_FALSE(recorder->message()->isHidden());
-  EXPECT_EQ(recorder->message()->text(), "Taken by the desktop or another app");
+  EXPECT_EQ(recorder->message()->text(), "Taken by another app");
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), KeyCombo::systemArea);
 
   // Modifiers pressed on their way to a combination are no answer.
   press(elsewhere, Qt::Key_Control, XK_Control_L, Qt::ControlModifier);
-  EXPECT_EQ(recorder->message()->text(), "Taken by the desktop or another app");
+  EXPECT_EQ(recorder->message()->text(), "Taken by another app");
 
   press(elsewhere, Qt::Key_Escape, XK_Escape);
   EXPECT_FALSE(recorder->isListening());
