@@ -7,6 +7,7 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
@@ -404,6 +405,8 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
 // The three pages as a person judged them, with the screen-recording permission there as
 // X11 always has it and the standard keys on.
 TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
+  // The icon the launch gives the application.
+  QApplication::setWindowIcon(Brand::applicationIcon());
   OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
@@ -413,6 +416,7 @@ TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
     OnboardingController::model()->setStep(step);
     EXPECT_TRUE(test::matchesReferencePicture(rendered(*view, QString::fromLatin1(name)), QString::fromLatin1(name)));
   }
+  QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(OnboardingWindow, TheBottomBarPerStep) {

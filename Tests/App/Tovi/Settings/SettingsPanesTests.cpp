@@ -8,6 +8,7 @@
 #include "Support/ScratchConfigHome.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
@@ -226,12 +227,15 @@ TEST(AboutPage, ShowsNameAndVersionAndChecksOnlyWithAController) {
 TEST(AboutPage, LooksAsItsPicture) {
   Updater unconfigured({}, [] { return nullptr; });
   unconfigured.start();
+  // The icon the launch gives the application.
+  QApplication::setWindowIcon(Brand::applicationIcon());
   AboutPane page(unconfigured, {{AppInfo::displayNameKey, QStringLiteral("Pictavo")},
                                 {AppInfo::shortVersionKey, QStringLiteral("1.4")},
                                 {AppInfo::buildKey, QStringLiteral("212")}});
   page.resize(640, 320);
   EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page, QStringLiteral("about-page")),
                                             QStringLiteral("settings-about")));
+  QApplication::setWindowIcon(QIcon());
 }
 
 TEST(AboutPage, MissingInformationShowsTheFallbacks) {
