@@ -437,7 +437,8 @@ void showOnboarding(OnboardingStep step) {
   s.applyStandardKeys = shortcuts().apply;
   s.loginItemEnabled = LoginItem::enabled;
   s.setLoginItem = LoginItem::set;
-  s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
+  if (Permissions::hasSettings(Permissions::Pane::screenCapture))
+    s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
   s.relaunch = Permissions::relaunch;
   OnboardingController::show(step, Preferences::shared(), s);
 }
@@ -463,7 +464,6 @@ void runSnapshots(const QString& folder) {
     staged.applyStandardKeys = [](bool) {};
     staged.loginItemEnabled = [] { return false; };
     staged.setLoginItem = [](bool) {};
-    staged.openPermissionSettings = [] {};
     staged.relaunch = [] {};
     OnboardingController::show(step, Preferences::shared(), staged);
   };

@@ -99,7 +99,7 @@ void PinWindow::setOpacityPercent(int percent) { setWindowOpacity(percent / 100.
 
 void PinWindow::lock() {
   setLocked(true);
-  services_.toast(tr("Pinned image locked"), tr("Unlock it from the menu bar: Pinned Images › Unlock All"),
+  services_.toast(tr("Pinned image locked"), tr("Unlock it from the tray menu: Pinned Images › Unlock All"),
                   QStringLiteral("lock.fill"), 3);
 }
 

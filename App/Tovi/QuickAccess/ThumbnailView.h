@@ -32,7 +32,7 @@ class ThumbnailView : public QWidget {
 
   DragSourceView* dragSource() const { return dragSource_; }
   QToolButton* closeButton() const { return closeButton_; }
-  // Copy, Save or Show in Finder, Trim or Edit, Pin to Screen, More.
+  // Copy, Save or Show in Folder, Trim or Edit, Pin to Screen, More.
   const QList<QToolButton*>& barButtons() const { return barButtons_; }
   QMenu* moreMenu() const { return moreMenu_; }
 

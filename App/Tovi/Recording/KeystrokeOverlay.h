@@ -54,9 +54,10 @@ class KeystrokeOverlay {
   static Rect targetFrame(const RecordTarget& target);
   // The panel over a target covering `target`: centred on it, 28 pt above its bottom.
   static Rect panelFrame(const Rect& target);
-  // The text for a key: ⌃ Super, ⌥ Alt, ⇧ Shift, ⌘ Control (this order, no separators),
-  // then the key: a symbol or word for Return, Tab, Space, BackSpace, Escape, Delete and
-  // the arrows, else its unshifted character upper-cased. `modifiers` are X state bits.
+  // The text for a key as the desktops write a shortcut: the modifiers down (Ctrl, Alt,
+  // Shift, Super, in that order), then the key's name as the shortcut settings show it
+  // ("Return", "Esc", "F5", "C"), else its unshifted character upper-cased; joined by "+":
+  // "Ctrl+C". `modifiers` are X state bits.
   static QString describe(std::uint32_t keysym, std::uint16_t modifiers);
 
  private:

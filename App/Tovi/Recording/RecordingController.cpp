@@ -97,7 +97,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     if (!alive) co_return;
     if (!microphone)
       Toast::show(tr("Recording without the microphone"),
-                  tr("Allow Pictavo in System Settings › Privacy & Security › Microphone."),
+                  tr("There is no microphone to record from: none is connected, or no sound server runs."),
                   QStringLiteral("mic.slash.fill"), 3);
   }
   // The keystroke overlay needs no permission on X11.

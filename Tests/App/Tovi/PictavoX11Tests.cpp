@@ -36,13 +36,13 @@
 namespace tovi {
 namespace {
 
-// A key combination as the README writes it: "Super+Ctrl+Alt+Shift+4".
+// A key combination as the README writes it, in the desktops' order: "Ctrl+Alt+Shift+Super+4".
 QString keysText(const KeyCombo& combo) {
   QStringList parts;
-  const std::pair<std::uint32_t, const char*> modifiers[] = {{KeyCombo::control, "Super"},
-                                                             {KeyCombo::command, "Ctrl"},
+  const std::pair<std::uint32_t, const char*> modifiers[] = {{KeyCombo::command, "Ctrl"},
                                                              {KeyCombo::option, "Alt"},
-                                                             {KeyCombo::shift, "Shift"}};
+                                                             {KeyCombo::shift, "Shift"},
+                                                             {KeyCombo::control, "Super"}};
   for (const auto& [bit, name] : modifiers)
     if (combo.modifiers & bit) parts << QString::fromLatin1(name);
   return (parts << KeyCombo::keyName(combo.keyCode)).join(QLatin1Char('+'));

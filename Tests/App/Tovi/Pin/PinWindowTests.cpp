@@ -183,7 +183,7 @@ TEST_F(PinWindowTest, LockingFadesThePictureWithinTheWindowsOpacity) {
   EXPECT_TRUE(pin_->locked());
   EXPECT_DOUBLE_EQ(pin_->pictureOpacity(), 0.9);
   EXPECT_TRUE(pin_->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
-  EXPECT_EQ(calls_, (QStringList{"toast Pinned image locked | Unlock it from the menu bar: Pinned Images › Unlock "
+  EXPECT_EQ(calls_, (QStringList{"toast Pinned image locked | Unlock it from the tray menu: Pinned Images › Unlock "
                                  "All | lock.fill | 3"}));
   // Still shown where it was.
   EXPECT_TRUE(pin_->isVisible());

@@ -68,11 +68,11 @@ TEST_F(ThumbnailViewTest, ButtonsAndMenuFollowTheCapture) {
       {"still", test::still(400, 300), false,
        {"Copy", "Save", "Edit", "Pin to Screen", "More"}, stillMenu},
       {"saved still", test::still(400, 300), true,
-       {"Copy", "Show in Finder", "Edit", "Pin to Screen", "More"}, stillMenu},
+       {"Copy", "Show in Folder", "Edit", "Pin to Screen", "More"}, stillMenu},
       {"recording", test::recording(12, QStringLiteral("/tmp/a.mp4")), false,
        {"Copy", "Save", "Trim", "Pin to Screen", "More"}, videoMenu},
       {"saved recording", test::recording(12, QStringLiteral("/tmp/a.mp4")), true,
-       {"Copy", "Show in Finder", "Trim", "Pin to Screen", "More"}, videoMenu},
+       {"Copy", "Show in Folder", "Trim", "Pin to Screen", "More"}, videoMenu},
       {"GIF capture", test::recording(12, QStringLiteral("/tmp/a.mp4"), true), false,
        {"Copy", "Save", "Trim", "Pin to Screen", "More"}, gifMenu},
   };
@@ -102,7 +102,7 @@ TEST_F(ThumbnailViewTest, TheSecondButtonReadsShowInFinderOnceSavedUnderThePoint
   // Saving sets the file through the services; the view reads it again after the action.
   item->savedURL = QStringLiteral("/tmp/saved.png");
   shown.barButtons()[1]->click();
-  EXPECT_EQ(shown.barButtons()[1]->toolTip(), QStringLiteral("Show in Finder"));
+  EXPECT_EQ(shown.barButtons()[1]->toolTip(), QStringLiteral("Show in Folder"));
   EXPECT_TRUE(shown.showsSavedBadge());
 }
 

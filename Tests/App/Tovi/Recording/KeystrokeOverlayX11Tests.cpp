@@ -35,12 +35,14 @@ TEST(KeystrokeOverlayX11, ShowsTheKeysTypedAnywhereWithTheirModifiers) {
     test::typeKey(keysym, modifiers);
     return test::waitUntil([&] { return overlay.model().text() == text; });
   };
-  EXPECT_TRUE(typed(XK_a, {XK_Super_L}, QStringLiteral("⌃A")));
-  EXPECT_TRUE(typed(XK_Up, {XK_Super_L, XK_Alt_L, XK_Shift_L, XK_Control_L}, QStringLiteral("⌃⌥⇧⌘↑")));
-  EXPECT_TRUE(typed(XK_s, {XK_Control_L, XK_Shift_L}, QStringLiteral("⇧⌘S")));
+  EXPECT_TRUE(typed(XK_c, {XK_Control_L}, QStringLiteral("Ctrl+C")));
+  EXPECT_TRUE(typed(XK_a, {XK_Super_L}, QStringLiteral("Super+A")));
+  EXPECT_TRUE(typed(XK_Up, {XK_Super_L, XK_Alt_L, XK_Shift_L, XK_Control_L}, QStringLiteral("Ctrl+Alt+Shift+Super+↑")));
+  EXPECT_TRUE(typed(XK_s, {XK_Control_L, XK_Shift_L}, QStringLiteral("Ctrl+Shift+S")));
   test::typeKey(XK_Shift_L);
   EXPECT_TRUE(typed(XK_space, {}, QStringLiteral("Space")));
-  EXPECT_EQ(shown, (QStringList{QStringLiteral("⌃A"), QStringLiteral("⌃⌥⇧⌘↑"), QStringLiteral("⇧⌘S"),
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("Ctrl+C"), QStringLiteral("Super+A"),
+                                QStringLiteral("Ctrl+Alt+Shift+Super+↑"), QStringLiteral("Ctrl+Shift+S"),
                                 QStringLiteral("Space")}));
 
   overlay.stop();

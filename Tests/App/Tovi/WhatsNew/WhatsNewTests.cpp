@@ -68,20 +68,19 @@ TEST(WhatsNew, ShowsWhenTheStoredVersionIsMissingOrNotTheSameString) {
   }
 }
 
-TEST(WhatsNew, ListsTheFiveRowsWithFreshIds) {
+TEST(WhatsNew, ListsTheFourRowsWithFreshIds) {
   const QList<WhatsNew::Item> first = WhatsNew::items();
   const QList<WhatsNew::Item> second = WhatsNew::items();
-  ASSERT_EQ(first.size(), 5);
-  const QStringList titles{"Tovi is now Pictavo", "Smart names", "Every capture is a file", "New settings",
-                           "Always easy to find"};
-  const Glyph glyphs[] = {Glyph::area, Glyph::captureText, Glyph::save, Glyph::copy, Glyph::history};
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(first.size(), 4);
+  const QStringList titles{"Smart names", "Every capture is a file", "New settings", "Always easy to find"};
+  const Glyph glyphs[] = {Glyph::captureText, Glyph::save, Glyph::copy, Glyph::history};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(first[i].title, titles[i]);
     EXPECT_EQ(first[i].glyph, glyphs[i]) << i;
     EXPECT_NE(first[i].id, second[i].id) << i;
   }
-  EXPECT_EQ(first[2].text, QStringLiteral("Saved at once in the folder macOS uses for screenshots, named "
-                                          "“Pictavo 2026-10-28 at 19.42.11@2x.png”."));
+  EXPECT_EQ(first[1].text, QStringLiteral("Saved at once in your desktop folder, or one you choose, named "
+                                          "“Pictavo 2026-10-28 at 19.42.11.png”."));
 }
 
 TEST(WhatsNew, ShowingTwiceKeepsOneWindowAndClosingForgetsIt) {
