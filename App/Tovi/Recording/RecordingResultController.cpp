@@ -140,8 +140,8 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
     co_return;
   }
   const QFileInfo file(saved.value());
-  services_.copyFile(file.filePath());
-  services_.toast(tr("Small copy saved and copied"),
+  const bool copied = services_.copyFile(file.filePath());
+  services_.toast(copied ? tr("Small copy saved and copied") : tr("Small copy saved"),
                   file.fileName() + QStringLiteral(" \u00B7 ") + ByteCountFormatter::file(file.size()),
                   QStringLiteral("paperplane.fill"), 3);
 }

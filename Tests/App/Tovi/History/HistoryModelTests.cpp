@@ -85,8 +85,11 @@ class HistoryModelTest : public ::testing::Test {
 
   HistoryModel::Services services() {
     HistoryModel::Services s;
-    s.copy = [this](const CaptureItem& item) { handed << QStringLiteral("copy ") + *item.historyID; };
-    s.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    s.copy = [this](const CaptureItem& item) {
+      handed << QStringLiteral("copy ") + *item.historyID;
+      return true;
+    };
+    s.setClipboardText = CaptureClipboard::copyText;
     s.reveal = [this](const QString& path) { handed << QStringLiteral("reveal ") + path; };
     s.openEditor = [this](const Item& item) { handed << QStringLiteral("editor ") + *item->historyID; };
     s.openRecording = [this](const Item& item) { handed << QStringLiteral("recording ") + *item->historyID; };

@@ -192,7 +192,7 @@ class RecordingResultTest : public ::testing::Test {
     s.save = [this](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
     };
-    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
     s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
