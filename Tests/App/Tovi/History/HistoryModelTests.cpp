@@ -3,6 +3,7 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/Annotation/Annotation.h"
