@@ -113,8 +113,8 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
     co_return;
   }
   // The clipboard gets the GIF beside the movie, not the saved copy.
-  services_.copy(*copy);
-  services_.toast(tr("GIF saved and copied"), QFileInfo(saved.value()).fileName(),
+  const bool copied = services_.copy(*copy);
+  services_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
                   QStringLiteral("photo.stack.fill"), 1.8);
 }
 
@@ -130,6 +130,16 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
   if (!made) {
     services_.report(ConversionError::of(made.error()));
+    co_return;
+  }
+  // A copy no smaller than the recording is no small copy: the recording is what to send.
+  if (const QFileInfo original(video); QFileInfo(output).size() >= original.size()) {
+    QFile::remove(output);
+    const bool copied = services_.copyFile(original.filePath());
+    services_.toast(tr("Already small enough"),
+                    (copied ? tr("The recording is copied as it is") : tr("The recording is kept as it is")) +
+                        QStringLiteral(" · ") + ByteCountFormatter::file(original.size()),
+                    QStringLiteral("checkmark.circle.fill"), 3);
     co_return;
   }
   const auto copy = copyOf(*item, CaptureKind::recording);

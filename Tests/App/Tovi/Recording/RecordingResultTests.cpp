@@ -611,6 +611,25 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
                                   .arg(saved().first())}));
 }
 
+// 2000 bytes in, 2345 out: the recording itself is kept and copied, and nothing calls the
+// bigger file small.
+TEST_F(RecordingResultTest, ACompactCopyNoSmallerThanTheRecordingIsNotKept) {
+  for (const int bytes : {2000, 2345}) {
+    SCOPED_TRACE(bytes);
+    log.clear();
+    const Item item = recording(CaptureKind::recording, 4, bytes);
+    const QStringList before = QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")});
+    made().compact(item);
+    EXPECT_TRUE(saved().isEmpty());
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")}), before) << "the bigger copy is gone";
+    EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
+    EXPECT_EQ(log.last(), QStringLiteral("toast Already small enough|The recording is copied as it is · %1|"
+                                         "checkmark.circle.fill|3")
+                              .arg(ByteCountFormatter::file(bytes)));
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Small copy saved")));
+  }
+}
+
 TEST_F(RecordingResultTest, ACompactOnAFullDiskReportsAndSavesNothing) {
   compactFails = true;
   const Item item = recording();
