@@ -169,7 +169,8 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   }
   closed_ = true;
   canvas_->endEditing();
-  if (copyOnClose_) services_.copy(*item_);
+  // Done's copy goes unannounced, unless it did not take.
+  if (copyOnClose_ && !services_.copy(*item_)) CaptureClipboard::toastNotCopied(services_.toast);
   // Each runs on every close, changed or not, and decides for itself what there is to do.
   services_.updateHistory(item_);
   services_.refreshThumbnail(item_);
