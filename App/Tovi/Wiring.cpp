@@ -67,7 +67,6 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -112,11 +111,6 @@ Result<QString, ExportError> exportFile(const CaptureItem& item) {
   return item.exportFile(Wiring::saveSettings(), std::nullopt);
 }
 
-void setClipboardText(const QString& text) {
-  QGuiApplication::clipboard()->clear();
-  QGuiApplication::clipboard()->setText(text);
-}
-
 HistoryController::Services historyServices() {
   HistoryController::Services s;
   s.preferences = &Preferences::shared();
@@ -133,7 +127,7 @@ CaptureDelivery& captureDelivery() {
     s.preferences = &Preferences::shared();
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
     s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
-    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.save = saveToFolder;
     s.addToHistory = Wiring::addToHistory;
     s.openEditor = Wiring::openEditor;
@@ -148,7 +142,7 @@ CaptureDelivery& captureDelivery() {
 ThumbnailModel::Services thumbnailServices() {
   ThumbnailModel::Services s;
   s.preferences = &Preferences::shared();
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.save = saveToFolder;
   s.saveAs = [](const Item& item) { SaveAs::saveAs(item, nullptr, Wiring::saveSettings()); };
   s.resave = Resave::resave;
@@ -162,7 +156,7 @@ ThumbnailModel::Services thumbnailServices() {
   s.recognizeText = [](QImage image) {
     return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
   };
-  s.setClipboardText = setClipboardText;
+  s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [](Item item) { return EditorController::shared().hideSensitive(std::move(item)); };
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
   s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
@@ -177,7 +171,7 @@ EditorWindowController::Services editorServices() {
   s.preferences = &Preferences::shared();
   s.save = [](const Item& item) { return saveToFolder(item, true); };
   s.saveAs = [](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, Wiring::saveSettings()); };
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.exportFile = exportFile;
   s.share = SharePicker::show;
@@ -199,7 +193,7 @@ EditorWindowController::Services editorServices() {
 
 PinWindow::Services pinServices() {
   PinWindow::Services s;
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.save = [](const Item& item) { return saveToFolder(item, true); };
   s.openEditor = Wiring::openEditor;
   s.report = report;
@@ -217,7 +211,7 @@ TextCapture::Services textCaptureServices() {
   s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
-  s.setClipboardText = setClipboardText;
+  s.setClipboardText = CaptureClipboard::copyText;
   s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
   s.toast = &Toast::show;
   s.report = report;
@@ -234,7 +228,7 @@ RecordingResultServices recordingResultServices() {
     return VideoExport::compact(source, to, targetBytes);
   };
   s.save = saveToFolder;
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.copyFile = CaptureClipboard::copyFile;
   s.replaceVideo = [](const Item& item) { HistoryController::shared().replaceVideo(item); };
   s.refreshThumbnail = [](const Item& item) { QuickAccessController::shared().refresh(item); };
@@ -415,8 +409,8 @@ void addHistoryTitle(const Item& item, const QString& title) {
 void purgeHistory() { HistoryController::shared().purge(); }
 HistoryWindowController::Services historyWindowServices() {
   HistoryModel::Services s;
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
-  s.setClipboardText = setClipboardText;
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
+  s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
   s.openEditor = openEditor;
   s.openRecording = openRecording;

@@ -1,5 +1,6 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 
@@ -34,20 +35,25 @@ void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOn
 
 QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
   co_await redactIfAsked(item);
-  services_.copy(*item);
+  const bool copied = services_.copy(*item);
   services_.addToHistory(item);
-  toastCopied(*item);
+  if (copied)
+    toastCopied(*item);
+  else
+    CaptureClipboard::toastNotCopied(services_.toast);
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   co_await redactIfAsked(item);
-  if (prefs_.afterCopy()) services_.copy(*item);
+  // A copy that did not take is said at once; a save's failure, later, replaces it.
+  const bool copied = prefs_.afterCopy() && services_.copy(*item);
+  if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(services_.toast);
   // Whether a message of the delivery's own says what became of the capture.
-  bool told = false;
+  bool told = prefs_.afterCopy() && !copied;
   if (prefs_.afterSave()) {
     const bool announce = !prefs_.afterQuickAccess();
     const auto saved = services_.save(item, announce);
-    told = announce;
+    told = told || announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
       services_.toast(tr("The capture was not saved"),
@@ -64,7 +70,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     services_.openEditor(item);
   else if (prefs_.afterQuickAccess())
     services_.showThumbnail(item);
-  else if (prefs_.afterCopy() && !prefs_.afterSave()) {
+  else if (copied && !prefs_.afterSave()) {
     toastCopied(*item);
     told = true;
   }

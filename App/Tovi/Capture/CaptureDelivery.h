@@ -35,7 +35,8 @@ class CaptureDelivery {
     std::function<void()> playShutter;
     // Adds redaction marks over the sensitive text found on the item, silently.
     std::function<QCoro::Task<>(Item item)> redact;
-    std::function<void(const CaptureItem& item)> copy;
+    // Puts the capture on the clipboard; false when the clipboard did not take it.
+    std::function<bool(const CaptureItem& item)> copy;
     // Saves into the save folder in the preferred format; with `announce` says "Saved".
     std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
     std::function<void(const Item& item)> addToHistory;

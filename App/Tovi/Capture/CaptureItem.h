@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 
@@ -59,6 +60,9 @@ class CaptureItem {
   // For a recording that ended before it was stopped (its window closed, the disk full):
   // why, as a sentence for the user.
   std::optional<QString> cutShort;
+  // A recording's frames in pixels, as stored; empty when unknown and for stills. Its
+  // poster frame is made smaller.
+  QSize videoSize;
   // The item's row in the capture history, once it has one.
   std::optional<QString> historyID;
   // The file last saved (save, Save As, smart rename), and the file counter its name used.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace tovi {
 
@@ -52,7 +53,8 @@ Result<qint64, ExportError> writePNG(const std::variant<QByteArray, ImageEncoder
 }
 
 Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& path) {
-  const auto bytes = ImageEncoder::thumbnail(picture, HistoryController::thumbnailPixels);
+  const auto bytes =
+      ImageEncoder::thumbnail(HistoryController::thumbnailPart(picture), HistoryController::thumbnailPixels);
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
   if (const auto written = AtomicFile::replace(std::get<QByteArray>(bytes), path, kFiled); !written)
     return ExportError{written.error()};
@@ -60,6 +62,11 @@ Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& p
 }
 
 }  // namespace
+
+QImage HistoryController::thumbnailPart(const QImage& picture) {
+  if (picture.height() <= picture.width() * tallPage) return picture;
+  return picture.copy(0, 0, picture.width(), std::max(1, int(std::lround(picture.width() * pageTop))));
+}
 
 // What add() wrote: the main file (relative to the history), its size, and the picture
 // the thumbnail was made from.
@@ -109,13 +116,15 @@ void HistoryController::add(const Item& item) {
     return;
   }
 
+  // The captured size: a recording's frames, not its smaller poster.
+  const QSize pixels = item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
   const HistoryItem row{id,
                         item->created,
                         item->kind,
                         filed->fileName,
                         inMonth(month, thumbnailFile(id)),
-                        item->original.width(),
-                        item->original.height(),
+                        pixels.width(),
+                        pixels.height(),
                         item->pixelScale,
                         item->appName.value_or(QString()),
                         QString(),

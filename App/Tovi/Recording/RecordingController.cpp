@@ -251,6 +251,8 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
     const QString to = gifURL(file);
     auto encoding = GIFEncoder::encode(file, to, GIFEncoder::Options{gifFPS, gifMaxPixelSide, std::nullopt});
     const auto made = co_await encoding;
+    // The progress toast goes with the work, whatever came of it.
+    Toast::hide(tr("Making the GIF…"));
     if (!alive) co_return;
     if (made) {
       gif = to;
@@ -266,6 +268,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   item->videoURL = file;
   item->gifURL = gif;
   item->duration = duration;
+  if (facts) item->videoSize = QSize(int(facts->size.width), int(facts->size.height));
   // A recording cut short (a full disk, a closed window) is kept as far as it got; its
   // delivery tells the user why it is short, not that it failed.
   if (failure_) item->cutShort = failure_->errorDescription();

@@ -122,8 +122,8 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
     co_return;
   }
   // The clipboard gets the GIF beside the movie, not the saved copy.
-  services_.copy(*copy);
-  services_.toast(tr("GIF saved and copied"), QFileInfo(saved.value()).fileName(),
+  const bool copied = services_.copy(*copy);
+  services_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
                   QStringLiteral("photo.stack.fill"), 1.8);
 }
 
@@ -146,6 +146,16 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
     services_.report(ConversionError::of(made.error()));
     co_return;
   }
+  // A copy no smaller than the recording is no small copy: the recording is what to send.
+  if (const QFileInfo original(video); QFileInfo(output).size() >= original.size()) {
+    QFile::remove(output);
+    const bool copied = services_.copyFile(original.filePath());
+    services_.toast(tr("Already small enough"),
+                    (copied ? tr("The recording is copied as it is") : tr("The recording is kept as it is")) +
+                        QStringLiteral(" · ") + ByteCountFormatter::file(original.size()),
+                    QStringLiteral("checkmark.circle.fill"), 3);
+    co_return;
+  }
   const auto copy = copyOf(*item, CaptureKind::recording);
   copy->videoURL = output;
   const auto saved = services_.save(copy, false);
@@ -154,8 +164,8 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
     co_return;
   }
   const QFileInfo file(saved.value());
-  services_.copyFile(file.filePath());
-  services_.toast(tr("Small copy saved and copied"),
+  const bool copied = services_.copyFile(file.filePath());
+  services_.toast(copied ? tr("Small copy saved and copied") : tr("Small copy saved"),
                   file.fileName() + QStringLiteral(" \u00B7 ") + ByteCountFormatter::file(file.size()),
                   QStringLiteral("paperplane.fill"), 3);
 }

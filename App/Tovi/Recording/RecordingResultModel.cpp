@@ -1,5 +1,6 @@
 #include "Tovi/Recording/RecordingResultModel.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -111,7 +112,10 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
 }
 
 void RecordingResultModel::copy() {
-  services_.copy(*item_);
+  if (!services_.copy(*item_)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 

@@ -27,7 +27,10 @@ class DeliveryTest : public ::testing::Test {
       if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
       log << QStringLiteral("redacted");
     };
-    s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
+    s.copy = [this](const CaptureItem&) {
+      log << QStringLiteral("copy");
+      return !copyRefused;
+    };
     s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
       if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
@@ -61,6 +64,7 @@ class DeliveryTest : public ::testing::Test {
   test::ScratchPreferences prefs;
   QStringList log;
   bool saveFails = false;
+  bool copyRefused = false;
   QString failureReason = QStringLiteral("Denied");
   Async::Duration redactionTakes{};
 };
@@ -205,6 +209,34 @@ TEST_F(DeliveryTest, PlaysTheShutterOnlyWhenTheCallerAndThePreferenceBothSay) {
         EXPECT_EQ(log.contains(QStringLiteral("sound")), caller && preference)
             << caller << preference << clipboardOnly;
       }
+}
+
+// The clipboard can refuse a copy (another program kept it): no toast says it was copied.
+TEST_F(DeliveryTest, ACopyTheClipboardRefusedIsToldAndDeliveryGoesOn) {
+  const QString refused =
+      QStringLiteral("toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again."
+                     "|exclamationmark.triangle.fill|3");
+  copyRefused = true;
+  struct Case {
+    const char* name;
+    bool save, quickAccess, clipboardOnly;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"clipboard only", true, true, true, {"copy", "history", refused}},
+      {"copy alone", false, false, false, {"copy", refused, "history"}},
+      {"copy and thumbnail", true, true, false, {"copy", refused, "save", "history", "thumbnail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs->setAfterSave(c.save);
+    prefs->setAfterQuickAccess(c.quickAccess);
+    log.clear();
+    CaptureDelivery delivery = make();
+    delivery.deliver(still(), false, c.clipboardOnly);
+    EXPECT_EQ(log, c.expected);
+    EXPECT_FALSE(log.contains(copiedToast));
+  }
 }
 
 TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {

@@ -223,6 +223,31 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
   EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
+// A scrolling capture's page: its thumbnail is its top at the page's width, readable in a
+// cell, not the whole page shrunk to a sliver; a picture no taller than a cell is whole.
+TEST_F(HistoryControllerTest, ATallPageIsThumbnailedByItsTopPart) {
+  struct Case {
+    QSize page;
+    QSize thumbnail;
+  };
+  for (const Case c : {Case{{350, 33050}, {350, 233}}, Case{{1200, 9000}, {520, 347}},
+                       Case{{600, 1201}, {520, 347}}, Case{{600, 1200}, {260, 520}}, Case{{900, 600}, {520, 347}}}) {
+    SCOPED_TRACE(c.page.height());
+    // Red on top, blue below the part a cell shows.
+    QImage page(c.page, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::blue);
+    QPainter(&page).fillRect(0, 0, page.width(), std::min(page.height(), page.width() * 2 / 3), Qt::red);
+    const Item item = std::make_shared<CaptureItem>(CaptureKind::scrolling, page, 1, std::nullopt, kNow);
+    history().add(item);
+    const QImage thumbnail(path("2026-03/" + *item->historyID + "-thumb.jpg"));
+    EXPECT_EQ(thumbnail.size(), c.thumbnail);
+    EXPECT_GT(qRed(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 6)), 200);
+    EXPECT_LT(qBlue(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 6)), 60);
+    settle();
+    EXPECT_EQ(row(*item->historyID)->pixelHeight, c.page.height()) << "the row keeps the page's size";
+  }
+}
+
 TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsOriginal) {
   const Item item = still();
   item->document.crop = Rect(400, 200, 400, 300);
@@ -253,9 +278,11 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
 
 TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
   const QByteArray movie(300'000, 'm');
+  // A 1920 x 1080 recording's poster is made smaller: the row keeps the recording's size.
   const auto item =
       std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
   item->videoURL = source(QStringLiteral("Pictavo-Recording-1.mp4"), movie);
+  item->videoSize = QSize(1920, 1080);
   item->duration = 4.5;
   history().add(item);
   const QString id = *item->historyID;
@@ -270,6 +297,8 @@ TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
   EXPECT_EQ(filed.kind, CaptureKind::recording);
   EXPECT_EQ(filed.fileName, "2026-03/" + id + ".mp4");
   EXPECT_EQ(filed.bytes, 300'000);
+  EXPECT_EQ(filed.pixelWidth, 1920);
+  EXPECT_EQ(filed.pixelHeight, 1080);
   EXPECT_EQ(filed.duration, 4.5);
   EXPECT_EQ(filed.appName, QString());
   EXPECT_EQ(filed.text, QString());

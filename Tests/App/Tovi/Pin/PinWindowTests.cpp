@@ -31,7 +31,10 @@ class PinWindowTest : public ::testing::Test {
     item_ = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                           QDateTime::currentDateTime());
     PinWindow::Services s;
-    s.copy = [this](const CaptureItem& item) { calls_ << (&item == item_.get() ? "copy" : "copy other"); };
+    s.copy = [this](const CaptureItem& item) {
+      calls_ << (&item == item_.get() ? "copy" : "copy other");
+      return true;
+    };
     s.save = [this](const PinWindow::Item& item) {
       calls_ << "save";
       return save_(item);

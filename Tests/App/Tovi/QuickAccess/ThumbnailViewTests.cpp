@@ -4,6 +4,7 @@
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/QuickAccess/DragSourceView.h"
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -92,6 +95,18 @@ TEST_F(ThumbnailViewTest, ButtonsAndMenuFollowTheCapture) {
     for (const auto& item : controls.menu) menu << (item.action ? item.title : QStringLiteral("-"));
     EXPECT_EQ(menu, c.menu);
   }
+}
+
+TEST_F(ThumbnailViewTest, ARightClickOnThePictureOpensTheMoreMenuThere) {
+  ThumbnailView& shown = view(test::still(400, 300));
+  shown.show();
+  const QPoint at(60, 50);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, shown.dragSource()->mapToGlobal(at));
+  QApplication::sendEvent(shown.dragSource(), &click);
+  ASSERT_TRUE(shown.moreMenu()->isVisible());
+  EXPECT_EQ(shown.moreMenu()->pos(), shown.dragSource()->mapToGlobal(at));
+  EXPECT_EQ(titles(*shown.moreMenu()).first(), QStringLiteral("Save As…"));
+  shown.moreMenu()->hide();
 }
 
 TEST_F(ThumbnailViewTest, TheSecondButtonReadsShowInFinderOnceSavedUnderThePointer) {

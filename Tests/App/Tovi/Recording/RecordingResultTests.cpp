@@ -193,7 +193,7 @@ class RecordingResultTest : public ::testing::Test {
     s.save = [this](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
     };
-    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
     s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
@@ -611,6 +611,25 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
                               QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
                               QStringLiteral("toast Small copy saved and copied|%1 \u00B7 2 KB|paperplane.fill|3")
                                   .arg(saved().first())}));
+}
+
+// 2000 bytes in, 2345 out: the recording itself is kept and copied, and nothing calls the
+// bigger file small.
+TEST_F(RecordingResultTest, ACompactCopyNoSmallerThanTheRecordingIsNotKept) {
+  for (const int bytes : {2000, 2345}) {
+    SCOPED_TRACE(bytes);
+    log.clear();
+    const Item item = recording(CaptureKind::recording, 4, bytes);
+    const QStringList before = QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")});
+    made().compact(item);
+    EXPECT_TRUE(saved().isEmpty());
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")}), before) << "the bigger copy is gone";
+    EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
+    EXPECT_EQ(log.last(), QStringLiteral("toast Already small enough|The recording is copied as it is · %1|"
+                                         "checkmark.circle.fill|3")
+                              .arg(ByteCountFormatter::file(bytes)));
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Small copy saved")));
+  }
 }
 
 TEST_F(RecordingResultTest, ACompactOnAFullDiskReportsAndSavesNothing) {
