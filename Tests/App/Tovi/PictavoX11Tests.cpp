@@ -89,24 +89,38 @@ xcb_window_t findByClass(xcb_connection_t* c, xcb_window_t top, const QString& n
   return XCB_NONE;
 }
 
-// Whether one of Pictavo's pop-ups (a menu, a toast) is on the screen: a mapped window of
-// its class that no window manager frames.
-// The pop-up of ours that shows (an override-redirect window of Pictavo's), if any.
-xcb_window_t shownPopup(xcb_connection_t* c, xcb_window_t root) {
+// The pop-ups of Pictavo's on the screen (a menu, a toast, a tooltip): mapped windows of its
+// class that no window manager frames.
+std::vector<xcb_window_t> shownPopups(xcb_connection_t* c, xcb_window_t root) {
+  std::vector<xcb_window_t> shown;
   const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-  if (!tree) return XCB_NONE;
+  if (!tree) return shown;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const X11::Reply<xcb_get_window_attributes_reply_t> a(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
     if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
         windowClass(c, children[i]) == u"Pictavo")
-      return children[i];
+      shown.push_back(children[i]);
+  }
+  return shown;
+}
+
+bool popupShows(xcb_connection_t* c, xcb_window_t root) { return !shownPopups(c, root).empty(); }
+
+// The menu among them, told from a toast or the tray icon's tooltip by its window type.
+xcb_window_t shownMenu(xcb_connection_t* c, xcb_window_t root) {
+  const std::vector<xcb_atom_t> names = X11::atoms(
+      c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"});
+  for (const xcb_window_t window : shownPopups(c, root)) {
+    const X11::Reply<xcb_get_property_reply_t> type(
+        xcb_get_property_reply(c, X11::askValues32(c, window, names[0]), nullptr));
+    const std::vector<std::uint32_t> types = X11::values32(type.get());
+    if (std::find_first_of(types.begin(), types.end(), names.begin() + 1, names.end()) != types.end())
+      return window;
   }
   return XCB_NONE;
 }
-
-bool popupShows(xcb_connection_t* c, xcb_window_t root) { return shownPopup(c, root) != XCB_NONE; }
 
 class Pictavo : public ::testing::Test {
  protected:
@@ -343,12 +357,12 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
         x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
     if (!centre) return false;
     // A menu that comes late is not clicked away by the next try.
-    if (popupShows(x.connection(), x.root())) return true;
+    if (shownMenu(x.connection(), x.root())) return true;
     test::click({centre->dst_x, centre->dst_y});
-    return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 15000);
+    return test::waitUntil([&] { return shownMenu(x.connection(), x.root()) != XCB_NONE; }, 15000);
   })) << "the menu never opened";
   // A click on the last row, "Quit Pictavo": it reaches the menu wherever the keyboard is.
-  const xcb_window_t menu = shownPopup(x.connection(), x.root());
+  const xcb_window_t menu = shownMenu(x.connection(), x.root());
   const X11::Reply<xcb_get_geometry_reply_t> frame(
       xcb_get_geometry_reply(x.connection(), xcb_get_geometry(x.connection(), menu), nullptr));
   ASSERT_TRUE(frame);

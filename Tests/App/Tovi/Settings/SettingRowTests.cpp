@@ -164,6 +164,9 @@ TEST(SettingRow, ShowsTheBoxBelowTheSubtitleAndGrowsForIt) {
   row.resize(420, row.heightForWidth(420));
   const QImage picture = test::rendered(row, QStringLiteral("row-detail"));
   EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("settings-row-with-detail")));
+  // The shared server's pointer may rest where the row shows and enter it a second time: that
+  // reveal's wait ends too, so that nothing waits on the clock when it goes.
+  clock.advance(SettingRow::revealDelay);
 }
 
 // A row with its box and a row below it in one column, as in a card. The pointer rests on

@@ -114,16 +114,16 @@ TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
   test::ScratchPreferences prefs;
   {
     WhereToviLives standard(*prefs);
-    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureArea)), (QStringList{"⇧", "⌘", "4"}));
-    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureScreen)), (QStringList{"⇧", "⌘", "3"}));
-    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::allInOne)), (QStringList{"⇧", "⌘", "5"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Shift", "4"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::allInOne)), (QStringList{"Ctrl", "Shift", "5"}));
   }
   prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
   prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
   WhereToviLives recorded(*prefs);
   rendered(recorded, QStringLiteral("where-tovi-lives"));
-  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"⌥", "⇧", "⌘", "T"}));
-  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"⇧", "⌘", "3"}));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::allInOne)), (QStringList{"None"}));
   QStringList texts;
   for (const QLabel* label : recorded.findChildren<QLabel*>()) texts << label->text();
@@ -149,18 +149,18 @@ TEST(WhereToviLives, FollowsAChangeOfTheKeysWhileWhatsNewIsOpen) {
     const QLabel* none = where->caps(action)->noneLabel();
     return labels.isEmpty() && none->isVisible() ? QStringList{none->text()} : labels;
   };
-  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"⇧", "⌘", "4"}));
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"Ctrl", "Shift", "4"}));
 
   prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
   prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
-  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"⌥", "⇧", "⌘", "T"}));
-  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"⇧", "⌘", "3"}));
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
+  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"Ctrl", "Shift", "3"}));
   EXPECT_EQ(shown(HotkeyAction::allInOne), (QStringList{"None"}));
 
   // Pictavo's own scheme: ⌥⇧⌘ with 3 for the screen.
   prefs->setUseStandardKeysStored(false);
-  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"⌥", "⇧", "⌘", "3"}));
-  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"⌥", "⇧", "⌘", "T"}));
+  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"Ctrl", "Alt", "Shift", "3"}));
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
