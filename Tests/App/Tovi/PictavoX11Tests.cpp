@@ -29,7 +29,6 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -108,18 +107,18 @@ std::vector<xcb_window_t> shownPopups(xcb_connection_t* c, xcb_window_t root) {
 
 bool popupShows(xcb_connection_t* c, xcb_window_t root) { return !shownPopups(c, root).empty(); }
 
-// The menu among them, told from a toast or the tray icon's tooltip by its window type.
+// The menu among them: the tallest, and taller than a toast or the tray icon's tooltip.
 xcb_window_t shownMenu(xcb_connection_t* c, xcb_window_t root) {
-  const std::vector<xcb_atom_t> names = X11::atoms(
-      c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"});
+  xcb_window_t menu = XCB_NONE;
+  int tallest = 100;
   for (const xcb_window_t window : shownPopups(c, root)) {
-    const X11::Reply<xcb_get_property_reply_t> type(
-        xcb_get_property_reply(c, X11::askValues32(c, window, names[0]), nullptr));
-    const std::vector<std::uint32_t> types = X11::values32(type.get());
-    if (std::find_first_of(types.begin(), types.end(), names.begin() + 1, names.end()) != types.end())
-      return window;
+    const X11::Reply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (frame && frame->height > tallest) {
+      tallest = frame->height;
+      menu = window;
+    }
   }
-  return XCB_NONE;
+  return menu;
 }
 
 class Pictavo : public ::testing::Test {

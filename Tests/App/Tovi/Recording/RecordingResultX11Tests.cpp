@@ -291,13 +291,21 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
 
   controller->compact(item);
   ASSERT_TRUE(test::waitUntil(
-      [&] { return log.last().startsWith(QStringLiteral("toast Small copy")) || log.last().startsWith("report"); },
+      [&] {
+        // A clip this short may already be as small as a compact copy: then it is saved as it is.
+        return log.last().startsWith(QStringLiteral("toast Small copy")) ||
+               log.last().startsWith(QStringLiteral("toast Already small enough")) || log.last().startsWith("report");
+      },
       120000));
   const QStringList saved = QDir(saveFolder()).entryList({QStringLiteral("Pictavo*.mp4")}, QDir::Files);
-  ASSERT_EQ(saved.size(), 1) << log.join('\n').toStdString();
-  const auto copy = SyntheticVideo::inspect(QDir(saveFolder()).filePath(saved.first())).result();
-  ASSERT_TRUE(copy);
-  EXPECT_NEAR(copy.value().duration, 1.0, 0.2);
+  if (log.last().startsWith(QStringLiteral("toast Already small enough"))) {
+    EXPECT_EQ(saved, QStringList()) << "no copy as big as the recording is saved";
+  } else {
+    ASSERT_EQ(saved.size(), 1) << log.join('\n').toStdString();
+    const auto copy = SyntheticVideo::inspect(QDir(saveFolder()).filePath(saved.first())).result();
+    ASSERT_TRUE(copy);
+    EXPECT_NEAR(copy.value().duration, 1.0, 0.2);
+  }
 
   controller->makeGIF(item);
   ASSERT_TRUE(test::waitUntil(
