@@ -199,6 +199,17 @@ class RowsInAColumn : public ::testing::Test {
     column.layout()->activate();
   }
   DetailReveal& reveal() const { return *row->findChild<DetailReveal*>(); }
+  // Shows the first row's box, then rests the pointer on the row below and leaves the
+  // first row; `shownAt` is where the row below started while the box showed.
+  void revealThenRestBelow(int& shownAt) {
+    test::hover(*row, true);
+    clock.advance(SettingRow::revealDelay);
+    ASSERT_TRUE(test::waitUntil([&] { return revealed(*row); }));
+    settle();
+    shownAt = below->y();
+    QCursor::setPos(below->mapToGlobal(QPoint(60, 10)));
+    test::hover(*row, false);
+  }
   QVariantAnimation& animation(const char* name) const {
     return *reveal().findChild<QVariantAnimation*>(QString::fromLatin1(name));
   }
@@ -277,13 +288,8 @@ TEST_F(RowsInAColumn, TheBoxGlidesInAndOutAndTheRowBelowFollowsWithoutAJump) {
 // the pointer rests there, so nothing moves under it; once the pointer is above, the space
 // closes.
 TEST_F(RowsInAColumn, APointerRestingBelowKeepsTheRowsInPlaceUntilItMovesAway) {
-  test::hover(*row, true);
-  clock.advance(SettingRow::revealDelay);
-  ASSERT_TRUE(test::waitUntil([&] { return revealed(*row); }));
-  settle();
-  const int shownAt = below->y();
-  QCursor::setPos(below->mapToGlobal(QPoint(60, 10)));
-  test::hover(*row, false);
+  int shownAt = 0;
+  ASSERT_NO_FATAL_FAILURE(revealThenRestBelow(shownAt));
   test::hover(*below, true);
   ASSERT_TRUE(test::waitUntil([&] { return reveal().box()->isHidden(); }));
   for (int check = 0; check < 10; ++check) {
@@ -303,13 +309,8 @@ TEST_F(RowsInAColumn, APointerRestingBelowKeepsTheRowsInPlaceUntilItMovesAway) {
 
 // Coming back onto the row while its space is kept brings the box back into that space.
 TEST_F(RowsInAColumn, ComingBackWhileTheSpaceIsKeptShowsTheBoxAgainInIt) {
-  test::hover(*row, true);
-  clock.advance(SettingRow::revealDelay);
-  ASSERT_TRUE(test::waitUntil([&] { return revealed(*row); }));
-  settle();
-  const int shownAt = below->y();
-  QCursor::setPos(below->mapToGlobal(QPoint(60, 10)));
-  test::hover(*row, false);
+  int shownAt = 0;
+  ASSERT_NO_FATAL_FAILURE(revealThenRestBelow(shownAt));
   ASSERT_TRUE(test::waitUntil([&] { return reveal().box()->isHidden(); }));
   QCursor::setPos(row->mapToGlobal(QPoint(60, 5)));
   test::hover(*row, true);
