@@ -100,7 +100,7 @@ class RecordingResultModel : public QObject {
   QString sizeText_;
   std::optional<TrimRange> trimRange_;
   QImage still_;
-  FrameSeeker* seeker_ = nullptr;
+  std::unique_ptr<FrameSeeker> seeker_;
 };
 
 }  // namespace tovi

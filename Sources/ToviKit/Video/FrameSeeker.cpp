@@ -8,11 +8,12 @@
 
 namespace tovi {
 
-FrameSeeker::FrameSeeker(int maxSide, QObject* parent)
+FrameSeeker::FrameSeeker(int maxSide, OnFrame onFrame)
     : FrameSeeker([maxSide](const QString& path, double seconds) { return VideoPoster::frame(path, seconds, maxSide); },
-                  parent) {}
+                  std::move(onFrame)) {}
 
-FrameSeeker::FrameSeeker(Decode decode, QObject* parent) : QObject(parent), decode_(std::move(decode)) {}
+FrameSeeker::FrameSeeker(Decode decode, OnFrame onFrame)
+    : decode_(std::move(decode)), onFrame_(std::move(onFrame)) {}
 
 void FrameSeeker::request(const QString& path, qint64 milliseconds) {
   const Request request{path, milliseconds};
@@ -30,15 +31,15 @@ void FrameSeeker::cancel() {
 void FrameSeeker::start(const Request& request) {
   decoding_ = true;
   using Watcher = QFutureWatcher<std::optional<QImage>>;
-  auto* watcher = new Watcher(this);
-  connect(watcher, &Watcher::finished, this, [this, watcher, milliseconds = request.milliseconds,
+  auto* watcher = new Watcher(&watchers_);
+  QObject::connect(watcher, &Watcher::finished, &watchers_, [this, watcher, milliseconds = request.milliseconds,
                                                generation = generation_] {
     watcher->deleteLater();
     const std::optional<QImage> frame =
         watcher->future().resultCount() > 0 ? watcher->result() : std::optional<QImage>();
     decoding_ = false;
     const std::optional<Request> next = std::exchange(waiting_, std::nullopt);
-    if (generation == generation_ && frame && !frame->isNull()) emit decoded(milliseconds, *frame);
+    if (generation == generation_ && frame && !frame->isNull()) onFrame_(milliseconds, *frame);
     // Whoever was told may have asked for a newer frame already.
     if (next && !decoding_) start(*next);
   });

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace tovi {
@@ -58,19 +59,19 @@ struct Shown {
 
 class FrameSeekerTest : public ::testing::Test {
  protected:
-  FrameSeekerTest() {
-    QObject::connect(&seeker, &FrameSeeker::decoded, [this](qint64 milliseconds, const QImage& frame) {
-      shown.push_back({milliseconds, frame.pixel(0, 0)});
-    });
-  }
   // Lets the decoded frames reach the seeker.
   void settle() {
     for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
   }
 
   HeldDecodes decodes;
-  FrameSeeker seeker{decodes.decode()};
   std::vector<Shown> shown;
+  // Called on each frame shown, after it is noted.
+  std::function<void()> onShown;
+  FrameSeeker seeker{decodes.decode(), [this](qint64 milliseconds, const QImage& frame) {
+                       shown.push_back({milliseconds, frame.pixel(0, 0)});
+                       if (onShown) onShown();
+                     }};
 };
 
 // A handle dragged across a slow decode: the frame under way is shown, then only the time
@@ -125,10 +126,9 @@ TEST_F(FrameSeekerTest, NoFrameShowsNothingAndCancellingDropsWhatWasAskedFor) {
 // Whoever is shown a frame may ask for the next at once: that one is decoded next, not
 // the older time that waited.
 TEST_F(FrameSeekerTest, ATimeAskedForOnAFrameGoesBeforeTheOneThatWaited) {
-  bool askedAgain = false;
-  QObject::connect(&seeker, &FrameSeeker::decoded, [&](qint64, const QImage&) {
-    if (!std::exchange(askedAgain, true)) seeker.request(QStringLiteral("a.mp4"), 3000);
-  });
+  onShown = [this] {
+    if (shown.size() == 1) seeker.request(QStringLiteral("a.mp4"), 3000);
+  };
   seeker.request(QStringLiteral("a.mp4"), 100);
   seeker.request(QStringLiteral("a.mp4"), 200);
   decodes.finish(QColor(Qt::red));
@@ -150,9 +150,8 @@ TEST(FrameSeeker, DecodesTheFrameAtTheTimeOfARealClip) {
                          p.fillRect(QRectF(0, 0, size.width, size.height), colours[index / 10]);
                        }).result();
   ASSERT_TRUE(written) << written.error().text.toStdString();
-  FrameSeeker seeker(1600);
   std::optional<QColor> seen;
-  QObject::connect(&seeker, &FrameSeeker::decoded, [&](qint64, const QImage& frame) { seen = frame.pixelColor(32, 18); });
+  FrameSeeker seeker(1600, [&](qint64, const QImage& frame) { seen = frame.pixelColor(32, 18); });
   seeker.request(path, 2500);
   ASSERT_TRUE(test::waitUntil([&] { return seen.has_value(); }));
   EXPECT_LT(std::abs(seen->blue() - 255) + seen->red() + seen->green(), 72) << seen->name().toStdString();

@@ -119,7 +119,7 @@ TEST(PinWindowOnX11, OpacityIsOfferedOnlyWhileACompositingManagerRuns) {
   // Nothing composites the server's windows.
   ASSERT_EQ(owner(), xcb_window_t(XCB_NONE));
   EXPECT_EQ(shown(), std::pair(false, QStringLiteral("Opacity (needs a compositing manager)")));
-  EXPECT_TRUE(opacity->toolTip().contains(QStringLiteral("opaque"))) << opacity->toolTip();
+  EXPECT_TRUE(opacity->toolTip().contains(QStringLiteral("opaque"))) << opacity->toolTip().toStdString();
 
   // A compositing manager comes: the entry is offered again, and its choices work.
   const xcb_window_t manager = client.show({0, 0, 1, 1}, 0x000000, "Compositor", true);

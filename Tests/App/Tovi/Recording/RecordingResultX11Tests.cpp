@@ -270,9 +270,10 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
   ASSERT_TRUE(test::waitUntil([&] { return shows(red); })) << "no poster frame before Play";
   EXPECT_FALSE(player->isPlaying());
-  const QString outside = oldTemp.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(oldTemp);
+  // For a person to look at, beside the test executables.
+  const QDir beside(QCoreApplication::applicationDirPath());
   client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window-poster.png")));
+      .save(beside.filePath(QStringLiteral("result-window-poster.png")));
 
   view->model().trim();
   const auto* ok = view->findChild<QWidget*>(QStringLiteral("trimOK"));
@@ -300,7 +301,7 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); })) << "the picture stayed behind the end handle";
   test::release();
   client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window-handle.png")));
+      .save(beside.filePath(QStringLiteral("result-window-handle.png")));
   view->model().endTrim(false);
 
   // Playing, the video shows itself.
