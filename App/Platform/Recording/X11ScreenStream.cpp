@@ -110,8 +110,12 @@ class X11ScreenStream::Session {
         std::unique_lock lock(mutex);
         wake.wait_until(lock, stop, next, [] { return false; });
       }
-      if (stop.stop_requested()) return;
       const auto grabbed = std::chrono::steady_clock::now();
+      if (stop.stop_requested()) {
+        // Ticks that passed while the last frame was late, up to the stop, had no frame.
+        for (; next < grabbed; next += interval) ++missed_;
+        return;
+      }
       // A late frame moves the next one on instead of grabbing the missed ones in a burst;
       // the ticks it passed have no frame, so they count as dropped.
       next += interval;
@@ -130,6 +134,7 @@ class X11ScreenStream::Session {
     while (std::optional<FrameQueue::Item> item = queue_.pop()) {
       if (failure) continue;
       auto written = writer_->write(item->frame.get(), item->grabbed);
+      converter_->recycle(std::move(item->frame));
       // The sound a little behind the frames, so that what the sources took until then has
       // arrived.
       if (written) written = writeSound(item->grabbed - soundDelay);
@@ -175,7 +180,8 @@ class X11ScreenStream::Session {
     return writer_->writeSound(sound_->mix(frames));
   }
 
-  // Grabs the source, draws the pointer over it and converts it for the encoder.
+  // Grabs the source into memory that stays mapped, draws the pointer over it and converts
+  // it for the encoder in bands on several threads.
   CaptureResult<FrameConverter::Frame> grabFrame(std::chrono::steady_clock::time_point grabbed) {
     CaptureResult<QImage> image = QImage();
     Point origin;
@@ -187,11 +193,11 @@ class X11ScreenStream::Session {
         return CaptureError::failed(tr("The connection to the X server is lost."));
       if (!placed) return CaptureError::failed(tr("The recorded window was closed."));
       origin = {double(placed->dst_x), double(placed->dst_y)};
-      image = grabber_->grabWindow(window->topLevel);
+      image = grabber_->grabWindowInPlace(window->topLevel);
     } else {
       const Rect& pixels = std::get<Area>(configuration_.source).pixels;
       origin = pixels.origin;
-      image = grabber_->grab(pixels);
+      image = grabber_->grabInPlace(pixels);
     }
     if (!image) return image.error();
     overlay_->draw(image.value(), origin, grabbed);

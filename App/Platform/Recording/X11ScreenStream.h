@@ -10,11 +10,14 @@
 namespace tovi {
 
 // The screen stream of an X11 session. A capture thread with an X connection of its own
-// grabs a frame every 1/fps second on the steady clock (shared memory for an area or a
-// display, the Composite extension for a window), draws the pointer and its clicks into
-// it and converts it to the encoder's size and format; an encoder thread writes the frames
-// into a crash-safe MP4 (RecordingWriter). Between them a queue of `queueDepth` frames:
-// when the encoder falls behind, frames are dropped and counted, and memory stays bounded.
+// grabs a frame every 1/fps second on the steady clock into shared memory that stays
+// mapped (the root window for an area or a display, the Composite extension's pixmap for
+// a window), draws the pointer and its clicks into it and has it converted to the
+// encoder's size and format, in bands on helper threads, into a frame from a pool; an
+// encoder thread writes the frames into a crash-safe MP4 (RecordingWriter) and gives them
+// back to the pool. Between them a queue of `queueDepth` frames: when the encoder falls
+// behind, frames are dropped and counted, and memory stays bounded. A tick of the frame
+// rate that passes while the capture thread is late has no frame and counts as dropped.
 // The sound (the system's, a microphone's, or both mixed; PulseAudioCapture) goes into one
 // AAC track on the frames' clock, written by the encoder thread as the frames pass. GUI
 // thread.
