@@ -299,10 +299,13 @@ std::optional<X11Grabber::Cursor> X11Grabber::cursor() const {
   if (checkConnection()) return std::nullopt;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xfixes_id);
   if (!extension || !extension->present) return std::nullopt;
+  // Both asked at once, one round trip: the server answers in order, the version first.
+  const xcb_xfixes_query_version_cookie_t versionAsked = xcb_xfixes_query_version(connection_, 4, 0);
+  const xcb_xfixes_get_cursor_image_cookie_t imageAsked = xcb_xfixes_get_cursor_image(connection_);
   const X11::Reply<xcb_xfixes_query_version_reply_t> version(
-      xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
+      xcb_xfixes_query_version_reply(connection_, versionAsked, nullptr));
   const X11::Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
-      xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+      xcb_xfixes_get_cursor_image_reply(connection_, imageAsked, nullptr));
   if (!version || !reply || reply->width == 0 || reply->height == 0) return std::nullopt;
   // Premultiplied ARGB, one 32-bit value a pixel in the machine's order.
   const QImage image(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())),

@@ -124,10 +124,12 @@ class X11ScreenStream::Session {
         for (; next < grabbed; next += interval) ++missed_;
         return;
       }
-      // A late frame moves the next one on instead of grabbing the missed ones in a burst;
-      // the ticks it passed have no frame, so they count as dropped.
+      // A tick the thread was late for is still served, by a grab now, and the next ones
+      // follow at once until the thread has caught up (the frames carry the moments they
+      // were grabbed at). Ticks so far behind that serving them would only bunch frames
+      // together have no frame and count as dropped.
+      for (; grabbed - next >= catchUpLimit * interval; next += interval) ++missed_;
       next += interval;
-      for (; next <= grabbed; next += interval) ++missed_;
       auto frame = grabFrame(grabbed);
       if (!frame) return reportStopped(frame.error());
       ++captured_;
@@ -243,7 +245,8 @@ class X11ScreenStream::Session {
   std::chrono::steady_clock::time_point origin_;
   std::int64_t soundWritten_ = 0;
   std::unique_ptr<FrameConverter> converter_;
-  FrameQueue queue_{queueDepth};
+  FrameQueue queue_{std::max(queueDepth, queueBytes / std::size_t(configuration_.size.width() *
+                                                                   configuration_.size.height() * 3 / 2))};
   std::atomic<std::uint64_t> captured_ = 0;
   std::atomic<std::uint64_t> missed_ = 0;
   std::atomic<bool> stopReported_ = false;
