@@ -249,8 +249,10 @@ struct Run {
 // hash of their decoded pictures.
 void countFrames(const QString& path, Run& run) {
   QProcess hashes;
+  // Every frame the file holds, at its own time: no frame rate imposed, none left out.
   hashes.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                          QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-f"),
+                                          QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-fps_mode"),
+                                          QStringLiteral("passthrough"), QStringLiteral("-f"),
                                           QStringLiteral("framemd5"), QStringLiteral("-")});
   hashes.waitForFinished(600000);
   QByteArray last;
