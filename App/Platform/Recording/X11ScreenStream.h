@@ -27,15 +27,16 @@ class X11ScreenStream : public ScreenStream {
 
  public:
   using ScreenStream::ScreenStream;
-  // Ends a running capture at once and waits for both threads; no signal comes after.
+  // Ends a running capture at once and waits for both threads (or, while the capture is
+  // still being prepared, leaves it to end by itself); no signal comes after.
   ~X11ScreenStream() override;
 
   QCoro::Task<std::optional<CaptureError>> start(Configuration configuration) override;
   void stop() override;
 
   // Of the current or last recording: the frames grabbed, and the ticks of its frame rate
-  // that reached no file: frames the encoder had no room for, and ticks that passed while
-  // the capture thread was late.
+  // that reached no file: frames the encoder had no room for, and ticks the capture
+  // thread was too late for.
   std::uint64_t capturedFrames() const;
   std::uint64_t droppedFrames() const;
 
