@@ -9,7 +9,8 @@
 // picture costs it (a list of three against a list of one, over two) is the same work as a
 // reading of ours, and the ratio is taken against that. The first-reading figures (a fresh
 // process of the tool for one picture) are printed beside it. The tool runs with one
-// OpenMP thread, as the library does in process, and the two run in turns.
+// OpenMP thread, as the library does in process, the recogniser reads text only (no
+// barcodes), and the two run in turns.
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include "DenseScreen.h"
@@ -104,7 +105,8 @@ void BM_RecognizeBesideCommandLine(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     bench::markUnread(image);
-    const auto outcome = recognizeSynchronously(image, false, english, true);
+    // Text only: the tool reads no barcodes.
+    const auto outcome = recognizeSynchronously(image, false, english, false);
     ours += double(clock.nsecsElapsed()) / 1e9;
     if (!outcome) return state.SkipWithError("recognition failed");
     lines = outcome->lines.size();
