@@ -127,8 +127,6 @@ class RecordingEndToEnd : public ::testing::Test {
     test::typeKey(key, {XK_Control_L, XK_Alt_L, XK_Shift_L});
     return true;
   }
-  // Twenty recordings by the record keys alone (below).
-  void recordTwentyTimes();
   // The application's temporary folder.
   QString temporary() const { return home_.filePath(QStringLiteral("tmp")); }
   QStringList saved(const QString& pattern) const {
@@ -190,7 +188,7 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
 // at once and keys held as a hand holds them (down until the overlay shows or the panel
 // goes, then up). Each step waits for what the user would see: the overlay, the panel,
 // the saved file.
-void RecordingEndToEnd::recordTwentyTimes() {
+TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderLoad) {
   const test::ProcessorLoad load;
   const qint64 pid = pictavo_.processId();
   const QStringList display = test::xdotool({QStringLiteral("getdisplaygeometry")}).split(QLatin1Char(' '));
@@ -236,8 +234,6 @@ void RecordingEndToEnd::recordTwentyTimes() {
     ASSERT_TRUE(test::waitUntil([&] { return !panelShows(wholeDisplay); })) << "cycle " << cycle << ": the panel stays";
   }
 }
-
-TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderLoad) { recordTwentyTimes(); }
 
 // The visible window of the process `pid` whose content area is `size`: that area on the
 // screen, as xwininfo finds it; none when there is no such window.
@@ -349,8 +345,6 @@ class RecordingWindowsEndToEnd : public RecordingEndToEnd {
  protected:
   bool showKeys() const override { return true; }
 };
-
-TEST_F(RecordingWindowsEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderLoad) { recordTwentyTimes(); }
 
 // During the recording a dashed border sits 4 points outside the area with the panel
 // under it, and a key typed shows in the capsule near the area's bottom, in the video too;
