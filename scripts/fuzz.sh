@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${PICTAVO_FUZZ_SECONDS:-20}
 # The harnesses write scratch files (settings suites, history databases) for every input.
 [[ -z ${TMPDIR:-} && -w /dev/shm ]] && export TMPDIR=/dev/shm
+# Leaks of the system libraries the readers load (FFmpeg's) are passed over, as in the tests.
+export LSAN_OPTIONS="suppressions=$PWD/Tests/Support/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -5,7 +5,7 @@
 namespace tovi::fuzz {
 
 std::span<const Harness> harnesses() {
-  static constexpr std::array<Harness, 8> all{{
+  static constexpr std::array<Harness, 12> all{{
       {"image", &image},
       {"binary-plist", &binaryPropertyList},
       {"xml-plist", &xmlPropertyList},
@@ -14,6 +14,10 @@ std::span<const Harness> harnesses() {
       {"key-combo", &keyCombo},
       {"shortcuts-backup", &shortcutsBackup},
       {"history", &history},
+      {"video", &video},
+      {"video-conversion", &videoConversion},
+      {"gif", &gif},
+      {"history-thumbnail", &historyThumbnail},
   }};
   return all;
 }

@@ -37,6 +37,16 @@ void shortcutsBackup(QByteArrayView bytes);
 // then reads, searches, purges and empties.
 void history(QByteArrayView bytes);
 
+// The bytes as a recording's movie file, which the recorder, the history and the result
+// window read: its facts, its poster and a trim of it.
+void video(QByteArrayView bytes);
+// The same file made into a GIF and a small copy (slower: each encodes).
+void videoConversion(QByteArrayView bytes);
+// The bytes as a GIF file, read back for its frames, length and size.
+void gif(QByteArrayView bytes);
+// The bytes as a capture's thumbnail file in the history.
+void historyThumbnail(QByteArrayView bytes);
+
 // Every harness, named as its corpus folder.
 std::span<const Harness> harnesses();
 

@@ -4,12 +4,12 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
+#include "ToviKit/History/HistoryThumbnail.h"
 #include "ToviKit/Text/Graphemes.h"
 
 #include <qcoro/qcorofuture.h>
 
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <system_error>
@@ -132,7 +132,7 @@ QImage HistoryModel::thumbnail(const HistoryItem& row) {
   const QString path = history->url(row.thumbnailName);
   // Taken before reading: a file written again while it is read counts as rewritten.
   const std::optional<std::filesystem::file_time_type> modified = modificationTime(path);
-  QImage image = modified ? QImageReader(path).read() : QImage();
+  QImage image = modified ? HistoryThumbnail::read(path, HistoryController::thumbnailPixels) : QImage();
   // Nothing is kept for an unreadable file: the next call tries again.
   if (!image.isNull()) thumbnails_.insert(row.id, {image, path, *modified});
   return image;
