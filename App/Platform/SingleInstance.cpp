@@ -23,7 +23,7 @@ namespace tovi {
 namespace {
 
 const QByteArray reopenMessage = QByteArrayLiteral("reopen\n");
-constexpr timeval timeout{2, 0};
+constexpr timeval timeout{SingleInstance::answerTimeout.count(), 0};
 
 // The address of the socket file at `path`; none when the path is too long for one.
 std::optional<sockaddr_un> addressOf(const QByteArray& path) {
@@ -52,37 +52,43 @@ Result<QString, std::error_code> SingleInstance::defaultPath() {
   return folder + QStringLiteral("/instance");
 }
 
-bool SingleInstance::askToReopen(const QString& path) {
+std::optional<SingleInstance::Elsewhere> SingleInstance::askToReopen(const QString& path) {
   const std::optional<sockaddr_un> address = addressOf(QFile::encodeName(path));
-  if (!address) return false;
+  if (!address) return std::nullopt;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  // A process that is stuck lets the launch go on after a while, as one that is gone does.
+  if (fd < 0) return std::nullopt;
+  // A process that is stuck is waited for a while, not for ever.
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  // Another user's process is not asked, nor believed to be this user's instance.
-  const bool connected =
-      ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 && peerIsThisUser(fd);
-  if (connected) {
+  std::optional<Elsewhere> answer;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    // A listener whose queue stays full is there, but takes nobody in.
+    if (errno == EAGAIN) answer = Elsewhere::notResponding;
+  } else if (peerIsThisUser(fd)) {
+    // Another user's process is not asked, nor believed to be this user's instance.
     ::send(fd, reopenMessage.constData(), std::size_t(reopenMessage.size()), MSG_NOSIGNAL);
-    // The instance hangs up once it has read the request.
+    // The instance hangs up once it has read the request; a stopped one never does.
     char rest = 0;
-    while (::recv(fd, &rest, 1, 0) > 0) {
-    }
+    ssize_t received = 0;
+    do {
+      received = ::recv(fd, &rest, 1, 0);
+    } while (received > 0 || (received < 0 && errno == EINTR));
+    answer = received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Elsewhere::notResponding
+                                                                       : Elsewhere::reopened;
   }
   ::close(fd);
-  return connected;
+  return answer;
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& path) {
-  if (askToReopen(path)) return nullptr;
+Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> SingleInstance::claim(const QString& path) {
+  if (const std::optional<Elsewhere> running = askToReopen(path)) return *running;
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
-  // Nobody answered: what is there is left from a process that is gone.
+  // Nobody listens: what is there is left from a process that is gone.
   ::unlink(QFile::encodeName(path).constData());
   if (!instance->listen(path)) {
     const int error = errno;
     // Another launch got there first.
-    if (askToReopen(path)) return nullptr;
+    if (const std::optional<Elsewhere> running = askToReopen(path)) return *running;
     qWarning().noquote() << "Pictavo: cannot listen at" << path << "-" << std::strerror(error)
                          << "; a later launch will start a second instance";
   }

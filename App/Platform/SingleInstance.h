@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -30,14 +31,24 @@ class SingleInstance : public QObject {
   // is not this user's own and private: someone else got there first, and whatever
   // listens in it could be anyone.
   static Result<QString, std::error_code> defaultPath();
-  // Makes this process the one instance at `path`. None when another process of this user
-  // answers there: it has been asked to reopen. A socket left behind by a process that is
-  // gone is taken over.
-  static std::unique_ptr<SingleInstance> claim(const QString& path);
+  // Why another process of this user keeps this one from being the instance.
+  enum class Elsewhere {
+    // It answered and has been asked to reopen.
+    reopened,
+    // It holds the socket but did not answer within answerTimeout (it is stopped or hangs).
+    notResponding,
+  };
+
+  // Makes this process the one instance at `path`, unless another process of this user
+  // holds it. A socket left behind by a process that is gone is taken over.
+  static Result<std::unique_ptr<SingleInstance>, Elsewhere> claim(const QString& path);
 
   // How long a caller may take to send its request, and how much it may send.
   static constexpr std::chrono::milliseconds callerTimeout{2000};
   static constexpr qsizetype callerLimit = 64;
+  // How long a later launch waits for the instance to take its request: as long as a
+  // desktop waits before it calls a window not responding.
+  static constexpr std::chrono::seconds answerTimeout{5};
 
   // Stops listening and removes the socket.
   ~SingleInstance() override;
@@ -57,8 +68,8 @@ class SingleInstance : public QObject {
   };
 
   SingleInstance() = default;
-  // Whether a process answered at `path` and was asked to reopen.
-  static bool askToReopen(const QString& path);
+  // Asks the process at `path` to reopen; none when nobody of this user listens there.
+  static std::optional<Elsewhere> askToReopen(const QString& path);
   // Listens at `path`; false with errno set when it cannot.
   bool listen(const QString& path);
   void accept();

@@ -49,10 +49,15 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
     services_.runSnapshots(snapshots->folder);
     return;
   }
-  if (!services_.becomeSingleInstance(
-          [this] { applicationShouldHandleReopen(services_.hasVisibleWindows()); })) {
-    QCoreApplication::quit();
-    return;
+  switch (services_.becomeSingleInstance([this] { applicationShouldHandleReopen(services_.hasVisibleWindows()); })) {
+    case InstanceClaim::claimed:
+      break;
+    case InstanceClaim::reopened:
+      QCoreApplication::quit();
+      return;
+    case InstanceClaim::notResponding:
+      QCoreApplication::exit(1);
+      return;
   }
 
   runMigration();

@@ -11,6 +11,16 @@ class Preferences;
 // The onboarding window's pages.
 enum class OnboardingStep { welcome = 0, permission = 1, shortcuts = 2 };
 
+// What a launch found when it looked for a running instance.
+enum class InstanceClaim {
+  // None runs: this process is the one.
+  claimed,
+  // One runs and has been asked to reopen: this launch goes no further.
+  reopened,
+  // One runs but did not answer; the user has been told, and this launch fails.
+  notResponding,
+};
+
 // Everything the application delegate starts and asks at launch and afterwards, behind
 // one interface, so that the launch can be followed step by step (tests). The real one
 // is ApplicationServices.
@@ -30,9 +40,8 @@ class AppServices {
   virtual void runSnapshots(const QString& folder) = 0;
 
   // Makes this process the one running instance; `reopen` then runs whenever a later
-  // launch asks it to reopen. False when another one runs: it has been asked to reopen,
-  // and this launch goes no further.
-  virtual bool becomeSingleInstance(std::function<void()> reopen) = 0;
+  // launch asks it to reopen. Otherwise says why it is not.
+  virtual InstanceClaim becomeSingleInstance(std::function<void()> reopen) = 0;
 
   // Tells the user, once, when the settings could not be read at launch and started over
   // from their defaults (the damaged file was kept beside them).

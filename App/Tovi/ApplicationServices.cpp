@@ -22,14 +22,30 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace tovi {
 
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("ApplicationServices", text); }
+
+// Says on stderr, and in a dialog where windows show, that the running instance did not
+// answer a later launch: quitting it (or ending its process) lets Pictavo start again.
+void tellNotResponding() {
+  const QString title = tr("Pictavo is already running but not responding");
+  std::fprintf(stderr, "%s\n", title.toLocal8Bit().constData());
+  const QString platform = QGuiApplication::platformName();
+  if (platform == u"offscreen" || platform == u"minimal") return;
+  QMessageBox dialog(QMessageBox::Critical, AppInfo::name(), title, QMessageBox::Ok);
+  dialog.setInformativeText(tr("End the Pictavo that is running, then open Pictavo again."));
+  dialog.exec();
+}
 
 // A path under the home folder as "~/…", short enough for a toast's detail.
 QString homeRelative(const QString& path) {
@@ -65,7 +81,7 @@ void ApplicationServices::runSystemKeysCheck(const QString& report) { SystemShor
 
 void ApplicationServices::runSnapshots(const QString& folder) { Wiring::runSnapshots(folder); }
 
-bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
+InstanceClaim ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
   const Result<QString, std::error_code> path = SingleInstance::defaultPath();
   if (!path) {
     // Its place is another user's: whatever answers there could be anyone. This process
@@ -78,10 +94,15 @@ bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
     Toast::show(tr("Pictavo can't tell if it's already running"),
                 tr("%1 belongs to someone else. Opening Pictavo again starts another copy.").arg(folder),
                 QStringLiteral("exclamationmark.triangle.fill"), 7);
-    return true;
+    return InstanceClaim::claimed;
   }
-  instance_ = SingleInstance::claim(path.value());
-  if (!instance_) return false;
+  Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> claim = SingleInstance::claim(path.value());
+  if (!claim) {
+    if (claim.error() == SingleInstance::Elsewhere::reopened) return InstanceClaim::reopened;
+    tellNotResponding();
+    return InstanceClaim::notResponding;
+  }
+  instance_ = std::move(claim).value();
   // A desktop brings an application forward when it is opened again; then the delegate
   // decides what more to open.
   QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(),
@@ -89,7 +110,7 @@ bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
                      WindowRegistry::bringForward();
                      reopen();
                    });
-  return true;
+  return InstanceClaim::claimed;
 }
 
 void ApplicationServices::announceSettingsReset() {

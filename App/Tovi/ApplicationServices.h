@@ -24,7 +24,7 @@ class ApplicationServices final : public AppServices {
   void runSaveCheck(const QString& folder, const QString& report) override;
   void runSystemKeysCheck(const QString& report) override;
   void runSnapshots(const QString& folder) override;
-  bool becomeSingleInstance(std::function<void()> reopen) override;
+  InstanceClaim becomeSingleInstance(std::function<void()> reopen) override;
   void announceSettingsReset() override;
   void createStatusItem() override;
   void installHotkeyHandler() override;

@@ -15,7 +15,7 @@ class FakeAppServices : public AppServices {
   explicit FakeAppServices(Preferences& preferences) : preferences_(preferences) {}
 
   QStringList calls;
-  bool otherInstance = false;
+  InstanceClaim instance = InstanceClaim::claimed;
   bool screenCapture = true;
   bool whatsNew = false;
   bool visibleWindows = false;
@@ -33,10 +33,10 @@ class FakeAppServices : public AppServices {
     calls << QStringLiteral("runSystemKeysCheck ") + report;
   }
   void runSnapshots(const QString& folder) override { calls << QStringLiteral("runSnapshots ") + folder; }
-  bool becomeSingleInstance(std::function<void()> onReopen) override {
+  InstanceClaim becomeSingleInstance(std::function<void()> onReopen) override {
     calls << QStringLiteral("becomeSingleInstance");
     reopen = std::move(onReopen);
-    return !otherInstance;
+    return instance;
   }
   void announceSettingsReset() override { calls << QStringLiteral("announceSettingsReset"); }
   void createStatusItem() override { calls << QStringLiteral("createStatusItem"); }

@@ -10,6 +10,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <system_error>
@@ -20,6 +21,7 @@ namespace tovi {
 namespace {
 
 constexpr double kToastSeconds = 1.8;
+constexpr double kFailureToastSeconds = 3;
 // The longest text a toast shows of what was copied, in characters as the user counts them.
 constexpr qsizetype kToastTextLength = 140;
 
@@ -148,7 +150,7 @@ void HistoryModel::deleteItem(const HistoryItem& row) {
 }
 
 void HistoryModel::copy(const HistoryItem& row) {
-  const Item item = captureItem(row);
+  const Item item = reopened(row);
   if (!item) return;
   if (!services_.copy(*item)) {
     CaptureClipboard::toastNotCopied(services_.toast);
@@ -176,7 +178,7 @@ void HistoryModel::reveal(const HistoryItem& row) {
 }
 
 void HistoryModel::open(const HistoryItem& row) {
-  const Item item = captureItem(row);
+  const Item item = reopened(row);
   if (!item) return;
   if (item->isVideo())
     services_.openRecording(item);
@@ -185,18 +187,24 @@ void HistoryModel::open(const HistoryItem& row) {
 }
 
 void HistoryModel::saveAs(const HistoryItem& row, QWidget* window) {
-  if (const Item item = captureItem(row)) services_.saveAs(item, window);
+  if (const Item item = reopened(row)) services_.saveAs(item, window);
 }
 
 void HistoryModel::pin(const HistoryItem& row) {
-  const Item item = captureItem(row);
+  const Item item = reopened(row);
   if (item && !item->isVideo()) services_.pin(item);
 }
 
 HistoryStore* HistoryModel::store() const { return history_ ? history_->store() : nullptr; }
 
-HistoryModel::Item HistoryModel::captureItem(const HistoryItem& row) const {
-  return store() ? history_->captureItem(row) : nullptr;
+HistoryModel::Item HistoryModel::reopened(const HistoryItem& row) {
+  HistoryStore* const history = store();
+  if (!history) return nullptr;
+  if (Item item = history_->captureItem(row)) return item;
+  const bool missing = !QFileInfo::exists(history->url(row.fileName));
+  services_.toast(tr("Couldn't open the capture"), missing ? tr("The file is missing.") : tr("The file is damaged."),
+                  QStringLiteral("exclamationmark.triangle.fill"), kFailureToastSeconds);
+  return nullptr;
 }
 
 }  // namespace tovi

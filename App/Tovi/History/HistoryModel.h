@@ -88,8 +88,8 @@ class HistoryModel : public QObject {
   // there is no store.
   QImage thumbnail(const HistoryItem& row);
 
-  // The row actions. Each returns at once; those that need the row's capture do nothing
-  // when its file can no longer be read.
+  // The row actions. Each returns at once; those that need the row's capture say so in a
+  // toast when its file is missing or damaged, and do nothing more.
   // Deletes the row and its files; the row leaves items() at once, the total follows with
   // the reload the change brings.
   void deleteItem(const HistoryItem& row);
@@ -135,7 +135,9 @@ class HistoryModel : public QObject {
   // whether it forgot any.
   bool dropRewrittenThumbnails();
   HistoryStore* store() const;
-  Item captureItem(const HistoryItem& row) const;
+  // The row's capture, reopened; null after telling the user why when its file is missing
+  // or can no longer be read.
+  Item reopened(const HistoryItem& row);
 
   QPointer<HistoryController> history_;
   Services services_;

@@ -257,7 +257,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
     if (made) {
       gif = to;
     } else {
-      gifFailure = ConversionError::of(made.error());
+      gifFailure = ConversionError::of(made.error(), file);
     }
   }
   if (gifFailure) services_.report(*gifFailure);

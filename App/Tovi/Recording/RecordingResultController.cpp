@@ -104,7 +104,8 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   makingGIFs_.remove(video);
   if (!made) {
     QFile::remove(partial);
-    services_.report(ConversionError::of(made.error()));
+    ConversionError::report(services_.toast, ConversionError::Conversion::gif,
+                            ConversionError::reason(made.error(), video));
     co_return;
   }
   if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -143,7 +144,8 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   const QString output = named.value();
   const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
   if (!made) {
-    services_.report(ConversionError::of(made.error()));
+    ConversionError::report(services_.toast, ConversionError::Conversion::smallCopy,
+                            ConversionError::reason(made.error(), video));
     co_return;
   }
   // A copy no smaller than the recording is no small copy: the recording is what to send.

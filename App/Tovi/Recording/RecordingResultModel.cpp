@@ -116,7 +116,8 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   const QString output = named.value();
   const auto cut = co_await services.trim(movie, range, output);
   if (!cut) {
-    services.report(ConversionError::of(cut.error()));
+    ConversionError::report(services.toast, ConversionError::Conversion::trim,
+                            ConversionError::reason(cut.error(), movie));
     done();
     co_return;
   }
@@ -127,7 +128,8 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
     gif = RecordingController::gifURL(output);
     const auto made = co_await services.encodeGIF(output, *gif, GIFEncoder::Options{15, 1200, std::nullopt});
     if (!made) {
-      services.report(ConversionError::of(made.error()));
+      ConversionError::report(services.toast, ConversionError::Conversion::trim,
+                              ConversionError::reason(made.error(), output));
       done();
       co_return;
     }

@@ -398,13 +398,15 @@ Outcome encode(const QString& video, const QString& to, const Options& options, 
       },
       stop, true);
   if (!counted) return counted;
+  // No frame decoded at any time: the source's pictures cannot be read, and there is
+  // nothing to make a GIF of.
+  if (!found) return Failure(VideoExportError::failed(QStringLiteral("frames")));
   LibAv::Frame palette(av_frame_alloc());
   if (!palette || statistics.push(0, nullptr) < 0 ||
       statistics.pull([&](AVFrame* made) { return av_frame_ref(palette.get(), made); }) < 0) {
     return Failure(GIFEncoderError::cannotFinalize);
   }
-  // No frame found at any time: there is nothing to make a GIF of.
-  if (!found || !palette->buf[0]) return Failure(GIFEncoderError::cannotFinalize);
+  if (!palette->buf[0]) return Failure(GIFEncoderError::cannotFinalize);
 
   // Second pass: every chosen frame turned upright, dithered to that palette and written.
   Filters dithering;

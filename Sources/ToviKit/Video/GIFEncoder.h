@@ -68,7 +68,8 @@ struct Stopped {
 };
 
 // Why encode() ended without a finished GIF: the encoder's own error, the media library's
-// failed() text when the source cannot be read, or a requested stop.
+// failed() text when the source cannot be read ("frames" when none of its frames decodes),
+// or a requested stop.
 using Failure = std::variant<GIFEncoderError, VideoExportError, Stopped>;
 
 // Told k / n after the k-th of the n frame times was handled, whether or not a frame was

@@ -1,6 +1,7 @@
-// One instance per socket: a later claim asks the first to reopen and gets nothing;
-// a socket left by a process that is gone is taken over. Only this user's processes are
-// heard or asked, and a caller gets a few bytes and a few seconds.
+// One instance per socket: a later claim asks the first to reopen and gets nothing, one
+// that never answers is said not to respond, and a socket left by a process that is gone is
+// taken over. Only this user's processes are heard or asked, and a caller gets a few bytes
+// and a few seconds.
 #include "Platform/SingleInstance.h"
 
 #include "Support/X11Helpers.h"
@@ -33,10 +34,10 @@ void sendFromAnotherProcess(QProcess& process, const QString& path, const QByteA
 TEST(SingleInstance, ALaterClaimAsksTheFirstToReopen) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("instance"));
-  const std::unique_ptr<SingleInstance> first = SingleInstance::claim(path);
+  const auto first = SingleInstance::claim(path);
   ASSERT_TRUE(first);
   int reopens = 0;
-  QObject::connect(first.get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
+  QObject::connect(first.value().get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
 
   // The later claim runs in another process, as a second launch would; this one has to
   // answer meanwhile.
@@ -49,18 +50,21 @@ TEST(SingleInstance, ALaterClaimAsksTheFirstToReopen) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
 
-  // In this process too: no second instance, one more reopen.
-  EXPECT_FALSE(SingleInstance::claim(path));
+  // In this process too no second instance, though the instance cannot take the request
+  // while the claim waits on its thread: it does not respond, and hears it afterwards.
+  const auto again = SingleInstance::claim(path);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), SingleInstance::Elsewhere::notResponding);
   EXPECT_TRUE(test::waitUntil([&] { return reopens == 2; }, patienceMs));
 }
 
 TEST(SingleInstance, AnythingButTheRequestIsIgnored) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("instance"));
-  const std::unique_ptr<SingleInstance> first = SingleInstance::claim(path);
+  const auto first = SingleInstance::claim(path);
   ASSERT_TRUE(first);
   int reopens = 0;
-  QObject::connect(first.get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
+  QObject::connect(first.value().get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
   QProcess other;
   sendFromAnotherProcess(other, path, "quit\n");
   ASSERT_TRUE(other.waitForFinished(patienceMs));
@@ -84,6 +88,28 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOver) {
   ASSERT_TRUE(dead.waitForFinished(patienceMs));
   ASSERT_TRUE(QFile::exists(path));
   EXPECT_TRUE(SingleInstance::claim(path));
+}
+
+// An instance that holds the socket but takes no request (a stopped process: the system
+// queues the connection, nobody reads it) is not asked for ever, nor taken for one that
+// is gone: the later claim says it does not respond, and leaves its socket alone.
+TEST(SingleInstance, AnInstanceThatNeverAnswersIsSaidNotToRespond) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("instance"));
+  QProcess stuck;
+  stuck.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); "
+                              "s.listen(); print('listening', flush=True); time.sleep(300)"),
+               path});
+  ASSERT_TRUE(test::waitUntil([&] { return stuck.readAllStandardOutput().contains("listening"); }, patienceMs));
+  const auto claimed = SingleInstance::claim(path);
+  ASSERT_FALSE(claimed);
+  EXPECT_EQ(claimed.error(), SingleInstance::Elsewhere::notResponding);
+  EXPECT_TRUE(QFile::exists(path)) << "its socket is still there";
+  EXPECT_EQ(stuck.state(), QProcess::Running);
+  stuck.kill();
+  stuck.waitForFinished();
 }
 
 // Runs `script` in Python as another user (nobody), as a second person on the machine would.
@@ -203,8 +229,7 @@ TEST(SingleInstance, AnotherUsersListenerIsNotAsked) {
                                   "print(repr(c.recv(100)))"),
                    {path});
   ASSERT_TRUE(test::waitUntil([&] { return squatter.readAllStandardOutput().contains("listening"); }, patienceMs));
-  const std::unique_ptr<SingleInstance> claimed = SingleInstance::claim(path);
-  EXPECT_TRUE(claimed) << "this launch goes on";
+  EXPECT_TRUE(SingleInstance::claim(path)) << "this launch goes on";
   EXPECT_EQ(outputAtEnd(squatter), QStringLiteral("b''")) << "nothing was sent to it";
 }
 
@@ -215,11 +240,11 @@ TEST(SingleInstance, AnotherUsersRequestIsNotHeard) {
   SharedFolder shared;
   ASSERT_TRUE(shared.isValid());
   const QString path = shared.filePath(QStringLiteral("instance"));
-  const std::unique_ptr<SingleInstance> first = SingleInstance::claim(path);
+  const auto first = SingleInstance::claim(path);
   ASSERT_TRUE(first);
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
   int reopens = 0;
-  QObject::connect(first.get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
+  QObject::connect(first.value().get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
   QProcess other;
   runAsAnotherUser(other,
                    QStringLiteral("import socket,sys\n"
@@ -241,10 +266,10 @@ TEST(SingleInstance, AnotherUsersRequestIsNotHeard) {
 TEST(SingleInstance, AnOversizedOrSilentCallerIsHungUpOn) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("instance"));
-  const std::unique_ptr<SingleInstance> first = SingleInstance::claim(path);
+  const auto first = SingleInstance::claim(path);
   ASSERT_TRUE(first);
   int reopens = 0;
-  QObject::connect(first.get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
+  QObject::connect(first.value().get(), &SingleInstance::reopenRequested, [&] { ++reopens; });
 
   QProcess silent;
   runAsThisUser(silent,

@@ -81,9 +81,12 @@ TEST_F(AppDelegateTest, ModesReplaceTheLaunchAfterTheFonts) {
 }
 
 TEST_F(AppDelegateTest, ASecondInstanceGoesNoFurther) {
-  EXPECT_EQ(launch({"pictavo"}, [](test::FakeAppServices& s) { s.otherInstance = true; }),
-            modeSteps + QStringList{"becomeSingleInstance"});
-  EXPECT_FALSE(store->value(AppDelegate::migrationKey));
+  // Whether the running one answered or not.
+  for (const InstanceClaim claim : {InstanceClaim::reopened, InstanceClaim::notResponding}) {
+    EXPECT_EQ(launch({"pictavo"}, [&](test::FakeAppServices& s) { s.instance = claim; }),
+              modeSteps + QStringList{"becomeSingleInstance"});
+    EXPECT_FALSE(store->value(AppDelegate::migrationKey));
+  }
 }
 
 TEST_F(AppDelegateTest, TheMigrationRunsOnce) {

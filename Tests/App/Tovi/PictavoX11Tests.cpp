@@ -1,9 +1,10 @@
 // The built application on the shared X server, with its configuration and runtime
 // folders in a temporary folder: a fresh start shows onboarding and keeps running with
 // no tray, holding the keys the README lists; a second launch exits at once and the first
-// one reopens, in front of other programs' windows; and the Quit command of its tray menu
-// ends it with a capture on the clipboard; an update shows what's new once; at rest it has
-// loaded none of the large libraries its features load on first use.
+// one reopens, in front of other programs' windows, or says it fails when the first one is
+// stopped; the Quit command of its tray menu ends it with a capture on the clipboard; an
+// update shows what's new once; at rest it has loaded none of the large libraries its
+// features load on first use.
 #include "Platform/ActiveWindow.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/WindowList.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,6 +392,44 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   EXPECT_TRUE(
       test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 10000));
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A running Pictavo that is stopped takes no request: a later launch does not wait for ever
+// nor go away silently, but says so on stderr and in a dialog, and fails once the dialog is
+// closed. The stopped one goes on when it is let go.
+TEST_F(Pictavo, ASecondLaunchSaysSoWhenTheRunningOneDoesNotRespond) {
+  const std::shared_ptr<DefaultsStore> store = standardSuite();
+  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
+  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
+  QProcess& first = start({QStringLiteral("--launched-at-login")});
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
+  ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+  QProcess& second = start({}, {}, QProcess::SeparateChannels);
+  QByteArray said;
+  EXPECT_TRUE(test::waitUntil([&] {
+    said += second.readAllStandardError();
+    return said.contains("Pictavo is already running but not responding\n");
+  })) << said.toStdString();
+  // Its dialog, a window of the second launch's own.
+  QString dialog;
+  ASSERT_TRUE(test::waitUntil([&] {
+    dialog = test::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            QString::number(second.processId()), QStringLiteral("--name"), QStringLiteral("^Pictavo$")})
+                 .trimmed();
+    return !dialog.isEmpty() && !dialog.contains(QLatin1Char('\n'));
+  })) << "no dialog";
+  EXPECT_EQ(second.state(), QProcess::Running) << "it waits for the dialog to be read";
+  test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+  test::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  ASSERT_TRUE(second.waitForFinished(test::eventBound));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 1);
+
+  ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")));
 }
 
 // The large libraries are loaded by the first feature that needs them: a program at rest

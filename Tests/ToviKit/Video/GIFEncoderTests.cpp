@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -313,6 +314,22 @@ TEST_F(GIFEncoderTest, WhatCannotBeReadOrWrittenIsReported) {
   ASSERT_FALSE(unmade);
   EXPECT_EQ(unmade.error(), Failure(GIFEncoderError::cannotCreateDestination));
   EXPECT_FALSE(QFile::exists(nowhere));
+
+  // The index whole, every coded picture zeroed: the file opens and no frame decodes, which
+  // is the source's failure, not the GIF's.
+  QFile file(source);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const qsizetype pictures = bytes.indexOf("mdat") + 4;
+  const qsizetype index = bytes.indexOf("moov") - 4;
+  ASSERT_LT(pictures, index) << "the index after the pictures, as the writer puts it";
+  std::fill(bytes.begin() + pictures, bytes.begin() + index, '\0');
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.close();
+  const auto blank = encode(source, path(QStringLiteral("c.gif")), Options{});
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(blank.error(), Failure(VideoExportError::failed(QStringLiteral("frames"))));
 }
 
 TEST_F(GIFEncoderTest, ACorruptStretchIsSkippedAndTheGifFinished) {

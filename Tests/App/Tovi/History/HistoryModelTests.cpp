@@ -335,7 +335,7 @@ TEST_F(HistoryModelTest, RowActionsHandTheRebuiltCaptureOnByKind) {
                                     QStringLiteral("doc.on.clipboard.fill")}));
 }
 
-TEST_F(HistoryModelTest, ARowWhoseFilesAreGoneHasNoThumbnailAndItsActionsDoNothing) {
+TEST_F(HistoryModelTest, ARowWhoseFilesAreGoneHasNoThumbnailAndItsActionsSaySo) {
   const HistoryItem row = file(CaptureKind::area, QString(), Qt::red, 1);
   ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(row.fileName)));
   ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(row.thumbnailName)));
@@ -346,11 +346,47 @@ TEST_F(HistoryModelTest, ARowWhoseFilesAreGoneHasNoThumbnailAndItsActionsDoNothi
   m.saveAs(row, nullptr);
   m.pin(row);
   EXPECT_TRUE(handed.isEmpty());
-  EXPECT_TRUE(toasts.empty());
+  const test::Shown missing{QStringLiteral("Couldn't open the capture"), QStringLiteral("The file is missing."),
+                            QStringLiteral("exclamationmark.triangle.fill")};
+  EXPECT_EQ(toasts, std::vector<test::Shown>(4, missing));
 
   // A thumbnail that comes back is read then: nothing was kept for the missing one.
   ASSERT_TRUE(filled(Qt::red).save(QDir(folder()).filePath(row.thumbnailName), "JPEG"));
   EXPECT_TRUE(showsColour(m.thumbnail(row), Qt::red));
+}
+
+// A double click on a row whose capture cannot be reopened says why instead of doing
+// nothing: its file is gone, or no longer holds a picture.
+TEST_F(HistoryModelTest, OpeningARowWhosePictureIsMissingOrDamagedSaysWhich) {
+  const struct {
+    const char* name;
+    CaptureKind kind;
+    std::optional<QByteArray> bytes;  // none: the file is deleted
+    const char* detail;
+  } cases[] = {
+      {"a still deleted", CaptureKind::area, std::nullopt, "The file is missing."},
+      {"a still overwritten", CaptureKind::window, QByteArray("not a picture any more"), "The file is damaged."},
+      {"a still cut short", CaptureKind::screen, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "The file is damaged."},
+      {"a recording deleted", CaptureKind::recording, std::nullopt, "The file is missing."},
+  };
+  HistoryModel& m = loadedModel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HistoryItem row = file(c.kind, QString(), Qt::red, 1);
+    const QString path = QDir(folder()).filePath(row.fileName);
+    ASSERT_TRUE(QFile::remove(path));
+    if (c.bytes) {
+      QFile damaged(path);
+      ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+      damaged.write(*c.bytes);
+    }
+    toasts.clear();
+    m.open(row);
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(toasts, (std::vector<test::Shown>{{QStringLiteral("Couldn't open the capture"),
+                                                 QString::fromUtf8(c.detail),
+                                                 QStringLiteral("exclamationmark.triangle.fill")}}));
+  }
 }
 
 TEST_F(HistoryModelTest, AThumbnailIsReadOnceThenKept) {

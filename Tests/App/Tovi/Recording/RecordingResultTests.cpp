@@ -1,7 +1,8 @@
 // The recording result window over stand-in video operations (files written at once, or
 // held until the test lets them finish) and a stand-in player, with the real exporter and
 // clipboard: which windows open, the size line, the bar by kind, the trim and its failures,
-// and the two conversions with their files, clipboard and toasts.
+// and the two conversions with their files, clipboard and toasts; the real GIF encoder on
+// movies it cannot read.
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
@@ -18,6 +19,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
+#include "ToviKit/Video/SyntheticVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
 #include <QShortcut>
@@ -36,6 +39,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
 
 namespace tovi {
@@ -169,6 +173,7 @@ class RecordingResultTest : public ::testing::Test {
       return ready(Result<void, VideoExportError>());
     };
     s.encodeGIF = [this](const QString& video, const QString& to, const GIFEncoder::Options& options) {
+      if (realEncoder) return GIFEncoder::encode(video, to, options);
       log << QStringLiteral("gif of %1 at %2 fps, %3 px").arg(QFileInfo(video).fileName()).arg(options.fps).arg(options.maxPixelSide);
       gifWrittenTo = to;
       // An encoder writes its output before it can fail.
@@ -260,6 +265,8 @@ class RecordingResultTest : public ::testing::Test {
   bool holdTrim = false;
   bool holdGIF = false;
   bool gifFails = false;
+  // The media library's own encoder instead of the stand-in.
+  bool realEncoder = false;
   bool compactFails = false;
   std::optional<QPromise<Result<void, VideoExportError>>> heldTrim;
   std::optional<QPromise<Result<void, GIFEncoder::Failure>>> heldGIF;
@@ -492,7 +499,8 @@ TEST_F(RecordingResultTest, ATrimWhoseSourceVanishedReportsAndChangesNothing) {
   view->model().trim();
   view->model().endTrim(true);
   EXPECT_EQ(log.size(), 2);
-  EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("No such file or directory")).errorDescription());
+  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't trim the recording|The recording's file is missing.|"
+                                       "exclamationmark.triangle.fill|3"));
   EXPECT_FALSE(view->model().busy());
   EXPECT_EQ(item->videoURL, movie);
   EXPECT_EQ(item->duration, 4);
@@ -518,7 +526,8 @@ TEST_F(RecordingResultTest, AGIFRecordingChangesItsMovieLengthAndGIFOnlyTogether
       EXPECT_EQ(item->duration, 4);
       EXPECT_EQ(item->gifURL, gif);
       EXPECT_EQ(model.sizeText(), sizeBefore);
-      EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("The GIF could not be made.")).errorDescription());
+      EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't trim the recording|The GIF could not be written to its end.|"
+                                           "exclamationmark.triangle.fill|3"));
       EXPECT_FALSE(log.contains(QStringLiteral("history replaces the video")));
     } else {
       EXPECT_EQ(item->videoURL, trimmedTo);
@@ -570,8 +579,51 @@ TEST_F(RecordingResultTest, AFailedGIFOfAGIFRecordingLeavesItsGIFWhole) {
   EXPECT_EQ(QFileInfo(gifWrittenTo).dir(), QFileInfo(*item->gifURL).dir());
   EXPECT_FALSE(QFile::exists(gifWrittenTo));
   EXPECT_TRUE(saved().isEmpty());
-  EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("The GIF could not be made.")).errorDescription());
+  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make the GIF|The GIF could not be written to its end.|"
+                                       "exclamationmark.triangle.fill|3"));
   EXPECT_TRUE(urlsOnClipboard().isEmpty());
+}
+
+// "Save as GIF" of a movie the media library cannot read names what failed and says why
+// as a user would put it, not in the library's words.
+TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
+  realEncoder = true;
+  const Item whole = recording();
+  ASSERT_TRUE(QFile::remove(*whole->videoURL));
+  const auto written = SyntheticVideo::write(*whole->videoURL, {64, 36}, 10, 1, false, [](QPainter&, int, Size) {});
+  ASSERT_TRUE(test::waitUntil([&] { return written.isFinished(); }));
+  ASSERT_TRUE(written.result());
+  const QByteArray movie = contents(*whole->videoURL);
+  // Its index intact, its pictures' bytes zeroed: the file opens, no frame decodes.
+  QByteArray blank = movie;
+  const qsizetype pictures = movie.indexOf("mdat") + 4;
+  const qsizetype index = movie.indexOf("moov") - 4;
+  ASSERT_LT(pictures, index) << "the index after the pictures, as the writer puts it";
+  std::fill(blank.begin() + pictures, blank.begin() + index, '\0');
+  const struct {
+    const char* name;
+    QByteArray bytes;  // none: no file at all
+    QString detail;
+  } cases[] = {
+      {"bytes that are no movie", QByteArray(3000, 'm'), QStringLiteral("The recording's file is damaged and can't be read.")},
+      {"a movie cut before its index", movie.first(index), QStringLiteral("The recording's file is damaged and can't be read.")},
+      {"a movie whose pictures are gone", blank, QStringLiteral("The recording's file is damaged and can't be read.")},
+      {"a movie deleted", QByteArray(), QStringLiteral("The recording's file is missing.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Item item = recording();
+    ASSERT_TRUE(QFile::remove(*item->videoURL));
+    if (!c.bytes.isEmpty()) write(*item->videoURL, c.bytes);
+    log.clear();
+    made().makeGIF(item);
+    ASSERT_TRUE(test::waitUntil([&] { return log.size() == 2; })) << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make the GIF|%1|exclamationmark.triangle.fill|3").arg(c.detail));
+    EXPECT_TRUE(saved().isEmpty());
+    EXPECT_TRUE(urlsOnClipboard().isEmpty());
+  }
+  // Nothing of the failed GIFs is left beside the movies.
+  EXPECT_TRUE(QDir(temp()).entryList({QStringLiteral("*.gif")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(RecordingResultTest, AGIFOfAFiledRecordingGoesToTheTemporaryFolder) {
@@ -638,7 +690,8 @@ TEST_F(RecordingResultTest, ACompactOnAFullDiskReportsAndSavesNothing) {
   made().compact(item);
   EXPECT_TRUE(saved().isEmpty());
   EXPECT_TRUE(urlsOnClipboard().isEmpty());
-  EXPECT_EQ(log.last(), QStringLiteral("report ") + CaptureError::failed(QStringLiteral("No space left on device")).errorDescription());
+  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make a small copy|No space left on device|"
+                                       "exclamationmark.triangle.fill|3"));
 }
 
 TEST_F(RecordingResultTest, WithoutAPlayerTheWindowSaysSoAndStillSavesAndCopies) {
