@@ -23,7 +23,10 @@ for corpus in Tests/fuzz/corpus/*/; do
   rm -rf "$findings" && mkdir -p "$findings/inputs"
   start=$SECONDS
   # A reader gets 10 s and 2 GB for one input: more is a hang or an unbounded allocation.
-  if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # The video conversions encode a GIF and an H.264 copy of every input: they get 30 s.
+  timeout=10
+  [[ $reader == video-conversion ]] && timeout=30
+  if "$fuzzer" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "$findings/inputs" "$corpus" >"$findings/log" 2>&1; then
     echo "fuzz $reader: nothing found in $((SECONDS - start)) s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$findings/log" | grep -o '[0-9]*$') inputs)"
   else
