@@ -396,7 +396,11 @@ QStringList layoutFaults(QWidget& bar) {
 // so a click aimed at the picture lands where it was aimed.
 TEST_F(EditorToolbarTest, EveryControlFitsAndTheCanvasStaysPutAtEveryWidthAndTool) {
   showActive();
-  for (const int width : {EditorWindowController::smallestSize.width(), 900, 1100, 1400}) {
+  // Every 15 points across the widths where tools move into the menu and back, and a wide window.
+  std::vector<int> widths;
+  for (int width = EditorWindowController::smallestSize.width(); width <= 1010; width += 15) widths.push_back(width);
+  widths.push_back(1400);
+  for (const int width : widths) {
     window->resize(width, 600);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == width && bar().width() == width; }))
         << "the window is " << window->width() << " wide";
