@@ -113,8 +113,9 @@ void EditorWindowController::saveDocument() {
   if (const std::optional<QString> previous = item_->savedURL) {
     const auto rewritten = services_.resave(*item_);
     if (!rewritten) {
-      services_.alert(Exporter::SaveError{QFileInfo(*previous).absolutePath(), rewritten.error().description()}
-                          .errorDescription());
+      services_.alert(
+          Exporter::SaveError{QFileInfo(*previous).absolutePath(), rewritten.error().description()}
+              .errorDescription());
       return;
     }
     if (const std::optional<QString>& file = rewritten.value()) {
@@ -196,7 +197,8 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   if (const auto rewritten = services_.resave(*item_); !rewritten)
     services_.toast(Exporter::SaveError{QFileInfo(saved).absolutePath(), rewritten.error().description()}
                         .errorDescription(),
-                    QFileInfo(saved).fileName(), QStringLiteral("exclamationmark.triangle.fill"), failedSaveSeconds);
+                    QFileInfo(saved).fileName(), QStringLiteral("exclamationmark.triangle.fill"),
+                    failedSaveSeconds);
   if (onClose_) onClose_();
 }
 

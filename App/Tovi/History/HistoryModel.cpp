@@ -108,7 +108,8 @@ QCoro::Task<> HistoryModel::fetch(QPointer<HistoryModel> self, HistoryStore* sto
 void HistoryModel::apply(std::vector<HistoryItem> rows, qint64 total, bool recheckThumbnails) {
   // Rows waiting for their undo time are still in the store, but not in the list.
   std::erase_if(rows, [this](const HistoryItem& row) {
-    return std::any_of(deleted_.begin(), deleted_.end(), [&](const HistoryItem& gone) { return gone.id == row.id; });
+    return std::any_of(deleted_.begin(), deleted_.end(),
+                       [&](const HistoryItem& gone) { return gone.id == row.id; });
   });
   // An edit rewrites a thumbnail under the same row: the picture kept may show what the
   // edit hid. The rows may be the same, but the grid must draw the new picture.
@@ -152,7 +153,8 @@ QImage HistoryModel::thumbnail(const HistoryItem& row) {
 }
 
 void HistoryModel::deleteItem(const HistoryItem& row) {
-  if (std::none_of(deleted_.begin(), deleted_.end(), [&](const HistoryItem& gone) { return gone.id == row.id; })) {
+  if (std::none_of(deleted_.begin(), deleted_.end(),
+                   [&](const HistoryItem& gone) { return gone.id == row.id; })) {
     deleted_.push_back(row);
     emit deletedChanged();
   }

@@ -12,9 +12,9 @@
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/EditorWindowController.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QClipboard>
-#include <QAbstractSlider>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -373,7 +373,8 @@ QStringList layoutFaults(QWidget& bar) {
     for (QWidget* holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
       const QRect holderOnBar(holder->mapTo(&bar, QPoint(0, 0)), holder->size());
       if (!holderOnBar.contains(onBar)) {
-        faults << QStringLiteral("%1 is cut off by %2").arg(name, QString::fromLatin1(holder->metaObject()->className()));
+        faults << QStringLiteral("%1 is cut off by %2")
+                      .arg(name, QString::fromLatin1(holder->metaObject()->className()));
         break;
       }
       if (holder == &bar) break;
@@ -386,7 +387,8 @@ QStringList layoutFaults(QWidget& bar) {
       if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
       const QRect first(a->mapTo(&bar, QPoint(0, 0)), a->size());
       const QRect second(b->mapTo(&bar, QPoint(0, 0)), b->size());
-      if (first.intersects(second)) faults << QStringLiteral("%1 overlaps %2").arg(controls[i].first, controls[j].first);
+      if (first.intersects(second))
+        faults << QStringLiteral("%1 overlaps %2").arg(controls[i].first, controls[j].first);
     }
   return faults;
 }
@@ -398,7 +400,8 @@ TEST_F(EditorToolbarTest, EveryControlFitsAndTheCanvasStaysPutAtEveryWidthAndToo
   showActive();
   // Every 15 points across the widths where tools move into the menu and back, and a wide window.
   std::vector<int> widths;
-  for (int width = EditorWindowController::smallestSize.width(); width <= 1010; width += 15) widths.push_back(width);
+  for (int width = EditorWindowController::smallestSize.width(); width <= 1010; width += 15)
+    widths.push_back(width);
   widths.push_back(1400);
   for (const int width : widths) {
     window->resize(width, 600);
@@ -411,8 +414,10 @@ TEST_F(EditorToolbarTest, EveryControlFitsAndTheCanvasStaysPutAtEveryWidthAndToo
       for (const EditorTool tool : group) {
         model().setTool(tool);
         // Nested layouts settle on the events they post one another.
-        for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        SCOPED_TRACE(testing::Message() << width << " points wide with the " << title(tool).toStdString() << " tool");
+        for (int round = 0; round < 4; ++round)
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        SCOPED_TRACE(testing::Message()
+                     << width << " points wide with the " << title(tool).toStdString() << " tool");
         EXPECT_EQ(layoutFaults(bar()), QStringList());
         const QRect canvas(window->canvas().mapTo(window.get(), QPoint(0, 0)), window->canvas().size());
         if (!barHeight) {
@@ -433,7 +438,8 @@ TEST_F(EditorToolbarTest, EveryControlFitsAndTheCanvasStaysPutAtEveryWidthAndToo
 TEST_F(EditorToolbarTest, ToolsWithoutRoomAreInTheMoreToolsMenu) {
   showActive();
   auto settle = [] {
-    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (int round = 0; round < 4; ++round)
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   };
   window->resize(EditorWindowController::smallestSize.width(), 600);
   settle();
@@ -460,7 +466,8 @@ TEST_F(EditorToolbarTest, ToolsWithoutRoomAreInTheMoreToolsMenu) {
   window->resize(1400, 600);
   settle();
   for (const auto& group : {EditorToolbar::drawingTools(), EditorToolbar::effectTools()})
-    for (const EditorTool tool : group) EXPECT_FALSE(bar().toolButton(tool)->isHidden()) << title(tool).toStdString();
+    for (const EditorTool tool : group)
+      EXPECT_FALSE(bar().toolButton(tool)->isHidden()) << title(tool).toStdString();
   EXPECT_FALSE(bar().moreToolsButton()->isVisible());
 }
 

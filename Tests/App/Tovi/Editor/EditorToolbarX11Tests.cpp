@@ -109,13 +109,15 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
   }
   {
     SCOPED_TRACE(
-        "in the smallest window crop is picked from the More Tools menu; crop mode and the text row, to be looked at");
+        "in the smallest window crop is picked from the More Tools menu; crop mode and the text row, to be "
+        "looked at");
     window->resize(EditorWindowController::smallestSize.width(), window->height());
     // The window has taken its new width and the row has settled in it.
     ASSERT_TRUE(test::waitUntil([&] {
       const QWidget& more = *bar.moreToolsButton();
       return window->width() == EditorWindowController::smallestSize.width() && more.isVisible() &&
-             more.mapTo(&bar, QPoint(0, 0)).x() > bar.toolButton(EditorTool::counter)->mapTo(&bar, QPoint(0, 0)).x();
+             more.mapTo(&bar, QPoint(0, 0)).x() >
+                 bar.toolButton(EditorTool::counter)->mapTo(&bar, QPoint(0, 0)).x();
     }));
     ASSERT_TRUE(bar.toolButton(EditorTool::crop)->isHidden());
     save(*window, "smallest");

@@ -341,12 +341,14 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
   const QString elsewhere = folder.filePath(QStringLiteral("Elsewhere/Chosen.jpg"));
   ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
-  const SaveAs::Ui original = SaveAs::setUi(
-      {[&](const SaveAs::Proposal&, QWidget*, SaveAs::Ui::Done done) { done(SaveAs::Choice{elsewhere, ImageFormat::jpeg}); },
-       [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; },
-       [&](const QString& title, const std::optional<QString>& detail, const QString&, double) {
-         services.log << QStringLiteral("toast %1|%2").arg(title, detail.value_or(QString()));
-       }});
+  const SaveAs::Ui original =
+      SaveAs::setUi({[&](const SaveAs::Proposal&, QWidget*, SaveAs::Ui::Done done) {
+                       done(SaveAs::Choice{elsewhere, ImageFormat::jpeg});
+                     },
+                     [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; },
+                     [&](const QString& title, const std::optional<QString>& detail, const QString&, double) {
+                       services.log << QStringLiteral("toast %1|%2").arg(title, detail.value_or(QString()));
+                     }});
   EditorWindowController::Services s = services.services();
   s.saveAs = [this](const std::shared_ptr<CaptureItem>& item, QWidget* window) {
     SaveAs::saveAs(item, window, SaveSettings::of(*prefs));
@@ -374,13 +376,15 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   run(window, "saveDocument");
   EXPECT_EQ(QImageReader(elsewhere).format(), "jpeg");
   const QImage second = item->renderedPicture().convertToFormat(QImage::Format_RGB32);
-  EXPECT_TRUE(near(pixels(elsewhere).pixel(90, 45), second.pixel(90, 45), 24)) << "the blue box is not in the chosen file";
+  EXPECT_TRUE(near(pixels(elsewhere).pixel(90, 45), second.pixel(90, 45), 24))
+      << "the blue box is not in the chosen file";
 
   addBox(window.model(), {20, 65}, {50, 78}, RGBA::palette()[3]);
   window.show();
   ASSERT_TRUE(window.close());
   const QImage third = item->renderedPicture().convertToFormat(QImage::Format_RGB32);
-  EXPECT_TRUE(near(pixels(elsewhere).pixel(35, 72), third.pixel(35, 72), 24)) << "the close lost the green box";
+  EXPECT_TRUE(near(pixels(elsewhere).pixel(35, 72), third.pixel(35, 72), 24))
+      << "the close lost the green box";
   EXPECT_EQ(pixels(captured), firstMarks);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Shot 001.png"});
   SaveAs::setUi(original);
