@@ -74,6 +74,8 @@ class HistoryModelTest : public ::testing::Test {
 
   void TearDown() override {
     model.reset();
+    // Waits the model stopped as it went end on the next turn of the event loop.
+    QCoreApplication::processEvents();
     settle();
   }
 
