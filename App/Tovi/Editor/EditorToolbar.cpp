@@ -60,6 +60,8 @@ class ToolButton final : public QToolButton {
     layout->addWidget(glyph_, 0, Qt::AlignCenter);
   }
 
+  QSize sizeHint() const override { return toolButtonSize; }
+
   void setCurrent(bool current) {
     setChecked(current);
     glyph_->setColor(current ? std::optional(SettingsStyle::accent(*this)) : std::nullopt);
@@ -199,18 +201,22 @@ EditorToolbar::EditorToolbar(EditorModel& model, EditorActions actions, QWidget*
     : QWidget(parent), model_(model), actions_(std::move(actions)) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
-  // As tall as its rows: it grows while the text row shows.
+  // As tall as its rows, which keep their height whatever the tool: the canvas below
+  // never moves because a tool was chosen.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
 
-  auto* toolRow = new QWidget(this);
+  toolRow_ = new QWidget(this);
+  QWidget* const toolRow = toolRow_;
   auto* tools = row(toolRow, 10, {edgePadding, 6, edgePadding, 6});
   tools->addWidget(toolGroup(drawingTools()));
   tools->addWidget(verticalDivider());
-  tools->addWidget(toolGroup(effectTools()));
+  QWidget* const effects = toolGroup(effectTools());
+  effects->layout()->addWidget(makeMoreTools(effects));
+  tools->addWidget(effects);
   tools->addWidget(verticalDivider());
   tools->addWidget(makeStyleControls());
   tools->addSpacerItem(flexibleSpace(8));
@@ -224,19 +230,28 @@ EditorToolbar::EditorToolbar(EditorModel& model, EditorActions actions, QWidget*
   tools->addWidget(redo_);
   rows->addWidget(toolRow);
 
-  auto* actionRow = new QWidget(this);
+  actionRow_ = new QWidget(this);
+  QWidget* const actionRow = actionRow_;
   auto* commands = row(actionRow, 8, {edgePadding, 0, edgePadding, 8});
-  commands->addWidget(makeCaptureCommands());
-  commands->addWidget(makeCropBar());
+  // The groups keep their buttons at their natural widths; the room left goes to the space between.
+  for (QWidget* group : {makeCaptureCommands(), makeCropBar()}) {
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    commands->addWidget(group);
+  }
   commands->addSpacerItem(flexibleSpace(8));
   commands->addWidget(makeOutputCommands());
   rows->addWidget(actionRow);
 
-  textRow_ = new QWidget(this);
-  auto* text = row(textRow_, 6, {edgePadding, 0, edgePadding, 8});
-  text->addWidget(new TextStyleBar(model_, textRow_));
+  // The row keeps its room while the bar is hidden, so the bar's height is the same for every tool.
+  auto* textRow = new QWidget(this);
+  auto* text = row(textRow, 6, {edgePadding, 0, edgePadding, 8});
+  textRow_ = new TextStyleBar(model_, textRow);
+  QSizePolicy keepsRoom = textRow_->sizePolicy();
+  keepsRoom.setRetainSizeWhenHidden(true);
+  textRow_->setSizePolicy(keepsRoom);
+  text->addWidget(textRow_);
   text->addStretch();
-  rows->addWidget(textRow_);
+  rows->addWidget(textRow);
 
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
@@ -274,6 +289,29 @@ QWidget* EditorToolbar::toolGroup(const std::vector<EditorTool>& tools) {
   return group;
 }
 
+QToolButton* EditorToolbar::makeMoreTools(QWidget* parent) {
+  moreTools_ = new QToolButton(parent);
+  moreTools_->setIcon(GlyphImages::image(Glyph::more, toolGlyphSize));
+  moreTools_->setToolTip(tr("More Tools"));
+  moreTools_->setAutoRaise(true);
+  moreTools_->setCheckable(true);
+  moreTools_->setFocusPolicy(Qt::NoFocus);
+  moreTools_->setPopupMode(QToolButton::InstantPopup);
+  moreTools_->setFixedSize(toolButtonSize);
+  auto* menu = new QMenu(moreTools_);
+  for (const auto& group : {drawingTools(), effectTools()})
+    for (const EditorTool tool : group) {
+      QAction* action = menu->addAction(GlyphImages::image(glyph(tool), toolGlyphSize),
+                                        QStringLiteral("%1 (%2)").arg(title(tool), key(tool).toUpper()));
+      action->setCheckable(true);
+      connect(action, &QAction::triggered, &model_, [this, tool] { model_.setTool(tool); });
+      moreToolsActions_.emplace(tool, action);
+    }
+  moreTools_->setMenu(menu);
+  moreTools_->hide();
+  return moreTools_;
+}
+
 QWidget* EditorToolbar::makeStyleControls() {
   style_ = new QWidget(this);
   // Dimming only changes the look; the controls stay usable.
@@ -288,7 +326,9 @@ QWidget* EditorToolbar::makeStyleControls() {
 
   size_ = new QComboBox(style_);
   for (const StrokeSize size : allStrokeSizes) size_->addItem(title(size));
-  size_->setFixedWidth(sizePickerWidth);
+  // Never narrower than the longest size's name, so none is cut short.
+  size_->setMinimumWidth(sizePickerWidth);
+  size_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   size_->setToolTip(tr("Stroke and text size"));
   size_->setFocusPolicy(Qt::NoFocus);
   connect(size_, &QComboBox::activated, &model_,
@@ -343,10 +383,10 @@ QWidget* EditorToolbar::makeCaptureCommands() {
 QWidget* EditorToolbar::makeCropBar() {
   cropBar_ = new QWidget(this);
   auto* layout = row(cropBar_, 8, {});
-  auto* hint = new QLabel(tr("Drag to choose what to keep"), cropBar_);
+  cropHint_ = new QLabel(tr("Drag to choose what to keep"), cropBar_);
   // The palette's placeholder colour is its text at half strength: the secondary style.
-  hint->setForegroundRole(QPalette::PlaceholderText);
-  layout->addWidget(hint);
+  cropHint_->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(cropHint_);
   trim_ = textButton(tr("Trim Edges"), cropBar_);
   trim_->setToolTip(tr("Remove borders of one flat colour"));
   connect(trim_, &QPushButton::clicked, &model_, &EditorModel::trimEdges);
@@ -431,7 +471,46 @@ void EditorToolbar::showModel() {
   backgroundStyle_->setVisible(model_.backgroundOn());
 
   textRow_->setVisible(model_.showsTextBar());
+  fitRows();
   showBackgroundPanel();
+}
+
+void EditorToolbar::fitRows() {
+  // Tools go into the More Tools menu from the end of the row, as many as the room needs;
+  // the crop bar's hint goes before any of its buttons would be squeezed.
+  for (const auto& [tool, button] : tools_) button->setHidden(false);
+  moreTools_->setHidden(true);
+  cropHint_->setHidden(false);
+  const int room = width();
+  // The width a row asks for with what is shown now: the hints its layouts keep are
+  // forgotten first, down to each group's.
+  auto needs = [](QWidget* row) {
+    for (QWidget* part : row->findChildren<QWidget*>())
+      if (part->layout()) part->updateGeometry();
+    row->layout()->invalidate();
+    return row->sizeHint().width();
+  };
+  std::vector<EditorTool> last = drawingTools();
+  last.insert(last.end(), effectTools().begin(), effectTools().end());
+  // The select tool stays in the row.
+  for (auto tool = last.rbegin(); tool + 1 != last.rend() && needs(toolRow_) > room; ++tool) {
+    tools_.at(*tool)->setHidden(true);
+    moreTools_->setHidden(false);
+  }
+  if (model_.tool() == EditorTool::crop && needs(actionRow_) > room) cropHint_->setHidden(true);
+
+  const EditorTool current = model_.tool();
+  for (const auto& [tool, action] : moreToolsActions_) {
+    action->setVisible(tools_.at(tool)->isHidden());
+    action->setChecked(tool == current);
+  }
+  // Lit while the tool in use is one it holds.
+  moreTools_->setChecked(tools_.at(current)->isHidden());
+}
+
+void EditorToolbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitRows();
 }
 
 void EditorToolbar::showBackgroundPanel() {

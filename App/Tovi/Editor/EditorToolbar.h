@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -67,26 +68,40 @@ class EditorToolbar final : public QWidget {
   QPushButton* copyButton() const { return copy_; }
   QPushButton* doneButton() const { return done_; }
 
-  // The text style row, shown while the model shows the text bar.
+  // The text style bar, shown while the model shows it; its row keeps its room while it is
+  // hidden.
   QWidget* textRow() const { return textRow_; }
+  // Holds the tools the row has no room for, shown while it holds any.
+  QToolButton* moreToolsButton() const { return moreTools_; }
+  // The menu's entry for `tool`, visible while the tool's button is not.
+  QAction* moreToolsAction(EditorTool tool) const { return moreToolsActions_.at(tool); }
+  QLabel* cropHint() const { return cropHint_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* toolGroup(const std::vector<EditorTool>& tools);
+  QToolButton* makeMoreTools(QWidget* parent);
   QWidget* makeStyleControls();
   QWidget* makeCaptureCommands();
   QWidget* makeCropBar();
   QWidget* makeOutputCommands();
   void showModel();
   void showBackgroundPanel();
+  // Hides what the bar's width has no room for: tools into the More Tools menu, the crop hint.
+  void fitRows();
   // Below the style button, centred on it.
   void placePopup();
 
   EditorModel& model_;
   EditorActions actions_;
+  QWidget* toolRow_ = nullptr;
+  QWidget* actionRow_ = nullptr;
   std::map<EditorTool, QToolButton*> tools_;
+  QToolButton* moreTools_ = nullptr;
+  std::map<EditorTool, QAction*> moreToolsActions_;
   QWidget* style_ = nullptr;
   std::vector<ColorSwatch*> swatches_;
   QComboBox* size_ = nullptr;
@@ -101,6 +116,7 @@ class EditorToolbar final : public QWidget {
   QToolButton* backgroundStyle_ = nullptr;
   QWidget* popup_ = nullptr;
   QWidget* cropBar_ = nullptr;
+  QLabel* cropHint_ = nullptr;
   QPushButton* trim_ = nullptr;
   QPushButton* reset_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@ constexpr double fitMargin = 30;
 constexpr double fitFloor = 100;
 constexpr double zoomInStep = 1.25;
 constexpr double zoomOutStep = 0.8;
+constexpr double savedSeconds = 1.8;
+constexpr double failedSaveSeconds = 7;
 
 }  // namespace
 
@@ -106,6 +109,21 @@ void EditorWindowController::modelChanged() {
 
 void EditorWindowController::saveDocument() {
   canvas_->endEditing();
+  // Once saved, the capture is its file: saving again puts the marks there, not in a copy.
+  if (const std::optional<QString> previous = item_->savedURL) {
+    const auto rewritten = services_.resave(*item_);
+    if (!rewritten) {
+      services_.alert(
+          Exporter::SaveError{QFileInfo(*previous).absolutePath(), rewritten.error().description()}
+              .errorDescription());
+      return;
+    }
+    if (const std::optional<QString>& file = rewritten.value()) {
+      services_.toast(tr("Saved"), QFileInfo(*file).fileName(), QStringLiteral("arrow.down.circle.fill"),
+                      savedSeconds);
+      return;
+    }
+  }
   const auto saved = services_.save(item_);
   if (!saved) services_.alert(saved.error().errorDescription());
 }
@@ -174,7 +192,13 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   // Each runs on every close, changed or not, and decides for itself what there is to do.
   services_.updateHistory(item_);
   services_.refreshThumbnail(item_);
-  services_.resave(*item_);
+  const QString saved = item_->savedURL.value_or(QString());
+  // The window is going: a file that did not take the marks is said, so they are not lost unseen.
+  if (const auto rewritten = services_.resave(*item_); !rewritten)
+    services_.toast(Exporter::SaveError{QFileInfo(saved).absolutePath(), rewritten.error().description()}
+                        .errorDescription(),
+                    QFileInfo(saved).fileName(), QStringLiteral("exclamationmark.triangle.fill"),
+                    failedSaveSeconds);
   if (onClose_) onClose_();
 }
 

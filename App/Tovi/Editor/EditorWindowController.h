@@ -55,7 +55,9 @@ class EditorWindowController : public QWidget {
     // file. The history's does nothing unless bound.
     std::function<void(const Item& item)> updateHistory = [](const Item&) {};
     std::function<void(const Item& item)> refreshThumbnail;
-    std::function<void(const CaptureItem& item)> resave;
+    // Writes the capture over the file it was saved to last and gives that file; none when
+    // there is no such file to write.
+    std::function<Result<std::optional<QString>, ExportError>(const CaptureItem& item)> resave;
     // Shows a failure in an application-modal alert.
     std::function<void(const QString& text)> alert;
     Toast::Show toast;
@@ -101,6 +103,8 @@ class EditorWindowController : public QWidget {
 
  public slots:
   // The main menu's commands. Save, Save As and Copy commit the text being typed first.
+  // Save writes over the file the capture was saved to last, and saves a new file into
+  // the save folder only when there is none.
   void saveDocument();
   void saveDocumentAs();
   void undo();

@@ -38,6 +38,11 @@ QCoro::Task<> reloadAfter(QPointer<HistoryModel> model, std::stop_token stop) {
   if (model && !stop.stop_requested()) model->reload();
 }
 
+QCoro::Task<> deleteAfter(QPointer<HistoryModel> model, std::stop_token stop, std::function<void()> finish) {
+  const bool over = co_await Async::sleep(HistoryModel::undoTime, stop);
+  if (over && model && !stop.stop_requested()) finish();
+}
+
 }  // namespace
 
 HistoryModel::HistoryModel(HistoryController* history, Services services, QObject* parent)
@@ -47,6 +52,10 @@ HistoryModel::HistoryModel(HistoryController* history, Services services, QObjec
 
 HistoryModel::~HistoryModel() {
   if (pending_) pending_->request_stop();
+  // The undo goes with the window: what was deleted is deleted now. Whoever listens may be
+  // going too.
+  blockSignals(true);
+  finishDeletions();
 }
 
 void HistoryModel::setQuery(const QString& query) {
@@ -99,6 +108,11 @@ QCoro::Task<> HistoryModel::fetch(QPointer<HistoryModel> self, HistoryStore* sto
 }
 
 void HistoryModel::apply(std::vector<HistoryItem> rows, qint64 total, bool recheckThumbnails) {
+  // Rows waiting for their undo time are still in the store, but not in the list.
+  std::erase_if(rows, [this](const HistoryItem& row) {
+    return std::any_of(deleted_.begin(), deleted_.end(),
+                       [&](const HistoryItem& gone) { return gone.id == row.id; });
+  });
   // An edit rewrites a thumbnail under the same row: the picture kept may show what the
   // edit hid. The rows may be the same, but the grid must draw the new picture.
   const bool redraw = recheckThumbnails && dropRewrittenThumbnails();
@@ -141,12 +155,37 @@ QImage HistoryModel::thumbnail(const HistoryItem& row) {
 }
 
 void HistoryModel::deleteItem(const HistoryItem& row) {
-  if (store()) history_->deleteItem(row.id);
+  if (std::none_of(deleted_.begin(), deleted_.end(),
+                   [&](const HistoryItem& gone) { return gone.id == row.id; })) {
+    deleted_.push_back(row);
+    emit deletedChanged();
+  }
+  // Each deletion gives the user the whole undo time again, for all of them.
+  if (undoWait_) undoWait_->request_stop();
+  undoWait_.emplace();
+  deleteAfter(this, undoWait_->get_token(), [this] { finishDeletions(); });
   const auto gone = std::remove_if(items_.begin(), items_.end(),
                                    [&](const HistoryItem& item) { return item.id == row.id; });
   if (gone == items_.end()) return;
   items_.erase(gone, items_.end());
   emit itemsChanged();
+}
+
+void HistoryModel::undoDelete() {
+  if (undoWait_) undoWait_->request_stop();
+  if (deleted_.empty()) return;
+  deleted_.clear();
+  emit deletedChanged();
+  reload();
+}
+
+void HistoryModel::finishDeletions() {
+  if (undoWait_) undoWait_->request_stop();
+  if (deleted_.empty()) return;
+  if (store())
+    for (const HistoryItem& row : deleted_) history_->deleteItem(row.id);
+  deleted_.clear();
+  emit deletedChanged();
 }
 
 void HistoryModel::copy(const HistoryItem& row) {

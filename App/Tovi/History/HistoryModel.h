@@ -90,9 +90,16 @@ class HistoryModel : public QObject {
 
   // The row actions. Each returns at once; those that need the row's capture say so in a
   // toast when its file is missing or damaged, and do nothing more.
-  // Deletes the row and its files; the row leaves items() at once, the total follows with
-  // the reload the change brings.
+  // Deletes the row and its files once undoTime has passed with no undo (or when the model
+  // goes, with its window): the row leaves items() at once and waits in deleted(); the
+  // total follows with the reload the deletion brings.
   void deleteItem(const HistoryItem& row);
+  // The rows deleted within undoTime of the last deletion, still on disk, oldest first.
+  const std::vector<HistoryItem>& deleted() const { return deleted_; }
+  // Brings every row of deleted() back, nothing of them lost.
+  void undoDelete();
+  // Deletes the rows of deleted() from the history now, as the undo time's end does.
+  void finishDeletions();
   void copy(const HistoryItem& row);
   // Copies the row's text, or says there is none.
   void copyText(const HistoryItem& row);
@@ -107,6 +114,8 @@ class HistoryModel : public QObject {
 
   static constexpr int rowLimit = 500;
   static constexpr std::chrono::milliseconds debounce{90};
+  // How long a deletion can be undone, from the last one, on the current clock.
+  static constexpr std::chrono::seconds undoTime{8};
 
  signals:
   void queryChanged();
@@ -114,6 +123,7 @@ class HistoryModel : public QObject {
   void itemsChanged();
   void totalBytesChanged();
   void loadedChanged();
+  void deletedChanged();
   // A reload has asked the store for the rows of `query` and `filter`.
   void searched(const QString& query, HistoryStore::Filter filter);
 
@@ -148,6 +158,9 @@ class HistoryModel : public QObject {
   bool loaded_ = false;
   // Stops the waiting debounced reload.
   std::optional<std::stop_source> pending_;
+  std::vector<HistoryItem> deleted_;
+  // Stops the wait for the undo time to pass.
+  std::optional<std::stop_source> undoWait_;
   // The history changed since the last reload began: the next one to apply its rows looks
   // at the kept thumbnails' files again.
   bool changedSinceReload_ = false;

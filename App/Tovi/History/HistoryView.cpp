@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +74,7 @@ HistoryView::HistoryView(HistoryModel& model, QWidget* parent) : QWidget(parent)
   content_->addWidget(grid_);
   content_->addWidget(emptyStateView());
   layout->addWidget(content_, 1);
+  layout->addWidget(undoRow());
   for (auto changed : {&HistoryModel::itemsChanged, &HistoryModel::loadedChanged, &HistoryModel::queryChanged})
     connect(&model_, changed, this, &HistoryView::showContent);
   showContent();
@@ -131,6 +133,22 @@ QWidget* HistoryView::header() {
   showSummary();
   layout->addWidget(summary_);
   return header;
+}
+
+QWidget* HistoryView::undoRow() {
+  undoBar_ = new QWidget(this);
+  undoBar_->setAutoFillBackground(true);
+  undoBar_->setBackgroundRole(QPalette::AlternateBase);
+  auto* layout = new QHBoxLayout(undoBar_);
+  layout->setContentsMargins(headerPadding, 8, headerPadding, 8);
+  undoText_ = new QLabel(undoBar_);
+  layout->addWidget(undoText_, 1);
+  undoButton_ = new QPushButton(tr("Undo"), undoBar_);
+  connect(undoButton_, &QPushButton::clicked, &model_, &HistoryModel::undoDelete);
+  layout->addWidget(undoButton_);
+  connect(&model_, &HistoryModel::deletedChanged, this, &HistoryView::showUndo);
+  showUndo();
+  return undoBar_;
 }
 
 QWidget* HistoryView::emptyStateView() {
@@ -205,9 +223,18 @@ void HistoryView::showContent() {
   content_->setCurrentWidget(state ? empty_ : static_cast<QWidget*>(grid_));
 }
 
+void HistoryView::showUndo() {
+  const std::size_t count = model_.deleted().size();
+  undoText_->setText(count == 1 ? tr("Capture deleted") : tr("%1 captures deleted").arg(count));
+  undoBar_->setVisible(count > 0);
+}
+
 void HistoryView::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
-  if (event->isAccepted() && onClose) onClose();
+  if (!event->isAccepted()) return;
+  // Undo goes with the window.
+  model_.finishDeletions();
+  if (onClose) onClose();
 }
 
 void HistoryView::showEvent(QShowEvent* event) {

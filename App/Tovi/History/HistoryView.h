@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QPushButton;
 class QStackedWidget;
 
 namespace tovi {
@@ -41,6 +42,10 @@ class HistoryView : public QWidget {
   // The filter's segments: all, screenshots, recordings.
   QAbstractButton* filterSegment(int index) const;
   QLabel* summary() const { return summary_; }
+  // Below the grid while deleted rows can still come back: what was deleted, and Undo.
+  QWidget* undoBar() const { return undoBar_; }
+  QLabel* undoText() const { return undoText_; }
+  QPushButton* undoButton() const { return undoButton_; }
 
   // What the window says when a loaded history shows no rows.
   struct EmptyState {
@@ -70,9 +75,11 @@ class HistoryView : public QWidget {
  private:
   QWidget* header();
   QWidget* emptyStateView();
+  QWidget* undoRow();
   void showFilter();
   void showSummary();
   void showContent();
+  void showUndo();
 
   HistoryModel& model_;
   QLineEdit* search_ = nullptr;
@@ -85,6 +92,9 @@ class HistoryView : public QWidget {
   QLabel* emptySymbol_ = nullptr;
   QLabel* emptyTitle_ = nullptr;
   QLabel* emptyMessage_ = nullptr;
+  QWidget* undoBar_ = nullptr;
+  QLabel* undoText_ = nullptr;
+  QPushButton* undoButton_ = nullptr;
 };
 
 }  // namespace tovi

@@ -154,7 +154,7 @@ EditorWindowController::Services EditorServices::services() {
   s.refreshThumbnail = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("thumbnail"); };
   s.resave = [this](const CaptureItem& item) {
     log << QStringLiteral("resave");
-    Resave::resave(item);
+    return Resave::resave(item);
   };
   s.alert = [this](const QString& text) { log << QStringLiteral("alert ") + text; };
   s.toast = [this](const QString& title, const std::optional<QString>&, const QString& symbol,

@@ -3,6 +3,7 @@
 #include "Tovi/Editor/EditorToolbar.h"
 
 #include "EditorTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -11,11 +12,14 @@
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/EditorWindowController.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -311,17 +315,19 @@ TEST_F(EditorToolbarTest, TheBackgroundToggleOpensThePanelBelowItsStyleButton) {
   EXPECT_FALSE(bar().backgroundPopup()->isVisible());
 }
 
-TEST_F(EditorToolbarTest, TheTextRowShowsForTheTextToolAndASelectedTextAndTheBarGrows) {
+TEST_F(EditorToolbarTest, TheTextRowShowsForTheTextToolAndASelectedTextAndTheBarKeepsItsHeight) {
   showActive();
   const int plainHeight = bar().height();
   bar().toolButton(EditorTool::text)->click();
   EXPECT_TRUE(bar().textRow()->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar().height() > plainHeight; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(bar().height(), plainHeight);
   EXPECT_EQ(bar().height(), bar().sizeHint().height());
 
   model().setTool(EditorTool::select);
   EXPECT_FALSE(bar().textRow()->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar().height() == plainHeight; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(bar().height(), plainHeight);
   const Annotation text(QUuid::createUuid(), Annotation::Kind::text, {4, 4}, std::nullopt, {}, RGBA::Blue(), 2,
                         false, QStringLiteral("Hello"), 20, 0, std::nullopt, TextStyle());
   model().change([&] {
@@ -333,6 +339,152 @@ TEST_F(EditorToolbarTest, TheTextRowShowsForTheTextToolAndASelectedTextAndTheBar
   EXPECT_TRUE(bar().textRow()->isVisible());
   model().select(std::nullopt);
   EXPECT_FALSE(bar().textRow()->isVisible());
+}
+
+// Every control of the bar a user sees, by the name it is reported under.
+std::vector<std::pair<QString, QWidget*>> shownControls(QWidget& bar) {
+  std::vector<std::pair<QString, QWidget*>> controls;
+  for (QWidget* widget : bar.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                         qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QLabel*>(widget);
+    if (!control || !widget->isVisibleTo(&bar) || widget->window() != bar.window()) continue;
+    QString name = widget->toolTip().isEmpty() ? widget->property("text").toString() : widget->toolTip();
+    if (name.isEmpty()) name = QString::fromLatin1(widget->metaObject()->className());
+    controls.emplace_back(name.left(24), widget);
+  }
+  return controls;
+}
+
+// What a user would see wrong with the bar: a control narrower or lower than it needs to
+// show itself whole, cut off by the bar or by what holds it, or lying over another one.
+QStringList layoutFaults(QWidget& bar) {
+  QStringList faults;
+  const auto controls = shownControls(bar);
+  for (const auto& [name, widget] : controls) {
+    const QRect onBar(widget->mapTo(&bar, QPoint(0, 0)), widget->size());
+    const QSize needs = widget->sizeHint();
+    if (widget->width() < needs.width() || widget->height() < needs.height())
+      faults << QStringLiteral("%1 is %2x%3 but needs %4x%5")
+                    .arg(name)
+                    .arg(widget->width())
+                    .arg(widget->height())
+                    .arg(needs.width())
+                    .arg(needs.height());
+    for (QWidget* holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
+      const QRect holderOnBar(holder->mapTo(&bar, QPoint(0, 0)), holder->size());
+      if (!holderOnBar.contains(onBar)) {
+        faults << QStringLiteral("%1 is cut off by %2")
+                      .arg(name, QString::fromLatin1(holder->metaObject()->className()));
+        break;
+      }
+      if (holder == &bar) break;
+    }
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      QWidget* a = controls[i].second;
+      QWidget* b = controls[j].second;
+      if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+      const QRect first(a->mapTo(&bar, QPoint(0, 0)), a->size());
+      const QRect second(b->mapTo(&bar, QPoint(0, 0)), b->size());
+      if (first.intersects(second))
+        faults << QStringLiteral("%1 overlaps %2").arg(controls[i].first, controls[j].first);
+    }
+  return faults;
+}
+
+// From the smallest window up, with every tool: every control shows whole and apart from
+// the others, and neither the bar's height nor the canvas's place or zoom follows the tool,
+// so a click aimed at the picture lands where it was aimed.
+TEST_F(EditorToolbarTest, EveryControlFitsAndTheCanvasStaysPutAtEveryWidthAndTool) {
+  showActive();
+  // Every 15 points across the widths where tools move into the menu and back, and a wide window.
+  std::vector<int> widths;
+  for (int width = EditorWindowController::smallestSize.width(); width <= 1010; width += 15)
+    widths.push_back(width);
+  widths.push_back(1400);
+  for (const int width : widths) {
+    window->resize(width, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == width && bar().width() == width; }))
+        << "the window is " << window->width() << " wide";
+    std::optional<int> barHeight;
+    std::optional<QRect> canvasPlace;
+    std::optional<double> zoom;
+    for (const auto& group : {EditorToolbar::drawingTools(), EditorToolbar::effectTools()})
+      for (const EditorTool tool : group) {
+        model().setTool(tool);
+        // Nested layouts settle on the events they post one another.
+        for (int round = 0; round < 4; ++round)
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        SCOPED_TRACE(testing::Message()
+                     << width << " points wide with the " << title(tool).toStdString() << " tool");
+        EXPECT_EQ(layoutFaults(bar()), QStringList());
+        const QRect canvas(window->canvas().mapTo(window.get(), QPoint(0, 0)), window->canvas().size());
+        if (!barHeight) {
+          barHeight = bar().height();
+          canvasPlace = canvas;
+          zoom = window->scroll().magnification();
+          continue;
+        }
+        EXPECT_EQ(bar().height(), *barHeight);
+        EXPECT_EQ(canvas, *canvasPlace);
+        EXPECT_EQ(window->scroll().magnification(), *zoom);
+      }
+  }
+}
+
+// In the smallest window the tools the row has no room for are in the More Tools menu, which
+// picks them and is lit while one of them is in use; a wide window shows them all again.
+TEST_F(EditorToolbarTest, ToolsWithoutRoomAreInTheMoreToolsMenu) {
+  showActive();
+  auto settle = [] {
+    for (int round = 0; round < 4; ++round)
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  };
+  window->resize(EditorWindowController::smallestSize.width(), 600);
+  settle();
+  std::vector<EditorTool> inMenu;
+  for (const auto& group : {EditorToolbar::drawingTools(), EditorToolbar::effectTools()})
+    for (const EditorTool tool : group) {
+      EXPECT_EQ(bar().moreToolsAction(tool)->isVisible(), bar().toolButton(tool)->isHidden());
+      if (bar().toolButton(tool)->isHidden()) inMenu.push_back(tool);
+    }
+  ASSERT_FALSE(inMenu.empty());
+  EXPECT_EQ(inMenu.back(), EditorTool::crop);
+  EXPECT_TRUE(bar().moreToolsButton()->isVisible());
+  EXPECT_FALSE(bar().moreToolsButton()->isChecked());
+  EXPECT_EQ(bar().moreToolsButton()->toolTip(), QStringLiteral("More Tools"));
+  EXPECT_EQ(bar().moreToolsAction(EditorTool::crop)->text(), QStringLiteral("Crop (C)"));
+
+  bar().moreToolsAction(EditorTool::crop)->trigger();
+  EXPECT_EQ(model().tool(), EditorTool::crop);
+  EXPECT_TRUE(bar().moreToolsButton()->isChecked());
+  EXPECT_TRUE(bar().moreToolsAction(EditorTool::crop)->isChecked());
+  model().setTool(EditorTool::arrow);
+  EXPECT_FALSE(bar().moreToolsButton()->isChecked());
+
+  window->resize(1400, 600);
+  settle();
+  for (const auto& group : {EditorToolbar::drawingTools(), EditorToolbar::effectTools()})
+    for (const EditorTool tool : group)
+      EXPECT_FALSE(bar().toolButton(tool)->isHidden()) << title(tool).toStdString();
+  EXPECT_FALSE(bar().moreToolsButton()->isVisible());
+}
+
+// The bar in the smallest window, as a person judged it: every control whole and apart,
+// the tools that do not fit behind the More Tools button.
+TEST_F(EditorToolbarTest, AtTheSmallestWidthLooksAsItsPicture) {
+  showActive();
+  window->resize(EditorWindowController::smallestSize.width(), 600);
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ASSERT_EQ(bar().width(), EditorWindowController::smallestSize.width());
+  EXPECT_TRUE(test::matchesReferencePicture(bar().grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                                            QStringLiteral("editor-toolbar-smallest-width")));
+  // Cropping: the crop bar's buttons whole, its hint left out for want of room.
+  model().setTool(EditorTool::crop);
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_TRUE(test::matchesReferencePicture(bar().grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                                            QStringLiteral("editor-toolbar-smallest-width-cropping")));
 }
 
 TEST_F(EditorToolbarTest, WhileBusyHideSensitiveDataIsDisabledAndCopyTextIsNot) {

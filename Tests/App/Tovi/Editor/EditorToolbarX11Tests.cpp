@@ -19,9 +19,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -106,9 +108,33 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
     model.setBackgroundOn(false);
   }
   {
-    SCOPED_TRACE("crop mode and the text row, to be looked at");
-    test::click(middleOf(*bar.toolButton(EditorTool::crop)));
+    SCOPED_TRACE(
+        "in the smallest window crop is picked from the More Tools menu; crop mode and the text row, to be "
+        "looked at");
+    window->resize(EditorWindowController::smallestSize.width(), window->height());
+    // The window has taken its new width and the row has settled in it.
+    ASSERT_TRUE(test::waitUntil([&] {
+      const QWidget& more = *bar.moreToolsButton();
+      return window->width() == EditorWindowController::smallestSize.width() && more.isVisible() &&
+             more.mapTo(&bar, QPoint(0, 0)).x() >
+                 bar.toolButton(EditorTool::counter)->mapTo(&bar, QPoint(0, 0)).x();
+    }));
+    ASSERT_TRUE(bar.toolButton(EditorTool::crop)->isHidden());
+    save(*window, "smallest");
+    // The menu runs its own event loop from the button's press: its entry is clicked from
+    // within that loop, once the menu shows.
+    QMenu& menu = *bar.moreToolsButton()->menu();
+    QAction* crop = bar.moreToolsAction(EditorTool::crop);
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+      if (!menu.isVisible() || !menu.actionGeometry(crop).isValid()) return;
+      pick.stop();
+      test::click(menu.mapToGlobal(menu.actionGeometry(crop).center()));
+    });
+    pick.start(50);
+    test::click(middleOf(*bar.moreToolsButton()));
     ASSERT_TRUE(test::waitUntil([&] { return bar.cropBar()->isVisible(); }));
+    EXPECT_TRUE(bar.moreToolsButton()->isChecked());
     save(*window, "crop");
     test::click(middleOf(*bar.cancelButton()));
     ASSERT_TRUE(test::waitUntil([&] { return model.tool() == EditorTool::select; }));

@@ -5,6 +5,8 @@
 #include "EditorTestSupport.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Exporter.h"
+#include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMetaObject>
 #include <QTemporaryDir>
 
@@ -324,6 +327,93 @@ TEST_F(EditorWindowTest, ClosingAfterTheSavedFileWasDeletedDoesNotRecreateIt) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave"}));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+// The pixels of a file, for comparing what was written with what was drawn.
+QImage pixels(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+
+// Save and Save As as a user goes through them: the capture's own file takes the marks of a
+// Save; after Save As the chosen file does, at Save and at close alike, and the capture's
+// first file keeps what it had. No save adds a copy the user did not ask for.
+TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesThatFile) {
+  QTemporaryDir folder;
+  prefs->setSaveFolderChosen(folder.path());
+  prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
+  const QString elsewhere = folder.filePath(QStringLiteral("Elsewhere/Chosen.jpg"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+  const SaveAs::Ui original =
+      SaveAs::setUi({[&](const SaveAs::Proposal&, QWidget*, SaveAs::Ui::Done done) {
+                       done(SaveAs::Choice{elsewhere, ImageFormat::jpeg});
+                     },
+                     [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; },
+                     [&](const QString& title, const std::optional<QString>& detail, const QString&, double) {
+                       services.log << QStringLiteral("toast %1|%2").arg(title, detail.value_or(QString()));
+                     }});
+  EditorWindowController::Services s = services.services();
+  s.saveAs = [this](const std::shared_ptr<CaptureItem>& item, QWidget* window) {
+    SaveAs::saveAs(item, window, SaveSettings::of(*prefs));
+  };
+  const auto item = capture(120, 80);
+  // Saved as it was taken, before the editor opened.
+  ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, false, SaveSettings::of(*prefs)));
+  const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
+  ASSERT_EQ(item->savedURL, captured);
+  EditorWindowController window(item, s);
+
+  addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());
+  run(window, "saveDocument");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Shot 001.png"});
+  EXPECT_EQ(pixels(captured), item->renderedPicture().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(item->savedURL, captured);
+  EXPECT_EQ(services.log, (QStringList{"resave", "toast Saved|arrow.down.circle.fill|1.8"}));
+  const QImage firstMarks = pixels(captured);
+
+  services.log.clear();
+  run(window, "saveDocumentAs");
+  EXPECT_EQ(item->savedURL, elsewhere);
+  EXPECT_EQ(services.log, QStringList{"toast Saved|Chosen.jpg"});
+  addBox(window.model(), {70, 20}, {110, 70}, RGBA::palette()[4]);
+  run(window, "saveDocument");
+  EXPECT_EQ(QImageReader(elsewhere).format(), "jpeg");
+  const QImage second = item->renderedPicture().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(near(pixels(elsewhere).pixel(90, 45), second.pixel(90, 45), 24))
+      << "the blue box is not in the chosen file";
+
+  addBox(window.model(), {20, 65}, {50, 78}, RGBA::palette()[3]);
+  window.show();
+  ASSERT_TRUE(window.close());
+  const QImage third = item->renderedPicture().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(near(pixels(elsewhere).pixel(35, 72), third.pixel(35, 72), 24))
+      << "the close lost the green box";
+  EXPECT_EQ(pixels(captured), firstMarks);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Shot 001.png"});
+  SaveAs::setUi(original);
+}
+
+// A saved file that cannot take the marks: Save shows why in its alert, and a close, which
+// has no alert, says it in a toast instead of losing them unseen.
+TEST_F(EditorWindowTest, AFileThatCannotTakeTheMarksIsSaidAtSaveAndAtClose) {
+  QTemporaryDir folder;
+  // A folder where the picture was: it exists, and nothing can be written over it.
+  const QString taken = folder.filePath(QStringLiteral("Shot.png"));
+  ASSERT_TRUE(QDir().mkpath(taken));
+  const auto window = open(120, 80);
+  window->item()->savedURL = taken;
+  addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
+
+  run(*window, "saveDocument");
+  ASSERT_EQ(services.log.size(), 2);
+  const QString reason = QStringLiteral("Couldn't save to “%1”: ").arg(QFileInfo(folder.path()).fileName());
+  EXPECT_TRUE(services.log[1].startsWith(QStringLiteral("alert ") + reason)) << services.log[1].toStdString();
+  EXPECT_EQ(window->item()->savedURL, taken);
+
+  services.log.clear();
+  window->show();
+  ASSERT_TRUE(window->close());
+  ASSERT_EQ(services.log.size(), 4);
+  EXPECT_TRUE(services.log[3].startsWith(QStringLiteral("toast ") + reason)) << services.log[3].toStdString();
+  EXPECT_TRUE(services.log[3].endsWith(QStringLiteral("|exclamationmark.triangle.fill|7")));
+  EXPECT_TRUE(QFileInfo(taken).isDir());
 }
 
 TEST(CanvasScrollViewBackground, DarkUnderADarkPaletteElseLight) {

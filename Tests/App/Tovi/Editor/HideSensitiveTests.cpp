@@ -266,7 +266,7 @@ class HideSensitiveClose : public HideSensitiveTest {
     s.refreshThumbnail = [seen](const std::shared_ptr<CaptureItem>& item) { seen("thumbnail", *item); };
     s.resave = [seen](const CaptureItem& item) {
       seen("resave", item);
-      Resave::resave(item);
+      return Resave::resave(item);
     };
     auto window = std::make_unique<EditorWindowController>(striped(), s);
     window->model().setReaders(readers(slow));

@@ -74,6 +74,8 @@ class HistoryModelTest : public ::testing::Test {
 
   void TearDown() override {
     model.reset();
+    // Waits the model stopped as it went end on the next turn of the event loop.
+    QCoreApplication::processEvents();
     settle();
   }
 
@@ -272,25 +274,75 @@ TEST_F(HistoryModelTest, AtMostFiveHundredRowsNewestFirstAndTheWholeHistorysSize
   EXPECT_EQ(m.totalBytes(), total);
 }
 
-TEST_F(HistoryModelTest, DeleteTakesTheRowAwayAtOnceAndTheTotalWithTheNextReload) {
+TEST_F(HistoryModelTest, DeleteTakesTheRowAwayAtOnceAndItsFilesWhenTheUndoTimeIsOver) {
   const HistoryItem first = file(CaptureKind::area, QString(), Qt::red, 1);
   const HistoryItem second = file(CaptureKind::area, QString(), Qt::blue, 2);
   HistoryModel& m = loadedModel();
   const qint64 before = m.totalBytes();
   ASSERT_EQ(before, first.bytes + second.bytes);
+  const QString picture = QDir(folder()).filePath(first.fileName);
 
   m.deleteItem(first);
   EXPECT_EQ(ids(m.items()), QStringList{second.id});
+  EXPECT_EQ(ids(m.deleted()), QStringList{first.id});
   EXPECT_EQ(m.totalBytes(), before);
+  // Until the undo time is over nothing leaves the disk, and a reload does not bring the row back.
+  m.reload();
+  settle();
+  clock.advance(HistoryModel::undoTime - 1ms);
+  settle();
+  EXPECT_EQ(history().store()->count().result().value(), 2);
+  EXPECT_TRUE(QFile::exists(picture));
+  EXPECT_EQ(ids(m.items()), QStringList{second.id});
+
+  clock.advance(1ms);
+  EXPECT_TRUE(m.deleted().empty());
   // The store has deleted the row and its files, and the history said so.
   EXPECT_TRUE(test::waitUntil([&] { return history().store()->count().result().value() == 1; }));
   settle();
-  EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(first.fileName)));
-  EXPECT_EQ(m.totalBytes(), before) << "no reload before the debounce";
+  EXPECT_FALSE(QFile::exists(picture));
+  searches.clear();
   clock.advance(HistoryModel::debounce);
   EXPECT_EQ(searches.size(), 1u);
   EXPECT_TRUE(test::waitUntil([&] { return m.totalBytes() == second.bytes; }));
   EXPECT_EQ(ids(m.items()), QStringList{second.id});
+}
+
+// Undo within the time brings back every row deleted since the last undo time began, each
+// deletion giving the whole time again; nothing is deleted later.
+TEST_F(HistoryModelTest, UndoBringsBackEveryRowDeletedWithinTheUndoTime) {
+  const HistoryItem first = file(CaptureKind::area, QString(), Qt::red, 1);
+  const HistoryItem second = file(CaptureKind::recording, QString(), Qt::blue, 2);
+  const HistoryItem third = file(CaptureKind::area, QString(), Qt::green, 3);
+  HistoryModel& m = loadedModel();
+  m.deleteItem(first);
+  clock.advance(HistoryModel::undoTime - 1s);
+  m.deleteItem(second);
+  clock.advance(HistoryModel::undoTime - 1s);
+  EXPECT_EQ(ids(m.deleted()), (QStringList{first.id, second.id}));
+  EXPECT_EQ(ids(m.items()), QStringList{third.id});
+
+  m.undoDelete();
+  EXPECT_TRUE(m.deleted().empty());
+  EXPECT_TRUE(test::waitUntil([&] { return m.items().size() == 3; }));
+  EXPECT_EQ(ids(m.items()), (QStringList{first.id, second.id, third.id}));
+  clock.advance(2 * HistoryModel::undoTime);
+  settle();
+  EXPECT_EQ(history().store()->count().result().value(), 3);
+  for (const HistoryItem& row : {first, second})
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(row.fileName))) << row.fileName.toStdString();
+}
+
+// The undo goes with the window: a model that goes deletes what it held back.
+TEST_F(HistoryModelTest, AModelThatGoesDeletesWhatWaitedForTheUndoTime) {
+  const HistoryItem first = file(CaptureKind::area, QString(), Qt::red, 1);
+  file(CaptureKind::area, QString(), Qt::blue, 2);
+  HistoryModel& m = loadedModel();
+  m.deleteItem(first);
+  model.reset();
+  EXPECT_TRUE(test::waitUntil([&] { return history().store()->count().result().value() == 1; }));
+  settle();
+  EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(first.fileName)));
 }
 
 TEST_F(HistoryModelTest, CopyTextPutsTheWholeTextOnTheClipboardAndShowsItsStart) {

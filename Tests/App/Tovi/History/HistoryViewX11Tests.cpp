@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -178,6 +179,13 @@ TEST_F(HistoryViewTest, DeleteFromTheMenuTakesTheRowOutOfTheGrid) {
   delete menu;
   EXPECT_EQ(view->grid()->model()->rowCount(), 1);
   EXPECT_NE(model->items().front().id, gone.id);
+  // The bar below the grid offers it back.
+  EXPECT_TRUE(view->undoBar()->isVisibleTo(view.get()));
+  EXPECT_EQ(view->undoText()->text(), QStringLiteral("Capture deleted"));
+  EXPECT_EQ(view->undoButton()->text(), QStringLiteral("Undo"));
+  view->undoButton()->click();
+  EXPECT_FALSE(view->undoBar()->isVisibleTo(view.get()));
+  EXPECT_TRUE(test::waitUntil([&] { return view->grid()->model()->rowCount() == 2; }));
 }
 
 TEST_F(HistoryViewTest, TheClearButtonShowsWhileThereIsASearchAndEmptiesIt) {
