@@ -2,8 +2,8 @@
 // desktop of text windows over a photo wallpaper on the root window, no window manager),
 // driven through XTest as a user would, each figure beside its reference measured in the
 // same iterations. A capture figure is for captures in a row (ms, x_...); idle_ms and
-// idle_x_encode are for one capture after the program has been left alone for a pause
-// (PICTAVO_BENCH_IDLE_SECONDS, 60 unless set), with its reference measured beside it.
+// idle_x_encode are for one capture after those, once the program has been left alone for
+// a pause (PICTAVO_BENCH_IDLE_SECONDS, 60 unless set), with its reference measured beside it.
 // - hot key -> overlay mapped, beside `flameshot gui` -> its window mapped;
 // - hot key + drag -> PNG complete in the save folder, beside one PNG encode of the same
 //   area in this process (x_encode), the area cut from the overlay's picture (frozen:1) or
@@ -438,18 +438,12 @@ std::chrono::seconds idlePause() {
 
 // Measures `once` (one capture, added to the totals; false when it failed) in every
 // iteration, each followed by `theirs` (Flameshot's counterpart) when Flameshot is there.
-// The iterations are captures in a row. Before them, one capture after the program has
-// been left alone for idlePause() (idle_ms), with the reference measured beside it
+// The iterations are captures in a row. After them, once the program has been left alone
+// for idlePause(), one more capture (idle_ms), with the reference measured beside it
 // (idle_x_encode).
 template <typename Once>
 void measureCaptures(benchmark::State& state, const Once& once, const char* failure,
                      const std::function<std::optional<double>()>& theirs = {}) {
-  std::this_thread::sleep_for(idlePause());
-  Totals idle;
-  if (!once(idle)) return state.SkipWithError(failure);
-  state.counters["idle_ms"] = idle.ours;
-  if (idle.reference > 0) state.counters["idle_x_encode"] = idle.ours / idle.reference;
-
   Totals t;
   for (auto _ : state) {
     const double before = t.ours;
@@ -462,6 +456,12 @@ void measureCaptures(benchmark::State& state, const Once& once, const char* fail
     }
   }
   report(state, t, "encode");
+
+  std::this_thread::sleep_for(idlePause());
+  Totals idle;
+  if (!once(idle)) return state.SkipWithError(failure);
+  state.counters["idle_ms"] = idle.ours;
+  if (idle.reference > 0) state.counters["idle_x_encode"] = idle.ours / idle.reference;
 }
 
 void BM_HotkeyToOverlay(benchmark::State& state) {
