@@ -509,8 +509,14 @@ void BM_DragToPng(benchmark::State& state) {
     return flameshot(s, {QStringLiteral("gui"), QStringLiteral("-s"), QStringLiteral("-p"), s.folder("flameshot")},
                      [&](QProcess&) {
                        if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return false;
-                       s.driver().drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-                       return watch.waitForPng(kBound);
+                       // Its window takes no drag for a moment after it is mapped: the drag
+                       // is made again until one is taken, as a user would.
+                       const Clock::time_point end = Clock::now() + kBound;
+                       while (Clock::now() < end) {
+                         s.driver().drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+                         if (watch.waitForPng(milliseconds(100))) return true;
+                       }
+                       return false;
                      });
   });
 }
