@@ -20,9 +20,10 @@ namespace tovi {
 // the Composite extension. Pictures leave shared memory at once for memory of their own;
 // GetImage replies are wrapped without a copy. The shared memory that held a grab, and the
 // memory of the last picture that went, are kept for the next grab as long as this object
-// lives: new memory costs far more in page faults than the grab that fills it. Opaque windows come as Format_RGB32 (X
-// leaves the fourth byte 0, and it is set to the 0xFF Qt expects, so that no reader and
-// no painter takes it for alpha), windows with an alpha channel as premultiplied ARGB32.
+// lives: new memory costs far more in page faults than the grab that fills it. Opaque
+// windows come as Format_RGB32 (X leaves the fourth byte 0, and it is set to the 0xFF Qt
+// expects, so that no reader and no painter takes it for alpha), windows with an alpha
+// channel as premultiplied ARGB32.
 // One thread at a time: the GUI thread for the application's connection; the images may
 // be used and dropped on any thread.
 class X11Grabber {
