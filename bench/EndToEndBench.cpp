@@ -1,12 +1,14 @@
 // The built program end to end, on X servers of its own (1920 x 1080 and 3840 x 2160, a
-// desktop picture on the root window, no window manager), driven through XTest as a user
-// would, each figure beside its reference measured in the same iterations. A capture figure
-// is for captures in a row; cold_ms is one after the program has let go of the memory and
-// windows a capture leaves for the next.
+// desktop of text windows over a photo wallpaper on the root window, no window manager),
+// driven through XTest as a user would, each figure beside its reference measured in the
+// same iterations. A capture figure is for captures in a row (ms, x_...); idle_ms and
+// idle_x_encode are for one capture after those, once the program has been left alone for
+// a pause (PICTAVO_BENCH_IDLE_SECONDS, 60 unless set), with its reference measured beside it.
 // - hot key -> overlay mapped, beside `flameshot gui` -> its window mapped;
 // - hot key + drag -> PNG complete in the save folder, beside one PNG encode of the same
 //   area in this process (x_encode), the area cut from the overlay's picture (frozen:1) or
-//   grabbed live after the overlay (frozen:0);
+//   grabbed live after the overlay (frozen:0), and beside `flameshot gui -s -p DIR` + the
+//   same drag -> its PNG complete (x_flameshot);
 // - hot key (screen) -> PNG complete, beside one PNG encode of the screen here (x_encode)
 //   and `flameshot full -p DIR` (x_flameshot);
 // - resident memory 10 s after start, beside Flameshot's daemon started the same way;
@@ -19,7 +21,6 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11Grabber.h"
-#include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
@@ -293,7 +294,8 @@ class Session {
   explicit Session(int height, bool frozen = true)
       : server_(height == 2160 ? QStringLiteral("3840x2160x24") : QStringLiteral("1920x1080x24")),
         driver_(server_.display()) {
-    driver_.showDesktop(bench::desktopScene(driver_.size().width(), driver_.size().height()));
+    driver_.showDesktop(
+        bench::desktopScene(driver_.size().width(), driver_.size().height(), bench::Wallpaper::photo));
     QDir().mkpath(folder("runtime"));
     QFile::setPermissions(folder("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(folder("shots"));
@@ -427,21 +429,21 @@ void report(benchmark::State& state, const Totals& t, const char* reference) {
   }
 }
 
+// How long the program is left alone before the capture after a pause.
+std::chrono::seconds idlePause() {
+  bool ok = false;
+  const int seconds = qEnvironmentVariableIntValue("PICTAVO_BENCH_IDLE_SECONDS", &ok);
+  return std::chrono::seconds(ok ? seconds : 60);
+}
+
 // Measures `once` (one capture, added to the totals; false when it failed) in every
 // iteration, each followed by `theirs` (Flameshot's counterpart) when Flameshot is there.
-// The iterations are captures in a row, with the memory and windows the last one left.
-// Before them, one capture after the program has let those go (cold_ms), with the
-// reference measured beside it (cold_x_encode).
+// The iterations are captures in a row. After them, once the program has been left alone
+// for idlePause(), one more capture (idle_ms), with the reference measured beside it
+// (idle_x_encode).
 template <typename Once>
 void measureCaptures(benchmark::State& state, const Once& once, const char* failure,
                      const std::function<std::optional<double>()>& theirs = {}) {
-  std::this_thread::sleep_for(std::max(tovi::ScreenGrabber::buffersKeptFor, tovi::OverlayWindows::keptFor) +
-                              std::chrono::seconds(2));
-  Totals cold;
-  if (!once(cold)) return state.SkipWithError(failure);
-  state.counters["cold_ms"] = cold.ours;
-  if (cold.reference > 0) state.counters["cold_x_encode"] = cold.ours / cold.reference;
-
   Totals t;
   for (auto _ : state) {
     const double before = t.ours;
@@ -454,6 +456,12 @@ void measureCaptures(benchmark::State& state, const Once& once, const char* fail
     }
   }
   report(state, t, "encode");
+
+  std::this_thread::sleep_for(idlePause());
+  Totals idle;
+  if (!once(idle)) return state.SkipWithError(failure);
+  state.counters["idle_ms"] = idle.ours;
+  if (idle.reference > 0) state.counters["idle_x_encode"] = idle.ours / idle.reference;
 }
 
 void BM_HotkeyToOverlay(benchmark::State& state) {
@@ -495,7 +503,22 @@ void BM_DragToPng(benchmark::State& state) {
     t.reference += encodeOf(s, area);
     return true;
   };
-  measureCaptures(state, once, "no PNG");
+  measureCaptures(state, once, "no PNG", [&]() -> std::optional<double> {
+    FolderWatch watch(s.folder("flameshot"));
+    s.driver().discardEvents();
+    return flameshot(s, {QStringLiteral("gui"), QStringLiteral("-s"), QStringLiteral("-p"), s.folder("flameshot")},
+                     [&](QProcess&) {
+                       if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return false;
+                       // Its window takes no drag for a moment after it is mapped: the drag
+                       // is made again until one is taken, as a user would.
+                       const Clock::time_point end = Clock::now() + kBound;
+                       while (Clock::now() < end) {
+                         s.driver().drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+                         if (watch.waitForPng(milliseconds(100))) return true;
+                       }
+                       return false;
+                     });
+  });
 }
 
 void BM_ScreenToPng(benchmark::State& state) {
@@ -538,9 +561,9 @@ void BM_IdleResident(benchmark::State& state) {
 }
 
 // Resident memory of a fresh Pictavo at 4K when idle (10 s after start) and after 30
-// full-screen captures, once it is idle again (the history has read their text), once the
-// recognition engines it kept warm have gone but one (settled) and once that one has gone
-// too (cold); without thumbnails.
+// full-screen captures: 15 s after the last (more_15s_MB, over the idle figure), once it is
+// idle again (the history has read their text), once the recognition engines it kept warm
+// have gone but one (settled) and once that one has gone too (cold); without thumbnails.
 void BM_ResidentAfter30Captures(benchmark::State& state) {
   for (auto _ : state) {
     Session s(2160);
@@ -549,6 +572,8 @@ void BM_ResidentAfter30Captures(benchmark::State& state) {
     for (int capture = 0; capture < 30; ++capture)
       if (!s.captureScreen()) return state.SkipWithError("no PNG");
     const Clock::time_point captured = Clock::now();
+    std::this_thread::sleep_until(captured + std::chrono::seconds(15));
+    state.counters["more_15s_MB"] = (residentOf(s.pid()).total - idle.total) / 1024;
     waitUntilIdle(s.pid(), std::chrono::seconds(300));
     state.counters["idle_again_after_s"] = millisecondsSince(captured) / 1000;
     const Resident after = residentOf(s.pid());

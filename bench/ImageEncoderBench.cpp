@@ -1,9 +1,10 @@
 // Encoding one 2880 x 1800 screenshot-like image (a window of text and controls, a
-// gradient and a photo) to every format, with time and size per format, and the same
-// desktop at 3840 x 2160 to PNG. Qt's own PNG writer (libpng, zlib at its default level)
-// runs on the same image for comparison: the PNG rows show x_qt_time and x_qt_size, our
-// time and size over Qt's (its best of three runs), and fail when Qt reads back other
-// pixels.
+// gradient and a photo) to every format, with time and size per format, and to PNG the same
+// desktop at 3840 x 2160 and a 3840 x 2160 desktop of text windows over a photo wallpaper.
+// Qt's own PNG writer (libpng, zlib at its default level) runs on the same image for
+// comparison, in every iteration right after ours: the PNG rows show x_qt_time and x_qt_size,
+// our time and size over Qt's, x_qt_cpu, our processor time (every thread's) over Qt's, and
+// fail when Qt reads back other pixels.
 #include "DesktopCapture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
@@ -11,10 +12,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -27,18 +27,24 @@ QByteArray qtPng(const QImage& image) {
   return bytes;
 }
 
-double secondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Wall and processor seconds (every thread's) of `work`.
+struct Seconds {
+  double wall = 0;
+  double cpu = 0;
+};
+
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Qt's PNG time (the best of three runs) and size.
-std::pair<double, double> qtReference(const QImage& image) {
-  QByteArray bytes;
-  double best = std::numeric_limits<double>::max();
-  for (int run = 0; run < 3; ++run) best = std::min(best, secondsOf([&] { bytes = qtPng(image); }));
-  return std::pair(best, double(bytes.size()));
+Seconds secondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = processSeconds();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          processSeconds() - cpu};
 }
 
 void BM_QtPngWriter(benchmark::State& state) {
@@ -48,26 +54,39 @@ void BM_QtPngWriter(benchmark::State& state) {
 }
 
 void encodeImage(benchmark::State& state, const QImage& image, tovi::ImageFormat format) {
+  const bool png = format == tovi::ImageFormat::png;
   qsizetype size = 0;
-  double seconds = 0;
+  qsizetype qtSize = 0;
+  Seconds ours;
+  Seconds qt;
   for (auto _ : state) {
-    seconds += secondsOf([&] {
+    const Seconds once = secondsOf([&] {
       const auto bytes = tovi::ImageEncoder::data(image, format, 2, 0.9);
       if (const auto* data = std::get_if<QByteArray>(&bytes))
         size = data->size();
       else
         state.SkipWithError("encoding failed");
     });
+    ours.wall += once.wall;
+    ours.cpu += once.cpu;
+    if (!png) continue;
+    state.PauseTiming();
+    const Seconds theirs = secondsOf([&] { qtSize = qtPng(image).size(); });
+    qt.wall += theirs.wall;
+    qt.cpu += theirs.cpu;
+    state.ResumeTiming();
   }
   state.counters["KB"] = double(size) / 1024;
-  if (format == tovi::ImageFormat::png) {
+  if (png) {
     const auto bytes = tovi::ImageEncoder::data(image, format, 2, 0.9);
     const QImage read = QImage::fromData(std::get<QByteArray>(bytes), "png");
-    if (read.convertToFormat(QImage::Format_ARGB32_Premultiplied) != image)
+    if (read.convertToFormat(QImage::Format_ARGB32_Premultiplied) !=
+        image.convertToFormat(QImage::Format_ARGB32_Premultiplied))
       state.SkipWithError("Qt reads back other pixels");
-    const auto [qtSeconds, qtSize] = qtReference(image);
-    state.counters["x_qt_time"] = seconds / double(state.iterations()) / qtSeconds;
-    state.counters["x_qt_size"] = double(size) / qtSize;
+    state.counters["x_qt_time"] = ours.wall / qt.wall;
+    state.counters["x_qt_cpu"] = ours.cpu / qt.cpu;
+    state.counters["qt_ms"] = qt.wall * 1000 / double(state.iterations());
+    state.counters["x_qt_size"] = double(size) / double(qtSize);
   }
 }
 
@@ -80,8 +99,14 @@ void BM_Png4KDesktop(benchmark::State& state) {
   encodeImage(state, desktop, tovi::ImageFormat::png);
 }
 
+void BM_Png4KPhotoDesktop(benchmark::State& state) {
+  static const QImage desktop = bench::desktopScene(3840, 2160, bench::Wallpaper::photo);
+  encodeImage(state, desktop, tovi::ImageFormat::png);
+}
+
 BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png4KDesktop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png4KPhotoDesktop)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, png, tovi::ImageFormat::png)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, jpeg, tovi::ImageFormat::jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, heic, tovi::ImageFormat::heic)->Unit(benchmark::kMillisecond);

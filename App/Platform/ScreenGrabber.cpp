@@ -43,14 +43,6 @@ ScreenGrabber& ScreenGrabber::shared() {
   return grabber;
 }
 
-void ScreenGrabber::releaseBuffers() {
-  const std::uint64_t over = ++*capturesOver_;
-  Async::Clock& clock = Async::Clock::current();
-  clock.callAt(clock.now() + buffersKeptFor, [this, latest = std::weak_ptr(capturesOver_), over] {
-    if (const auto count = latest.lock(); count && *count == over) x11_.releaseSpare();
-  });
-}
-
 QCoro::Task<CaptureResult<ShareableContent>> ScreenGrabber::content() {
   xcb_connection_t* c = X11::applicationConnection();
   if (!c)

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -47,7 +46,9 @@ struct ContentFilter {
 // OwnWindows); the grab waits until what they uncovered is drawn again (see RepaintWatch),
 // and without such windows it does not wait at all. Windows of other programs (desktop
 // icons, notifications, another process of this application) cannot be left out. Areas are
-// clipped to their display; images are opaque RGB32 in sRGB (see X11Grabber).
+// clipped to their display; images are opaque RGB32 in sRGB (see X11Grabber). The memory a
+// grab writes into stays with X11Grabber for the next one, so that a capture after a pause
+// is as quick as one in a row.
 class ScreenGrabber {
  public:
   struct Options {
@@ -83,14 +84,6 @@ class ScreenGrabber {
 
   // The grabber of the application's X connection.
   static ScreenGrabber& shared();
-
-  // How long grabs keep their memory for the next capture: the server page-faults its way
-  // through fresh memory, several times as long as the grab itself.
-  static constexpr std::chrono::seconds buffersKeptFor{10};
-
-  // Lets go of the memory grabs keep for the next one once no capture has ended for
-  // buffersKeptFor: for when a capture is over.
-  void releaseBuffers();
 
   // The displays, windows and applications that can be captured.
   virtual QCoro::Task<CaptureResult<ShareableContent>> content();
@@ -148,8 +141,6 @@ class ScreenGrabber {
   QCoro::Task<CaptureResult<QImage>> grab(Display display, Rect points, LeftOut leftOut, bool showsCursor);
 
   X11Grabber& x11_;
-  // Counts the captures over; a release waits for the latest.
-  std::shared_ptr<std::uint64_t> capturesOver_ = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace tovi

@@ -62,7 +62,7 @@ void copyOpaque(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels, 
 }  // namespace
 
 // The shared-memory segment the server writes grabs into, two strips at a time. It is kept
-// for the next grab until releaseSpare(): the server page-faults its way through a new
+// for the next grab until the grabber goes: the server page-faults its way through a new
 // segment, which takes several times as long as writing into one it has used.
 struct X11Grabber::SharedMemory {
   struct Segment {
@@ -96,11 +96,6 @@ struct X11Grabber::SharedMemory {
     release(segment);
   }
 
-  void releaseSpare() {
-    const std::lock_guard lock(mutex);
-    if (spare) release(*std::exchange(spare, std::nullopt));
-  }
-
   // A segment of at least `size` bytes for in-place grabs, kept until close().
   std::optional<Segment> inPlace(std::size_t size) {
     const std::lock_guard lock(mutex);
@@ -112,9 +107,9 @@ struct X11Grabber::SharedMemory {
 
   // The grabber goes, and with it the connection.
   void close() {
-    releaseSpare();
     const std::lock_guard lock(mutex);
     if (inPlaceSegment) release(*std::exchange(inPlaceSegment, std::nullopt));
+    if (spare) release(*std::exchange(spare, std::nullopt));
     open = false;
   }
 
@@ -174,11 +169,6 @@ X11Grabber& X11Grabber::application() {
     return true;
   }();
   return grabber;
-}
-
-void X11Grabber::releaseSpare() {
-  if (shm_) shm_->releaseSpare();
-  pictures_.releaseSpare();
 }
 
 void X11Grabber::disconnect() {

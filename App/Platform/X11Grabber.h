@@ -18,9 +18,12 @@ namespace tovi {
 // Pixels from an X server: rectangles of the root window through MIT-SHM (or plain
 // GetImage where shared memory is unavailable), and single windows' own contents through
 // the Composite extension. Pictures leave shared memory at once for memory of their own;
-// GetImage replies are wrapped without a copy. Opaque windows come as Format_RGB32 (X
-// leaves the fourth byte 0, and it is set to the 0xFF Qt expects, so that no reader and
-// no painter takes it for alpha), windows with an alpha channel as premultiplied ARGB32.
+// GetImage replies are wrapped without a copy. The shared memory that held a grab, and the
+// memory of the last picture that went, are kept for the next grab as long as this object
+// lives: new memory costs far more in page faults than the grab that fills it. Opaque
+// windows come as Format_RGB32 (X leaves the fourth byte 0, and it is set to the 0xFF Qt
+// expects, so that no reader and no painter takes it for alpha), windows with an alpha
+// channel as premultiplied ARGB32.
 // One thread at a time: the GUI thread for the application's connection; the images may
 // be used and dropped on any thread.
 class X11Grabber {
@@ -52,10 +55,6 @@ class X11Grabber {
   // source of colours, not as a capture. Without shared memory it is an ordinary grab.
   CaptureResult<QImage> grabInPlace(const Rect& pixels);
   CaptureResult<QImage> grabWindowInPlace(std::uint32_t topLevel);
-
-  // Shared memory that held a grab, and the memory of the last picture that went, are
-  // kept for the next grab; this lets them go (the in-place grabs' memory stays).
-  void releaseSpare();
 
   // The pointer's picture and where its top-left corner is (root pixels); none when the
   // server cannot tell (no XFixes extension).

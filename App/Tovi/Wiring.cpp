@@ -260,7 +260,6 @@ CaptureCoordinator::Services captureCoordinatorServices() {
   s.grab = [](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
     return ScreenGrabber::shared().capture(std::move(display), rect, options);
   };
-  s.releaseGrabBuffers = [] { ScreenGrabber::shared().releaseBuffers(); };
   s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
   s.pixelScale = [](std::uint32_t id) {
     const QScreen* screen = DisplayGeometry::screen(id);

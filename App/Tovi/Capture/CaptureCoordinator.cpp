@@ -323,7 +323,6 @@ void CaptureCoordinator::finishWithError(const CaptureError& error) {
 
 void CaptureCoordinator::finished() {
   running_ = false;
-  if (services_.releaseGrabBuffers) services_.releaseGrabBuffers();
 }
 
 }  // namespace tovi

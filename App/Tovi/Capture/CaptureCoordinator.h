@@ -66,9 +66,6 @@ class CaptureCoordinator {
     std::function<QCoro::Task<CaptureResult<QImage>>(Display display, std::optional<Rect> rect,
                                                      ScreenGrabber::Options options)>
         grab;
-    // Lets go of the memory grabs keep for the next one, once this capture's pictures are
-    // gone; optional.
-    std::function<void()> releaseGrabBuffers;
     // The id of the display under the pointer (else the main one); 0 without displays.
     std::function<std::uint32_t()> displayUnderMouse;
     // Pixels per point of the screen showing the display.

@@ -27,6 +27,10 @@ bool OverlayWindow::fits(const Display& display, bool opaque) const {
   return frame_ == display.frame.toQRectF().toRect() && opaque_ == opaque;
 }
 
+bool OverlayWindow::standsFor(const OverlayWindow& other) const {
+  return frame_.intersects(other.frame_) && opaque_ == other.opaque_;
+}
+
 void OverlayWindow::dropContentView() {
   if (contentView_) contentView_->deleteLater();
   contentView_ = nullptr;

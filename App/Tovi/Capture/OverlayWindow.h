@@ -28,6 +28,9 @@ class OverlayWindow final : public QWidget {
 
   // Whether it was made for `display`'s frame with that opacity.
   bool fits(const Display& display, bool opaque) const;
+  // Whether it has the other's opacity and covers a part of its frame: one of the two is
+  // enough to keep.
+  bool standsFor(const OverlayWindow& other) const;
 
  private:
   SelectionView* contentView_ = nullptr;

@@ -1,9 +1,9 @@
 #include "Tovi/Capture/OverlayWindows.h"
 
-#include "Platform/Async.h"
 #include "Tovi/Capture/OverlayWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tovi {
 
@@ -22,12 +22,12 @@ OverlayWindow* OverlayWindows::take(const Display& display, bool opaque) {
 void OverlayWindows::giveBack(OverlayWindow* window) {
   window->hide();
   window->dropContentView();
-  kept_.emplace_back(window);
-  const std::uint64_t count = ++*givenBack_;
-  Async::Clock& clock = Async::Clock::current();
-  clock.callAt(clock.now() + keptFor, [this, latest = std::weak_ptr(givenBack_), count] {
-    if (const auto given = latest.lock(); given && *given == count) clear();
+  std::erase_if(kept_, [&](const QPointer<OverlayWindow>& w) {
+    if (w && !window->standsFor(*w)) return false;
+    delete w.data();
+    return true;
   });
+  kept_.emplace_back(window);
 }
 
 void OverlayWindows::clear() {

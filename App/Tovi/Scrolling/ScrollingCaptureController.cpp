@@ -88,9 +88,7 @@ void ScrollingCaptureController::stop() {
   autoScroll_.reset();
   model_.setAutoScrolling(false);
   closeWindows();
-  const bool captured = stitcher_ != nullptr;
   stitcher_.reset();
-  if (captured) grabber_.releaseBuffers();
 }
 
 void ScrollingCaptureController::toggleAutoScroll() {

@@ -29,7 +29,7 @@ namespace {
 // another 0.8 % for 12 % more deflating time (measured on a 4K desktop).
 constexpr int kDeflateLevel = 5;
 // IDAT chunks are cut at this size so that no chunk comes near the format's 2^31 limit.
-constexpr qsizetype kMaxChunk = 1 << 20;
+constexpr std::size_t kMaxChunk = 1 << 20;
 
 enum Filter : std::uint8_t { none, sub, up, average, paeth };
 constexpr int kFilterCount = 5;
@@ -275,10 +275,32 @@ std::optional<Deflated> deflatedPiece(const QImage& words, std::size_t channels,
   return piece;
 }
 
-// The image's zlib stream, its rows cut into pieces that `threads` threads filter and
-// deflate side by side; the pieces are joined and their checksums combined. Nothing when
-// memory runs out or a piece fails.
-std::optional<QByteArray> zlibStream(const QImage& words, std::size_t channels, int threads) {
+// The image's zlib stream: its header, its pieces' deflate streams one after the other, and
+// the Adler-32 of the whole.
+struct ZlibStream {
+  std::vector<Deflated> pieces;
+  std::uint32_t adler = 1;
+
+  std::size_t size() const {
+    std::size_t total = 2 + 4;
+    for (const Deflated& piece : pieces) total += piece.size;
+    return total;
+  }
+
+  // Calls take(bytes, count) for each run of the stream's bytes, in order.
+  template <typename Take>
+  void forEachRun(const Take& take) const {
+    take(reinterpret_cast<const std::uint8_t*>("\x78\x9c"), 2);  // deflate, 32 KB window, default level
+    for (const Deflated& piece : pieces) take(piece.bytes.get(), piece.size);
+    std::uint8_t adlerBytes[4];
+    qToBigEndian(adler, adlerBytes);
+    take(adlerBytes, 4);
+  }
+};
+
+// The image's rows cut into pieces that `threads` threads filter and deflate side by side;
+// their checksums combined. Nothing when memory runs out or a piece fails.
+std::optional<ZlibStream> zlibStream(const QImage& words, std::size_t channels, int threads) {
   const int height = words.height();
   const std::size_t rowBytes = std::size_t(words.width()) * channels + 1;
   const int rows = int(std::clamp<std::size_t>(kPieceBytes / rowBytes, 1, std::size_t(height)));
@@ -294,15 +316,40 @@ std::optional<QByteArray> zlibStream(const QImage& words, std::size_t channels, 
           words, channels, piece * rows, std::min(height, (piece + 1) * rows), compressor.get(), filtered);
   });
   if (!done) return std::nullopt;
-  QByteArray stream("\x78\x9c", 2);  // deflate, 32 KB window, default level
-  std::uint32_t adler = 1;
-  for (const std::optional<Deflated>& piece : pieces) {
+  ZlibStream stream;
+  stream.pieces.reserve(pieces.size());
+  for (std::optional<Deflated>& piece : pieces) {
     if (!piece) return std::nullopt;
-    stream.append(reinterpret_cast<const char*>(piece->bytes.get()), qsizetype(piece->size));
-    adler = std::uint32_t(adler32_combine(adler, piece->adler, z_off_t(piece->rawSize)));
+    stream.adler = std::uint32_t(adler32_combine(stream.adler, piece->adler, z_off_t(piece->rawSize)));
+    stream.pieces.push_back(std::move(*piece));
   }
-  appendBigEndian(stream, adler);
   return stream;
+}
+
+// The stream as IDAT chunks of at most kMaxChunk bytes, written straight from its pieces.
+void appendImageData(QByteArray& out, const ZlibStream& stream) {
+  const std::size_t total = stream.size();
+  std::size_t chunkLeft = 0;  // bytes the open chunk still takes
+  std::size_t written = 0;
+  std::uint32_t crc = 0;
+  stream.forEachRun([&](const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+      if (chunkLeft == 0) {
+        chunkLeft = std::min(kMaxChunk, total - written);
+        appendBigEndian(out, std::uint32_t(chunkLeft));
+        out.append("IDAT", 4);
+        crc = libdeflate_crc32(0, "IDAT", 4);
+      }
+      const std::size_t take = std::min(count, chunkLeft);
+      out.append(reinterpret_cast<const char*>(bytes), qsizetype(take));
+      crc = libdeflate_crc32(crc, bytes, take);
+      bytes += take;
+      count -= take;
+      written += take;
+      chunkLeft -= take;
+      if (chunkLeft == 0) appendBigEndian(out, crc);
+    }
+  });
 }
 
 }  // namespace
@@ -315,11 +362,15 @@ std::optional<QByteArray> encode(const QImage& image, int dotsPerMeter) {
     const bool opaque = ImageOpacity::isOpaque(words);
     const std::size_t channels = opaque ? 3 : 4;
     const int threads = std::clamp(words.height() / kMinBandRows, 1, QThread::idealThreadCount());
-    const std::optional<QByteArray> compressed = zlibStream(words, channels, threads);
+    const std::optional<ZlibStream> compressed = zlibStream(words, channels, threads);
     if (!compressed) return std::nullopt;
 
+    // The file is written once into memory of its final size: new memory costs more in page
+    // faults than copying into it.
+    const std::size_t streamSize = compressed->size();
+    const std::size_t chunks = (streamSize + kMaxChunk - 1) / kMaxChunk;
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(compressed->size() + 128);
+    png.reserve(qsizetype(streamSize + chunks * 12 + 128));
     QByteArray header;
     appendBigEndian(header, std::uint32_t(words.width()));
     appendBigEndian(header, std::uint32_t(words.height()));
@@ -334,8 +385,7 @@ std::optional<QByteArray> encode(const QImage& image, int dotsPerMeter) {
     appendBigEndian(density, std::uint32_t(dotsPerMeter));
     density.append(char(1));  // the unit is the metre
     appendChunk(png, "pHYs", density.constData(), density.size());
-    for (qsizetype at = 0; at < compressed->size(); at += kMaxChunk)
-      appendChunk(png, "IDAT", compressed->constData() + at, std::min(kMaxChunk, compressed->size() - at));
+    appendImageData(png, *compressed);
     appendChunk(png, "IEND", "", 0);
     return png;
   } catch (const std::bad_alloc&) {

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <utility>
 
@@ -155,34 +154,27 @@ TEST(ScreenGrabberOnX11, InPlaceGrabsShowThePixelsInTheSameMemoryFromGrabToGrab)
   client.destroy(right);
 }
 
-TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsLongOver) {
+TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabHoweverLongThePause) {
   Async::ManualClock clock;
   X11Grabber& x11 = X11Grabber::application();
-  x11.releaseSpare();
   const auto grab = [&] {
     const auto image = x11.grab({0, 0, 64, 64}, X11Grabber::Method::sharedMemory);
-    ASSERT_TRUE(image.ok());
+    EXPECT_TRUE(image.ok());
+    if (!image.ok()) return QImage();
     const auto at = reinterpret_cast<quintptr>(image->constBits());
     for (const auto& [begin, end] : sharedMemory())
       EXPECT_FALSE(begin <= at && at < end) << "a picture holds none of it: it may be kept for long";
+    return image.value();
   };
-  const auto before = sharedMemory();
-  grab();
-  std::set<std::pair<quintptr, quintptr>> kept;
-  std::ranges::set_difference(sharedMemory(), before, std::inserter(kept, kept.end()));
-  ASSERT_EQ(kept.size(), 1u) << "kept for the next grab";
-  grab();
-  EXPECT_TRUE(std::ranges::includes(sharedMemory(), kept)) << "the next grab writes into it";
-  EXPECT_EQ(sharedMemory().size(), before.size() + 1) << "and into no other";
+  const quintptr first = reinterpret_cast<quintptr>(grab().constBits());  // the picture goes at once
+  const auto kept = sharedMemory();
+  ASSERT_FALSE(kept.empty()) << "the server's shared memory is kept for the next grab";
 
-  // A capture that ends while the last one's wait runs starts the wait again.
-  ScreenGrabber::shared().releaseBuffers();
-  clock.advance(ScreenGrabber::buffersKeptFor / 2);
-  ScreenGrabber::shared().releaseBuffers();
-  clock.advance(ScreenGrabber::buffersKeptFor / 2);
-  EXPECT_TRUE(std::ranges::includes(sharedMemory(), kept)) << "kept for the next capture";
-  clock.advance(ScreenGrabber::buffersKeptFor / 2);
-  EXPECT_FALSE(std::ranges::includes(sharedMemory(), kept)) << "let go, the capture being long over";
+  clock.advance(std::chrono::hours(1));
+  const QImage next = grab();
+  EXPECT_EQ(reinterpret_cast<quintptr>(next.constBits()), first)
+      << "the next picture is written into the memory the last one left";
+  EXPECT_EQ(sharedMemory(), kept) << "and the server into the same shared memory, no other";
 }
 
 TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {

@@ -113,7 +113,6 @@ class CaptureCoordinatorTest : public ::testing::Test {
       }
       co_return image;
     };
-    s.releaseGrabBuffers = [this] { ++grabBuffersReleased; };
     s.displayUnderMouse = [this] { return displayUnderMouse; };
     s.pixelScale = [](std::uint32_t id) { return id == 2 ? 1.0 : CaptureCoordinator::fallbackScale; };
     s.makeSelection = [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen,
@@ -241,7 +240,6 @@ class CaptureCoordinatorTest : public ::testing::Test {
   std::optional<QString> frontApp = QStringLiteral("front");
   std::optional<ScreenGrabber::Options> grabOptions;
   QImage lastImage;
-  int grabBuffersReleased = 0;
   FakeSelection* selection_ = nullptr;
   CaptureCoordinator::FrozenImages frozen_;
   Async::TimePoint mark_{};
@@ -431,7 +429,6 @@ TEST_F(CaptureCoordinatorTest, FrozenCropTakesThePixelsUnderTheArea) {
   const uchar* frozen = frozen_.at(1).constBits();
   EXPECT_FALSE(lastImage.constBits() >= frozen &&
                lastImage.constBits() < frozen + frozen_.at(1).sizeInBytes());
-  EXPECT_EQ(grabBuffersReleased, 1) << "the capture is over";
 }
 
 TEST_F(CaptureCoordinatorTest, SelectionOpensOverPicturesOfEveryDisplayForStills) {

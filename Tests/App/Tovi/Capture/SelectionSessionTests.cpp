@@ -172,9 +172,9 @@ TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
   EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 }
 
-// The application keeps its overlay windows for the next selection: a new 4K window's
-// first paint costs more than the paint.
-TEST(SelectionSession, KeptWindowsServeTheNextSessionUntilNoneHasEndedForTheirTime) {
+// The application keeps its overlay windows for the next selection, however long the pause:
+// a new 4K window's first paint costs more than the paint.
+TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
   test::ScratchPreferences prefs;
   Async::ManualClock clock;
   OverlayWindows kept;
@@ -193,24 +193,45 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionUntilNoneHasEndedForTheirTi
     return windows;
   };
   const auto first = run();
-  clock.advance(OverlayWindows::keptFor - std::chrono::seconds(1));
-  const auto second = run();
-  EXPECT_EQ(second, first) << "the same windows again";
-  // Four seconds after the second session: ten after the first, the windows stay.
-  clock.advance(std::chrono::seconds(4));
-  EXPECT_FALSE(first.front().isNull());
-  clock.advance(OverlayWindows::keptFor);
-  for (const QPointer<QWidget>& w : first) EXPECT_TRUE(w.isNull());
+  clock.advance(std::chrono::hours(1));
+  settle();
+  EXPECT_EQ(run(), first) << "the same windows again after an hour";
 
-  // A window over a picture of the screen is opaque: a clear one is not taken for it.
-  const auto clear = run();
+  // A window over a picture of the screen is opaque: a clear one is not taken for it, and
+  // both are kept, each for its own kind of session.
   const std::map<std::uint32_t, QImage> frozen{
       {DisplayGeometry::displays().front().id, QImage(8, 8, QImage::Format_RGB32)}};
-  SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, &kept);
-  EXPECT_NE(QPointer<QWidget>(overPicture.overlays().front()), clear.front());
-  overPicture.finish(SelectionOutcome::Cancelled{});
+  QPointer<QWidget> opaque;
+  {
+    SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, &kept);
+    opaque = overPicture.overlays().front();
+    EXPECT_NE(opaque, first.front());
+    overPicture.finish(SelectionOutcome::Cancelled{});
+  }
+  settle();
+  EXPECT_FALSE(opaque.isNull());
+  EXPECT_EQ(run(), first);
+
+  // Two sessions open at once take two windows a display; of those given back, one a
+  // display and opacity is kept.
+  std::vector<QPointer<QWidget>> second;
+  {
+    SelectionSession one(SelectionPurpose::screenshot, {}, false, {}, *prefs, &kept);
+    SelectionSession two(SelectionPurpose::screenshot, {}, false, {}, *prefs, &kept);
+    EXPECT_EQ(watch(one), first);
+    second = watch(two);
+    one.finish(SelectionOutcome::Cancelled{});
+    two.finish(SelectionOutcome::Cancelled{});
+  }
+  settle();
+  for (std::size_t display = 0; display < first.size(); ++display)
+    EXPECT_NE(first[display].isNull(), second[display].isNull()) << "display " << display;
+  EXPECT_FALSE(opaque.isNull()) << "a window of the other opacity stays";
+
   kept.clear();
-  for (const QPointer<QWidget>& w : clear) EXPECT_TRUE(w.isNull());
+  for (const QPointer<QWidget>& w : first) EXPECT_TRUE(w.isNull());
+  for (const QPointer<QWidget>& w : second) EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(opaque.isNull());
 }
 
 }  // namespace
