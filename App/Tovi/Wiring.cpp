@@ -44,6 +44,7 @@
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
+#include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingWindows.h"
@@ -365,7 +366,11 @@ RecordingController& RecordingController::shared() {
       [](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); });
   RecordingController::Services s{deliverFinished, report};
   s.showBorder = [](const RecordTarget& target) { windows->showBorder(target); };
-  s.showPanel = [] { windows->showPanel(RecordingController::shared()); };
+  s.showPanel = [] {
+    std::optional<Rect> capsule;
+    if (const KeystrokeView* view = keys->window()) capsule = Rect::fromQRectF(QRectF(view->geometry()));
+    windows->showPanel(RecordingController::shared(), capsule);
+  };
   s.closeWindows = [] { windows->close(); };
   s.prepareKeystrokes = [](const RecordTarget& target) -> std::optional<std::uint32_t> {
     return keys->prepare(target);
