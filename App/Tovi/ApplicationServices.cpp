@@ -22,8 +22,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QWidget>
+
+#include <utility>
 
 namespace tovi {
 
@@ -93,6 +96,19 @@ bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
 }
 
 void ApplicationServices::announceSettingsReset() {
+  // A read-only settings folder would otherwise drop every change silently: the first one
+  // that is not written says so, once for this run.
+  if (!settingsWatch_) {
+    settingsWatch_ = std::make_unique<QObject>();
+    Preferences* prefs = &preferences();
+    QObject::connect(prefs, &Preferences::notWritten, settingsWatch_.get(), [prefs, told = false]() mutable {
+      if (std::exchange(told, true)) return;
+      Toast::show(tr("Pictavo can't keep its settings"),
+                  tr("%1 can't be written: changes last until Pictavo quits.")
+                      .arg(homeRelative(QFileInfo(prefs->defaults().filePath()).absolutePath())),
+                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+    });
+  }
   const std::optional<QString> kept = preferences().defaults().setAsideFile();
   if (!kept) return;
   Toast::show(tr("Pictavo's settings were reset"),
