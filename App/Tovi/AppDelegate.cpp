@@ -61,12 +61,17 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
   }
 
   runMigration();
-  services_.announceSettingsReset();
+  // Damaged settings start over, but the user's first run does not: onboarding comes back
+  // only when its own flag is missing from settings that could be read.
+  Preferences& settings = services_.preferences();
+  if (settings.defaults().setAsideFile() && !settings.onboardingDone()) settings.setOnboardingDone(true);
   services_.createStatusItem();
   services_.installHotkeyHandler();
   takeStandardKeysIfNeeded();
   // After the take-over: the registration reads the choice it may have recorded.
   registerHotkeys();
+  // Last of the launch's messages, so none of them replaces it.
+  services_.announceSettingsReset();
   services_.startUpdater();
   if (services_.preferences().smartNames()) services_.prewarmSmartTitles();
   services_.purgeHistory();

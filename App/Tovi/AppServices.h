@@ -44,7 +44,8 @@ class AppServices {
   virtual InstanceClaim becomeSingleInstance(std::function<void()> reopen) = 0;
 
   // Tells the user, once, when the settings could not be read at launch and started over
-  // from their defaults (the damaged file was kept beside them).
+  // from their defaults (the damaged file was kept beside them); and from now on, once,
+  // when a change of them cannot be written.
   virtual void announceSettingsReset() = 0;
 
   // The menu bar (tray) item, made anew.

@@ -22,12 +22,14 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace tovi {
 
@@ -114,6 +116,19 @@ InstanceClaim ApplicationServices::becomeSingleInstance(std::function<void()> re
 }
 
 void ApplicationServices::announceSettingsReset() {
+  // A read-only settings folder would otherwise drop every change silently: the first one
+  // that is not written says so, once for this run.
+  if (!settingsWatch_) {
+    settingsWatch_ = std::make_unique<QObject>();
+    Preferences* prefs = &preferences();
+    QObject::connect(prefs, &Preferences::notWritten, settingsWatch_.get(), [prefs, told = false]() mutable {
+      if (std::exchange(told, true)) return;
+      Toast::show(tr("Pictavo can't keep its settings"),
+                  tr("%1 can't be written: changes last until Pictavo quits.")
+                      .arg(homeRelative(QFileInfo(prefs->defaults().filePath()).absolutePath())),
+                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+    });
+  }
   const std::optional<QString> kept = preferences().defaults().setAsideFile();
   if (!kept) return;
   Toast::show(tr("Pictavo's settings were reset"),

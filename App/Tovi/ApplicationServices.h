@@ -5,6 +5,7 @@
 #include <memory>
 
 class QMenuBar;
+class QObject;
 
 namespace tovi {
 
@@ -48,6 +49,8 @@ class ApplicationServices final : public AppServices {
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<QMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
+  // Holds the watch on settings that cannot be written, from the launch's announcement on.
+  std::unique_ptr<QObject> settingsWatch_;
 };
 
 }  // namespace tovi

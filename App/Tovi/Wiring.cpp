@@ -9,6 +9,7 @@
 #include "Platform/Microphones.h"
 #include "Platform/Recording/X11ScreenStream.h"
 #include "Platform/ScreenGrabber.h"
+#include "Platform/WindowList.h"
 #include "Platform/X11Hotkeys.h"
 #include "Tovi/AppDelegate.h"
 #include "Tovi/Capture/CaptureClipboard.h"
@@ -23,6 +24,7 @@
 #include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Capture/SaveAs.h"
+#include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SelectionSession.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/AppInfo.h"
@@ -44,6 +46,7 @@
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
+#include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingWindows.h"
@@ -364,13 +367,22 @@ RecordingController& RecordingController::shared() {
       [](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); });
   RecordingController::Services s{deliverFinished, report};
   s.showBorder = [](const RecordTarget& target) { windows->showBorder(target); };
-  s.showPanel = [] { windows->showPanel(RecordingController::shared()); };
+  s.showPanel = [] {
+    std::optional<Rect> capsule;
+    if (const KeystrokeView* view = keys->window()) capsule = Rect::fromQRectF(QRectF(view->geometry()));
+    windows->showPanel(RecordingController::shared(), capsule);
+  };
   s.closeWindows = [] { windows->close(); };
   s.prepareKeystrokes = [](const RecordTarget& target) -> std::optional<std::uint32_t> {
     return keys->prepare(target);
   };
   s.startKeystrokes = [] { keys->start(); };
   s.stopKeystrokes = [] { keys->stop(); };
+  s.started = [] {
+    if (Preferences::shared().afterSave())
+      SaveFolderCheck::warnBeforeRecording(Wiring::saveSettings().target(std::nullopt, std::nullopt).folder,
+                                           Toast::show);
+  };
   static RecordingController* const instance =
       new RecordingController(std::move(s), Preferences::shared(), ScreenGrabber::shared(),
                               [] { return std::make_unique<X11ScreenStream>(); });
@@ -522,7 +534,12 @@ QWidget* settingsPage(SettingsTab tab) {
     case SettingsTab::general:
       return new GeneralPane(Preferences::shared(), {LoginItem::enabled, LoginItem::set});
     case SettingsTab::saving:
-      return new SavingPane(Preferences::shared(), {FileViewer::reveal});
+      return new SavingPane(Preferences::shared(), {FileViewer::reveal, [] {
+                              // The frontmost of the other programs' windows that names its program.
+                              for (const WindowInfo& window : WindowList::onScreenWindows())
+                                if (!window.ownerName.isEmpty()) return std::optional(window.ownerName);
+                              return std::optional<QString>();
+                            }});
     case SettingsTab::thumbnails:
       return new ThumbnailsPane(Preferences::shared());
     case SettingsTab::capture:

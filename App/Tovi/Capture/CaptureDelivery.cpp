@@ -58,7 +58,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
       const Exporter::SaveError& error = saved.error();
       services_.toast(tr("The capture was not saved"),
                       item->withWhyCutShort(sentence(error.errorDescription()) + QLatin1Char(' ') +
-                                            tr("Choose another folder in Settings › General.")),
+                                            tr("Choose another folder in Settings › Saving.")),
                       QStringLiteral("exclamationmark.triangle.fill"), 7);
       told = true;
       services_.log(QStringLiteral("Pictavo save failed: SaveError(folder: \"%1\", reason: \"%2\")")

@@ -1,6 +1,7 @@
 #include "Tovi/Capture/Exporter.h"
 
 #include "ToviKit/Files/AtomicFile.h"
+#include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SmartNaming.h"
 #include "Tovi/Common/Toast.h"
 
@@ -51,7 +52,8 @@ Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& fo
 }  // namespace
 
 QString SaveError::errorDescription() const {
-  return tr("Couldn't save to \u201c%1\u201d: %2").arg(QFileInfo(QDir::cleanPath(folder)).fileName(), reason);
+  return tr("Couldn't save to \u201c%1\u201d: %2")
+      .arg(QFileInfo(QDir::cleanPath(folder)).fileName(), SaveFolderCheck::namingFullDisk(reason, folder));
 }
 
 Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,

@@ -218,11 +218,8 @@ void Preferences::write(Setting setting) {
     PICTAVO_SETTINGS(PICTAVO_SETTING_WRITE)
 #undef PICTAVO_SETTING_WRITE
   }
-  if (form) {
-    defaults_->set(key(setting), *form);
-  } else {
-    defaults_->remove(key(setting));
-  }
+  const bool written = form ? defaults_->set(key(setting), *form) : defaults_->remove(key(setting));
+  if (!written) emit notWritten(setting);
 }
 
 template <typename T>

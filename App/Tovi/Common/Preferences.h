@@ -189,6 +189,8 @@ class Preferences : public QObject {
 
  signals:
   void changed(tovi::Preferences::Setting setting);
+  // A setting's change could not be written to the store: it lasts only while this runs.
+  void notWritten(tovi::Preferences::Setting setting);
   // Every set of a setting, changed or not, after `changed`.
   void assigned(tovi::Preferences::Setting setting);
 

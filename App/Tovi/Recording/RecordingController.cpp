@@ -4,6 +4,7 @@
 #include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
+#include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Sound.h"
@@ -186,6 +187,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   if (keys) services_.startKeystrokes();
   setState({State::Kind::recording, QDateTime::currentDateTime()});
   services_.showPanel();
+  services_.started();
 }
 
 QCoro::Task<> RecordingController::finish(bool keep) {
@@ -271,7 +273,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   if (facts) item->videoSize = QSize(int(facts->size.width), int(facts->size.height));
   // A recording cut short (a full disk, a closed window) is kept as far as it got; its
   // delivery tells the user why it is short, not that it failed.
-  if (failure_) item->cutShort = failure_->errorDescription();
+  if (failure_) item->cutShort = SaveFolderCheck::namingFullDisk(failure_->errorDescription(), file);
   setState({State::Kind::idle, {}});
   Sound::playShutter(prefs_);
   services_.deliver(item, false);

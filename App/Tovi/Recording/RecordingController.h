@@ -59,6 +59,8 @@ class RecordingController {
         [](const RecordTarget&) { return std::optional<std::uint32_t>(); };
     std::function<void()> startKeystrokes = [] {};
     std::function<void()> stopKeystrokes = [] {};
+    // The recording runs: what its end will need (the save folder) is checked now.
+    std::function<void()> started = [] {};
   };
 
   // Makes the stream of one recording.

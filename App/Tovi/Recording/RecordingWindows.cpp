@@ -32,10 +32,26 @@ std::optional<Rect> RecordingWindows::areaOnScreen(const RecordTarget::Area& are
 
 Rect RecordingWindows::borderFrame(const Rect& area) { return area.insetBy(-borderGrowth, -borderGrowth); }
 
-Point RecordingWindows::panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border) {
-  if (border && visibleFrame.maxY() > border->maxY() + panelGap + panel.height)
-    return {border->midX() - panel.width / 2, border->maxY() + panelGap};
-  return {visibleFrame.midX() - panel.width / 2, visibleFrame.maxY() - panelMargin - panel.height};
+Point RecordingWindows::panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border,
+                                     const std::optional<Rect>& keystrokes) {
+  const Point placed = border && visibleFrame.maxY() > border->maxY() + panelGap + panel.height
+                           ? Point{border->midX() - panel.width / 2, border->maxY() + panelGap}
+                           : Point{visibleFrame.midX() - panel.width / 2,
+                                   visibleFrame.maxY() - panelMargin - panel.height};
+  const auto frameAt = [&](Point origin) { return Rect(origin.x, origin.y, panel.width, panel.height); };
+  if (!keystrokes || !frameAt(placed).intersects(*keystrokes)) return placed;
+  // Both sit at the bottom of the screen: the capsule shows in the recording, so the panel
+  // is the one that gives way.
+  const Rect& keys = *keystrokes;
+  const double middle = keys.midY() - panel.height / 2;
+  const Point above{placed.x, keys.minY() - panelGap - panel.height};
+  const std::vector<Point> places{above,
+                                  {placed.x, keys.maxY() + panelGap},
+                                  {keys.minX() - panelGap - panel.width, middle},
+                                  {keys.maxX() + panelGap, middle}};
+  for (const Point& place : places)
+    if (visibleFrame.contains(frameAt(place))) return place;
+  return above;
 }
 
 void RecordingWindows::showBorder(const RecordTarget& target) {
@@ -51,14 +67,14 @@ void RecordingWindows::openBorder(const Rect& area, bool clickThrough) {
   border_->raise();
 }
 
-void RecordingWindows::showPanel(RecordingController& controller) {
+void RecordingWindows::showPanel(RecordingController& controller, const std::optional<Rect>& keystrokes) {
   panel_ = std::make_unique<RecordingPanel>(new RecordingPanelModel(controller));
   const QScreen* screen = DisplayGeometry::screenUnderMouse();
   const Rect visible = screen ? Rect::fromQRectF(QRectF(screen->availableGeometry())) : Rect();
   std::optional<Rect> border;
   if (border_) border = Rect::fromQRectF(QRectF(border_->geometry()));
   const Point origin =
-      panelOrigin(Size{double(panel_->width()), double(panel_->height())}, visible, border);
+      panelOrigin(Size{double(panel_->width()), double(panel_->height())}, visible, border, keystrokes);
   panel_->move(int(std::lround(origin.x)), int(std::lround(origin.y)));
   panel_->show();
   panel_->raise();

@@ -40,13 +40,18 @@ class RecordingWindows {
   static Rect borderFrame(const Rect& area);
   // Where a panel of `panel` size goes: centred under the border, panelGap below it, when
   // it fits above the bottom of `visibleFrame`; else centred on `visibleFrame`, panelMargin
-  // above its bottom. Global points, top-left origins.
-  static Point panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border);
+  // above its bottom. When that place meets `keystrokes` (the capsule showing the keys, at
+  // the bottom of what is recorded) the panel moves panelGap above the capsule, else below
+  // it, else beside it: the first of those that lies within `visibleFrame`. Global points,
+  // top-left origins.
+  static Point panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border,
+                           const std::optional<Rect>& keystrokes = std::nullopt);
 
   // Opens the border around an area target whose display is there; otherwise nothing.
   void showBorder(const RecordTarget& target);
-  // Opens the panel of `controller`'s recording on the screen under the pointer.
-  void showPanel(RecordingController& controller);
+  // Opens the panel of `controller`'s recording on the screen under the pointer, clear of
+  // the keystroke capsule at `keystrokes` when the recording shows keys.
+  void showPanel(RecordingController& controller, const std::optional<Rect>& keystrokes = std::nullopt);
   // Closes the panel and the border.
   void close();
 

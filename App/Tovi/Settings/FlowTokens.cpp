@@ -1,6 +1,5 @@
 #include "Tovi/Settings/FlowTokens.h"
 
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 #include "ToviKit/Settings/FileNamer.h"
 
@@ -9,7 +8,7 @@
 
 namespace tovi {
 
-FlowTokens::FlowTokens(Preferences& prefs, QWidget* parent) : QWidget(parent) {
+FlowTokens::FlowTokens(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
@@ -24,18 +23,11 @@ FlowTokens::FlowTokens(Preferences& prefs, QWidget* parent) : QWidget(parent) {
     // way rather than push the page past the window's edge.
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setMinimumWidth(button->fontMetrics().averageCharWidth() * 3);
-    connect(button, &QToolButton::clicked, this, [&prefs, token = token.token] {
-      prefs.setFileNameTemplate(appended(prefs.fileNameTemplate(), token));
-    });
+    connect(button, &QToolButton::clicked, this, [this, token = token.token] { emit chosen(token); });
     row->addWidget(button, 0, Qt::AlignVCenter);
     buttons_.push_back(button);
   }
   row->addStretch();
-}
-
-QString FlowTokens::appended(const QString& pattern, const QString& token) {
-  const bool spaced = pattern.isEmpty() || pattern.endsWith(QLatin1Char(' '));
-  return spaced ? pattern + token : pattern + QLatin1Char(' ') + token;
 }
 
 }  // namespace tovi

@@ -9,23 +9,20 @@ class QAbstractButton;
 
 namespace tovi {
 
-class Preferences;
-
 // The row of file-name parts under the name pattern: one small button per token of the
-// namer, each adding its token to the end of the pattern.
+// namer; a click offers its token to whoever puts it into the pattern.
 class FlowTokens : public QWidget {
   Q_OBJECT
 
  public:
-  // `prefs` must outlive the row.
-  explicit FlowTokens(Preferences& prefs, QWidget* parent = nullptr);
-
-  // `pattern` with `token` added, one space between them unless the pattern is empty or
-  // already ends in a space.
-  static QString appended(const QString& pattern, const QString& token);
+  explicit FlowTokens(QWidget* parent = nullptr);
 
   // The buttons in the namer's token order.
   const std::vector<QAbstractButton*>& buttons() const { return buttons_; }
+
+ signals:
+  // A part's button was clicked: its token, such as "{date}".
+  void chosen(const QString& token);
 
  private:
   std::vector<QAbstractButton*> buttons_;

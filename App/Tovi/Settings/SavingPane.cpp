@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovi {
 
@@ -56,14 +57,6 @@ class MiddleElidedLabel : public QLabel {
                      fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
   }
 };
-
-// The densest screen's scale: what a capture's name promises depends on the screen it is
-// taken on, and the samples show the densest case there is.
-double densestScreenScale() {
-  double scale = 1;
-  for (const QScreen* screen : QGuiApplication::screens()) scale = std::max(scale, screen->devicePixelRatio());
-  return scale;
-}
 
 QToolButton* symbolButton(const QString& symbol, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -146,6 +139,7 @@ SavingPane::SavingPane(Preferences& prefs, Services services, QWidget* parent)
   format->addRow(sizeRow_);
   addCard(format);
 
+  application_ = services_.runningApplication();
   refresh();
   follow(prefs, [this] { refresh(); });
 }
@@ -184,7 +178,14 @@ QWidget* SavingPane::makePatternBlock() {
   // Every keystroke is stored; text set by the page itself is not an edit.
   connect(pattern_, &QLineEdit::textEdited, this, [this](const QString& text) { prefs_.setFileNameTemplate(text); });
   column->addWidget(pattern_);
-  tokens_ = new FlowTokens(prefs_, block);
+  tokens_ = new FlowTokens(block);
+  connect(tokens_, &FlowTokens::chosen, this, [this](const QString& token) {
+    // Where the caret is, over what is selected, as typing it would; the field keeps the
+    // focus so the next key or part follows on.
+    pattern_->insert(token);
+    pattern_->setFocus();
+    prefs_.setFileNameTemplate(pattern_->text());
+  });
   column->addWidget(tokens_);
   imageChip_ = new FileChip(QString(), block);
   recordingChip_ = new FileChip(QString(), block);
@@ -204,9 +205,14 @@ void SavingPane::refresh() {
   if (pattern_->text() != pattern) pattern_->setText(pattern);
   default_->setVisible(pattern != FileNamer::defaultTemplate());
   const QDateTime now = QDateTime::currentDateTime();
-  const double scale = densestScreenScale();
-  imageChip_->setName(sample(prefs_, false, now, AppInfo::name(), scale));
-  recordingChip_->setName(sample(prefs_, true, now, AppInfo::name(), scale));
+  // The screen the page is on, as a capture of it would be named.
+  const QScreen* shown = screen();
+  const double scale = shown ? shown->devicePixelRatio() : 1;
+  const QSize points = shown ? shown->geometry().size() : QSize();
+  const SampleSource source{AppInfo::name(), application_.value_or(AppInfo::name()),
+                            Size{std::round(points.width() * scale), std::round(points.height() * scale)}, scale};
+  imageChip_->setName(sample(prefs_, false, now, source));
+  recordingChip_->setName(sample(prefs_, true, now, source));
 
   smartNames_->refresh();
   format_->refresh();
@@ -226,21 +232,27 @@ void SavingPane::chooseFolder() {
   prefs_.setSaveFolderChosen(dialog.selectedFiles().first());
 }
 
+void SavingPane::showEvent(QShowEvent* event) {
+  SettingsPage::showEvent(event);
+  application_ = services_.runningApplication();
+  refresh();
+}
+
 QString SavingPane::sample(const Preferences& prefs, bool recording, const QDateTime& now,
-                           const QString& productName, double screenScale) {
+                           const SampleSource& source) {
   const FileNamer::Context context{
       now,
-      QStringLiteral("Firefox"),
-      Size{2560, 1600},
+      source.application,
+      source.pixels,
       recording ? tr("Recording") : QString(),
-      productName,
+      source.productName,
       prefs.fileCounter() + 1,
       prefs.smartNames() ? std::optional(tr("Rental contract")) : std::nullopt,
   };
   const QString base = prefs.fileNamer().baseName(context, QTimeZone::systemTimeZone());
   if (recording) return base + QStringLiteral(".mp4");
   // As a capture is named: the suffix of the scale it keeps.
-  return base + FileNamer::scaleSuffix(prefs.downscaleRetina() ? 1 : screenScale) + QLatin1Char('.') +
+  return base + FileNamer::scaleSuffix(prefs.downscaleRetina() ? 1 : source.scale) + QLatin1Char('.') +
          fileExtension(prefs.imageFormat());
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Tovi/Settings/SettingsPage.h"
+#include "ToviKit/Model/Size.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -29,6 +31,18 @@ class SavingPane : public SettingsPage {
   struct Services {
     // Shows a folder in the file manager.
     std::function<void(const QString& folder)> reveal;
+    // The name of a program of the user's that runs now, for the sample names; none when
+    // no other program shows a window.
+    std::function<std::optional<QString>()> runningApplication = [] { return std::optional<QString>(); };
+  };
+
+  // What a sample name is made of besides the settings: this program's name, the program
+  // a capture would be of, and the screen the page is on, in pixels and its scale.
+  struct SampleSource {
+    QString productName;
+    QString application;
+    Size pixels;
+    double scale = 1;
   };
 
   // `prefs` must outlive the page.
@@ -38,11 +52,10 @@ class SavingPane : public SettingsPage {
   // the user confirms is stored, as given (neither tested nor created here: saving does).
   void chooseFolder();
 
-  // The name a capture taken at `now` would get under the settings, for a product called
-  // `productName`: a still of Firefox, 2560 × 1600 pixels, on a screen of `screenScale`
-  // ("@2x" only where that is 2 and the size keeps it), or a recording; the next counter.
-  static QString sample(const Preferences& prefs, bool recording, const QDateTime& now, const QString& productName,
-                        double screenScale);
+  // The name a capture taken at `now` would get under the settings: a still of the whole
+  // screen of `source` ("@2x" only where its scale is 2 and the size setting keeps it), or
+  // a recording; the next counter.
+  static QString sample(const Preferences& prefs, bool recording, const QDateTime& now, const SampleSource& source);
   // `path` with a leading `home` shown as "~": only the whole home folder, at a "/" or
   // the path's end.
   static QString shownFolder(const QString& path, const QString& home);
@@ -61,6 +74,9 @@ class SavingPane : public SettingsPage {
   SegmentedPicker* formatPicker() const { return format_; }
   SettingRow* sizeRow() const { return sizeRow_; }
   SegmentedPicker* sizePicker() const { return size_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* makeFolderLine();
@@ -83,6 +99,8 @@ class SavingPane : public SettingsPage {
   SegmentedPicker* format_ = nullptr;
   SettingRow* sizeRow_ = nullptr;
   SegmentedPicker* size_ = nullptr;
+  // Asked when the page is made and each time it is shown, not at every keystroke.
+  std::optional<QString> application_;
 };
 
 }  // namespace tovi

@@ -121,7 +121,12 @@ ShortcutRecorder::ShortcutRecorder(HotkeyAction action, Preferences& prefs, Serv
   message_->hide();
   row->addWidget(message_, 0, Qt::AlignVCenter);
 
-  connect(&prefs_, &Preferences::changed, this, &ShortcutRecorder::refresh);
+  connect(&prefs_, &Preferences::changed, this, [this](Preferences::Setting setting) {
+    // A refusal speaks of the keys as they were: once they change it may no longer hold.
+    if (setting == Preferences::Setting::hotkeyOverrides || setting == Preferences::Setting::useStandardKeysStored)
+      clearMessage();
+    refresh();
+  });
   refresh();
 }
 
@@ -137,9 +142,13 @@ void ShortcutRecorder::refresh() {
   resetButton_->setVisible(combo != currentDefault(action_, prefs_));
 }
 
-void ShortcutRecorder::startListening() {
+void ShortcutRecorder::clearMessage() {
   message_->clear();
   message_->hide();
+}
+
+void ShortcutRecorder::startListening() {
+  clearMessage();
   listening_ = true;
   keycaps_->hide();
   prompt_->show();
@@ -163,6 +172,8 @@ void ShortcutRecorder::holdKeyboard() {
 
 void ShortcutRecorder::stop() {
   listening_ = false;
+  // A refusal is an answer to the keys pressed while listening, not news to keep.
+  clearMessage();
   qApp->removeEventFilter(this);
   releaseKeyboard();
   prompt_->hide();

@@ -80,7 +80,7 @@ class ShortcutRecorder : public QWidget {
   QAbstractButton* resetButton() const { return resetButton_; }
   KeycapsView* keycaps() const { return keycaps_; }
   QLabel* prompt() const { return prompt_; }
-  // The last rejection; shown once set, until listening starts again.
+  // The last rejection; shown while listening goes on and the shortcuts stay as they are.
   QLabel* message() const { return message_; }
 
  protected:
@@ -89,6 +89,7 @@ class ShortcutRecorder : public QWidget {
 
  private:
   void refresh();
+  void clearMessage();
   void startListening();
   void holdKeyboard();
   void stop();

@@ -6,6 +6,8 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace tovi {
@@ -36,8 +38,8 @@ class AppDelegateTest : public ::testing::Test {
 TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
   EXPECT_EQ(
       launch({"pictavo"}),
-      (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "announceSettingsReset",
-                   "createStatusItem", "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
+      (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
+                   "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys", "announceSettingsReset",
                    "startUpdater", "purgeHistory", "updateDock", "showOnboarding welcome"}));
   EXPECT_EQ(AppDelegate::shared(), delegate.get());
   EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
@@ -132,6 +134,33 @@ TEST_F(AppDelegateTest, FirstWindowDecisionTable) {
     });
     const QStringList tail = calls.mid(calls.indexOf("updateDock") + 1);
     EXPECT_EQ(tail, c.tail) << c.onboardingDone << c.permission << c.whatsNew << c.login;
+  }
+}
+
+// Settings that could not be read start over, but not the user's first run: onboarding
+// comes back only for a readable file without its flag.
+TEST_F(AppDelegateTest, DamagedSettingsBringNoOnboardingButAMissingFlagDoes) {
+  const struct {
+    const char* name;
+    QByteArray file;
+    QStringList tail;
+  } cases[] = {
+      {"a readable file without the flag", {}, {"showOnboarding welcome"}},
+      {"a damaged file", "bplist00 cut short", {"screenCaptureGranted", "showWhatsNewIfUpdated", "showHistory "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->removeDomain();
+    store->set(QStringLiteral("saveFolder"), QStringLiteral("~/Shots"));
+    if (!c.file.isEmpty()) {
+      QFile file(store->filePath());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(c.file);
+    }
+    const QStringList calls = launch({"pictavo"});
+    EXPECT_EQ(calls.mid(calls.indexOf("updateDock") + 1), c.tail);
+    // The next launch decides alike.
+    EXPECT_EQ(store->boolValue(QStringLiteral("onboardingDone")), !c.file.isEmpty());
   }
 }
 

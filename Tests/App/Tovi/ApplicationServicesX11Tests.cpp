@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -146,8 +147,42 @@ TEST(ApplicationServices, DamagedSettingsAreAnnouncedWithWhereTheFileWent) {
   const QString kept = QStringLiteral("~/.config/org.pictavo.Pictavo/org.pictavo.Pictavo.plist.corrupt");
   EXPECT_EQ(panel->detail(),
             QStringLiteral("They could not be read. The damaged file is kept as ") + kept + QLatin1Char('.'));
+  // The whole path is shown, wrapped, never cut short.
+  EXPECT_TRUE(panel->detailLines().join(QString()).contains(kept)) << panel->detailLines().join('|').toStdString();
   EXPECT_TRUE(QFile::exists(QDir::homePath() + kept.mid(1)));
   EXPECT_FALSE(Preferences::shared().defaults().value(QStringLiteral("saveFolder")));
+}
+
+// A settings folder that cannot be written: the first change not kept says so, once;
+// the changes still hold while Pictavo runs.
+TEST(ApplicationServices, SettingsThatCannotBeWrittenAreToldOnce) {
+  ApplicationServices services;
+  services.announceSettingsReset();
+  Preferences& prefs = Preferences::shared();
+  prefs.setPlaySound(true);
+  EXPECT_EQ(Toast::panel(), nullptr);
+
+  // A file where the settings folder should be: nothing can be written there, not even as root.
+  const QString folder = QFileInfo(prefs.defaults().filePath()).absolutePath();
+  const QString away = folder + QStringLiteral(".away");
+  ASSERT_TRUE(QDir().rename(folder, away));
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  prefs.setPlaySound(false);
+  const ToastView* panel = Toast::panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->title(), QStringLiteral("Pictavo can't keep its settings"));
+  EXPECT_TRUE(panel->detail()->contains(QStringLiteral("~/.config/org.pictavo.Pictavo")))
+      << panel->detail()->toStdString();
+  EXPECT_FALSE(prefs.playSound()) << "the change holds while Pictavo runs";
+  Toast::hide(panel->title());
+  ASSERT_TRUE(test::waitUntil([] { return Toast::panel() == nullptr; }));
+  prefs.setPlaySound(true);
+  EXPECT_EQ(Toast::panel(), nullptr) << "told once";
+
+  ASSERT_TRUE(QFile::remove(folder));
+  ASSERT_TRUE(QDir().rename(away, folder));
 }
 
 TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {

@@ -143,8 +143,8 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   EXPECT_TRUE(test::waitUntil([&] { return !client.showsFullScreenWindowOf(pictavo.processId()); }));
 
   // Listening again, then the window closed: F5 still works.
-  // The key caps sit left of the reset button and the message now.
-  test::clickIn(settings, 560, 328);
+  // The key caps sit left of the reset button now; the refusal went with the listening.
+  test::clickIn(settings, 715, 328);
   ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(f5) && keyboardHeld(client); }));
   // To be looked at.
   client.grab(frame).save(

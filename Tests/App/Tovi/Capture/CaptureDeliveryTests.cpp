@@ -250,7 +250,7 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
                 "copy",
                 "save announced",
                 "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
-                "Settings › General.|exclamationmark.triangle.fill|7",
+                "Settings › Saving.|exclamationmark.triangle.fill|7",
                 "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
                 "history",
                 "editor",
@@ -284,7 +284,7 @@ TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
        true,
        {"save",
         "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
-        "Settings › General.\n" +
+        "Settings › Saving.\n" +
             why + "|exclamationmark.triangle.fill|7",
         "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")", "history",
         "thumbnail"}},

@@ -45,22 +45,28 @@ TEST(ToastView, TakesItsNaturalSizeUpToTheCap) {
   EXPECT_LE(bare.height(), plain.height());
 }
 
-TEST(ToastView, LongTextsWrapAndTheDetailStopsAtTwoLines) {
-  ToastView longDetail(shortTitle, longText, QStringLiteral("keyboard"));
+TEST(ToastView, LongTextsWrapAndTheDetailStopsAtFourLines) {
+  // Three lines of detail are shown whole: a reason and a whole path fit.
+  const ToastView threeLines(shortTitle, longText, QStringLiteral("keyboard"));
+  EXPECT_EQ(threeLines.detailLines().join(QLatin1Char(' ')), longText);
+  EXPECT_FALSE(threeLines.detailLines().join(QString()).contains(QChar(0x2026)));
+
+  const QString longerText = longText + QLatin1Char(' ') + longText;
+  ToastView longDetail(shortTitle, longerText, QStringLiteral("keyboard"));
   longDetail.grab().save(
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("toast-wrapped.png")));
   EXPECT_EQ(longDetail.width(), ToastView::maxWidth);
-  ASSERT_EQ(longDetail.detailLines().size(), 2);
-  EXPECT_TRUE(longText.startsWith(longDetail.detailLines()[0]));
-  EXPECT_TRUE(longDetail.detailLines()[1].endsWith(QChar(0x2026)))
-      << longDetail.detailLines()[1].toStdString();
+  ASSERT_EQ(longDetail.detailLines().size(), 4);
+  EXPECT_TRUE(longerText.startsWith(longDetail.detailLines()[0]));
+  EXPECT_TRUE(longDetail.detailLines()[3].endsWith(QChar(0x2026)))
+      << longDetail.detailLines()[3].toStdString();
 
   // The title keeps every word, on as many lines as it needs.
   const ToastView longTitle(longText, std::nullopt, QStringLiteral("keyboard"));
   EXPECT_EQ(longTitle.width(), ToastView::maxWidth);
   EXPECT_GT(longTitle.titleLines().size(), 2);
   EXPECT_EQ(longTitle.titleLines().join(QLatin1Char(' ')), longText);
-  EXPECT_GT(longTitle.height(), longDetail.height());
+  EXPECT_GT(longTitle.height(), ToastView(shortTitle, std::nullopt, QStringLiteral("keyboard")).height());
 
   // A word longer than the line is broken anywhere rather than overflowing.
   const QString word(200, QLatin1Char('W'));

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <variant>
@@ -117,11 +118,18 @@ class RecordingControllerTest : public ::testing::Test {
   std::vector<Kind> states;
   FakeScreenStream::Start startOutcome = FakeScreenStream::Start::succeeds;
   FakeScreenStream::Finish finishOutcome = FakeScreenStream::Finish::promptly;
-  RecordingController controller{{[this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
-                                    delivered.push_back(item);
-                                    sounds.push_back(playSound);
-                                  },
-                                  [this](const CaptureError& error) { reported.push_back(error); }},
+  // How often the controller said a recording runs.
+  int started = 0;
+  RecordingController controller{[this] {
+                                   RecordingController::Services s{
+                                       [this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
+                                         delivered.push_back(item);
+                                         sounds.push_back(playSound);
+                                       },
+                                       [this](const CaptureError& error) { reported.push_back(error); }};
+                                   s.started = [this] { ++started; };
+                                   return s;
+                                 }(),
                                  *prefs,
                                  grabber,
                                  [this] {
@@ -157,6 +165,8 @@ TEST_F(RecordingControllerTest, ARecordingIsDeliveredOnceAsARecordingWithItsFile
   EXPECT_TRUE(reported.empty());
   EXPECT_EQ(log.stops, 1);
   EXPECT_EQ(states, (std::vector<Kind>{Kind::preparing, Kind::recording, Kind::finishing, Kind::idle}));
+  // Told once, when it began to record, so the save folder is checked then.
+  EXPECT_EQ(started, 1);
 }
 
 TEST_F(RecordingControllerTest, AStartWhileActiveChangesNothing) {
@@ -323,7 +333,11 @@ TEST_F(RecordingControllerTest, AnOutputErrorWithAFileIsDeliveredSayingWhyItIsSh
   controller.stop();
   ASSERT_TRUE(idle());
   ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(delivered[0]->cutShort, QStringLiteral("No space left on device"));
+  // The full disk is named: the one that holds the recording's file.
+  ASSERT_TRUE(delivered[0]->cutShort);
+  EXPECT_TRUE(delivered[0]->cutShort->startsWith(
+      QStringLiteral("No space left on the disk at “%1” (").arg(QStorageInfo(*controller.fileURL()).rootPath())))
+      << delivered[0]->cutShort->toStdString();
   EXPECT_TRUE(reported.empty());
 
   // The next recording starts with no failure of its own.
@@ -361,6 +375,7 @@ TEST_F(RecordingControllerTest, ASetUpFailureReportsAndLeavesNothing) {
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0], CaptureError::failed(QStringLiteral("The stream cannot start.")));
   EXPECT_FALSE(QFileInfo::exists(*controller.fileURL()));
+  EXPECT_EQ(started, 0) << "a recording that never ran is no start";
   EXPECT_TRUE(delivered.empty());
   EXPECT_EQ(states, (std::vector<Kind>{Kind::preparing, Kind::idle, Kind::preparing, Kind::idle}));
 }

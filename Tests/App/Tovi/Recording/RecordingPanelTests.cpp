@@ -8,6 +8,8 @@
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Recording/AreaBorder.h"
+#include "Tovi/Recording/KeystrokeOverlay.h"
+#include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingPanelModel.h"
 #include "Tovi/Recording/RecordingWindows.h"
@@ -190,6 +192,104 @@ TEST(RecordingPanelPlacement, UnderTheBorderWhenItFitsElseAboveTheBottomOfTheScr
   };
   for (const Case& c : cases)
     EXPECT_EQ(RecordingWindows::panelOrigin(panel, c.visible, c.border), c.origin) << c.name;
+}
+
+// Panel 300 x 40; the keystroke capsule of a 1920 x 1080 display recording lies at
+// (700, 988, 520, 64): 28 pt above the display's bottom, centred.
+TEST(RecordingPanelPlacement, GivesWayToTheKeystrokeCapsule) {
+  const Size panel{300, 40};
+  const Rect visible(0, 0, 1920, 1080);
+  const Rect capsule(700, 988, 520, 64);
+  struct Case {
+    const char* name;
+    Rect visible;
+    std::optional<Rect> border;
+    Rect keys;
+    Point origin;
+  };
+  const std::vector<Case> cases{
+      {"display: 12 pt above the capsule", visible, std::nullopt, capsule, {810, 936}},
+      {"a capsule away from the bottom leaves the place alone", visible, std::nullopt, Rect(700, 400, 520, 64),
+       {810, 1016}},
+      {"area with room below: under the border, clear of the capsule inside it", visible,
+       Rect(96, 96, 808, 508), Rect(240, 508, 520, 64), {350, 616}},
+      // A screen whose visible part runs from 60 to 200 pt: above the capsule there is no room.
+      {"no room above: below the capsule", Rect(0, 60, 1920, 140), std::nullopt, Rect(700, 80, 520, 64),
+       {810, 156}},
+      // A screen 90 pt high with the capsule across its middle: beside it, on its left.
+      {"no room above or below: beside it", Rect(0, 0, 1920, 90), std::nullopt, Rect(700, 10, 520, 64),
+       {388, 22}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RecordingWindows::panelOrigin(panel, c.visible, c.border, c.keys), c.origin) << c.name;
+}
+
+// Every screen size, with and without a desktop panel at the bottom, and every kind of
+// target: the recording panel never meets the keystroke capsule and stays on the screen.
+TEST(RecordingPanelPlacement, NeverMeetsTheKeystrokeCapsuleOnAnyScreenOrTarget) {
+  const std::vector<Size> screens{{640, 480},   {800, 600},   {1024, 768},  {1280, 800}, {1366, 768},
+                                  {1440, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  // A narrow and a wide panel: fonts and translations change its size.
+  const std::vector<Size> panels{{260, 36}, {420, 48}};
+  for (const Size& size : screens) {
+    for (const double taskbar : {0.0, 40.0}) {
+      // A second screen to the right of another, so the frames are not at the origin.
+      const Rect screen(1920, 0, size.width, size.height);
+      const Rect visible(screen.minX(), screen.minY() + 28, size.width, size.height - 28 - taskbar);
+      const double w = size.width;
+      const double h = size.height;
+      struct Target {
+        const char* name;
+        Rect frame;
+        bool area;
+      };
+      const std::vector<Target> targets{
+          {"whole display", screen, false},
+          {"maximised window", visible, false},
+          {"small window at the bottom", Rect(screen.midX() - 200, visible.maxY() - 300, 400, 300), false},
+          {"window reaching below the screen", Rect(screen.minX() + 40, screen.maxY() - 150, 600, 400), false},
+          {"the whole screen as an area", screen, true},
+          {"a band along the bottom", Rect(screen.minX(), screen.maxY() - 200, w, 200), true},
+          {"an area ending 10 pt above the bottom", Rect(screen.minX() + w / 4, h / 2, w / 2, h / 2 - 10), true},
+          {"a tiny area in the bottom corner", Rect(screen.minX(), screen.maxY() - 30, 30, 30), true},
+          {"a small area at the top", Rect(screen.minX() + 100, screen.minY() + 40, 300, 200), true},
+      };
+      for (const Target& target : targets) {
+        for (const Size& panel : panels) {
+          const Rect keys = KeystrokeOverlay::panelFrame(target.frame);
+          std::optional<Rect> border;
+          if (target.area) border = RecordingWindows::borderFrame(target.frame);
+          const Point origin = RecordingWindows::panelOrigin(panel, visible, border, keys);
+          const Rect placed(origin.x, origin.y, panel.width, panel.height);
+          EXPECT_FALSE(placed.intersects(keys)) << target.name << " on " << w << " x " << h << ", taskbar "
+                                                << taskbar << ", panel " << panel.width;
+          EXPECT_TRUE(visible.contains(placed)) << target.name << " on " << w << " x " << h << ", taskbar "
+                                                << taskbar << ", panel " << panel.width;
+        }
+      }
+    }
+  }
+}
+
+// A display recording that shows keys: the real panel opens clear of the real capsule.
+TEST(RecordingPanelPlacement, OpensClearOfThePreparedCapsule) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QCursor::setPos(screen->geometry().center());
+  KeystrokeOverlay keys;
+  keys.prepare(RecordTarget::display(DisplayGeometry::display(screen)));
+  ASSERT_NE(keys.window(), nullptr);
+  const QRect capsule = keys.window()->geometry();
+
+  test::ScratchPreferences prefs;
+  test::ContentGrabber grabber;
+  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  controller.demoRecording();
+  RecordingWindows windows;
+  windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule)));
+  ASSERT_NE(windows.panel(), nullptr);
+  EXPECT_FALSE(windows.panel()->geometry().intersects(capsule));
+  EXPECT_TRUE(screen->availableGeometry().contains(windows.panel()->geometry()));
+  windows.close();
 }
 
 // Two displays: Left 1440 x 900 at the origin, Right 1280 x 800 from x 1440.

@@ -4,13 +4,22 @@
 #include "Support/FakeScreenStream.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Platform/Async.h"
+#include "Platform/DisplayGeometry.h"
+#include "Tovi/Recording/KeystrokeOverlay.h"
+#include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingPanelModel.h"
+#include "Tovi/Recording/RecordingWindows.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWindow>
 
 namespace tovi {
@@ -42,6 +51,46 @@ TEST(RecordingPanelX11, MovesWhenDraggedByItsBackgroundAndNeverTakesTheFocus) {
                                                                                   << panel.pos().y();
   EXPECT_EQ(QGuiApplication::focusWindow(), focused);
   EXPECT_TRUE(typing.hasFocus());
+}
+
+// A display recording that shows keys, on the shared X server: the capsule with a key in
+// it and the panel are both mapped at the bottom of the screen and never meet. The screen
+// is written as "recording-panel-and-keys.png" beside the test, to be looked at.
+TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
+  // The capsule's hide waits on this clock: the key stays up for the picture.
+  Async::ManualClock clock;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QCursor::setPos(screen->geometry().center());
+  KeystrokeOverlay keys;
+  keys.prepare(RecordTarget::display(DisplayGeometry::display(screen)));
+  keys.model().show(QStringLiteral("Ctrl+Shift+S"));
+  KeystrokeView* capsule = keys.window();
+  ASSERT_NE(capsule, nullptr);
+
+  test::ScratchPreferences prefs;
+  test::ContentGrabber grabber;
+  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  controller.demoRecording();
+  RecordingWindows windows;
+  windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule->geometry())));
+  ASSERT_NE(windows.panel(), nullptr);
+  ASSERT_TRUE(test::waitUntil([&] {
+    return windows.panel()->windowHandle()->isExposed() && capsule->windowHandle()->isExposed();
+  }));
+  // Both drawn: the key's white letters in the capsule, the panel's red Stop.
+  QImage shot;
+  EXPECT_TRUE(test::waitUntil([&] {
+    shot = screen->grabWindow(0).toImage();
+    return !test::lacks(shot.copy(capsule->geometry()), qRgb(255, 255, 255)) &&
+           !test::lacks(shot.copy(windows.panel()->geometry()), qRgb(255, 255, 255));
+  }));
+  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("recording-panel-and-keys.png")));
+  EXPECT_FALSE(windows.panel()->frameGeometry().intersects(capsule->frameGeometry()))
+      << "panel top " << windows.panel()->frameGeometry().top() << ", capsule top " << capsule->frameGeometry().top();
+  EXPECT_GT(windows.panel()->geometry().bottom(), screen->geometry().center().y()) << "still at the bottom";
+  windows.close();
+  keys.stop();
+  clock.advance(std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
       {"the next counter", QStringLiteral("Shot {n}"), false, false, ImageFormat::pdf, 41, "Shot 042@2x.pdf",
        "Shot 042.mp4"},
       {"app and size", QStringLiteral("{app} {w}x{h} {kind}"), false, false, ImageFormat::png, 0,
-       "Firefox 2560x1600@2x.png", "Firefox 2560x1600 Recording.mp4"},
+       "Text Editor 2880x1800@2x.png", "Text Editor 2880x1800 Recording.mp4"},
       {"empty pattern", QString(), false, false, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07@2x.png",
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4"},
       {"spaces only", QStringLiteral("   "), false, false, ImageFormat::png, 0,
@@ -71,6 +71,8 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4", 1},
       {"a 1x screen at 1x", standard, false, true, ImageFormat::jpeg, 0, "Pictavo 2026-03-04 at 05.06.07.jpg",
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4", 1},
+      {"app and size on a 1x screen", QStringLiteral("{app} {w}x{h}"), false, false, ImageFormat::png, 0,
+       "Text Editor 1440x900.png", "Text Editor 1440x900.mp4", 1},
       {"a 3x screen", standard, false, false, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07@3x.png",
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4", 3},
   };
@@ -82,9 +84,11 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
     prefs->setDownscaleRetina(c.downscale);
     prefs->setImageFormat(c.format);
     prefs->setFileCounter(c.counter);
-    EXPECT_EQ(SavingPane::sample(*prefs, false, noon, QStringLiteral("Pictavo"), c.scale), QString::fromUtf8(c.image));
-    EXPECT_EQ(SavingPane::sample(*prefs, true, noon, QStringLiteral("Pictavo"), c.scale),
-              QString::fromUtf8(c.recording));
+    // A screen of 1440 x 900 points at the case's scale, with a text editor running.
+    const SavingPane::SampleSource source{QStringLiteral("Pictavo"), QStringLiteral("Text Editor"),
+                                          Size{1440 * c.scale, 900 * c.scale}, c.scale};
+    EXPECT_EQ(SavingPane::sample(*prefs, false, noon, source), QString::fromUtf8(c.image));
+    EXPECT_EQ(SavingPane::sample(*prefs, true, noon, source), QString::fromUtf8(c.recording));
   }
 }
 
@@ -114,30 +118,8 @@ TEST(SavingPaneFolder, OnlyALeadingWholeHomeFolderIsShortened) {
   }
 }
 
-TEST(FlowTokens, ATokenIsAddedWithOneSpaceBetween) {
-  struct Case {
-    const char* pattern;
-    const char* stored;
-  };
-  const Case cases[] = {
-      {"", "{date}"}, {"abc", "abc {date}"}, {"abc ", "abc {date}"}, {"abc  ", "abc  {date}"}, {"{n}", "{n} {date}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pattern);
-    test::ScratchPreferences prefs;
-    prefs->setFileNameTemplate(QString::fromUtf8(c.pattern));
-    FlowTokens tokens(*prefs);
-    QAbstractButton* date = tokens.findChild<QAbstractButton*>(QStringLiteral("{date}"));
-    ASSERT_NE(date, nullptr);
-    EXPECT_EQ(date->text(), QStringLiteral("Date"));
-    date->click();
-    EXPECT_EQ(prefs->fileNameTemplate(), QString::fromUtf8(c.stored));
-  }
-}
-
 TEST(FlowTokens, OneButtonPerTokenInOrderWithTheTokenAsTip) {
-  test::ScratchPreferences prefs;
-  FlowTokens tokens(*prefs);
+  FlowTokens tokens;
   const QStringList titles{QStringLiteral("App name"), QStringLiteral("Recording"),    QStringLiteral("Date"),
                            QStringLiteral("Time"),     QStringLiteral("Captured app"), QStringLiteral("Counter"),
                            QStringLiteral("Width"),    QStringLiteral("Height"),       QStringLiteral("Smart name")};
@@ -232,6 +214,13 @@ TEST_F(SavingPaneTest, TypingThePatternStoresEachKeyAndTheChipsAndDefaultFollow)
   EXPECT_FALSE(pane_.defaultButton()->isVisible());
 
   pane_.tokens()->findChild<QAbstractButton*>(QStringLiteral("{n}"))->click();
+  EXPECT_EQ(field.text(), typed + QStringLiteral("{n}"));
+  test::typeKey(field, Qt::Key_Backspace);
+  test::typeKey(field, Qt::Key_Backspace);
+  test::typeKey(field, Qt::Key_Backspace);
+  test::typeKey(field, Qt::Key_Space);
+  EXPECT_EQ(prefs_->fileNameTemplate(), typed + QStringLiteral(" "));
+  pane_.tokens()->findChild<QAbstractButton*>(QStringLiteral("{n}"))->click();
   EXPECT_EQ(field.text(), typed + QStringLiteral(" {n}"));
   EXPECT_TRUE(pane_.defaultButton()->isVisible());
   EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral(" 001.png"))) << pane_.imageChip()->name().toStdString();
@@ -241,6 +230,56 @@ TEST_F(SavingPaneTest, TypingThePatternStoresEachKeyAndTheChipsAndDefaultFollow)
   EXPECT_EQ(prefs_->fileNameTemplate(), FileNamer::defaultTemplate());
   EXPECT_EQ(field.text(), FileNamer::defaultTemplate());
   EXPECT_FALSE(pane_.defaultButton()->isVisible());
+}
+
+// A part goes where the caret is, in place of what is selected, with nothing around it;
+// the field keeps the focus and the caret follows the part.
+TEST_F(SavingPaneTest, APartGoesWhereTheCaretIs) {
+  QLineEdit& field = *pane_.patternField();
+  prefs_->setFileNameTemplate(QStringLiteral("Shot  at {time}"));
+  QAbstractButton* date = pane_.tokens()->findChild<QAbstractButton*>(QStringLiteral("{date}"));
+  QAbstractButton* counter = pane_.tokens()->findChild<QAbstractButton*>(QStringLiteral("{n}"));
+  field.setFocus();
+  field.setCursorPosition(5);
+  date->click();
+  EXPECT_EQ(prefs_->fileNameTemplate(), QStringLiteral("Shot {date} at {time}"));
+  EXPECT_EQ(field.cursorPosition(), 11);
+  EXPECT_TRUE(field.hasFocus() || !QApplication::focusWindow());
+  field.setCursorPosition(0);
+  counter->click();
+  EXPECT_EQ(prefs_->fileNameTemplate(), QStringLiteral("{n}Shot {date} at {time}"));
+  // "at" selected: the part takes its place.
+  field.setSelection(15, 2);
+  counter->click();
+  EXPECT_EQ(prefs_->fileNameTemplate(), QStringLiteral("{n}Shot {date} {n} {time}"));
+  EXPECT_EQ(field.text(), prefs_->fileNameTemplate());
+}
+
+// The sample names are those of a capture of the page's own screen, of a program that
+// runs: no size, scale or program the user does not have.
+TEST(SavingPaneSamples, NameTheScreenThePageIsOnAndARunningProgram) {
+  test::ScratchPreferences prefs;
+  prefs->setFileNameTemplate(QStringLiteral("{app} {w}x{h}"));
+  int asked = 0;
+  SavingPane pane(*prefs, {[](const QString&) {}, [&] {
+                             ++asked;
+                             return std::optional<QString>(QStringLiteral("Text Editor"));
+                           }});
+  pane.show();
+  const QScreen* screen = pane.screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->devicePixelRatio(), 1);
+  const QString size = QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+  EXPECT_EQ(pane.imageChip()->name(), QStringLiteral("Text Editor ") + size + QStringLiteral(".png"));
+  EXPECT_EQ(pane.recordingChip()->name(), QStringLiteral("Text Editor ") + size + QStringLiteral(".mp4"));
+  // Asked when made and when shown, not at each change of the pattern.
+  const int before = asked;
+  prefs->setFileNameTemplate(QStringLiteral("{app}"));
+  EXPECT_EQ(asked, before);
+
+  // With no other program's window, the one that runs for sure: this one.
+  SavingPane alone(*prefs, {[](const QString&) {}});
+  EXPECT_EQ(alone.imageChip()->name(), QStringLiteral("Pictavo.png"));
 }
 
 // The test's screens are 1×: the chips show the names its captures get, without "@2x".

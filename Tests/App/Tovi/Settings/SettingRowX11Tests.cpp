@@ -54,7 +54,8 @@ TEST(SettingRowX11, AHelpTextThatGoesNeverMovesTheFileNamePartUnderThePointer) {
   const QString before = prefs->fileNameTemplate();
   test::click(onPart);
   EXPECT_TRUE(test::waitUntil([&] {
-    return prefs->fileNameTemplate() == FlowTokens::appended(before, FileNamer::tokens().front().token);
+    // The caret is at the end of the pattern as the page shows it.
+    return prefs->fileNameTemplate() == before + FileNamer::tokens().front().token;
   })) << prefs->fileNameTemplate().toStdString();
 
   // Above the row, on the card's caption: the space it kept closes and the part moves up.

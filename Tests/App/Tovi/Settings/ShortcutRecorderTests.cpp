@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <X11/keysym.h>
 
 namespace tovi {
@@ -250,10 +252,46 @@ TEST_F(Recorder, ARefusalKeepsListeningUntilEscapeKeepsTheOldShortcut) {
   EXPECT_FALSE(recorder->isListening());
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), KeyCombo::systemArea);
   EXPECT_EQ(registered_, 1);
-  // The message stays until listening starts again.
-  EXPECT_FALSE(recorder->message()->isHidden());
+  // The refusal was about the keys pressed while listening: it goes with the listening.
+  EXPECT_TRUE(recorder->message()->isHidden());
   recorder->recordButton()->click();
   EXPECT_TRUE(recorder->message()->isHidden());
+}
+
+// "Used by “Capture Area”" for Ctrl+F6, which Capture Area has: it stays while it holds and
+// goes once the keys change (a reset, another command's new key) or the listening ends.
+TEST_F(Recorder, ARefusalGoesWhenTheKeysChangeOrListeningEnds) {
+  const KeyCombo ctrlF6{97, cmd};
+  struct Case {
+    const char* name;
+    std::function<void(Preferences&, ShortcutRecorder&)> then;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"another setting changes", [](Preferences& prefs, ShortcutRecorder&) { prefs.setPlaySound(false); }, true},
+      {"reset to defaults", [](Preferences& prefs, ShortcutRecorder&) { prefs.resetToDefaults(); }, false},
+      {"Capture Area takes another key",
+       [](Preferences& prefs, ShortcutRecorder&) { prefs.setCombo(KeyCombo{keyF5, cmd}, HotkeyAction::captureArea); },
+       false},
+      {"the standard keys switched off",
+       [](Preferences& prefs, ShortcutRecorder&) { prefs.setUseStandardKeysStored(false); }, false},
+      {"a click on the button ends the listening",
+       [](Preferences&, ShortcutRecorder& recorder) { recorder.recordButton()->click(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs_->resetToDefaults();
+    prefs_->setCombo(ctrlF6, HotkeyAction::captureArea);
+    auto recorder = make(HotkeyAction::captureScreen);
+    QLineEdit elsewhere;
+    recorder->recordButton()->click();
+    press(elsewhere, Qt::Key_F6, XK_F6, Qt::ControlModifier);
+    ASSERT_FALSE(recorder->message()->isHidden());
+    ASSERT_EQ(recorder->message()->text(), "Used by “Capture Area”");
+    c.then(*prefs_, *recorder);
+    EXPECT_EQ(!recorder->message()->isHidden(), c.stays);
+    EXPECT_EQ(recorder->message()->text().isEmpty(), !c.stays);
+  }
 }
 
 TEST_F(Recorder, ResetButtonOnlyWhileTheShortcutDiffersFromTheCurrentDefault) {
