@@ -1,11 +1,16 @@
 #include "Tovi/ToviMain.h"
 
 #include "Platform/DisplayCheck.h"
+#include "Platform/TerminationSignals.h"
 #include "Tovi/AppDelegate.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Brand.h"
+#include "Tovi/Common/Quit.h"
 #include "Tovi/LaunchArguments.h"
+#include "Tovi/Wiring.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -50,9 +55,18 @@ int ToviMain::main(int argc, char** argv) {
   ApplicationServices services;
   AppDelegate delegate(services);
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+  // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
+  // that will not close does not keep it from ending.
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::requested, &delegate, [] {
+    if (!Quit::request()) QCoreApplication::quit();
+  });
   QTimer::singleShot(0, &delegate,
                      [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
   const int status = QApplication::exec();
+  // A recording still running is finished as Stop would, saved and filed, and its threads
+  // are joined, while the application object is still there.
+  QCoro::waitFor(Wiring::finishWork());
   // A sleep stopped on the way out (a thumbnail's countdown) ends on a queued call: deliver it,
   // so nothing waits past the end of the event loop.
   QCoreApplication::sendPostedEvents();

@@ -76,6 +76,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <utility>
+
 namespace tovi {
 
 namespace {
@@ -248,14 +250,16 @@ RecordingResultServices recordingResultServices() {
   return s;
 }
 
-// Deleted while the application object goes, before Qt lets go of the display.
+// Made at first use and deleted while the application object goes, before Qt lets go of
+// the display; never by exit()'s handlers, which run after Qt's own state is gone (Qt ends
+// the process with exit() when the X server goes away).
 OverlayWindows& overlayWindows() {
-  static OverlayWindows windows;
-  [[maybe_unused]] static const bool cleared = [] {
-    qAddPostRoutine([] { overlayWindows().clear(); });
-    return true;
-  }();
-  return windows;
+  static OverlayWindows* windows = nullptr;
+  if (!windows) {
+    windows = new OverlayWindows;
+    qAddPostRoutine([] { delete std::exchange(windows, nullptr); });
+  }
+  return *windows;
 }
 
 CaptureCoordinator::Services captureCoordinatorServices() {
@@ -317,6 +321,12 @@ CaptureCoordinator::Services captureCoordinatorServices() {
 // The shared instances: made at first use, never destroyed (they serve until the process
 // ends; the X server lets go of the hot-key grabs then).
 
+namespace {
+// The shared instances that the end of the process waits for, once made.
+RecordingController* madeRecorder = nullptr;
+HistoryController* madeHistory = nullptr;
+}  // namespace
+
 Preferences& Preferences::shared() {
   static Preferences* const instance = [] {
     const std::shared_ptr<DefaultsStore> override = defaultsOverride();
@@ -344,7 +354,8 @@ QuickAccessController& QuickAccessController::shared() {
 }
 
 HistoryController& HistoryController::shared() {
-  static HistoryController* const instance = new HistoryController(folderOverride(), historyServices());
+  static HistoryController* const instance = madeHistory =
+      new HistoryController(folderOverride(), historyServices());
   return *instance;
 }
 
@@ -377,7 +388,7 @@ RecordingController& RecordingController::shared() {
   };
   s.startKeystrokes = [] { keys->start(); };
   s.stopKeystrokes = [] { keys->stop(); };
-  static RecordingController* const instance =
+  static RecordingController* const instance = madeRecorder =
       new RecordingController(std::move(s), Preferences::shared(), ScreenGrabber::shared(),
                               [] { return std::make_unique<X11ScreenStream>(); });
   return *instance;
@@ -439,6 +450,13 @@ void showOnboarding(OnboardingStep step) {
   s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
   s.relaunch = Permissions::relaunch;
   OnboardingController::show(step, Preferences::shared(), s);
+}
+
+void recoverRecordings() { RecordingController::shared().recoverInterrupted(); }
+
+QCoro::Task<> finishWork() {
+  if (madeRecorder) co_await madeRecorder->end();
+  if (madeHistory) co_await madeHistory->settled();
 }
 
 void runSaveCheck(const QString& folder, const QString& report) {

@@ -262,6 +262,11 @@ QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item
   if (self) emit changed();
 }
 
+QCoro::Task<> HistoryController::settled() {
+  // The store runs its work in the order it came: a count asked now ends after the rest.
+  if (store_) co_await store_->count();
+}
+
 HistoryController::Item HistoryController::captureItem(const HistoryItem& row) const {
   if (!store_) return nullptr;
   const QString file = store_->url(row.fileName);

@@ -85,6 +85,8 @@ class HistoryController : public QObject {
   // Deletes what the retention setting no longer keeps: the rows older than historyDays,
   // none for 0, all of them while the history is off.
   void purge();
+  // Returns once every row asked for until now is stored (none when the store is closed).
+  QCoro::Task<> settled();
   // A new capture that reopens the filed one, with the row's id; null when its file
   // cannot be read.
   Item captureItem(const HistoryItem& row) const;
