@@ -126,6 +126,9 @@ HistoryController::Services historyServices() {
   s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
+  s.announce = [](const QString& title, const QString& detail) {
+    Toast::show(title, detail, QStringLiteral("exclamationmark.triangle.fill"), 7);
+  };
   return s;
 }
 

@@ -4,7 +4,11 @@
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "Tovi/History/HistoryRebuild.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
+#include "ToviKit/Video/MediaWorker.h"
+#include "ToviKit/Video/SyntheticVideo.h"
+#include "ToviKit/Video/VideoPoster.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -68,11 +72,90 @@ struct HistoryController::Filed {
 
 HistoryController::HistoryController(const std::optional<QString>& folder, Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), folder_(folder.value_or(standardFolder())) {
-  auto opened = HistoryStore::open(folder_);
-  if (opened)
-    store_ = std::move(opened).value();
-  else
+  std::optional<QString> setAside;
+  auto opened = HistoryStore::openRenewing(folder_, services_.now(), setAside);
+  if (!opened) {
     log(QStringLiteral("no history is kept: ") + opened.error().description());
+    return;
+  }
+  store_ = std::move(opened).value();
+  if (setAside) log(QStringLiteral("the damaged database was set aside as ") + *setAside);
+  adoptUnlisted(std::move(setAside));
+}
+
+QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) {
+  const QPointer<HistoryController> self(this);
+  // The file system's clock: a file written from now on belongs to a capture being filed.
+  const QDateTime started = QDateTime::currentDateTime();
+  auto listing = store_->fileNames();
+  const auto filed = co_await listing;
+  if (!self || !filed) co_return;
+  auto scanning = MediaWorker::run<std::vector<HistoryItem>>(
+      [folder = folder_, names = filed.value(), started] { return HistoryRebuild::unlisted(folder, names, started); });
+  const std::vector<HistoryItem> found = co_await scanning;
+  if (!self) co_return;
+  std::vector<HistoryItem> adopted;
+  for (const HistoryItem& unlisted : found) {
+    auto completing = completed(unlisted);
+    HistoryItem row = co_await completing;
+    if (!self) co_return;
+    auto adding = store_->add(row);
+    co_await adding;
+    if (!self) co_return;
+    adopted.push_back(std::move(row));
+  }
+  if (!adopted.empty()) {
+    log(QStringLiteral("filed again %1 captures that no row listed").arg(adopted.size()));
+    emit changed();
+  }
+  if (setAside && services_.announce) {
+    services_.announce(tr("The history was rebuilt"),
+                       tr("Its database was damaged and is kept as %1.").arg(QFileInfo(*setAside).fileName()));
+  }
+  // Their text is read one picture at a time, as a new capture's is.
+  for (const HistoryItem& row : adopted) {
+    if (isVideo(row.kind)) continue;
+    auto loading = MediaWorker::run<std::variant<QImage, ImageEncoderError>>(
+        [path = store_->url(row.fileName)] { return ImageEncoder::load(path); });
+    const auto picture = co_await loading;
+    if (!self) co_return;
+    if (const auto* image = std::get_if<QImage>(&picture)) {
+      auto reading = recognize(*image, row.id, nullptr);
+      co_await reading;
+      if (!self) co_return;
+    }
+  }
+}
+
+QCoro::Task<HistoryItem> HistoryController::completed(HistoryItem row) {
+  const QString file = store_->url(row.fileName);
+  const QString thumbnail = store_->url(row.thumbnailName);
+  if (isVideo(row.kind)) {
+    auto inspecting = SyntheticVideo::inspect(file);
+    if (const auto facts = co_await inspecting) row.duration = facts->duration;
+  }
+  if (QFileInfo::exists(thumbnail)) co_return row;
+  if (isVideo(row.kind)) {
+    // A GIF's picture comes from the video it was made from, when it has one.
+    const QString video = row.kind == CaptureKind::gif && QFileInfo::exists(twinOf(file)) ? twinOf(file) : file;
+    auto posterMaking = VideoPoster::frame(video, 0.2, 1600);
+    const std::optional<QImage> poster = co_await posterMaking;
+    if (poster) {
+      row.pixelWidth = poster->width();
+      row.pixelHeight = poster->height();
+      if (const auto written = writeThumbnail(*poster, thumbnail); !written) log(written.error().description());
+    }
+    co_return row;
+  }
+  auto making = MediaWorker::run<std::optional<QString>>([file, thumbnail]() -> std::optional<QString> {
+    const auto picture = ImageEncoder::load(file);
+    if (const auto* error = std::get_if<ImageEncoderError>(&picture)) return ExportError{*error}.description();
+    if (const auto written = writeThumbnail(std::get<QImage>(picture), thumbnail); !written)
+      return written.error().description();
+    return std::nullopt;
+  });
+  if (const std::optional<QString> failed = co_await making) log(*failed);
+  co_return row;
 }
 
 std::optional<QString> HistoryController::folderOverride() { return overrideFolder(); }
@@ -231,6 +314,8 @@ void HistoryController::deleteAll() {
 
 void HistoryController::purge() {
   if (!store_) return;
+  // A row whose file was deleted outside the application lists nothing.
+  store_->dropMissing();
   const qint64 days = services_.preferences->historyDays();
   if (days > 0)
     notifyAfter(QFuture<void>(store_->purge(int(std::min<qint64>(days, INT_MAX)), services_.now())));
@@ -257,7 +342,8 @@ QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item
   // Only the capture's smart title stays in front of the new text, as addTitle() put it
   // there. Any other first line is text read before, which an edit (a redaction) may have
   // hidden since.
-  const QString text = item->smartTitle ? HistoryStore::withTitle(recognised, *item->smartTitle) : recognised;
+  const QString text =
+      item && item->smartTitle ? HistoryStore::withTitle(recognised, *item->smartTitle) : recognised;
   co_await store_->setText(text, id);
   if (self) emit changed();
 }

@@ -46,10 +46,15 @@ class HistoryController : public QObject {
     std::function<QCoro::Task<QString>(QImage image)> recognize;
     std::function<QDateTime()> now;
     std::function<void(const QString& line)> log;
+    // Tells the user once that the history was rebuilt: a title and a detail line.
+    std::function<void(const QString& title, const QString& detail)> announce;
   };
 
-  // The history in `folder`, else in standardFolder(). When its store cannot be opened
-  // (said in the log) the history stays off: every operation does nothing.
+  // The history in `folder`, else in standardFolder(). A damaged database is set aside
+  // and a new one made; then, as at every start, the captures of the month folders that
+  // no row lists are filed again (their text read again in the background), and the
+  // user is told once when a damaged database was set aside. When its store cannot be
+  // opened (said in the log) the history stays off: every operation does nothing.
   HistoryController(const std::optional<QString>& folder, Services services, QObject* parent = nullptr);
 
   // The instance of the process, made at first use by the composition root in
@@ -83,7 +88,7 @@ class HistoryController : public QObject {
   void deleteItem(const QString& id);
   void deleteAll();
   // Deletes what the retention setting no longer keeps: the rows older than historyDays,
-  // none for 0, all of them while the history is off.
+  // none for 0, all of them while the history is off; and the rows whose file is gone.
   void purge();
   // Returns once every row asked for until now is stored (none when the store is closed).
   QCoro::Task<> settled();
@@ -110,6 +115,10 @@ class HistoryController : public QObject {
   QCoro::Task<> rewrite(QImage picture, Item item);
   QCoro::Task<> replaceFiled(Item item);
   QCoro::Task<> recognize(QImage picture, QString id, Item item);
+  // Files the captures no row lists; says so when `setAside` names a damaged database.
+  QCoro::Task<> adoptUnlisted(std::optional<QString> setAside);
+  // Gives the row its thumbnail when the file has none, and a video its duration.
+  QCoro::Task<HistoryItem> completed(HistoryItem row);
   // Awaits the database step, then says changed().
   QCoro::Task<> notifyAfter(QFuture<void> step);
   void log(const QString& reason) const;

@@ -46,6 +46,8 @@ class HistoryStore {
     std::variant<std::error_code, SQLiteError> cause;
 
     QString description() const;
+    // The database file is damaged or no database: it will not open again as it is.
+    bool damaged() const;
   };
 
   // A search as it goes to the database.
@@ -57,8 +59,16 @@ class HistoryStore {
   };
 
   // Makes `folder` (with any missing parents), opens or creates "history.sqlite" in it and
-  // its tables, on the calling thread.
+  // its tables, and checks that every page of it reads, on the calling thread.
   static Result<std::unique_ptr<HistoryStore>, OpenError> open(const QString& folder);
+  // As open(); but a damaged database, or a file that is no database, is first set aside,
+  // renamed "history.sqlite.corrupt-<date>" (with "-2", "-3", … when that name is taken:
+  // never over an earlier one), and a new one made. `setAside` then holds the path it was
+  // given. A database that fails for another reason (a folder without write access) is left
+  // as it is.
+  static Result<std::unique_ptr<HistoryStore>, OpenError> openRenewing(const QString& folder,
+                                                                      const QDateTime& now,
+                                                                      std::optional<QString>& setAside);
   // Waits for the operations still queued.
   ~HistoryStore();
   HistoryStore(const HistoryStore&) = delete;
@@ -85,6 +95,10 @@ class HistoryStore {
   QFuture<SQLiteResult<qint64>> purge(int days, const QDateTime& now);
   // Deletes every row with its files; the month folders and the database stay.
   QFuture<SQLiteResult<void>> deleteAll();
+  // Deletes the rows whose file is gone (their thumbnails too); gives how many.
+  QFuture<SQLiteResult<qint64>> dropMissing();
+  // The files the rows name, relative to the history folder.
+  QFuture<SQLiteResult<QStringList>> fileNames();
   // Rows come from a file another program may have written: a row whose file or
   // thumbnail is not inside the history folder (an absolute path, "..", the folder
   // itself) is refused, by item() and items() as if it were not there, so that nothing

@@ -11,6 +11,7 @@
 #include "Support/FileSizeLimit.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -600,6 +601,144 @@ TEST_F(HistoryControllerTest, AHistoryThatCannotOpenFilesNothingAndSaysNothingCh
   QCoreApplication::processEvents();
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(contents(folder()), "a file where the history should be");
+}
+
+// The history of a run before this one: two stills and a recording filed, their text read,
+// the controller gone (the database closed). Gives the ids.
+QStringList fileEarlierRun(const QString& folder, test::ScratchPreferences& prefs, const QString& video) {
+  QStringList ids;
+  const std::unique_ptr<HistoryController> earlier = test::scratchHistory(folder, *prefs);
+  for (const Item& item : {still(400, 300, 1), still(200, 100, 1)}) {
+    earlier->add(item);
+    ids << *item->historyID;
+  }
+  const auto recording =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(320, 180), 1, std::nullopt, kNow);
+  recording->videoURL = video;
+  earlier->add(recording);
+  ids << *recording->historyID;
+  test::settle(*earlier);
+  return ids;
+}
+
+QStringList corruptCopies(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("history.sqlite.corrupt-*")}, QDir::Files, QDir::Name);
+}
+
+TEST_F(HistoryControllerTest, ADamagedDatabaseIsSetAsideAndItsRowsAreRebuiltFromTheMonthFolders) {
+  const struct {
+    const char* damage;
+    std::function<QByteArray(const QByteArray&)> damaged;
+    bool setAside;
+  } cases[] = {
+      // An empty file is an empty database: nothing to set aside, the files are filed again.
+      {"truncated", [](const QByteArray&) { return QByteArray(); }, false},
+      {"cut in half", [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); }, true},
+      {"random bytes",
+       [](const QByteArray& bytes) {
+         QByteArray noise(bytes.size(), Qt::Uninitialized);
+         std::srand(7);
+         for (char& c : noise) c = char(std::rand());
+         return noise;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    QDir(folder()).removeRecursively();
+    controller.reset();
+    readings.clear();
+    const QStringList ids =
+        fileEarlierRun(folder(), prefs, source(QStringLiteral("earlier.mp4"), QByteArray(5000, 'm')));
+    const QString database = path(QStringLiteral("history.sqlite"));
+    const QByteArray before = contents(database);
+    ASSERT_GT(before.size(), 0);
+    ASSERT_FALSE(QFileInfo::exists(database + "-wal")) << "the earlier run left its log";
+    ASSERT_TRUE(write(database, c.damaged(before)));
+
+    QStringList announced;
+    {
+      HistoryController::Services s;
+      s.preferences = &*prefs;
+      s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QStringLiteral("read again"); };
+      s.now = [] { return kNow; };
+      s.log = [](const QString&) {};
+      s.announce = [&](const QString& title, const QString& detail) { announced << title + " / " + detail; };
+      controller = std::make_unique<HistoryController>(folder(), std::move(s));
+    }
+    ASSERT_NE(controller->store(), nullptr);
+    // Every capture on disk is listed again, each with its file, its thumbnail and its
+    // picture's size; the stills' text is read again.
+    ASSERT_TRUE(test::waitUntil([&] {
+      settle();
+      return rowCount() == 3 && row(ids[0])->text == u"read again" && row(ids[1])->text == u"read again";
+    }));
+    const std::optional<HistoryItem> first = row(ids[0]);
+    EXPECT_EQ(first->kind, CaptureKind::area);
+    EXPECT_EQ(first->fileName, QStringLiteral("2026-03/") + ids[0] + ".png");
+    EXPECT_EQ(first->thumbnailName, QStringLiteral("2026-03/") + ids[0] + "-thumb.jpg");
+    EXPECT_EQ(QSize(int(first->pixelWidth), int(first->pixelHeight)), QSize(400, 300));
+    EXPECT_EQ(first->bytes, QFileInfo(path(first->fileName)).size());
+    EXPECT_EQ(row(ids[2])->kind, CaptureKind::recording);
+    EXPECT_EQ(search(QStringLiteral("again")).size(), 2u);
+
+    // The damaged file is kept, and said once.
+    const QStringList kept = corruptCopies(folder());
+    if (c.setAside) {
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(contents(path(kept.front())), c.damaged(before));
+      ASSERT_EQ(announced.size(), 1);
+      EXPECT_TRUE(announced.front().contains(kept.front())) << announced.front().toStdString();
+    } else {
+      EXPECT_TRUE(kept.isEmpty());
+      EXPECT_TRUE(announced.isEmpty());
+    }
+    // New captures are filed.
+    history().add(still(40, 30, 1));
+    settle();
+    EXPECT_EQ(rowCount(), 4);
+    QFile::remove(path(kept.value(0)));
+  }
+}
+
+TEST_F(HistoryControllerTest, ADatabaseDamagedAgainIsSetAsideBesideTheEarlierOne) {
+  for (int run = 0; run < 2; ++run) {
+    controller.reset();
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(write(path(QStringLiteral("history.sqlite")), QByteArray(8192, char(0x5A + run))));
+    history();
+    ASSERT_NE(controller->store(), nullptr);
+  }
+  const QStringList kept = corruptCopies(folder());
+  ASSERT_EQ(kept.size(), 2);
+  EXPECT_EQ(contents(path(kept[0])), QByteArray(8192, char(0x5A)));
+  EXPECT_EQ(contents(path(kept[1])), QByteArray(8192, char(0x5B)));
+}
+
+TEST_F(HistoryControllerTest, ARowWhoseFileIsGoneIsDroppedAtThePurgeAndAFileWithNoRowIsAdopted) {
+  const QStringList ids = fileEarlierRun(folder(), prefs, source(QStringLiteral("earlier.mp4"), QByteArray(5000, 'm')));
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("2026-03/") + ids[0] + ".png")));
+  // A picture that reached the folder when its row did not (no thumbnail either).
+  const QString orphan = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  ASSERT_TRUE(picture(64, 48).save(path(QStringLiteral("2026-03/") + orphan + ".png")));
+  // Not ours: not filed.
+  ASSERT_TRUE(picture(64, 48).save(path(QStringLiteral("2026-03/holiday.png"))));
+
+  history();
+  ASSERT_TRUE(test::waitUntil([&] {
+    settle();
+    return rowCount() == 4;
+  }));
+  EXPECT_EQ(row(orphan)->fileName, QStringLiteral("2026-03/") + orphan + ".png");
+  EXPECT_EQ(QImage(path(row(orphan)->thumbnailName)).size(), QSize(64, 48));
+
+  prefs->setHistoryDays(0);
+  history().purge();
+  settle();
+  EXPECT_EQ(rowCount(), 3);
+  EXPECT_FALSE(row(ids[0]));
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("2026-03/") + ids[0] + "-thumb.jpg")));
+  EXPECT_TRUE(row(ids[1]));
 }
 
 TEST(HistoryControllerFolder, TheHistoryLivesInTheApplicationsDataFolder) {
