@@ -221,7 +221,7 @@ QString SavingPane::sample(const Preferences& prefs, bool recording, const QDate
       Size{2560, 1600},
       recording ? tr("Recording") : QString(),
       productName,
-      prefs.fileCounter() + 1,
+      prefs.nextFileCounter(),
       prefs.smartNames() ? std::optional(tr("Rental contract")) : std::nullopt,
   };
   const QString base = prefs.fileNamer().baseName(context, QTimeZone::systemTimeZone());
