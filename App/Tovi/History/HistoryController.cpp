@@ -223,11 +223,13 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     const QString source = *item.recordingFile();
     filed.fileName = inMonth(month, id + QLatin1Char('.') + QFileInfo(source).suffix());
     const QString path = store_->url(filed.fileName);
-    if (const auto copied = AtomicFile::replaceWithCopy(source, path); !copied)
-      return ExportError{copied.error()};
+    // A recording's files are never written again once made: the history shares their
+    // bytes where it can.
+    if (const auto linked = AtomicFile::replaceWithLink(source, path); !linked)
+      return ExportError{linked.error()};
     // The GIF keeps the video it was made from; the GIF is filed without it all the same.
     if (item.kind == CaptureKind::gif && item.videoURL) {
-      if (const auto twin = AtomicFile::replaceWithCopy(*item.videoURL, twinOf(path)); !twin)
+      if (const auto twin = AtomicFile::replaceWithLink(*item.videoURL, twinOf(path)); !twin)
         log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
     }
     filed.bytes = std::max<qint64>(QFileInfo(path).size(), 0);
@@ -284,13 +286,13 @@ QCoro::Task<> HistoryController::replaceFiled(Item item) {
   // row when the copy fails.
   const std::optional<QString>& source = gif ? item->gifURL : item->videoURL;
   if (source && QFileInfo::exists(*source)) {
-    if (const auto copied = AtomicFile::replaceWithCopy(*source, destination); !copied) {
+    if (const auto copied = AtomicFile::replaceWithLink(*source, destination); !copied) {
       log(QStringLiteral("the trimmed video was not filed: ") + ExportError{copied.error()}.description());
       co_return;
     }
   }
   if (gif && item->videoURL) {
-    if (const auto twin = AtomicFile::replaceWithCopy(*item->videoURL, twinOf(destination)); !twin)
+    if (const auto twin = AtomicFile::replaceWithLink(*item->videoURL, twinOf(destination)); !twin)
       log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
   }
   row.duration = item->duration;

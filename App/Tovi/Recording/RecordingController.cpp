@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -316,6 +318,20 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     Toast::show(tr("Recovered a recording that was interrupted"), info.fileName(),
                 QStringLiteral("video.fill"), 5);
     claim->release();
+  }
+  removeStale(temporaryFolder(), QDateTime::currentDateTime());
+}
+
+void RecordingController::removeStale(const QString& folder, const QDateTime& now) {
+  const QDir dir(folder);
+  const QStringList patterns{QStringLiteral("Pictavo-Recording-*.mp4"), QStringLiteral("Pictavo-Recording-*.gif"),
+                             QStringLiteral("Pictavo-trim-*.mp4"),      QStringLiteral("Pictavo-trim-*.gif"),
+                             QStringLiteral("Pictavo-compact-*.mp4"),   QStringLiteral("Pictavo-compact-*.gif"),
+                             QStringLiteral(".Pictavo-*.gif")};
+  for (const QFileInfo& file : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+    if (file.ownerId() != ::getuid() || file.lastModified().secsTo(now) <= 86400) continue;
+    if (QFileInfo::exists(FileClaim::markerOf(file.filePath()))) continue;
+    QFile::remove(file.filePath());
   }
 }
 

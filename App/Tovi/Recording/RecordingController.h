@@ -111,8 +111,13 @@ class RecordingController {
   QCoro::Task<> end();
   // Delivers, as recordings, the files that recordings of ended processes left in the
   // temporary folder (a kill, a lost X server), each with the toast "Recovered a recording
-  // that was interrupted". A recording another running process makes is left alone.
+  // that was interrupted"; then removes the stale ones (removeStale). A recording another
+  // running process makes is left alone.
   QCoro::Task<> recoverInterrupted();
+  // Removes from `folder` the recording files (recordings, their GIFs, trimmed and compact
+  // copies, half-made GIFs) of this user last written more than a day before `now`: long
+  // delivered or given up. A file claimed for recovery (FileClaim) stays.
+  static void removeStale(const QString& folder, const QDateTime& now);
 
   // The recording state since 12 s ago, with no stream behind it: for the snapshot mode's
   // pictures of the panel.

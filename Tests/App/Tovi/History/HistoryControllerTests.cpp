@@ -26,6 +26,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +73,12 @@ int longerSide(const QString& path) {
 QByteArray contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file's number on its file system; 0 when it cannot be read.
+ino_t inode(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 bool write(const QString& path, const QByteArray& bytes) {
@@ -249,7 +257,7 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
   EXPECT_EQ(readings[0].picture.size(), QSize(400, 300));
 }
 
-TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
+TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsBytes) {
   const QByteArray movie(300'000, 'm');
   const auto item =
       std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
@@ -260,6 +268,8 @@ TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
 
   EXPECT_EQ(filesIn(QStringLiteral("2026-03")), (QStringList{id + "-thumb.jpg", id + ".mp4"}));
   EXPECT_EQ(contents(path("2026-03/" + id + ".mp4")), movie);
+  // On one file system the recording is on disk once.
+  EXPECT_EQ(inode(path("2026-03/" + id + ".mp4")), inode(*item->videoURL));
   EXPECT_EQ(longerSide(path("2026-03/" + id + "-thumb.jpg")), 520);
   settle();
   EXPECT_EQ(changes, 1) << "a recording is not read";
