@@ -3,8 +3,8 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Common/Preferences.h"
-#include "ToviKit/Files/AtomicFile.h"
 #include "Tovi/History/HistoryRebuild.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/SyntheticVideo.h"
@@ -110,7 +110,7 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
   }
   if (setAside && services_.announce) {
     services_.announce(tr("The history was rebuilt"),
-                       tr("Its database was damaged and is kept as %1.").arg(QFileInfo(*setAside).fileName()));
+                       tr("Its database was damaged and is kept as %1.").arg(*setAside));
   }
   // Their text is read one picture at a time, as a new capture's is.
   for (const HistoryItem& row : adopted) {

@@ -315,8 +315,7 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     const std::shared_ptr<CaptureItem> item = co_await making;
     if (!alive) co_return;
     services_.deliver(item, false);
-    Toast::show(tr("Recovered a recording that was interrupted"), info.fileName(),
-                QStringLiteral("video.fill"), 5);
+    Toast::show(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"), 5);
     claim->release();
   }
   removeStale(temporaryFolder(), QDateTime::currentDateTime());
