@@ -99,10 +99,11 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
     auto completing = completed(unlisted);
     HistoryItem row = co_await completing;
     if (!self) co_return;
-    auto adding = store_->add(row);
-    co_await adding;
+    // A row filed meanwhile under the same id (the capture was being filed) stands.
+    auto adding = store_->addIfAbsent(row);
+    const auto added = co_await adding;
     if (!self) co_return;
-    adopted.push_back(std::move(row));
+    if (added && added.value()) adopted.push_back(std::move(row));
   }
   if (!adopted.empty()) {
     log(QStringLiteral("filed again %1 captures that no row listed").arg(adopted.size()));

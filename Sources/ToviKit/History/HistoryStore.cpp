@@ -140,6 +140,17 @@ QFuture<SQLiteResult<void>> HistoryStore::add(const HistoryItem& item) {
   return enqueue<SQLiteResult<void>>([this, item] { return addNow(item); });
 }
 
+QFuture<SQLiteResult<bool>> HistoryStore::addIfAbsent(const HistoryItem& item) {
+  return enqueue<SQLiteResult<bool>>([this, item]() -> SQLiteResult<bool> {
+    const auto found = db_->query(QStringLiteral("SELECT COUNT(*) FROM captures WHERE id = ?"), {item.id},
+                                  [](const SQLiteDatabase::Row& row) { return row.integer(0); });
+    if (!found) return found.error();
+    if (!found.value().empty() && found.value().front() > 0) return false;
+    if (const auto added = addNow(item); !added) return added.error();
+    return true;
+  });
+}
+
 QFuture<SQLiteResult<void>> HistoryStore::setText(const QString& text, const QString& id) {
   return enqueue<SQLiteResult<void>>([this, text, id] { return setTextNow(text, id); });
 }

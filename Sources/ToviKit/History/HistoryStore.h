@@ -82,6 +82,8 @@ class HistoryStore {
 
   // Inserts the row, or replaces the row with its id whole, and indexes its text.
   QFuture<SQLiteResult<void>> add(const HistoryItem& item);
+  // Inserts the row and indexes its text unless a row has its id; true when inserted.
+  QFuture<SQLiteResult<bool>> addIfAbsent(const HistoryItem& item);
   // Replaces the row's text and its index entry; nothing when there is no such row.
   QFuture<SQLiteResult<void>> setText(const QString& text, const QString& id);
   // Puts `text` (a title) as a first line in front of the row's text, unless the text
