@@ -61,6 +61,16 @@ std::optional<std::uint32_t> foreign() {
   return ours(c, *window, atoms(c).pid) ? std::nullopt : window;
 }
 
+bool keyboardIsOurs() {
+  xcb_connection_t* c = X11::applicationConnection();
+  if (!c) return false;
+  const X11::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  // None (0) and PointerRoot (1) name no window.
+  if (!focus || focus->focus <= XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == X11::defaultScreen(c)->root)
+    return false;
+  return ours(c, focus->focus, atoms(c).pid);
+}
+
 void activate(std::uint32_t window) {
   xcb_connection_t* c = X11::applicationConnection();
   if (!c) return;

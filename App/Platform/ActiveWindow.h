@@ -15,6 +15,10 @@ std::optional<std::uint32_t> current();
 // current(), unless that is one of this process's windows.
 std::optional<std::uint32_t> foreign();
 
+// Whether the window with the input focus, where typed keys go, is one of this
+// process's; false off X11.
+bool keyboardIsOurs();
+
 // Activates `window`: through the window manager when one runs (as a pager would ask, so
 // focus-stealing rules let it through), else by giving it the input focus directly.
 // Nothing when the window is gone or off X11.

@@ -1,6 +1,7 @@
 #include "Platform/DefaultsStore.h"
 
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,10 @@ void DefaultsStore::refresh() const {
   if (const PlistValue::Dictionary* dictionary = root ? root->get<PlistValue::Dictionary>() : nullptr) {
     values_ = *dictionary;
     writable_ = true;
+    // Earlier versions wrote it readable by everyone.
+    if (const auto closed = PrivateFiles::closeToOthers(path_); !closed)
+      qWarning().noquote() << logPrefix << "cannot make" << path_ << "private -"
+                           << QString::fromLocal8Bit(closed.error().message());
     return;
   }
   setAside();
@@ -205,7 +210,8 @@ bool DefaultsStore::write(const PlistValue::Dictionary& values) {
     qWarning().noquote() << logPrefix << "cannot write" << path_ << "- cannot make the folder" << folder;
     return false;
   }
-  const Result<void, std::error_code> written = AtomicFile::replace(*bytes, path_);
+  const Result<void, std::error_code> written =
+      AtomicFile::replace(*bytes, path_, AtomicFile::Access::ownerOnly);
   if (!written) {
     qWarning().noquote() << logPrefix << "cannot write" << path_ << "-"
                          << QString::fromLocal8Bit(written.error().message());

@@ -12,7 +12,8 @@ namespace tovi {
 
 // The per-user key-value store of settings: typed property-list values under text keys,
 // one binary property-list file per suite, written through atomically on every change so
-// that another process opening the suite sees it at once. Main thread only.
+// that another process opening the suite sees it at once. The files are their owner's
+// alone (0600). Main thread only.
 class DefaultsStore {
  public:
   // The standard suite's name; scratch suites are named after it ("….savecheck").

@@ -115,7 +115,7 @@ void KeyMonitor::handle(const xcb_generic_event_t* event) {
   const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
   const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols_, xcb_keycode_t(raw->detail), 0);
   if (keysym == XCB_NO_SYMBOL || xcb_is_modifier_key(keysym)) return;
-  emit pressed(keysym, modifiers_);
+  emit pressed(keysym, modifiers_, raw->detail);
 }
 
 }  // namespace tovi

@@ -33,8 +33,9 @@ class KeyMonitor : public QObject {
   ~KeyMonitor() override;
 
  signals:
-  // The key's keysym at level 0 of its first group (unshifted), and the modifiers down.
-  void pressed(std::uint32_t keysym, std::uint16_t modifiers);
+  // The key's keysym at level 0 of its first group (unshifted), the modifiers down, and
+  // the key's code as the server numbers it.
+  void pressed(std::uint32_t keysym, std::uint16_t modifiers, std::uint32_t key);
 
  private:
   KeyMonitor(xcb_connection_t* c, std::uint8_t inputOpcode, std::uint8_t xkbFirstEvent, std::uint16_t modifiers);

@@ -37,7 +37,18 @@ class MediaPlayer {
   virtual qint64 duration() const = 0;
   virtual qint64 position() const = 0;
   virtual void setPosition(qint64 milliseconds) = 0;
-  // Called whenever the duration, the position or playing changes.
+  // Whether the file has sound; false until it has been read.
+  virtual bool hasAudio() const = 0;
+  // The sound's level from 0 to 1, and whether it is muted; both kept while no audio
+  // output plays them.
+  virtual double volume() const = 0;
+  virtual void setVolume(double level) = 0;
+  virtual bool isMuted() const = 0;
+  virtual void setMuted(bool muted) = 0;
+  // The video alone on the whole screen, or back in its place.
+  virtual bool isFullScreen() const = 0;
+  virtual void setFullScreen(bool fullScreen) = 0;
+  // Called whenever the duration, the position, playing, the sound or full screen changes.
   virtual void setOnChange(std::function<void()> onChange) = 0;
 };
 

@@ -1,9 +1,12 @@
 #include "Platform/SingleInstance.h"
 
+#include "Platform/TemporaryFolder.h"
+#include "ToviKit/Files/PrivateFiles.h"
+
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,12 +34,22 @@ std::optional<sockaddr_un> addressOf(const QByteArray& path) {
   return address;
 }
 
+// Whether the process at the other end of `fd` runs as this user.
+bool peerIsThisUser(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         credentials.uid == ::geteuid();
+}
+
 }  // namespace
 
-QString SingleInstance::defaultPath() {
+Result<QString, std::error_code> SingleInstance::defaultPath() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty()) return runtime + QStringLiteral("/org.pictavo.Pictavo.instance");
-  return QDir::tempPath() + QStringLiteral("/org.pictavo.Pictavo-%1.instance").arg(::getuid());
+  const QString folder = TemporaryFolder::usualPath();
+  if (const auto made = PrivateFiles::makeFolder(folder); !made) return made.error();
+  return folder + QStringLiteral("/instance");
 }
 
 bool SingleInstance::askToReopen(const QString& path) {
@@ -47,7 +60,9 @@ bool SingleInstance::askToReopen(const QString& path) {
   // A process that is stuck lets the launch go on after a while, as one that is gone does.
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+  // Another user's process is not asked, nor believed to be this user's instance.
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 && peerIsThisUser(fd);
   if (connected) {
     ::send(fd, reopenMessage.constData(), std::size_t(reopenMessage.size()), MSG_NOSIGNAL);
     // The instance hangs up once it has read the request.
@@ -115,17 +130,26 @@ void SingleInstance::accept() {
   while (true) {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
+    if (!peerIsThisUser(fd)) {
+      ::close(fd);
+      continue;
+    }
     auto caller = std::make_unique<Caller>();
     caller->fd = fd;
     caller->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    caller->timeout = new QTimer(this);
+    caller->timeout->setSingleShot(true);
     Caller* const reading = caller.get();
     connect(caller->readable, &QSocketNotifier::activated, this, [this, reading] { read(reading); });
+    // A caller that keeps silent does not keep its connection.
+    connect(caller->timeout, &QTimer::timeout, this, [this, reading] { hangUp(reading); });
+    caller->timeout->start(callerTimeout);
     callers_.push_back(std::move(caller));
   }
 }
 
 void SingleInstance::read(Caller* caller) {
-  char bytes[256];
+  char bytes[callerLimit];
   while (true) {
     const ssize_t count = ::recv(caller->fd, bytes, sizeof bytes, 0);
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -137,13 +161,17 @@ void SingleInstance::read(Caller* caller) {
       if (reopen) emit reopenRequested();
       return;
     }
+    // No request is this long.
+    if (caller->received.size() >= callerLimit) return hangUp(caller);
   }
 }
 
 void SingleInstance::hangUp(Caller* caller) {
-  // Its notifier may be the one whose signal is being handled.
+  // Its notifier or timer may be the one whose signal is being handled.
   caller->readable->setEnabled(false);
   caller->readable->deleteLater();
+  caller->timeout->stop();
+  caller->timeout->deleteLater();
   ::close(caller->fd);
   std::erase_if(callers_, [caller](const std::unique_ptr<Caller>& kept) { return kept.get() == caller; });
 }

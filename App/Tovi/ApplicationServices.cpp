@@ -1,6 +1,7 @@
 #include "Tovi/ApplicationServices.h"
 
 #include "Platform/SingleInstance.h"
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Fonts.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QMenuBar>
 #include <QWidget>
@@ -64,7 +66,21 @@ void ApplicationServices::runSystemKeysCheck(const QString& report) { SystemShor
 void ApplicationServices::runSnapshots(const QString& folder) { Wiring::runSnapshots(folder); }
 
 bool ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
-  instance_ = SingleInstance::claim();
+  const Result<QString, std::error_code> path = SingleInstance::defaultPath();
+  if (!path) {
+    // Its place is another user's: whatever answers there could be anyone. This process
+    // goes on as the only instance it can be sure of, and says so.
+    const QString folder = TemporaryFolder::usualPath();
+    qWarning().noquote() << QStringLiteral(
+                                "Pictavo: %1 is not this user's own folder (%2); starting without looking for "
+                                "a Pictavo already running")
+                                .arg(folder, QString::fromLocal8Bit(path.error().message()));
+    Toast::show(tr("Pictavo can't tell if it's already running"),
+                tr("%1 belongs to someone else. Opening Pictavo again starts another copy.").arg(folder),
+                QStringLiteral("exclamationmark.triangle.fill"), 7);
+    return true;
+  }
+  instance_ = SingleInstance::claim(path.value());
   if (!instance_) return false;
   // A desktop brings an application forward when it is opened again; then the delegate
   // decides what more to open.

@@ -57,7 +57,7 @@ void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts) {
     prefs.setUseStandardKeysStored(true);
     if (shortcuts.takeOver())
       shortcuts.toast(
-          tr("Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5"),
+          tr("Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5"),
           tr("The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."),
           QStringLiteral("keyboard"), 6);
     else

@@ -1,6 +1,7 @@
 #include "Tovi/ToviMain.h"
 
 #include "Platform/DisplayCheck.h"
+#include "Platform/SelectionTimeGuard.h"
 #include "Platform/TerminationSignals.h"
 #include "Tovi/AppDelegate.h"
 #include "Tovi/ApplicationServices.h"
@@ -52,6 +53,8 @@ int ToviMain::main(int argc, char** argv) {
   QApplication::setWindowIcon(Brand::applicationIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("org.pictavo.Pictavo"));
 
+  // Before any window: from the first drop on another program on, copies must still take.
+  const SelectionTimeGuard selectionTimes;
   ApplicationServices services;
   AppDelegate delegate(services);
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());

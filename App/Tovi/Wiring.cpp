@@ -67,7 +67,6 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -114,11 +113,6 @@ Result<QString, ExportError> exportFile(const CaptureItem& item) {
   return item.exportFile(Wiring::saveSettings(), std::nullopt);
 }
 
-void setClipboardText(const QString& text) {
-  QGuiApplication::clipboard()->clear();
-  QGuiApplication::clipboard()->setText(text);
-}
-
 HistoryController::Services historyServices() {
   HistoryController::Services s;
   s.preferences = &Preferences::shared();
@@ -138,7 +132,7 @@ CaptureDelivery& captureDelivery() {
     s.preferences = &Preferences::shared();
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
     s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
-    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.save = saveToFolder;
     s.addToHistory = Wiring::addToHistory;
     s.openEditor = Wiring::openEditor;
@@ -153,7 +147,7 @@ CaptureDelivery& captureDelivery() {
 ThumbnailModel::Services thumbnailServices() {
   ThumbnailModel::Services s;
   s.preferences = &Preferences::shared();
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.save = saveToFolder;
   s.saveAs = [](const Item& item) { SaveAs::saveAs(item, nullptr, Wiring::saveSettings()); };
   s.resave = Resave::resave;
@@ -167,7 +161,7 @@ ThumbnailModel::Services thumbnailServices() {
   s.recognizeText = [](QImage image) {
     return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
   };
-  s.setClipboardText = setClipboardText;
+  s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [](Item item) { return EditorController::shared().hideSensitive(std::move(item)); };
   s.updateHistory = [](const Item& item) { HistoryController::shared().update(item); };
   s.deleteFromHistory = [](const QString& id) { HistoryController::shared().deleteItem(id); };
@@ -182,7 +176,7 @@ EditorWindowController::Services editorServices() {
   s.preferences = &Preferences::shared();
   s.save = [](const Item& item) { return saveToFolder(item, true); };
   s.saveAs = [](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, Wiring::saveSettings()); };
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.exportFile = exportFile;
   s.share = SharePicker::show;
@@ -204,7 +198,7 @@ EditorWindowController::Services editorServices() {
 
 PinWindow::Services pinServices() {
   PinWindow::Services s;
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.save = [](const Item& item) { return saveToFolder(item, true); };
   s.openEditor = Wiring::openEditor;
   s.report = report;
@@ -222,7 +216,7 @@ TextCapture::Services textCaptureServices() {
   s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
-  s.setClipboardText = setClipboardText;
+  s.setClipboardText = CaptureClipboard::copyText;
   s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
   s.toast = &Toast::show;
   s.report = report;
@@ -239,7 +233,7 @@ RecordingResultServices recordingResultServices() {
     return VideoExport::compact(source, to, targetBytes);
   };
   s.save = saveToFolder;
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.copyFile = CaptureClipboard::copyFile;
   s.replaceVideo = [](const Item& item) { HistoryController::shared().replaceVideo(item); };
   s.refreshThumbnail = [](const Item& item) { QuickAccessController::shared().refresh(item); };
@@ -381,7 +375,8 @@ RecordingWindows& recordingWindows() {
 
 RecordingController& RecordingController::shared() {
   static RecordingWindows* const windows = &recordingWindows();
-  static KeystrokeOverlay* const keys = new KeystrokeOverlay;
+  static KeystrokeOverlay* const keys = new KeystrokeOverlay(
+      [](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); });
   RecordingController::Services s{deliverFinished, report};
   s.showBorder = [](const RecordTarget& target) { windows->showBorder(target); };
   s.showPanel = [] { windows->showPanel(RecordingController::shared()); };
@@ -428,8 +423,8 @@ void addHistoryTitle(const Item& item, const QString& title) {
 void purgeHistory() { HistoryController::shared().purge(); }
 HistoryWindowController::Services historyWindowServices() {
   HistoryModel::Services s;
-  s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
-  s.setClipboardText = setClipboardText;
+  s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
+  s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
   s.openEditor = openEditor;
   s.openRecording = openRecording;
@@ -450,7 +445,8 @@ void showOnboarding(OnboardingStep step) {
   s.applyStandardKeys = shortcuts().apply;
   s.loginItemEnabled = LoginItem::enabled;
   s.setLoginItem = LoginItem::set;
-  s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
+  if (Permissions::hasSettings(Permissions::Pane::screenCapture))
+    s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
   s.relaunch = Permissions::relaunch;
   OnboardingController::show(step, Preferences::shared(), s);
 }
@@ -483,7 +479,6 @@ void runSnapshots(const QString& folder) {
     staged.applyStandardKeys = [](bool) {};
     staged.loginItemEnabled = [] { return false; };
     staged.setLoginItem = [](bool) {};
-    staged.openPermissionSettings = [] {};
     staged.relaunch = [] {};
     OnboardingController::show(step, Preferences::shared(), staged);
   };

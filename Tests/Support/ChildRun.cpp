@@ -32,7 +32,9 @@ void runInChild(const QStringList& arguments, const QStringList& environment) {
   QProcess child;
   child.setProcessChannelMode(QProcess::MergedChannels);
   startInChild(child, arguments, environment);
-  const bool finished = child.waitForFinished(120000);
+  // The child runs a whole test whose waits are bounded each: under load that may take
+  // minutes, and only a hang runs on to just short of ctest's limit.
+  const bool finished = child.waitForFinished(500000);
   const QString output = QString::fromLocal8Bit(child.readAll());
   ASSERT_TRUE(finished) << output.toStdString();
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();

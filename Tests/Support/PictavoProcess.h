@@ -13,8 +13,8 @@
 
 // Starts the built application (for tests whose target defines PICTAVO_BINARY) with its
 // configuration in `configHome`, when given its runtime folder in `runtimeDir`, and the
-// "NAME=value" entries of `environment` besides; its output goes to the test's unless
-// `channels` says otherwise.
+// "NAME=value" entries of `environment` besides ("NAME=" leaves NAME out); its output goes
+// to the test's unless `channels` says otherwise.
 namespace tovi::test {
 
 inline void startPictavo(QProcess& process, const QString& configHome, const QString& runtimeDir,
@@ -28,8 +28,14 @@ inline void startPictavo(QProcess& process, const QString& configHome, const QSt
   variables.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("intercept_tls_get_addr=0"));
   variables.insert(QStringLiteral("LSAN_OPTIONS"),
                    QStringLiteral("suppressions=" PICTAVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
-  for (const QString& entry : environment)
-    variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  for (const QString& entry : environment) {
+    const QString name = entry.section(QLatin1Char('='), 0, 0);
+    const QString value = entry.section(QLatin1Char('='), 1);
+    if (value.isEmpty())
+      variables.remove(name);
+    else
+      variables.insert(name, value);
+  }
   process.setProcessEnvironment(variables);
   process.setProcessChannelMode(channels);
   process.start(QStringLiteral(PICTAVO_BINARY), arguments);

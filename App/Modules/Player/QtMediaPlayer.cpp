@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVideoWidget>
 
+#include <algorithm>
+
 namespace tovi {
 
 namespace {
@@ -30,6 +32,8 @@ class QtMediaPlayer final : public MediaPlayer {
     QObject::connect(&player_, &QMediaPlayer::durationChanged, changed);
     QObject::connect(&player_, &QMediaPlayer::positionChanged, changed);
     QObject::connect(&player_, &QMediaPlayer::playbackStateChanged, changed);
+    QObject::connect(&player_, &QMediaPlayer::hasAudioChanged, changed);
+    QObject::connect(widget_.data(), &QVideoWidget::fullScreenChanged, changed);
     setSource(path);
   }
   ~QtMediaPlayer() override {
@@ -48,11 +52,30 @@ class QtMediaPlayer final : public MediaPlayer {
   qint64 duration() const override { return player_.duration(); }
   qint64 position() const override { return player_.position(); }
   void setPosition(qint64 milliseconds) override { player_.setPosition(milliseconds); }
+  bool hasAudio() const override { return player_.hasAudio(); }
+  double volume() const override { return volume_; }
+  void setVolume(double level) override {
+    volume_ = std::clamp(level, 0.0, 1.0);
+    if (audio_) audio_->setVolume(float(volume_));
+    if (onChange_) onChange_();
+  }
+  bool isMuted() const override { return muted_; }
+  void setMuted(bool muted) override {
+    muted_ = muted;
+    if (audio_) audio_->setMuted(muted);
+    if (onChange_) onChange_();
+  }
+  bool isFullScreen() const override { return widget_ && widget_->isFullScreen(); }
+  void setFullScreen(bool fullScreen) override {
+    if (widget_) widget_->setFullScreen(fullScreen);
+  }
   void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
 
  private:
   QPointer<QVideoWidget> widget_;
   std::unique_ptr<QAudioOutput> audio_;
+  double volume_ = 1;
+  bool muted_ = false;
   // After the audio output, so that it goes first.
   QMediaPlayer player_;
   std::function<void()> onChange_;

@@ -11,7 +11,6 @@ extern "C" {
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,18 +24,6 @@ namespace tovi {
 namespace {
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Makes `path` an empty file only its owner can read, before the library opens it: the
-// library creates files readable by everyone, and opening an existing file keeps its mode.
-Result<void, QString> createPrivate(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return systemText(errno);
-  const int changed = ::fchmod(fd, 0600);
-  const int error = errno;
-  ::close(fd);
-  if (changed != 0) return systemText(error);
-  return {};
-}
 
 // Flushes the file or folder at `path` to disk.
 Result<void, QString> sync(const QString& path, int flags) {
@@ -55,7 +42,6 @@ Result<void, QString> libraryError(int code) { return LibAv::errorText(code); }
 Result<void, QString> remux(const QString& source, const QString& to) {
   auto input = LibAv::openInput(source);
   if (!input) return input.error();
-  if (auto created = createPrivate(to); !created) return created;
   auto output = LibAv::openOutput(to, "mp4");
   if (!output) return output.error();
   std::vector<AVStream*> copies;
@@ -90,9 +76,8 @@ Result<void, QString> remux(const QString& source, const QString& to) {
 }  // namespace
 
 Result<std::unique_ptr<RecordingWriter>, QString> LibAvRecordingWriter::create(
-    const QString& path, QSize size, int fps, const char* preset, std::chrono::steady_clock::time_point origin,
-    bool withSound) {
-  if (auto created = createPrivate(path); !created) return created.error();
+    const QString& path, QSize size, int fps, const char* preset,
+    std::chrono::steady_clock::time_point origin, bool withSound) {
   auto output = LibAv::openOutput(path, "mp4");
   if (!output) return output.error();
   std::unique_ptr<LibAvRecordingWriter> writer(new LibAvRecordingWriter);
@@ -190,6 +175,8 @@ Result<void, QString> LibAvRecordingWriter::close() {
 Result<void, QString> LibAvRecordingWriter::finalise(const QString& path) {
   const QFileInfo file(path);
   const QString temporary = file.dir().filePath(QStringLiteral(".%1.finalising").arg(file.fileName()));
+  // One left by an earlier attempt.
+  QFile::remove(temporary);
   auto copied = remux(path, temporary);
   if (copied) copied = sync(temporary, O_RDONLY);
   if (copied && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)

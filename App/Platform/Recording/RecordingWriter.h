@@ -30,7 +30,7 @@ namespace tovi {
 //   RecordingWriter::finalise(path);
 class RecordingWriter {
  public:
-  // Creates the file at `path` (replacing one there) for frames of `size` (even sides)
+  // Creates the new file `path` (one already there is refused) for frames of `size` (even sides)
   // arriving about `fps` times a second, encoded with the x264 `preset`, and a sound track
   // when `withSound`. Both tracks start at `origin` on the steady clock.
   static Result<std::unique_ptr<RecordingWriter>, QString> create(const QString& path, QSize size, int fps,

@@ -1,35 +1,57 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 
+#include "Platform/ClipboardOwner.h"
 #include "Tovi/Capture/PictureMimeData.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
 namespace tovi::CaptureClipboard {
 
-void copy(const CaptureItem& item) {
+namespace {
+
+// Qt keeps the data whether or not the server made this process the owner. Off X11 the
+// clipboard is Qt's own.
+bool put(QMimeData* data) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setMimeData(data);
+  return ClipboardOwner::isThisProcess().value_or(clipboard->mimeData() == data);
+}
+
+}  // namespace
+
+bool copy(const CaptureItem& item) {
   if (item.isVideo()) {
     // Unlike saving, a GIF of any other kind of item is not offered.
     const bool gif = item.kind == CaptureKind::gif;
-    if (const std::optional<QString> file = gif && item.gifURL ? item.gifURL : item.videoURL) {
-      copyFile(*file);
-      return;
-    }
+    if (const std::optional<QString> file = gif && item.gifURL ? item.gifURL : item.videoURL) return copyFile(*file);
   }
-  QGuiApplication::clipboard()->setMimeData(new PictureMimeData(item.encodedPicture()));
+  return put(new PictureMimeData(item.encodedPicture()));
 }
 
-void copyFile(const QString& path) {
+bool copyFile(const QString& path) {
   auto* data = new QMimeData;
   data->setUrls({QUrl::fromLocalFile(path)});
-  QGuiApplication::clipboard()->setMimeData(data);
+  return put(data);
 }
 
-void copy(const QImage& image, double scale) {
-  QGuiApplication::clipboard()->setMimeData(
-      new PictureMimeData(std::make_shared<EncodedPicture>(image, scale)));
+bool copy(const QImage& image, double scale) {
+  return put(new PictureMimeData(std::make_shared<EncodedPicture>(image, scale)));
+}
+
+bool copyText(const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  return put(data);
+}
+
+void toastNotCopied(const Toast::Show& toast) {
+  toast(QCoreApplication::translate("CaptureClipboard", "Couldn't copy to the clipboard"),
+        QCoreApplication::translate("CaptureClipboard", "Another program kept the clipboard. Try again."),
+        QStringLiteral("exclamationmark.triangle.fill"), 3);
 }
 
 }  // namespace tovi::CaptureClipboard

@@ -1,22 +1,31 @@
 #pragma once
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Toast.h"
 
 #include <QImage>
+#include <QString>
 
-// Puts captures on the clipboard. Main thread only.
+// Puts captures and text on the clipboard. Each copy says whether it took: the X server
+// ignores a change of owner now and then (see SelectionTimeGuard), and Qt does not notice.
+// Main thread only.
 //
-//   CaptureClipboard::copy(*item);
+//   if (!CaptureClipboard::copy(*item)) CaptureClipboard::toastNotCopied(toast);
 namespace tovi::CaptureClipboard {
 
 // Puts the item on the clipboard: a recording's movie (a GIF recording's GIF) as a file
 // URL alone, else its rendered picture as copy(image, scale) does, sharing the item's
 // encodings (a save's PNG is the clipboard's).
-void copy(const CaptureItem& item);
+bool copy(const CaptureItem& item);
 // Puts one file on the clipboard, as its URL alone.
-void copyFile(const QString& path);
+bool copyFile(const QString& path);
 // Puts one picture on the clipboard as PNG and TIFF, in that order, at 72 x scale dots per
 // inch, each encoded only when a program asks for it (see PictureMimeData).
-void copy(const QImage& image, double scale);
+bool copy(const QImage& image, double scale);
+// Puts plain text on the clipboard, and nothing else.
+bool copyText(const QString& text);
+
+// Tells the user that a copy did not reach the clipboard.
+void toastNotCopied(const Toast::Show& toast);
 
 }  // namespace tovi::CaptureClipboard

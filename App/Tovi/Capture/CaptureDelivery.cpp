@@ -1,5 +1,6 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 
@@ -34,22 +35,32 @@ void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOn
 
 QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
   co_await redactIfAsked(item);
-  services_.copy(*item);
+  const bool copied = services_.copy(*item);
   services_.addToHistory(item);
-  toastCopied();
+  if (copied)
+    toastCopied(*item);
+  else
+    CaptureClipboard::toastNotCopied(services_.toast);
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   co_await redactIfAsked(item);
-  if (prefs_.afterCopy()) services_.copy(*item);
+  // A copy that did not take is said at once; a save's failure, later, replaces it.
+  const bool copied = prefs_.afterCopy() && services_.copy(*item);
+  if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(services_.toast);
+  // Whether a message of the delivery's own says what became of the capture.
+  bool told = prefs_.afterCopy() && !copied;
   if (prefs_.afterSave()) {
-    const auto saved = services_.save(item, !prefs_.afterQuickAccess());
+    const bool announce = !prefs_.afterQuickAccess();
+    const auto saved = services_.save(item, announce);
+    told = told || announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
       services_.toast(tr("The capture was not saved"),
-                      sentence(error.errorDescription()) + QLatin1Char(' ') +
-                          tr("Choose another folder in Settings › General."),
+                      item->withWhyCutShort(sentence(error.errorDescription()) + QLatin1Char(' ') +
+                                            tr("Choose another folder in Settings › General.")),
                       QStringLiteral("exclamationmark.triangle.fill"), 7);
+      told = true;
       services_.log(QStringLiteral("Pictavo save failed: SaveError(folder: \"%1\", reason: \"%2\")")
                         .arg(error.folder, error.reason));
     }
@@ -59,16 +70,22 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     services_.openEditor(item);
   else if (prefs_.afterQuickAccess())
     services_.showThumbnail(item);
-  else if (prefs_.afterCopy() && !prefs_.afterSave())
-    toastCopied();
+  else if (copied && !prefs_.afterSave()) {
+    toastCopied(*item);
+    told = true;
+  }
+  // A recording cut short is delivered as far as it got; with no message of the
+  // delivery's own, one says why it is short.
+  if (item->cutShort && !told)
+    services_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {
   if (prefs_.autoRedact() && !item->isVideo()) co_await services_.redact(item);
 }
 
-void CaptureDelivery::toastCopied() {
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+void CaptureDelivery::toastCopied(const CaptureItem& item) {
+  services_.toast(tr("Copied to the clipboard"), item.cutShort, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
 }  // namespace tovi

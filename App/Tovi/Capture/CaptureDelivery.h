@@ -35,7 +35,8 @@ class CaptureDelivery {
     std::function<void()> playShutter;
     // Adds redaction marks over the sensitive text found on the item, silently.
     std::function<QCoro::Task<>(Item item)> redact;
-    std::function<void(const CaptureItem& item)> copy;
+    // Puts the capture on the clipboard; false when the clipboard did not take it.
+    std::function<bool(const CaptureItem& item)> copy;
     // Saves into the save folder in the preferred format; with `announce` says "Saved".
     std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
     std::function<void(const Item& item)> addToHistory;
@@ -56,7 +57,8 @@ class CaptureDelivery {
   QCoro::Task<> normalTask(Item item);
   // Hides sensitive text when the preference is on and the item is a still.
   QCoro::Task<> redactIfAsked(const Item& item);
-  void toastCopied();
+  // Says the capture was copied, and why a recording cut short is short.
+  void toastCopied(const CaptureItem& item);
 
   Services services_;
   Preferences& prefs_;

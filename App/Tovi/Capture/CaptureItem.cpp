@@ -3,43 +3,15 @@
 #include "Tovi/Common/AppInfo.h"
 #include "ToviKit/Annotation/AnnotationRenderer.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Files/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTimeZone>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
 
 namespace tovi {
-
-namespace {
-
-// The temporary folder is shared by every user of the machine: the item's folder is made
-// readable by its owner alone, and a folder of that name made by anyone else, or open to
-// others, is refused.
-std::optional<std::error_code> makePrivateFolder(const QString& path) {
-  std::error_code error;
-  std::filesystem::create_directories(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString(), error);
-  if (error) return error;
-  const QByteArray name = QFile::encodeName(path);
-  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-    return std::error_code(errno, std::generic_category());
-  struct stat info;
-  if (::lstat(name.constData(), &info) != 0) return std::error_code(errno, std::generic_category());
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    return std::make_error_code(std::errc::permission_denied);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 CaptureItem::CaptureItem(CaptureKind kind, const QImage& image, double pixelScale,
                          std::optional<QString> appName, QDateTime created)
@@ -50,6 +22,10 @@ CaptureItem::CaptureItem(CaptureKind kind, const QImage& image, double pixelScal
       original(image),
       pixelScale(std::isfinite(pixelScale) ? std::max(pixelScale, 1.0) : 1.0) {
   document.pixelScale = this->pixelScale;
+}
+
+QString CaptureItem::withWhyCutShort(const QString& detail) const {
+  return cutShort ? detail + QLatin1Char('\n') + *cutShort : detail;
 }
 
 bool CaptureItem::isVideo() const { return videoURL || gifURL; }
@@ -97,23 +73,25 @@ Result<QString, ExportError> CaptureItem::exportFile(const SaveSettings& setting
 
   // In the format a save would pick, but into the item's own folder.
   const SaveSettings::Target target = settings.target(exportFolder(), format);
-  if (const std::optional<std::error_code> error = makePrivateFolder(target.folder))
-    return ExportError{*error};
+  // The temporary folder is shared by every user of the machine.
+  if (const auto made = PrivateFiles::makeFolder(target.folder); !made) return ExportError{made.error()};
   // Only a GIF URL on an item of another kind is still a video here.
   const QString suffix = isVideo() ? QString() : FileNamer::scaleSuffix(pixelScale);
   const QString path = QDir(target.folder)
                            .filePath(suggestedBaseName(settings, std::nullopt) + suffix + QLatin1Char('.') +
                                      fileExtension(target.format));
 
-  const Result<void, ExportError> written = writePicture(target.format, path);
+  const Result<void, ExportError> written = writePicture(target.format, path, AtomicFile::Access::ownerOnly);
   if (!written) return written.error();
   return path;
 }
 
-Result<void, ExportError> CaptureItem::writePicture(ImageFormat format, const QString& path) const {
+Result<void, ExportError> CaptureItem::writePicture(ImageFormat format, const QString& path,
+                                                    AtomicFile::Access access) const {
   const std::variant<QByteArray, ImageEncoderError> bytes = encoded(format);
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  const Result<void, std::error_code> written = AtomicFile::replace(std::get<QByteArray>(bytes), path);
+  const Result<void, std::error_code> written =
+      AtomicFile::replace(std::get<QByteArray>(bytes), path, access);
   if (!written) return ExportError{written.error()};
   return {};
 }

@@ -3,6 +3,7 @@
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "ToviKit/Annotation/EditorDocument.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/EncodedPicture.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Result.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 
@@ -55,6 +57,12 @@ class CaptureItem {
   std::optional<QString> gifURL;
   // Seconds of video; 0 for stills.
   double duration = 0;
+  // For a recording that ended before it was stopped (its window closed, the disk full):
+  // why, as a sentence for the user.
+  std::optional<QString> cutShort;
+  // A recording's frames in pixels, as stored; empty when unknown and for stills. Its
+  // poster frame is made smaller.
+  QSize videoSize;
   // The item's row in the capture history, once it has one.
   std::optional<QString> historyID;
   // The file last saved (save, Save As, smart rename), and the file counter its name used.
@@ -63,6 +71,9 @@ class CaptureItem {
   // The title smart naming found for the content.
   std::optional<QString> smartTitle;
 
+  // A message's detail line followed, for a recording cut short, by a line saying why:
+  // the messages about such a recording tell the user why it is short.
+  QString withWhyCutShort(const QString& detail) const;
   // A video or GIF file is set, whatever the kind says.
   bool isVideo() const;
   // The file a recording is saved from: a GIF recording's GIF, else its movie, else
@@ -78,8 +89,9 @@ class CaptureItem {
   // quality of every still that leaves the application.
   std::variant<QByteArray, ImageEncoderError> encoded(ImageFormat format) const;
   // Writes encoded(format) to `path`, replacing a file there only once the new one is
-  // whole.
-  Result<void, ExportError> writePicture(ImageFormat format, const QString& path) const;
+  // whole; a new file readable as `access` says.
+  Result<void, ExportError> writePicture(ImageFormat format, const QString& path,
+                                         AtomicFile::Access access = AtomicFile::Access::usual) const;
   // The file name, without scale suffix or extension, under the settings' namer. With no
   // counter, the saved one; never saved, the number the next save will take.
   QString suggestedBaseName(const SaveSettings& settings, std::optional<qint64> counter) const;
@@ -89,7 +101,7 @@ class CaptureItem {
   // replacing the file an earlier export left there.
   Result<QString, ExportError> exportFile(const SaveSettings& settings,
                                           std::optional<ImageFormat> format) const;
-  // "Pictavo-<ID>" in the temporary folder, readable by the user alone.
+  // "Pictavo-<ID>" in the temporary folder, open to the user alone, as are its files.
   QString exportFolder() const;
 
   static constexpr double quality = EncodedPicture::quality;

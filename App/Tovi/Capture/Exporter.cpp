@@ -82,7 +82,8 @@ Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& i
     SmartNaming::nameSmartly(item, target.folder, settings);
   }
   if (announce) {
-    Toast::show(tr("Saved"), QFileInfo(path).fileName(), QStringLiteral("arrow.down.circle.fill"), 1.8);
+    Toast::show(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()), QStringLiteral("arrow.down.circle.fill"),
+                1.8);
   }
   return path;
 }

@@ -5,6 +5,7 @@
 #include "Tovi/Capture/SaveAsDialog.h"
 #include "Tovi/Common/AppInfo.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -43,11 +44,22 @@ Result<void, ExportError> writeChosen(const CaptureItem& item, const Choice& cho
 
 }  // namespace
 
+Choice settled(Choice choice) {
+  if (!choice.format || choice.path.isEmpty()) return choice;
+  if (const std::optional<ImageFormat> named = imageFormatForExtension(QFileInfo(choice.path).suffix()))
+    choice.format = named;
+  else
+    choice.path += QLatin1Char('.') + fileExtension(*choice.format);
+  return choice;
+}
+
 Ui dialogUi() {
-  return {&SaveAsDialog::ask, [](const QString& text, QWidget* window) {
+  return {&SaveAsDialog::ask,
+          [](const QString& text, QWidget* window) {
             QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok, window);
             alert.exec();
-          }};
+          },
+          &Toast::show};
 }
 
 Ui setUi(Ui ui) { return std::exchange(currentUi(), std::move(ui)); }
@@ -64,14 +76,17 @@ void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const Sav
   }
   // The window may be gone by the time a window-modal dialog is answered.
   const QPointer<QWidget> owner(window);
-  currentUi().choose(proposal, window, [item, owner](std::optional<Choice> choice) {
-    if (!choice || choice->path.isEmpty()) return;
-    const Result<void, ExportError> written = writeChosen(*item, *choice);
+  currentUi().choose(proposal, window, [item, owner](std::optional<Choice> answer) {
+    if (!answer || answer->path.isEmpty()) return;
+    const Choice choice = item->isVideo() ? *answer : settled(*answer);
+    const Result<void, ExportError> written = writeChosen(*item, choice);
     if (written) {
-      item->savedURL = choice->path;
+      item->savedURL = choice.path;
+      currentUi().toast(QCoreApplication::translate("SaveAs", "Saved"), QFileInfo(choice.path).fileName(),
+                        QStringLiteral("arrow.down.circle.fill"), 1.8);
       return;
     }
-    const Exporter::SaveError error{QFileInfo(choice->path).absolutePath(), written.error().description()};
+    const Exporter::SaveError error{QFileInfo(choice.path).absolutePath(), written.error().description()};
     currentUi().alert(error.errorDescription(), owner);
   });
 }

@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/SaveSettings.h"
+#include "Tovi/Common/Toast.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
 #include <QString>
@@ -47,7 +48,14 @@ struct Ui {
   std::function<void(const Proposal& proposal, QWidget* window, Done done)> choose;
   // Shows why Save As failed in a modal alert.
   std::function<void(const QString& text, QWidget* window)> alert;
+  // Says where the copy went.
+  Toast::Show toast;
 };
+
+// The choice as it is written: a still's file name ends in an extension of its format.
+// A typed extension of an image format picks that format, as the user asked for it; any
+// other name gets the picked format's extension added. A recording's is left as it is.
+Choice settled(Choice choice);
 
 // The file dialog and a warning message box.
 Ui dialogUi();
@@ -58,9 +66,10 @@ Ui setUi(Ui ui);
 // pick for a save (the format for a still only) and the item's file name. A still's
 // rendered picture is written in the format picked, a recording's movie (a GIF
 // recording's GIF) is copied; an existing file there is replaced once the new one is
-// whole, and choosing the recording's own file leaves it as it is. On success the item's
-// savedURL names the new file; a failure is shown in an alert and changes nothing.
-// Cancelling does nothing.
+// whole, and choosing the recording's own file leaves it as it is. The name is settled
+// first (see settled()). On success the item's savedURL names the new file, so later
+// marks reach it when the editor closes, and a toast says where it went; a failure is
+// shown in an alert and changes nothing. Cancelling does nothing.
 void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings);
 
 }  // namespace tovi::SaveAs

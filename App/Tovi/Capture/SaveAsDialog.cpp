@@ -62,14 +62,14 @@ std::optional<ImageFormat> SaveAsDialog::format() const {
   return ImageFormat::png;
 }
 
-SaveAs::Choice SaveAsDialog::choice() const { return {selectedFiles().value(0), format()}; }
+SaveAs::Choice SaveAsDialog::choice() const { return SaveAs::settled({selectedFiles().value(0), format()}); }
 
 void SaveAsDialog::accept() {
   const QString path = selectedFiles().value(0);
-  const QFileInfo file(path);
-  if (const std::optional<ImageFormat> picked = format();
-      picked && !path.isEmpty() && !file.isDir() && imageFormatForExtension(file.suffix()) != picked) {
-    selectFile(path + QLatin1Char('.') + fileExtension(*picked));
+  // The settled name is the one asked about when it replaces a file.
+  if (!path.isEmpty() && !QFileInfo(path).isDir()) {
+    const QString settled = choice().path;
+    if (settled != path) selectFile(settled);
   }
   QFileDialog::accept();
 }

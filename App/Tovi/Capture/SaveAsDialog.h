@@ -10,8 +10,8 @@ namespace tovi {
 
 // The file dialog of Save As: opened in the proposed folder on the proposed name and, for
 // a still, with a "Format:" choice among the image formats, the proposed one picked. The
-// name's extension follows the format picked; a name whose extension names another format
-// gets the picked one's added before the dialog asks about replacing a file.
+// name's extension follows the format picked; the answer is settled (SaveAs::settled())
+// before the dialog asks about replacing a file.
 //
 //   SaveAsDialog::ask(proposal, window, [](std::optional<SaveAs::Choice> choice) {...});
 class SaveAsDialog : public QFileDialog {

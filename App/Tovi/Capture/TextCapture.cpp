@@ -1,5 +1,6 @@
 #include "Tovi/Capture/TextCapture.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Common/Preferences.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,10 @@ QCoro::Task<> TextCapture::recognizeText(QImage image) {
     services_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
     co_return;
   }
-  services_.setClipboardText(text);
+  if (!services_.setClipboardText(text)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    co_return;
+  }
   if (services_.preferences->playSound()) services_.playShutter();
   const int lines = int(outcome->lines.size());
   services_.toast(

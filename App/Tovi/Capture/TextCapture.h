@@ -28,7 +28,7 @@ class TextCapture {
     Preferences* preferences = nullptr;
     // Accurate recognition in the automatic languages, barcodes included.
     std::function<QCoro::Task<RecognitionOutcome<TextRecognizer::Result>>(QImage image)> recognize;
-    std::function<void(const QString& text)> setClipboardText;
+    std::function<bool(const QString& text)> setClipboardText;
     std::function<void()> playShutter;
     Toast::Show toast;
     // Tells the user that the capture failed.

@@ -50,6 +50,11 @@ bool HotkeyCenter::handleKeyPress(std::uint32_t key, std::uint32_t state, bool a
   return true;
 }
 
+bool HotkeyCenter::holdsKey(std::uint32_t key, std::uint32_t state) const {
+  const std::optional<std::uint32_t> id = backend_ ? backend_->heldFor(key, state) : std::nullopt;
+  return id && registrations_.contains(*id);
+}
+
 std::optional<std::uint32_t> HotkeyCenter::keyCode(std::uint32_t key, std::uint32_t keysym) const {
   if (const std::optional<std::uint32_t> code = X11Keys::keyCode(keysym)) return code;
   const std::optional<std::uint32_t> base = backend_ ? backend_->baseKeysym(key) : std::nullopt;

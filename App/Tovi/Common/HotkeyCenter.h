@@ -57,6 +57,11 @@ class HotkeyCenter {
   // is not installed. `key` and `state` are the event's native scan code and modifiers.
   bool handleKeyPress(std::uint32_t key, std::uint32_t state, bool autoRepeat);
 
+  // Whether a key event with the native key code `key` and modifiers `state` presses a
+  // combination registered here, installed or not: the key is ours, not the program's
+  // in front.
+  bool holdsKey(std::uint32_t key, std::uint32_t state) const;
+
   // The stored key code (KeyCombo's numbering) of a key event with the native key code
   // `key` and symbol `keysym`: the symbol's, else, for a shifted symbol such as "$", that of
   // the key's unshifted one. None for a key without a stored code.

@@ -16,6 +16,7 @@
 #include <xcb/xtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,15 +39,27 @@ bool launch(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
 
-// Starts the first command whose program is installed.
-void openFirst(const std::vector<Command>& commands) {
+// The first command whose program is installed, with the program's path; none when none is.
+std::optional<Command> firstInstalled(const std::vector<Command>& commands) {
   for (const Command& command : commands) {
     const QString path = QStandardPaths::findExecutable(command.program);
-    if (!path.isEmpty()) {
-      launch(path, command.arguments);
-      return;
-    }
+    if (!path.isEmpty()) return Command{path, command.arguments};
   }
+  return std::nullopt;
+}
+
+// Starts the first command whose program is installed.
+void openFirst(const std::vector<Command>& commands) {
+  if (const std::optional<Command> command = firstInstalled(commands))
+    launch(command->program, command->arguments);
+}
+
+// The settings programs of a pane, best first; none for screen capture and accessibility,
+// which nothing can withhold here.
+std::vector<Command> settingsPrograms(Pane pane) {
+  if (pane != Pane::microphone) return {};
+  return {{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
+          {QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}}};
 }
 
 }  // namespace
@@ -66,11 +79,9 @@ bool granted(Pane pane) {
   return false;
 }
 
-void open(Pane pane) {
-  if (pane != Pane::microphone) return;
-  openFirst({{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
-             {QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}}});
-}
+bool hasSettings(Pane pane) { return firstInstalled(settingsPrograms(pane)).has_value(); }
+
+void open(Pane pane) { openFirst(settingsPrograms(pane)); }
 
 void openKeyboardShortcuts() {
   openFirst({{QStringLiteral("gnome-control-center"), {QStringLiteral("keyboard")}},

@@ -20,9 +20,11 @@ enum class Pane { screenCapture, accessibility, microphone };
 // program's on a desktop session.
 bool granted(Pane pane);
 
+// Whether the desktop has a settings program for the pane (there is none for screen
+// capture and accessibility, which nothing can withhold here).
+bool hasSettings(Pane pane);
 // Starts the desktop's settings program for the pane, the first one installed of a short
-// list; nothing when none is (there is none for screen capture and accessibility, which
-// nothing can withhold here).
+// list; nothing when none is.
 void open(Pane pane);
 // The same for the desktop's keyboard-shortcut settings.
 void openKeyboardShortcuts();

@@ -175,7 +175,8 @@ void apply(bool on, DefaultsStore& store, const std::function<void()>& registerH
           QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
           QCoreApplication::translate(
               "SystemShortcuts",
-              "In Keyboard Shortcuts › Screenshots, untick them; Pictavo then takes ⇧⌘3, ⇧⌘4 and ⇧⌘5."),
+              "In your desktop's keyboard settings, switch them off; Pictavo then takes Ctrl+Shift+3, "
+              "Ctrl+Shift+4 and Ctrl+Shift+5."),
           QStringLiteral("keyboard"), 6);
       Permissions::openKeyboardShortcuts();
     }
@@ -213,7 +214,7 @@ void runCheck(const QString& report) {
   HotkeyCenter& center = HotkeyCenter::shared();
   center.install();
   const bool registered = center.registerHotkey(KeyCombo::systemArea, checkHotkeyId, [] {});
-  lines << QStringLiteral("⇧⌘4 registered for Pictavo: %1").arg(text(registered));
+  lines << QStringLiteral("Ctrl+Shift+4 registered for Pictavo: %1").arg(text(registered));
 
   center.unregisterAll();
   const bool restored = restore(*scratch);

@@ -91,6 +91,14 @@ void show(const QString& title, const std::optional<QString>& detail, const QStr
   dismiss(panel, duration(seconds), s.dismissal.get_token());
 }
 
+void hide(const QString& title) {
+  State& s = state();
+  if (!s.panel || s.panel->title() != title) return;
+  s.dismissal.request_stop();
+  s.dismissal = std::stop_source();
+  dismiss(s.panel, Async::Duration::zero(), s.dismissal.get_token());
+}
+
 ToastView* panel() {
   ToastView* latest = state().panel.data();
   return latest && latest->isVisible() ? latest : nullptr;

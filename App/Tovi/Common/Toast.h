@@ -21,6 +21,9 @@ namespace Toast {
 // fades out at once). Texts are shown as given; `symbol` names one of our symbols
 // (SymbolIcon), and an unknown name shows no image.
 void show(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds);
+// Fades out the toast showing `title` at once, for work that ended before the toast
+// saying it runs was due to go; another toast showing is left alone.
+void hide(const QString& title);
 // A way to show toasts, as code that is handed one takes it.
 using Show =
     std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds)>;

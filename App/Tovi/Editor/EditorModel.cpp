@@ -1,5 +1,6 @@
 #include "Tovi/Editor/EditorModel.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
@@ -8,7 +9,6 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -61,8 +61,10 @@ QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers) {
     Toast::show(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
     co_return;
   }
-  QGuiApplication::clipboard()->clear();
-  QGuiApplication::clipboard()->setText(text);
+  if (!CaptureClipboard::copyText(text)) {
+    CaptureClipboard::toastNotCopied(Toast::show);
+    co_return;
+  }
   Toast::show(tr("Text copied"), Graphemes::prefix(text, toastTextLength), QStringLiteral("text.viewfinder"),
               1.8);
 }

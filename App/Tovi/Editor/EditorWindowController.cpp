@@ -1,5 +1,6 @@
 #include "Tovi/Editor/EditorWindowController.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasScrollView.h"
@@ -116,7 +117,10 @@ void EditorWindowController::saveDocumentAs() {
 
 void EditorWindowController::copy() {
   canvas_->endEditing();
-  services_.copy(*item_);
+  if (!services_.copy(*item_)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
@@ -165,7 +169,8 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   }
   closed_ = true;
   canvas_->endEditing();
-  if (copyOnClose_) services_.copy(*item_);
+  // Done's copy goes unannounced, unless it did not take.
+  if (copyOnClose_ && !services_.copy(*item_)) CaptureClipboard::toastNotCopied(services_.toast);
   // Each runs on every close, changed or not, and decides for itself what there is to do.
   services_.updateHistory(item_);
   services_.refreshThumbnail(item_);

@@ -43,7 +43,8 @@ class EditorWindowController : public QWidget {
     std::function<Result<QString, Exporter::SaveError>(const Item& item)> save;
     // Asks where to save a copy, over `window`.
     std::function<void(const Item& item, QWidget* window)> saveAs;
-    std::function<void(const CaptureItem& item)> copy;
+    // Puts the capture on the clipboard; false when the clipboard did not take it.
+    std::function<bool(const CaptureItem& item)> copy;
     // Pins the capture to the screen.
     std::function<void(const Item& item)> pin;
     // A temporary file of the rendered capture, in the preferred format.

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
+#include <cmath>
 
 namespace tovi {
 
@@ -31,6 +31,9 @@ std::optional<QString>& overrideFolder() {
   static std::optional<QString> folder;
   return folder;
 }
+
+// Who may read the history's files: what is on the captures is the user's alone.
+constexpr AtomicFile::Access kFiled = AtomicFile::Access::ownerOnly;
 
 // The month folder's name, a "/" and the file's name: a name relative to the history.
 QString inMonth(const QString& month, const QString& file) { return month + QLatin1Char('/') + file; }
@@ -48,19 +51,26 @@ Result<qint64, ExportError> writePNG(const std::variant<QByteArray, ImageEncoder
                                      const QString& path) {
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
   const QByteArray& data = std::get<QByteArray>(bytes);
-  if (const auto written = AtomicFile::replace(data, path); !written) return ExportError{written.error()};
+  if (const auto written = AtomicFile::replace(data, path, kFiled); !written)
+    return ExportError{written.error()};
   return qint64(data.size());
 }
 
 Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& path) {
-  const auto bytes = ImageEncoder::thumbnail(picture, HistoryController::thumbnailPixels);
+  const auto bytes =
+      ImageEncoder::thumbnail(HistoryController::thumbnailPart(picture), HistoryController::thumbnailPixels);
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  if (const auto written = AtomicFile::replace(std::get<QByteArray>(bytes), path); !written)
+  if (const auto written = AtomicFile::replace(std::get<QByteArray>(bytes), path, kFiled); !written)
     return ExportError{written.error()};
   return {};
 }
 
 }  // namespace
+
+QImage HistoryController::thumbnailPart(const QImage& picture) {
+  if (picture.height() <= picture.width() * tallPage) return picture;
+  return picture.copy(0, 0, picture.width(), std::max(1, int(std::lround(picture.width() * pageTop))));
+}
 
 // What add() wrote: the main file (relative to the history), its size, and the picture
 // the thumbnail was made from.
@@ -190,13 +200,15 @@ void HistoryController::add(const Item& item) {
     return;
   }
 
+  // The captured size: a recording's frames, not its smaller poster.
+  const QSize pixels = item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
   const HistoryItem row{id,
                         item->created,
                         item->kind,
                         filed->fileName,
                         inMonth(month, thumbnailFile(id)),
-                        item->original.width(),
-                        item->original.height(),
+                        pixels.width(),
+                        pixels.height(),
                         item->pixelScale,
                         item->appName.value_or(QString()),
                         QString(),
@@ -208,9 +220,8 @@ void HistoryController::add(const Item& item) {
 Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(const CaptureItem& item,
                                                                             const QString& id,
                                                                             const QString& month) const {
-  std::error_code madeFolder;
-  std::filesystem::create_directories(QFile::encodeName(store_->url(month)).toStdString(), madeFolder);
-  if (madeFolder) return ExportError{madeFolder};
+  if (const auto madeFolder = HistoryStore::makeFolder(store_->url(month)); !madeFolder)
+    return ExportError{madeFolder.error()};
 
   // A recording's document is empty: its picture is the poster frame.
   Filed filed{QString(), 0, item.renderedPicture()};
@@ -226,11 +237,11 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     const QString path = store_->url(filed.fileName);
     // A recording's files are never written again once made: the history shares their
     // bytes where it can.
-    if (const auto linked = AtomicFile::replaceWithLink(source, path); !linked)
+    if (const auto linked = AtomicFile::replaceWithLink(source, path, kFiled); !linked)
       return ExportError{linked.error()};
     // The GIF keeps the video it was made from; the GIF is filed without it all the same.
     if (item.kind == CaptureKind::gif && item.videoURL) {
-      if (const auto twin = AtomicFile::replaceWithLink(*item.videoURL, twinOf(path)); !twin)
+      if (const auto twin = AtomicFile::replaceWithLink(*item.videoURL, twinOf(path), kFiled); !twin)
         log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
     }
     filed.bytes = std::max<qint64>(QFileInfo(path).size(), 0);
@@ -287,13 +298,13 @@ QCoro::Task<> HistoryController::replaceFiled(Item item) {
   // row when the copy fails.
   const std::optional<QString>& source = gif ? item->gifURL : item->videoURL;
   if (source && QFileInfo::exists(*source)) {
-    if (const auto copied = AtomicFile::replaceWithLink(*source, destination); !copied) {
+    if (const auto copied = AtomicFile::replaceWithLink(*source, destination, kFiled); !copied) {
       log(QStringLiteral("the trimmed video was not filed: ") + ExportError{copied.error()}.description());
       co_return;
     }
   }
   if (gif && item->videoURL) {
-    if (const auto twin = AtomicFile::replaceWithLink(*item->videoURL, twinOf(destination)); !twin)
+    if (const auto twin = AtomicFile::replaceWithLink(*item->videoURL, twinOf(destination), kFiled); !twin)
       log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
   }
   row.duration = item->duration;

@@ -98,6 +98,14 @@ class HistoryController : public QObject {
 
   // The longer side of a thumbnail, in pixels.
   static constexpr int thumbnailPixels = 520;
+  // A picture more than this many widths high is a page (a scrolling capture): whole, it
+  // would be a sliver in a history cell.
+  static constexpr double tallPage = 2;
+  // A history cell's picture is 140 points high and at least 210 wide: a page is shown by
+  // its top part, this many widths high, which fills a cell at its full width.
+  static constexpr double pageTop = 140.0 / 210;
+  // What a thumbnail shows of `picture`: all of it, or a page's top part.
+  static QImage thumbnailPart(const QImage& picture);
 
  signals:
   // After each change of the history, also when its database step failed. Always on the

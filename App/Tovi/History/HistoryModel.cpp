@@ -1,6 +1,7 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/Text/Graphemes.h"
@@ -149,7 +150,10 @@ void HistoryModel::deleteItem(const HistoryItem& row) {
 void HistoryModel::copy(const HistoryItem& row) {
   const Item item = captureItem(row);
   if (!item) return;
-  services_.copy(*item);
+  if (!services_.copy(*item)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
                   kToastSeconds);
 }
@@ -159,7 +163,10 @@ void HistoryModel::copyText(const HistoryItem& row) {
     services_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
     return;
   }
-  services_.setClipboardText(row.text);
+  if (!services_.setClipboardText(row.text)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Text copied"), Graphemes::prefix(row.text, kToastTextLength), QStringLiteral("text.viewfinder"),
                   kToastSeconds);
 }

@@ -46,10 +46,10 @@ class HistoryModel : public QObject {
   // What the row actions use beyond the history; the composition root binds the
   // application's own.
   struct Services {
-    // Puts the capture on the clipboard.
-    std::function<void(const CaptureItem& item)> copy;
-    // Replaces the clipboard with plain text.
-    std::function<void(const QString& text)> setClipboardText;
+    // Puts the capture on the clipboard; false when the clipboard did not take it.
+    std::function<bool(const CaptureItem& item)> copy;
+    // Replaces the clipboard with plain text; false when the clipboard did not take it.
+    std::function<bool(const QString& text)> setClipboardText;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
     std::function<void(const Item& item)> openEditor;

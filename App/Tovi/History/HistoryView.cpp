@@ -176,7 +176,7 @@ QMenu* HistoryView::contextMenu(const HistoryItem& row) {
     menu->addAction(tr("Pin to Screen"), this, [this, row] { model_.pin(row); });
     menu->addAction(tr("Copy Text"), this, [this, row] { model_.copyText(row); });
   }
-  menu->addAction(tr("Show in Finder"), this, [this, row] { model_.reveal(row); });
+  menu->addAction(tr("Show in Folder"), this, [this, row] { model_.reveal(row); });
   menu->addSeparator();
   menu->addAction(tr("Delete"), this, [this, row] { model_.deleteItem(row); });
   return menu;

@@ -63,7 +63,7 @@ StatusItemController::StatusItemController(Services services) : services_(std::m
 
 void StatusItemController::show() {
   if (!QSystemTrayIcon::isSystemTrayAvailable())
-    qInfo().noquote() << "Pictavo: the desktop has no tray; the menu bar item shows when one appears";
+    qInfo().noquote() << "Pictavo: the desktop has no tray; the tray icon shows when one appears";
   item_.show();
 }
 

@@ -70,10 +70,12 @@ void OnboardingModel::finish() {
 
 void OnboardingModel::requestPermission() {
   // The desktop has no prompt to show: asking is looking, and a no leads to the settings.
-  if (!services_.screenCaptureGranted()) services_.openPermissionSettings();
+  if (!services_.screenCaptureGranted()) openPermissionSettings();
 }
 
-void OnboardingModel::openPermissionSettings() { services_.openPermissionSettings(); }
+void OnboardingModel::openPermissionSettings() {
+  if (services_.openPermissionSettings) services_.openPermissionSettings();
+}
 
 void OnboardingModel::relaunch() { services_.relaunch(); }
 

@@ -34,7 +34,8 @@ class OnboardingModel : public QObject {
     // Whether the application is opened at login; registers it there (true) or not.
     std::function<bool()> loginItemEnabled;
     std::function<void(bool on)> setLoginItem;
-    // Opens the desktop's settings of the screen-capture permission.
+    // Opens the desktop's settings of the screen-capture permission; empty where the
+    // desktop has none (X11 asks no such permission).
     std::function<void()> openPermissionSettings;
     // Starts the application again and ends this instance.
     std::function<void()> relaunch;
@@ -66,8 +67,10 @@ class OnboardingModel : public QObject {
   void finish();
 
   // The permission page's buttons. None changes the model: the poll sees the outcome.
-  // Asks for the permission; when it is not there, opens its settings.
+  // Asks for the permission; when it is not there, opens its settings where there are any.
   void requestPermission();
+  // Whether there are settings of the permission to open.
+  bool hasPermissionSettings() const { return bool(services_.openPermissionSettings); }
   void openPermissionSettings();
   void relaunch();
 

@@ -118,7 +118,7 @@ QWidget* OnboardingView::welcomePage() {
       centred(SettingsStyle::label(tr("Welcome to Pictavo"), bold(30), SettingsStyle::primary(*this), page)));
   layout->addWidget(centred(SettingsStyle::label(
       tr("Screenshots and screen recordings, with an editor, text recognition and a searchable history. "
-         "Everything happens on your Mac."),
+         "Everything happens on this computer."),
       FontCatalog::systemFont(20, Weight::regular), SettingsStyle::secondary(*this), page)));
 
   auto* features = new QWidget(page);
@@ -159,8 +159,8 @@ QWidget* OnboardingView::permissionPage() {
   layout->addWidget(centred(
       SettingsStyle::label(tr("Allow Screen Recording"), bold(26), SettingsStyle::primary(*this), page)));
   layout->addWidget(centred(SettingsStyle::label(
-      tr("macOS asks once whether Pictavo may see the screen. Pictavo looks only when you take a capture or "
-         "record, and nothing leaves your Mac."),
+      tr("X11 asks no permission to see the screen: Pictavo may from the start. Pictavo looks only when you "
+         "take a capture or record, and nothing leaves this computer."),
       body(), SettingsStyle::secondary(*this), page)));
 
   allowed_ = new QWidget(page);
@@ -182,11 +182,11 @@ QWidget* OnboardingView::permissionPage() {
   SettingsStyle::makeProminent(*allow_);
   buttons->addWidget(allow_, 0, Qt::AlignHCenter);
   buttons->addWidget(centred(SettingsStyle::label(
-      tr("In System Settings › Privacy & Security › Screen & System Audio Recording, turn on Pictavo. If macOS "
-         "asks to quit and reopen Pictavo, do it."),
+      tr("Pictavo sees the screen through the X server of your desktop session. If it cannot reach it, start "
+         "Pictavo from that session, or reopen it."),
       SettingsStyle::callout(), SettingsStyle::secondary(*this), permissionButtons_)));
   auto* pair = new QHBoxLayout;
-  openSettings_ = new QPushButton(tr("Open System Settings"), permissionButtons_);
+  openSettings_ = new QPushButton(tr("Open Desktop Settings"), permissionButtons_);
   reopen_ = new QPushButton(tr("Reopen Pictavo"), permissionButtons_);
   pair->addStretch(1);
   pair->addWidget(openSettings_);
@@ -199,6 +199,8 @@ QWidget* OnboardingView::permissionPage() {
   connect(allow_, &QPushButton::clicked, &model_, &OnboardingModel::requestPermission);
   connect(openSettings_, &QPushButton::clicked, &model_, &OnboardingModel::openPermissionSettings);
   connect(reopen_, &QPushButton::clicked, &model_, &OnboardingModel::relaunch);
+  // Where the desktop has no such settings there is nothing for the button to open.
+  openSettings_->setVisible(model_.hasPermissionSettings());
   layout->addStretch(1);
   return page;
 }
@@ -303,9 +305,10 @@ void OnboardingView::showGranted() {
 void OnboardingView::showStandardKeys() {
   const bool on = model_.standardKeys();
   standardKeys_->setChecked(on);
-  keysText_->setText(on ? tr("Pictavo takes ⇧⌘3, ⇧⌘4 and ⇧⌘5 from macOS. Turn this off any time in Settings "
-                             "to give them back.")
-                        : tr("Pictavo uses its own keys; macOS keeps ⇧⌘3, ⇧⌘4 and ⇧⌘5."));
+  keysText_->setText(on ? tr("Pictavo takes Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5. Turn this off any time "
+                             "in Settings to give them back.")
+                        : tr("Pictavo uses its own keys and leaves Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5 "
+                             "to other programs."));
   // What the keys will be once finished, from the built-in tables: recorded ones do not count.
   for (int i = 0; i < caps_.size(); ++i) {
     const HotkeyAction action = shortcutActions[std::size_t(i)];

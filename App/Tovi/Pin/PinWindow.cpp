@@ -1,6 +1,7 @@
 #include "Tovi/Pin/PinWindow.h"
 
 #include "Platform/FloatingPanels.h"
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 
 #include <QCloseEvent>
@@ -81,7 +82,10 @@ void PinWindow::setLocked(bool locked) {
 }
 
 void PinWindow::copyImage() {
-  services_.copy(*item_);
+  if (!services_.copy(*item_)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
@@ -99,7 +103,7 @@ void PinWindow::setOpacityPercent(int percent) { setWindowOpacity(percent / 100.
 
 void PinWindow::lock() {
   setLocked(true);
-  services_.toast(tr("Pinned image locked"), tr("Unlock it from the menu bar: Pinned Images › Unlock All"),
+  services_.toast(tr("Pinned image locked"), tr("Unlock it from the tray menu: Pinned Images › Unlock All"),
                   QStringLiteral("lock.fill"), 3);
 }
 

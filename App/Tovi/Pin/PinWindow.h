@@ -37,7 +37,8 @@ class PinWindow : public QWidget {
 
   // What the menu and the keys use beyond the pin; the composition root binds the application's own.
   struct Services {
-    std::function<void(const CaptureItem& item)> copy;
+    // Puts the capture on the clipboard; false when the clipboard did not take it.
+    std::function<bool(const CaptureItem& item)> copy;
     // Saves into the save folder in the preferred format, saying "Saved".
     std::function<Result<QString, Exporter::SaveError>(const Item& item)> save;
     std::function<void(const Item& item)> openEditor;

@@ -51,6 +51,11 @@ std::vector<Rect> QuickAccessController::frames(const Rect& visible, bool onRigh
   return frames;
 }
 
+bool QuickAccessController::fits(const Rect& visible, const std::vector<Size>& sizes) {
+  if (sizes.empty()) return true;
+  return frames(visible, false, sizes).front().minY() >= visible.minY() + inset;
+}
+
 void QuickAccessController::show(const Item& item) {
   for (ThumbnailPanel* panel : panels_) {
     if (panel->item() == item) {
@@ -61,7 +66,9 @@ void QuickAccessController::show(const Item& item) {
   anchorScreen_ = DisplayGeometry::screenUnderMouse();
   auto* panel = new ThumbnailPanel(item, services_, this);
   panels_.push_back(panel);
-  while (panels_.size() > std::size_t(maxVisible)) close(panels_.front(), false);
+  // The oldest go as the screen's height needs, so the stack never leaves it.
+  while (panels_.size() > std::size_t(maxVisible) || (panels_.size() > 1 && !stackFits()))
+    close(panels_.front(), false);
   layout(true, panel);
   panel->show();
   panel->raise();
@@ -102,13 +109,26 @@ void QuickAccessController::orderOut(ThumbnailPanel* panel) {
   panel->deleteLater();
 }
 
-void QuickAccessController::layout(bool animated, ThumbnailPanel* newPanel) {
-  const QScreen* screen = anchorScreen_ ? anchorScreen_.data() : QGuiApplication::primaryScreen();
-  if (!screen || panels_.empty()) return;
+const QScreen* QuickAccessController::layoutScreen() const {
+  return anchorScreen_ ? anchorScreen_.data() : QGuiApplication::primaryScreen();
+}
+
+std::vector<Size> QuickAccessController::panelSizes() const {
   std::vector<Size> sizes;
   for (const ThumbnailPanel* panel : panels_) sizes.push_back(Size::fromQSizeF(panel->size()));
+  return sizes;
+}
+
+bool QuickAccessController::stackFits() const {
+  const QScreen* screen = layoutScreen();
+  return !screen || fits(Rect::fromQRectF(screen->availableGeometry()), panelSizes());
+}
+
+void QuickAccessController::layout(bool animated, ThumbnailPanel* newPanel) {
+  const QScreen* screen = layoutScreen();
+  if (!screen || panels_.empty()) return;
   const bool onRight = prefs_.quickAccessOnRight();
-  const std::vector<Rect> targets = frames(Rect::fromQRectF(screen->availableGeometry()), onRight, sizes);
+  const std::vector<Rect> targets = frames(Rect::fromQRectF(screen->availableGeometry()), onRight, panelSizes());
   for (std::size_t i = 0; i < panels_.size(); ++i) {
     ThumbnailPanel* panel = panels_[i];
     const QPoint target(int(std::lround(targets[i].minX())), int(std::lround(targets[i].minY())));

@@ -60,6 +60,8 @@ class QuickAccessController : public QObject {
   // area): aligned to its left or right side, the newest at the bottom, each inset from
   // the side and the bottom, `gap` apart. Oldest first.
   static std::vector<Rect> frames(const Rect& visible, bool onRight, const std::vector<Size>& sizes);
+  // Whether thumbnails of `sizes` all fit in `visible` so stacked, inset from its top too.
+  static bool fits(const Rect& visible, const std::vector<Size>& sizes);
 
   static constexpr int maxVisible = 6;
   // Points between two thumbnails, and between the stack and the screen's edges.
@@ -73,6 +75,11 @@ class QuickAccessController : public QObject {
 
  private:
   void layout(bool animated, ThumbnailPanel* newPanel);
+  // The screen the stack goes on: the anchor, else the primary one; none without screens.
+  const QScreen* layoutScreen() const;
+  std::vector<Size> panelSizes() const;
+  // Whether the whole stack fits on its screen.
+  bool stackFits() const;
   // Off the screen for good.
   static void orderOut(ThumbnailPanel* panel);
 

@@ -17,7 +17,7 @@ ThumbnailControls ThumbnailControls::of(bool isVideo, CaptureKind kind, bool isS
   ThumbnailControls controls;
   controls.bar = {
       {Glyph::copy, tr("Copy"), &ThumbnailModel::copy},
-      {Glyph::save, isSaved ? tr("Show in Finder") : tr("Save"), &ThumbnailModel::save},
+      {Glyph::save, isSaved ? tr("Show in Folder") : tr("Save"), &ThumbnailModel::save},
       isVideo ? Button{Glyph::trim, tr("Trim"), &ThumbnailModel::edit}
               : Button{Glyph::pen, tr("Edit"), &ThumbnailModel::edit},
       {Glyph::pin, tr("Pin to Screen"), &ThumbnailModel::pin},

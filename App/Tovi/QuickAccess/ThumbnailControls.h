@@ -32,7 +32,7 @@ struct ThumbnailControls {
     bool destructive = false;
   };
 
-  // Copy, Save or Show in Finder, Trim or Edit, Pin to Screen.
+  // Copy, Save or Show in Folder, Trim or Edit, Pin to Screen.
   std::vector<Button> bar;
   // The More menu.
   std::vector<MenuItem> menu;

@@ -1,5 +1,6 @@
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
@@ -31,7 +32,10 @@ QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services) {
     services.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
     co_return;
   }
-  services.setClipboardText(text);
+  if (!services.setClipboardText(text)) {
+    CaptureClipboard::toastNotCopied(services.toast);
+    co_return;
+  }
   services.toast(tr("Text copied"), Graphemes::prefix(text, kToastTextLength), QStringLiteral("text.viewfinder"),
                  kToastSeconds);
 }
@@ -143,7 +147,11 @@ void ThumbnailModel::close() {
 }
 
 void ThumbnailModel::copy() {
-  services_.copy(*item_);
+  // A copy that did not take leaves the thumbnail for another try.
+  if (!services_.copy(*item_)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
                   kToastSeconds);
   close();

@@ -46,7 +46,8 @@ class ThumbnailModel : public QObject {
   struct Services {
     // afterCopy, read when hidden text has been redacted.
     Preferences* preferences = nullptr;
-    std::function<void(const CaptureItem& item)> copy;
+    // Puts the capture on the clipboard; false when the clipboard did not take it.
+    std::function<bool(const CaptureItem& item)> copy;
     // Saves into the save folder in the preferred format; with `announce` says "Saved".
     std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
     // Asks where to save a copy, and writes it there.
@@ -65,8 +66,8 @@ class ThumbnailModel : public QObject {
     std::function<void(const Item& item)> pin;
     // The text on a picture (its lines, else its codes); "" when none or unreadable.
     std::function<QCoro::Task<QString>(QImage picture)> recognizeText;
-    // Replaces the clipboard with plain text.
-    std::function<void(const QString& text)> setClipboardText;
+    // Replaces the clipboard with plain text; false when the clipboard did not take it.
+    std::function<bool(const QString& text)> setClipboardText;
     // Hides the sensitive text found on the item under redactions and says how many it
     // added, announcing the result.
     std::function<QCoro::Task<int>(Item item)> redact;

@@ -16,6 +16,8 @@ ThumbnailPanel::ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel
       motion_(this, "pos"),
       fade_(this, "windowOpacity") {
   FloatingPanels::setUp(this, FloatingPanels::Input::taken);
+  // The panel never becomes the active window, where Qt shows tooltips by default.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   resize(sizeFor(model_->item()->original.size()));
   view_->setGeometry(rect());
   // Without a compositor translucent corners would paint black: the window itself is cut.

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QContextMenuEvent>
 #include <QToolButton>
 
 #include <algorithm>
@@ -172,6 +173,11 @@ ThumbnailView::ThumbnailView(ThumbnailModel* model, QWidget* parent)
 
   refreshControls();
   deadlineChanged();
+}
+
+void ThumbnailView::contextMenuEvent(QContextMenuEvent* event) {
+  refreshControls();
+  moreMenu_->popup(event->globalPos());
 }
 
 std::optional<Glyph> ThumbnailView::durationBadge() const {

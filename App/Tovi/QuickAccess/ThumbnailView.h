@@ -23,7 +23,8 @@ class ThumbnailModel;
 // with the More menu) while the pointer is over it, and a bar showing how much of the
 // auto-close time is left. It keeps no state of its own: it shows its model and every
 // control calls one of the model's actions. Only the close button and the action bar take
-// clicks; everything else reaches the picture. Main thread only.
+// clicks; everything else reaches the picture, but for a right-click, which opens the More
+// menu. Main thread only.
 class ThumbnailView : public QWidget {
   Q_OBJECT
 
@@ -32,7 +33,7 @@ class ThumbnailView : public QWidget {
 
   DragSourceView* dragSource() const { return dragSource_; }
   QToolButton* closeButton() const { return closeButton_; }
-  // Copy, Save or Show in Finder, Trim or Edit, Pin to Screen, More.
+  // Copy, Save or Show in Folder, Trim or Edit, Pin to Screen, More.
   const QList<QToolButton*>& barButtons() const { return barButtons_; }
   QMenu* moreMenu() const { return moreMenu_; }
 
@@ -53,6 +54,8 @@ class ThumbnailView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A right-click anywhere on the thumbnail opens the More menu where it was made.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // Titles that follow the model (isSaved has no signal: read again after every action).

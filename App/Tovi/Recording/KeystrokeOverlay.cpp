@@ -1,17 +1,21 @@
 #include "Tovi/Recording/KeystrokeOverlay.h"
 
+#include "Platform/ActiveWindow.h"
 #include "Platform/DisplayGeometry.h"
 #include "Platform/KeyMonitor.h"
+#include "Platform/X11Keys.h"
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingWindows.h"
+#include "ToviKit/Hotkeys/KeyCombo.h"
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <QScreen>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
-#include <utility>
+#include <optional>
 
 namespace tovi {
 
@@ -24,7 +28,7 @@ Rect screenFrame(const Display& display) {
 
 }  // namespace
 
-KeystrokeOverlay::KeystrokeOverlay() = default;
+KeystrokeOverlay::KeystrokeOverlay(IsHotkey isHotkey) : isHotkey_(std::move(isHotkey)) {}
 
 KeystrokeOverlay::~KeystrokeOverlay() = default;
 
@@ -38,7 +42,10 @@ void KeystrokeOverlay::start() {
   monitor_ = KeyMonitor::start();
   if (!monitor_) return;
   QObject::connect(monitor_.get(), &KeyMonitor::pressed, monitor_.get(),
-                   [this](std::uint32_t keysym, std::uint16_t modifiers) { model_.show(describe(keysym, modifiers)); });
+                   [this](std::uint32_t keysym, std::uint16_t modifiers, std::uint32_t key) {
+                     if (ActiveWindow::keyboardIsOurs() || (isHotkey_ && isHotkey_(key, modifiers))) return;
+                     model_.show(describe(keysym, modifiers));
+                   });
 }
 
 void KeystrokeOverlay::stop() {
@@ -60,27 +67,15 @@ Rect KeystrokeOverlay::panelFrame(const Rect& target) {
 }
 
 QString KeystrokeOverlay::describe(std::uint32_t keysym, std::uint16_t modifiers) {
-  QString text;
-  for (const auto& [bit, symbol] : std::array<std::pair<std::uint16_t, const char16_t*>, 4>{
-           {{KeyMonitor::super, u"⌃"}, {KeyMonitor::alt, u"⌥"}, {KeyMonitor::shift, u"⇧"}, {KeyMonitor::control, u"⌘"}}})
-    if (modifiers & bit) text += QString::fromUtf16(symbol);
-  static constexpr std::array<std::pair<std::uint32_t, const char16_t*>, 10> named{{
-      {XKB_KEY_Return, u"↩"},
-      {XKB_KEY_Tab, u"⇥"},
-      {XKB_KEY_space, u"Space"},
-      {XKB_KEY_BackSpace, u"⌫"},
-      {XKB_KEY_Escape, u"⎋"},
-      {XKB_KEY_Delete, u"⌦"},
-      {XKB_KEY_Left, u"←"},
-      {XKB_KEY_Right, u"→"},
-      {XKB_KEY_Down, u"↓"},
-      {XKB_KEY_Up, u"↑"},
-  }};
-  for (const auto& [sym, name] : named)
-    if (sym == keysym) return text + QString::fromUtf16(name);
-  std::array<char, 8> utf8{};
-  if (xkb_keysym_to_utf8(keysym, utf8.data(), utf8.size()) > 0) text += QString::fromUtf8(utf8.data()).toUpper();
-  return text;
+  QStringList parts = KeyCombo::modifierNames(X11Keys::carbonModifiers(modifiers));
+  if (const std::optional<std::uint32_t> code = X11Keys::keyCode(keysym)) {
+    parts << KeyCombo::keyName(*code);
+  } else {
+    // A key the shortcut table does not name (a letter of another layout, say): its character.
+    std::array<char, 8> utf8{};
+    if (xkb_keysym_to_utf8(keysym, utf8.data(), utf8.size()) > 0) parts << QString::fromUtf8(utf8.data()).toUpper();
+  }
+  return parts.join(QLatin1Char('+'));
 }
 
 }  // namespace tovi

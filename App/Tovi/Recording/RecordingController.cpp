@@ -3,6 +3,7 @@
 #include "Platform/Async.h"
 #include "Platform/ExitWatch.h"
 #include "Platform/Recording/RecordingWriter.h"
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Common/Permissions.h"
@@ -115,7 +116,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     if (!alive) co_return;
     if (!microphone)
       Toast::show(tr("Recording without the microphone"),
-                  tr("Allow Pictavo in System Settings › Privacy & Security › Microphone."),
+                  tr("There is no microphone to record from: none is connected, or no sound server runs."),
                   QStringLiteral("mic.slash.fill"), 3);
   }
   // The keystroke overlay needs no permission on X11.
@@ -158,7 +159,15 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   configuration.capturesAudio = prefs_.recordSystemAudio();
   configuration.capturesMicrophone = microphone;
   if (microphone) configuration.microphoneID = prefs_.recordMicrophoneID().value_or(QString());
-  fileURL_ = newFileURL();
+  const CaptureResult<QString> file = newFileURL();
+  if (!file) {
+    tearDownUI();
+    if (keys) services_.stopKeystrokes();
+    setState({State::Kind::idle, {}});
+    services_.report(file.error());
+    co_return;
+  }
+  fileURL_ = file.value();
   configuration.outputPath = *fileURL_;
   // Without a claim the recording is made all the same; only a crash would lose it.
   claim_ = FileClaim::claim(*fileURL_);
@@ -251,6 +260,8 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
     const QString to = gifURL(file);
     auto encoding = GIFEncoder::encode(file, to, GIFEncoder::Options{gifFPS, gifMaxPixelSide, std::nullopt});
     const auto made = co_await encoding;
+    // The progress toast goes with the work, whatever came of it.
+    Toast::hide(tr("Making the GIF…"));
     if (!alive) co_return;
     if (made) {
       gif = to;
@@ -266,14 +277,14 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   const std::shared_ptr<CaptureItem> item = co_await making;
   if (!alive) co_return;
   item->gifURL = gif;
+  // A recording cut short (a full disk, a closed window) is kept as far as it got; its
+  // delivery tells the user why it is short, not that it failed.
+  if (failure_) item->cutShort = failure_->errorDescription();
   setState({State::Kind::idle, {}});
   Sound::playShutter(prefs_);
   services_.deliver(item, false);
   if (claim_) claim_->release();
   claim_.reset();
-  // A recording cut short (a full disk, a closed window) is kept as far as it got, and
-  // the user learns why it is short.
-  if (failure_) services_.report(*failure_);
 }
 
 QCoro::Task<std::shared_ptr<CaptureItem>> RecordingController::makeItem(QString file, double elapsed,
@@ -291,13 +302,16 @@ QCoro::Task<std::shared_ptr<CaptureItem>> RecordingController::makeItem(QString 
   auto item = std::make_shared<CaptureItem>(kind, image, 1, std::nullopt, created);
   item->videoURL = file;
   item->duration = duration;
+  if (facts) item->videoSize = QSize(int(facts->size.width), int(facts->size.height));
   co_return item;
 }
 
 QCoro::Task<> RecordingController::recoverInterrupted() {
   const QPointer<QObject> alive(context_.get());
+  const Result<QString, std::error_code> folder = TemporaryFolder::forFiles();
+  if (!folder) co_return;
   for (const std::unique_ptr<FileClaim>& claim :
-       FileClaim::abandoned(temporaryFolder(), QStringLiteral("Pictavo-Recording-*.mp4"))) {
+       FileClaim::abandoned(folder.value(), QStringLiteral("Pictavo-Recording-*.mp4"))) {
     const QString file = claim->path();
     const QFileInfo info(file);
     // Stopped before its first frame reached the file: nothing to recover.
@@ -318,7 +332,10 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     Toast::show(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"), 5);
     claim->release();
   }
-  removeStale(temporaryFolder(), QDateTime::currentDateTime());
+  const QDateTime now = QDateTime::currentDateTime();
+  removeStale(folder.value(), now);
+  // Earlier versions made these files in the shared temporary folder itself.
+  removeStale(QDir::tempPath(), now);
 }
 
 void RecordingController::removeStale(const QString& folder, const QDateTime& now) {
@@ -395,11 +412,11 @@ QCoro::Task<std::optional<QImage>> RecordingController::poster(QString path) {
 
 int RecordingController::clampFPS(qint64 fps) { return static_cast<int>(std::clamp<qint64>(fps, 15, 60)); }
 
-QString RecordingController::temporaryFolder() { return QDir::tempPath(); }
-
-QString RecordingController::newFileURL(const QString& prefix) {
+CaptureResult<QString> RecordingController::newFileURL(const QString& prefix) {
+  const Result<QString, std::error_code> folder = TemporaryFolder::forFiles();
+  if (!folder) return CaptureError::failed(QString::fromLocal8Bit(folder.error().message()));
   const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-  return QDir(temporaryFolder()).filePath(prefix + uuid + QStringLiteral(".mp4"));
+  return QDir(folder.value()).filePath(prefix + uuid + QStringLiteral(".mp4"));
 }
 
 QString RecordingController::gifURL(const QString& fileURL) {

@@ -135,11 +135,10 @@ class RecordingController {
   static QSize clamp(QSizeF pixels);
   // The frames a second for the recordFPS setting: 15 to 60.
   static int clampFPS(qint64 fps);
-  // Where the recording files are made.
-  static QString temporaryFolder();
-  // A new "<prefix><UUID>.mp4" in the temporary folder ("Pictavo-Recording-", or the
-  // result window's "Pictavo-trim-" and "Pictavo-compact-").
-  static QString newFileURL(const QString& prefix = QStringLiteral("Pictavo-Recording-"));
+  // A new "<prefix><UUID>.mp4" in this user's own temporary folder ("Pictavo-Recording-",
+  // or the result window's "Pictavo-trim-" and "Pictavo-compact-"); the error when that
+  // folder cannot be had.
+  static CaptureResult<QString> newFileURL(const QString& prefix = QStringLiteral("Pictavo-Recording-"));
   // The GIF beside a recording: its name with "gif" for its extension.
   static QString gifURL(const QString& fileURL);
   // What `target` records of `content`, without this application's windows (but the one

@@ -1,5 +1,6 @@
 #include "Tovi/Recording/RecordingResultController.h"
 
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Recording/ConversionError.h"
@@ -75,16 +76,24 @@ void RecordingResultController::makeGIF(const Item& item) {
   makeGIFOf(item, *item->videoURL);
 }
 
-QString RecordingResultController::gifPath(const QString& video) const {
+CaptureResult<QString> RecordingResultController::gifPath(const QString& video) const {
   const QString history = services_.historyFolder();
   const QString absolute = QFileInfo(video).absoluteFilePath();
-  if (!history.isEmpty() && absolute.startsWith(QDir(history).absolutePath() + QLatin1Char('/')))
-    return QDir::temp().filePath(QFileInfo(video).completeBaseName() + QStringLiteral(".gif"));
-  return RecordingController::gifURL(video);
+  if (history.isEmpty() || !absolute.startsWith(QDir(history).absolutePath() + QLatin1Char('/')))
+    return RecordingController::gifURL(video);
+  const Result<QString, std::error_code> folder = TemporaryFolder::forFiles();
+  if (!folder) return CaptureError::failed(QString::fromLocal8Bit(folder.error().message()));
+  return QDir(folder.value()).filePath(QFileInfo(video).completeBaseName() + QStringLiteral(".gif"));
 }
 
 QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
-  const QString target = gifPath(video);
+  const CaptureResult<QString> place = gifPath(video);
+  if (!place) {
+    makingGIFs_.remove(video);
+    services_.report(place.error());
+    co_return;
+  }
+  const QString target = place.value();
   // Made under a name of its own and put in place whole: the target may be the capture's
   // own GIF, which must survive a failure.
   const QFileInfo targetInfo(target);
@@ -113,8 +122,8 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
     co_return;
   }
   // The clipboard gets the GIF beside the movie, not the saved copy.
-  services_.copy(*copy);
-  services_.toast(tr("GIF saved and copied"), QFileInfo(saved.value()).fileName(),
+  const bool copied = services_.copy(*copy);
+  services_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
                   QStringLiteral("photo.stack.fill"), 1.8);
 }
 
@@ -126,10 +135,25 @@ void RecordingResultController::compact(const Item& item) {
 }
 
 QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
-  const QString output = RecordingController::newFileURL(QStringLiteral("Pictavo-compact-"));
+  const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-compact-"));
+  if (!named) {
+    services_.report(named.error());
+    co_return;
+  }
+  const QString output = named.value();
   const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
   if (!made) {
     services_.report(ConversionError::of(made.error()));
+    co_return;
+  }
+  // A copy no smaller than the recording is no small copy: the recording is what to send.
+  if (const QFileInfo original(video); QFileInfo(output).size() >= original.size()) {
+    QFile::remove(output);
+    const bool copied = services_.copyFile(original.filePath());
+    services_.toast(tr("Already small enough"),
+                    (copied ? tr("The recording is copied as it is") : tr("The recording is kept as it is")) +
+                        QStringLiteral(" · ") + ByteCountFormatter::file(original.size()),
+                    QStringLiteral("checkmark.circle.fill"), 3);
     co_return;
   }
   const auto copy = copyOf(*item, CaptureKind::recording);
@@ -140,8 +164,8 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
     co_return;
   }
   const QFileInfo file(saved.value());
-  services_.copyFile(file.filePath());
-  services_.toast(tr("Small copy saved and copied"),
+  const bool copied = services_.copyFile(file.filePath());
+  services_.toast(copied ? tr("Small copy saved and copied") : tr("Small copy saved"),
                   file.fileName() + QStringLiteral(" \u00B7 ") + ByteCountFormatter::file(file.size()),
                   QStringLiteral("paperplane.fill"), 3);
 }

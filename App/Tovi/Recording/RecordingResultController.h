@@ -51,9 +51,9 @@ class RecordingResultController {
  private:
   QCoro::Task<> makeGIFOf(Item item, QString video);
   QCoro::Task<> compactOf(Item item, QString video);
-  // Where the GIF of `video` goes: beside it, or in the temporary folder when it is filed
-  // in the history (where nothing would ever delete the GIF).
-  QString gifPath(const QString& video) const;
+  // Where the GIF of `video` goes: beside it, or in this user's own temporary folder when
+  // it is filed in the history (where nothing would ever delete the GIF).
+  CaptureResult<QString> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
   QHash<QUuid, QPointer<RecordingResultView>> windows_;

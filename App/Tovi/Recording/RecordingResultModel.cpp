@@ -1,5 +1,6 @@
 #include "Tovi/Recording/RecordingResultModel.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -74,7 +75,13 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   const auto done = [&self] {
     if (self) self->setBusy(false);
   };
-  const QString output = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
+  const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
+  if (!named) {
+    services.report(named.error());
+    done();
+    co_return;
+  }
+  const QString output = named.value();
   const auto cut = co_await services.trim(movie, range, output);
   if (!cut) {
     services.report(ConversionError::of(cut.error()));
@@ -105,7 +112,10 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
 }
 
 void RecordingResultModel::copy() {
-  services_.copy(*item_);
+  if (!services_.copy(*item_)) {
+    CaptureClipboard::toastNotCopied(services_.toast);
+    return;
+  }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 

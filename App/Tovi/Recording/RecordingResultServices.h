@@ -38,9 +38,9 @@ struct RecordingResultServices {
       compact;
   // Saves into the save folder; with `announce` says "Saved".
   std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
-  // Puts a capture, or one file, on the clipboard.
-  std::function<void(const CaptureItem& item)> copy;
-  std::function<void(const QString& path)> copyFile;
+  // Puts a capture, or one file, on the clipboard; false when the clipboard did not take it.
+  std::function<bool(const CaptureItem& item)> copy;
+  std::function<bool(const QString& path)> copyFile;
   // After a trim: the capture's history row and its thumbnail follow its new files.
   std::function<void(const Item& item)> replaceVideo;
   std::function<void(const Item& item)> refreshThumbnail;

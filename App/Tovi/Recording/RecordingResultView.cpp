@@ -14,10 +14,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tovi {
 
@@ -86,9 +90,35 @@ QWidget* RecordingResultView::makePlayer() {
   position_ = new QSlider(Qt::Horizontal);
   connect(position_, &QSlider::sliderMoved, this, [player](int ms) { player->setPosition(ms); });
   clock_ = new QLabel;
+
+  // The sound, for a recording that has some.
+  muteButton_ = new QToolButton;
+  muteButton_->setObjectName(QStringLiteral("mute"));
+  connect(muteButton_, &QToolButton::clicked, this, [player] { player->setMuted(!player->isMuted()); });
+  volume_ = new QSlider(Qt::Horizontal);
+  volume_->setObjectName(QStringLiteral("volume"));
+  volume_->setToolTip(tr("Volume"));
+  volume_->setRange(0, 100);
+  volume_->setFixedWidth(80);
+  connect(volume_, &QSlider::valueChanged, this, [player](int level) { player->setVolume(level / 100.0); });
+
+  fullScreenButton_ = new QToolButton;
+  fullScreenButton_->setObjectName(QStringLiteral("fullScreen"));
+  fullScreenButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  fullScreenButton_->setToolTip(tr("Full Screen"));
+  connect(fullScreenButton_, &QToolButton::clicked, this, [player] {
+    player->setFullScreen(true);
+    player->videoWidget()->activateWindow();
+  });
+  // Escape brings the video back into the window; only while it is on its own.
+  leaveFullScreen_ = new QShortcut(QKeySequence(Qt::Key_Escape), video, [player] { player->setFullScreen(false); });
+
   transport->addWidget(playButton_);
   transport->addWidget(position_, 1);
   transport->addWidget(clock_);
+  transport->addWidget(muteButton_);
+  transport->addWidget(volume_);
+  transport->addWidget(fullScreenButton_);
   layout->addLayout(transport);
   player->setOnChange([this] { showPlayer(); });
   showPlayer();
@@ -103,6 +133,16 @@ void RecordingResultView::showPlayer() {
   if (!position_->isSliderDown()) position_->setValue(int(player.position()));
   clock_->setText(DurationText::of(player.position() / 1000.0) + QStringLiteral(" / ") +
                   DurationText::of(player.duration() / 1000.0));
+  const bool sound = player.hasAudio();
+  muteButton_->setVisible(sound);
+  volume_->setVisible(sound);
+  muteButton_->setIcon(style()->standardIcon(player.isMuted() ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  muteButton_->setToolTip(player.isMuted() ? tr("Unmute") : tr("Mute"));
+  {
+    const QSignalBlocker quiet(volume_);
+    volume_->setValue(int(std::lround(player.volume() * 100)));
+  }
+  leaveFullScreen_->setEnabled(player.isFullScreen());
 }
 
 QWidget* RecordingResultView::makeTrimRow() {

@@ -8,6 +8,7 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QToolButton;
 
@@ -18,7 +19,8 @@ class RecordingResultModel;
 class TrimBar;
 
 // A recording result window: the player with its play button, position and clock, the
-// trim bar while trimming, a divider, and the bar: Trim, the size line, a spinner while a
+// sound's mute and level for a recording with sound and a full-screen toggle (the video
+// alone on the screen; Escape brings it back), the trim bar while trimming, a divider, and the bar: Trim, the size line, a spinner while a
 // trim runs, Compact for Messengers, Save as GIF (not for a GIF recording), Copy and Save.
 // It keeps no state of its own: it shows its model, and its controls call the model or the
 // controller. When no player can be made, the player's place says so; the rest works.
@@ -55,6 +57,10 @@ class RecordingResultView : public QWidget {
   QToolButton* playButton_ = nullptr;
   QSlider* position_ = nullptr;
   QLabel* clock_ = nullptr;
+  QToolButton* muteButton_ = nullptr;
+  QSlider* volume_ = nullptr;
+  QToolButton* fullScreenButton_ = nullptr;
+  QShortcut* leaveFullScreen_ = nullptr;
   QWidget* trimRow_ = nullptr;
   TrimBar* trimBar_ = nullptr;
   QHBoxLayout* bar_ = nullptr;

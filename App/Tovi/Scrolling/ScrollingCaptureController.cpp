@@ -101,8 +101,8 @@ void ScrollingCaptureController::toggleAutoScroll() {
     return;
   }
   if (!injector_.available()) {
-    Toast::show(tr("Auto-scroll needs Accessibility"),
-                tr("Allow Pictavo in System Settings › Privacy & Security › Accessibility."),
+    Toast::show(tr("Auto-scroll is not available"),
+                tr("This X server lacks the XTest extension that scrolls the page. Scroll by hand instead."),
                 QStringLiteral("hand.raised.fill"), 4);
     return;
   }

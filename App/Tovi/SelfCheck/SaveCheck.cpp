@@ -4,6 +4,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/History/HistoryController.h"
 #include "Tovi/SelfCheck/TestPicture.h"
 #include "ToviKit/Files/AtomicFile.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +83,7 @@ void firstLaunch(const QString& folder, const QString& report, Preferences& pref
 // The second launch once its capture is made: everything here waits on the clock, and
 // the steps go on however a wait ends.
 QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines,
-                    std::shared_ptr<DefaultsStore> scratch, Services services) {
+                    std::shared_ptr<DefaultsStore> scratch, QString history, Services services) {
   co_await Async::sleep(4s);
   services.deliver(item);
   co_await Async::sleep(300ms);
@@ -110,10 +112,12 @@ QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines
   services.closeThumbnails();
   writeReport(lines, report);
   services.quit();
+  QDir(history).removeRecursively();
 }
 
 void secondLaunch(const QString& folder, const QString& report, Preferences& prefs,
-                  std::shared_ptr<DefaultsStore> scratch, QStringList lines, const Services& services) {
+                  std::shared_ptr<DefaultsStore> scratch, const QString& history, QStringList lines,
+                  const Services& services) {
   lines << QStringLiteral("run 2: folder after relaunch ") + chosenFolder(prefs) + QStringLiteral(" — same: ") +
                text(sameFolder(prefs.saveFolder(), folder));
   const std::optional<QImage> picture = TestPicture::make();
@@ -127,21 +131,30 @@ void secondLaunch(const QString& folder, const QString& report, Preferences& pre
   auto item = std::make_shared<CaptureItem>(CaptureKind::area, *picture, 2, QStringLiteral("Check"),
                                             QDateTime::currentDateTime());
   services.prewarmSmartTitles();
-  check(std::move(item), folder, report, std::move(lines), std::move(scratch), services);
+  check(std::move(item), folder, report, std::move(lines), std::move(scratch), history, services);
 }
 
 }  // namespace
 
 QString suiteName() { return DefaultsStore::bundleIdentifier + QStringLiteral(".savecheck"); }
 
-void run(const QString& folder, const QString& report, Services services) {
-  // Before anything asks for the preferences: from here on they are the scratch suite's.
+void run(const QString& given, const QString& report, Services services) {
+  // The folder as the file system names it from here, "." and ".." resolved and no "/"
+  // at its end, so that the report and the chosen folder say where the files went.
+  const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(given));
+  // Before anything asks for the preferences or the history: from here on they are the
+  // scratch suite's, and the check's capture is filed, as every capture is, in a history
+  // of its own that goes with the check. The user's own are neither read nor written.
   std::shared_ptr<DefaultsStore> scratch = DefaultsStore::suite(suiteName());
   Preferences::setDefaultsOverride(scratch);
+  const QString history = QDir(QDir::tempPath())
+                              .filePath(QStringLiteral("tovi-savecheck-history-") +
+                                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  HistoryController::setFolderOverride(history);
   Preferences& prefs = services.preferences();
   QStringList lines = readReport(report);
   if (scratch->value(phaseKey))
-    secondLaunch(folder, report, prefs, std::move(scratch), std::move(lines), services);
+    secondLaunch(folder, report, prefs, std::move(scratch), history, std::move(lines), services);
   else
     firstLaunch(folder, report, prefs, *scratch, std::move(lines), services);
 }

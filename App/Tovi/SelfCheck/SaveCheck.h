@@ -19,8 +19,9 @@ class Preferences;
 // that the save folder chosen in one launch is still the save folder after a relaunch,
 // that a delivered capture is written into it at once, how long smart naming takes to
 // rename the file, and that dragging the capture out leaves the saved file where it is.
-// Both launches keep their settings in a scratch suite, never in the user's, and append
-// their findings to the report, one line each. Main thread only.
+// Both launches keep their settings in a scratch suite, never in the user's, the check's
+// capture stays out of the user's history, and both append their findings to the
+// report, one line each. Main thread only.
 //
 //   SaveCheck::run(folder, report, services);   // then return from the launch
 namespace SaveCheck {
@@ -46,7 +47,8 @@ QString suiteName();
 
 // One launch of the check, returning at once: the first launch has written its line and
 // asked the application to end; the second has started the task that checks, writes its
-// lines and ends the application.
+// lines and ends the application. A relative `folder` names a folder in the working
+// directory; the check reports it absolute, without a "/" at its end.
 void run(const QString& folder, const QString& report, Services services);
 
 // The report's lines so far: the file's whole text as one line when it reads as UTF-8,

@@ -53,10 +53,10 @@ AboutPane::AboutPane(Updater& updater, const QVariantMap& info, QWidget* parent)
   auto* card = new SettingsCard(std::nullopt);
   card->addRow(content);
   addCard(card);
-  addCard(
-      SettingsStyle::label(tr("Screenshots and screen recordings for Mac. Everything happens on your Mac: no "
-                              "account, no cloud, no tracking."),
-                           SettingsStyle::callout(), SettingsStyle::secondary(*this), nullptr));
+  addCard(SettingsStyle::label(
+      tr("Screenshots and screen recordings for Linux. Everything happens on this computer: "
+         "no account, no cloud, no tracking."),
+      SettingsStyle::callout(), SettingsStyle::secondary(*this), nullptr));
 }
 
 }  // namespace tovi

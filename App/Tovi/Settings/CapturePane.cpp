@@ -6,6 +6,7 @@
 #include "Tovi/Settings/SettingsStyle.h"
 #include "Tovi/Settings/Tint.h"
 #include "Tovi/Settings/ToggleRow.h"
+#include "Tovi/Settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -82,22 +83,26 @@ CapturePane::CapturePane(Preferences& prefs, QWidget* parent)
          bind(prefs, &Preferences::showMagnifier, &Preferences::setShowMagnifier));
   addCard(area);
 
+  // An X11 grab holds every window on the screen: other programs' windows cannot be left
+  // out, so these switches stay off and say why.
+  const auto addUnavailableRow = [&](SettingsCard& card, RowContent content) {
+    addRow(card, std::move(content), {[] { return false; }, [](bool) {}});
+    rows_.back()->toggle()->setEnabled(false);
+  };
   auto* leaveOut = new SettingsCard(tr("Leave out"));
-  addRow(*leaveOut,
-         {std::nullopt, QStringLiteral("menubar.dock.rectangle"), Tint::gray(), tr("Desktop icons"),
-          tr("Captures show the wallpaper without the files on it."),
-          tr("Your desktop is not changed: the icons are only left out of the picture.")},
-         bind(prefs, &Preferences::hideDesktopIcons, &Preferences::setHideDesktopIcons));
-  addRow(*leaveOut,
-         {std::nullopt, QStringLiteral("bell.badge"), Tint::red(), tr("Notifications"),
-          tr("Banners that pop up are not in captures."), std::nullopt},
-         bind(prefs, &Preferences::hideNotifications, &Preferences::setHideNotifications));
+  addUnavailableRow(
+      *leaveOut,
+      {std::nullopt, QStringLiteral("menubar.dock.rectangle"), Tint::gray(), tr("Desktop icons"),
+       tr("X11 captures every window on the screen: desktop icons stay in the picture."), std::nullopt});
+  addUnavailableRow(
+      *leaveOut, {std::nullopt, QStringLiteral("bell.badge"), Tint::red(), tr("Notifications"),
+                  tr("X11 captures every window on the screen: banners stay in the picture."), std::nullopt});
   addCard(leaveOut);
 
   auto* windows = new SettingsCard(tr("Windows"));
   addRow(*windows,
          {Glyph::window, std::nullopt, Tint::teal(), tr("Window shadow"),
-          tr("A captured window keeps its soft shadow."), std::nullopt},
+          tr("Windows that draw their own soft shadow keep it."), std::nullopt},
          bind(prefs, &Preferences::windowShadow, &Preferences::setWindowShadow));
   addRow(*windows,
          {Glyph::backdrop, std::nullopt, Tint::purple(), tr("Put windows on a background"),
@@ -108,13 +113,14 @@ CapturePane::CapturePane(Preferences& prefs, QWidget* parent)
   addCard(windows);
 
   auto* privacy = new SettingsCard(tr("Privacy"));
-  addRow(*privacy,
-         {Glyph::redact, std::nullopt, Tint::green(), tr("Hide sensitive data automatically"),
-          tr("E-mails, phones, cards, IBANs, keys and passwords are pixelated."),
-          tr("Found on this Mac by reading the capture's text. You can undo any of it in the editor. Off: "
-             "use Hide "
-             "Sensitive Data on a thumbnail or in the editor when you need it.")},
-         bind(prefs, &Preferences::autoRedact, &Preferences::setAutoRedact));
+  addRow(
+      *privacy,
+      {Glyph::redact, std::nullopt, Tint::green(), tr("Hide sensitive data automatically"),
+       tr("E-mails, phones, cards, IBANs, keys and passwords are pixelated."),
+       tr("Found on this computer by reading the capture's text. You can undo any of it in the editor. Off: "
+          "use Hide "
+          "Sensitive Data on a thumbnail or in the editor when you need it.")},
+      bind(prefs, &Preferences::autoRedact, &Preferences::setAutoRedact));
   addCard(privacy);
 
   refresh();

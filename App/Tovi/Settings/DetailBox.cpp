@@ -29,8 +29,16 @@ DetailBox::DetailBox(const QString& detail, QColor tint, QWidget* parent) : QWid
 
   auto* text = SettingsStyle::label(detail, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
                                     SettingsStyle::primary(*this, 0.85), this);
-  text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // Its height for a width is asked before the box first shows, for the space it grows
+  // into: the parts count while hidden, and the text keeps its wrapping height.
+  QSizePolicy wraps(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  wraps.setHeightForWidth(true);
+  wraps.setRetainSizeWhenHidden(true);
+  text->setSizePolicy(wraps);
   layout->addWidget(text, 1);
+  QSizePolicy kept = sign->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  sign->setSizePolicy(kept);
 }
 
 void DetailBox::paintEvent(QPaintEvent*) {

@@ -32,7 +32,7 @@ GeneralPane::GeneralPane(Preferences& prefs, Services services, QWidget* parent)
          bind(prefs, &Preferences::afterQuickAccess, &Preferences::setAfterQuickAccess));
   addRow(*after,
          {std::nullopt, QStringLiteral("doc.on.clipboard"), Tint::green(), tr("Copy to the clipboard"),
-          tr("Paste the capture right away with ⌘V."),
+          tr("Paste the capture right away with Ctrl+V."),
           tr("The image goes to the clipboard as PNG, so you can paste it into a chat or a document without "
              "opening anything.")},
          bind(prefs, &Preferences::afterCopy, &Preferences::setAfterCopy));
@@ -49,16 +49,10 @@ GeneralPane::GeneralPane(Preferences& prefs, Services services, QWidget* parent)
   addCard(after);
 
   auto* presence = new SettingsCard(std::nullopt);
-  addRow(*presence,
-         {std::nullopt, QStringLiteral("dock.rectangle"), Tint::blue(), tr("Show in Dock"),
-          tr("Pictavo's icon stays in the Dock while it runs."),
-          tr("Handy when the menu bar is full and its icon is hidden. Click the Dock icon to open the "
-             "history of your captures.")},
-         bind(prefs, &Preferences::showInDock, &Preferences::setShowInDock));
   addRow(
       *presence,
       {std::nullopt, QStringLiteral("power"), Tint::gray(), tr("Open Pictavo at login"),
-       tr("Pictavo waits in the menu bar from the start."),
+       tr("Pictavo waits in the tray from the start."),
        tr("Pictavo is small and only works when you press its keys. With this on, your shortcuts work right "
           "after you log in.")},
       {[this] { return launchAtLogin_; },

@@ -10,8 +10,8 @@ namespace tovi {
 class Preferences;
 class ToggleRow;
 
-// The General page: what happens after every capture, and how the application presents
-// itself. Every switch stores at once; the login switch registers the login item and then
+// The General page: what happens after every capture, and whether the application opens
+// at login. Every switch stores at once; the login switch registers the login item and then
 // shows whether the registration really holds.
 class GeneralPane : public SettingsPage {
   Q_OBJECT
@@ -27,7 +27,8 @@ class GeneralPane : public SettingsPage {
   // `prefs` must outlive the page.
   GeneralPane(Preferences& prefs, Services services, QWidget* parent = nullptr);
 
-  // The switches in page order: the five after a capture, "Show in Dock", the login switch.
+  // The switches in page order: the five after a capture, then the login switch. X11 has
+  // no dock, so the dock icon's switch is not shown.
   const std::vector<ToggleRow*>& rows() const { return rows_; }
 
  private:

@@ -14,7 +14,8 @@
 namespace tovi {
 
 HistoryPane::HistoryPane(Preferences& prefs, Services services, QWidget* parent)
-    : SettingsPage(tr("History"), tr("Every capture, kept on this Mac and searchable by its text."), parent),
+    : SettingsPage(tr("History"), tr("Every capture, kept on this computer and searchable by its text."),
+                   parent),
       prefs_(prefs),
       services_(std::move(services)),
       keep_(new QComboBox) {
@@ -28,8 +29,8 @@ HistoryPane::HistoryPane(Preferences& prefs, Services services, QWidget* parent)
   card->addRow(
       new SettingRow({Glyph::history, std::nullopt, Tint::purple(), tr("Keep captures"),
                       tr("Older ones are removed from the history (saved files stay)."),
-                      tr("The text on every capture is recognised on this Mac, so you find a capture by "
-                         "any word that was on it.")},
+                      tr("The text on every capture is recognised on this computer, so you find a capture "
+                         "by any word that was on it.")},
                      keep_));
   card->addRow(new RowDivider);
   auto* actions = new QWidget;
@@ -37,7 +38,7 @@ HistoryPane::HistoryPane(Preferences& prefs, Services services, QWidget* parent)
   row->setContentsMargins(14, 14, 14, 14);
   open_ = new QPushButton(tr("Open History"), actions);
   connect(open_, &QAbstractButton::clicked, this, [this] { services_.showHistory(QString()); });
-  reveal_ = new QPushButton(tr("Show in Finder"), actions);
+  reveal_ = new QPushButton(tr("Show in Folder"), actions);
   connect(reveal_, &QAbstractButton::clicked, this, [this] { services_.reveal(services_.folder()); });
   clear_ = new QPushButton(tr("Clear History…"), actions);
   clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(Tint::red().name()));

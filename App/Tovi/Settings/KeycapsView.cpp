@@ -24,28 +24,22 @@ KeycapsView::KeycapsView(std::optional<KeyCombo> combo, QWidget* parent)
 }
 
 QStringList KeycapsView::keys(KeyCombo combo) {
-  QStringList labels;
-  const auto add = [&](std::uint32_t bit, const char16_t* sign) {
-    if (combo.modifiers & bit) labels << QString::fromUtf16(sign);
-  };
-  add(KeyCombo::control, u"⌃");
-  add(KeyCombo::option, u"⌥");
-  add(KeyCombo::shift, u"⇧");
-  add(KeyCombo::command, u"⌘");
-  labels << KeyCombo::keyName(combo.keyCode);
-  return labels;
+  return KeyCombo::modifierNames(combo.modifiers) << KeyCombo::keyName(combo.keyCode);
 }
 
 void KeycapsView::setCombo(std::optional<KeyCombo> combo) {
   qDeleteAll(caps_);
   caps_.clear();
   none_->setVisible(!combo);
-  if (!combo) return;
-  for (const QString& label : keys(*combo)) {
-    auto* cap = new Keycap(label, true, capWidth, this);
-    row_->addWidget(cap, 0, Qt::AlignVCenter);
-    caps_ << cap;
+  if (combo) {
+    for (const QString& label : keys(*combo)) {
+      auto* cap = new Keycap(label, true, capWidth, this);
+      row_->addWidget(cap, 0, Qt::AlignVCenter);
+      caps_ << cap;
+    }
   }
+  // Other caps take other room: the layouts around are told at once.
+  updateGeometry();
 }
 
 }  // namespace tovi

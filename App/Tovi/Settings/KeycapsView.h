@@ -22,8 +22,8 @@ class KeycapsView : public QWidget {
  public:
   explicit KeycapsView(std::optional<KeyCombo> combo, QWidget* parent = nullptr);
 
-  // The caps' labels: ⌃ ⌥ ⇧ ⌘ for the modifier bits that are set, in that order, then the
-  // key's name. Other bits of the mask are ignored.
+  // The caps' labels: the names of the modifiers that are set, in the desktops' order (Ctrl,
+  // Alt, Shift, Super), then the key's name. Other bits of the mask are ignored.
   static QStringList keys(KeyCombo combo);
 
   void setCombo(std::optional<KeyCombo> combo);

@@ -58,14 +58,15 @@ RecordingPane::RecordingPane(Preferences& prefs, Services services, QWidget* par
   addRow(*show,
          {std::nullopt, QStringLiteral("keyboard"), Tint::indigo(), tr("Keystrokes"),
           tr("The keys you press appear at the bottom."),
-          tr("Needs the Accessibility permission: macOS asks the first time you record with this on.")},
+          tr("X11 asks no permission for this and cannot tell a password field: keys typed into one show "
+             "too.")},
          bind(prefs, &Preferences::recordShowKeys, &Preferences::setRecordShowKeys));
   addCard(show);
 
   auto* sound = new SettingsCard(tr("Sound"));
   addRow(*sound,
          {std::nullopt, QStringLiteral("speaker.wave.2.fill"), Tint::pink(), tr("Computer audio"),
-          tr("What your Mac plays: videos, calls, apps."), std::nullopt},
+          tr("What this computer plays: videos, calls, apps."), std::nullopt},
          bind(prefs, &Preferences::recordSystemAudio, &Preferences::setRecordSystemAudio));
   addRow(*sound,
          {std::nullopt, QStringLiteral("mic.fill"), Tint::red(), tr("Microphone"),

@@ -19,14 +19,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tovi {
 
@@ -53,6 +57,14 @@ class MiddleElidedLabel : public QLabel {
   }
 };
 
+// The densest screen's scale: what a capture's name promises depends on the screen it is
+// taken on, and the samples show the densest case there is.
+double densestScreenScale() {
+  double scale = 1;
+  for (const QScreen* screen : QGuiApplication::screens()) scale = std::max(scale, screen->devicePixelRatio());
+  return scale;
+}
+
 QToolButton* symbolButton(const QString& symbol, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setIcon(SymbolIcon::image(symbol, 16));
@@ -73,14 +85,14 @@ SavingPane::SavingPane(Preferences& prefs, Services services, QWidget* parent)
   buttonRow->setSpacing(6);
   choose_ = new QPushButton(tr("Choose…"), folderButtons);
   connect(choose_, &QAbstractButton::clicked, this, &SavingPane::chooseFolder);
-  reveal_ = symbolButton(QStringLiteral("folder"), tr("Show in Finder"), folderButtons);
+  reveal_ = symbolButton(QStringLiteral("folder"), tr("Show in Folder"), folderButtons);
   connect(reveal_, &QAbstractButton::clicked, this, [this] { services_.reveal(prefs_.saveFolder()); });
   buttonRow->addWidget(choose_);
   buttonRow->addWidget(reveal_);
   folderRow_ = new SettingRow({Glyph::save, std::nullopt, Tint::blue(), tr("Save to"), QString(),
-                               tr("Pictavo follows the screenshot folder set in macOS until you choose another one. "
-                                  "The folder is created if it is missing; if a file cannot be written, Pictavo "
-                                  "tells you why.")},
+                               tr("Pictavo saves to your desktop folder until you choose another one. The folder "
+                                  "is created if it is missing; if a file cannot be written, Pictavo tells you "
+                                  "why.")},
                               folderButtons);
   folder->addRow(folderRow_);
   folder->addRow(makeFolderLine());
@@ -94,17 +106,17 @@ SavingPane::SavingPane(Preferences& prefs, Services services, QWidget* parent)
   names->addRow(new SettingRow(
       {Glyph::text, std::nullopt, Tint::orange(), tr("Name pattern"),
        tr("Click a part to add it. Every name sorts by time."),
-       tr("Names never use colons (Finder can't show them) and never overwrite a file: a second one gets a number. "
-          "Retina captures end in @2x so apps show them at their real size.")},
+       tr("Names never use colons (some file managers can't show them) and never overwrite a file: a second one "
+          "gets a number. Captures of a 2× screen end in @2x so apps show them at their real size.")},
       default_));
   names->addRow(makePatternBlock());
   names->addRow(new RowDivider);
   smartNames_ = new ToggleRow(
       {Glyph::captureText, std::nullopt, Tint::indigo(), tr("Smart names"),
        tr("Names files by what is on them: “Rental contract …”, “Tiger …”."),
-       tr("Pictavo reads the capture's text and looks at the picture on this Mac, with Apple's on-device models "
-          "when your Mac has them, else the heading or what it sees. The file is saved at once and renamed a "
-          "second later. Nothing leaves your Mac.")},
+       tr("Pictavo reads the capture's text on this computer and names the file after its heading, else its "
+          "first words, else the app it came from. The file is saved at once and renamed a second later. "
+          "Nothing leaves this computer.")},
       bind(prefs, &Preferences::smartNames, &Preferences::setSmartNames));
   names->addRow(smartNames_);
   addCard(names);
@@ -124,12 +136,12 @@ SavingPane::SavingPane(Preferences& prefs, Services services, QWidget* parent)
       format_));
   format->addRow(new RowDivider);
   size_ = new SegmentedPicker(
-      {tr("Retina @2x"), tr("1×")},
+      {tr("Sharp @2x"), tr("1×")},
       SegmentedPicker::over<bool>({false, true},
                                   bind(prefs, &Preferences::downscaleRetina, &Preferences::setDownscaleRetina)));
   sizeRow_ = new SettingRow({std::nullopt, QStringLiteral("square.resize"), Tint::mint(), tr("Size"), QString(),
-                             tr("On a Retina screen every point is two pixels. Retina files look sharp everywhere; "
-                                "1× files are a quarter of the pixels and show at the same size.")},
+                             tr("On a 2× screen every point is two pixels. Sharp files keep them all; 1× files are a "
+                                "quarter of the pixels and show at the same size. On a 1× screen both are the same.")},
                             size_);
   format->addRow(sizeRow_);
   addCard(format);
@@ -150,7 +162,7 @@ QWidget* SavingPane::makeFolderLine() {
   folderLine_ = new MiddleElidedLabel(line);
   folderLine_->setFont(FontCatalog::monospacedSystemFont(12, FontCatalog::Weight::regular));
   row->addWidget(folderLine_, 1);
-  auto* link = new QPushButton(tr("Use the macOS folder"), line);
+  auto* link = new QPushButton(tr("Use the desktop folder"), line);
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setFont(SettingsStyle::caption());
@@ -183,7 +195,7 @@ QWidget* SavingPane::makePatternBlock() {
 
 void SavingPane::refresh() {
   const bool chosen = prefs_.saveFolderChosen().has_value();
-  folderRow_->setSubtitle(chosen ? tr("A folder you chose.") : tr("The folder macOS uses for screenshots."));
+  folderRow_->setSubtitle(chosen ? tr("A folder you chose.") : tr("Your desktop folder, as standard."));
   folderLine_->setText(shownFolder(prefs_.saveFolder(), QDir::homePath()));
   systemFolder_->setVisible(chosen);
 
@@ -192,14 +204,15 @@ void SavingPane::refresh() {
   if (pattern_->text() != pattern) pattern_->setText(pattern);
   default_->setVisible(pattern != FileNamer::defaultTemplate());
   const QDateTime now = QDateTime::currentDateTime();
-  imageChip_->setName(sample(prefs_, false, now, AppInfo::name()));
-  recordingChip_->setName(sample(prefs_, true, now, AppInfo::name()));
+  const double scale = densestScreenScale();
+  imageChip_->setName(sample(prefs_, false, now, AppInfo::name(), scale));
+  recordingChip_->setName(sample(prefs_, true, now, AppInfo::name(), scale));
 
   smartNames_->refresh();
   format_->refresh();
   size_->refresh();
   sizeRow_->setSubtitle(prefs_.downscaleRetina() ? tr("1×: half the pixels, smaller files.")
-                                                 : tr("Retina: every pixel, sharp, named @2x."));
+                                                 : tr("Sharp: every pixel of a 2× screen, named @2x."));
 }
 
 void SavingPane::chooseFolder() {
@@ -214,10 +227,10 @@ void SavingPane::chooseFolder() {
 }
 
 QString SavingPane::sample(const Preferences& prefs, bool recording, const QDateTime& now,
-                           const QString& productName) {
+                           const QString& productName, double screenScale) {
   const FileNamer::Context context{
       now,
-      QStringLiteral("Safari"),
+      QStringLiteral("Firefox"),
       Size{2560, 1600},
       recording ? tr("Recording") : QString(),
       productName,
@@ -226,7 +239,8 @@ QString SavingPane::sample(const Preferences& prefs, bool recording, const QDate
   };
   const QString base = prefs.fileNamer().baseName(context, QTimeZone::systemTimeZone());
   if (recording) return base + QStringLiteral(".mp4");
-  return base + (prefs.downscaleRetina() ? QString() : QStringLiteral("@2x")) + QLatin1Char('.') +
+  // As a capture is named: the suffix of the scale it keeps.
+  return base + FileNamer::scaleSuffix(prefs.downscaleRetina() ? 1 : screenScale) + QLatin1Char('.') +
          fileExtension(prefs.imageFormat());
 }
 

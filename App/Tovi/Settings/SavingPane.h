@@ -39,8 +39,10 @@ class SavingPane : public SettingsPage {
   void chooseFolder();
 
   // The name a capture taken at `now` would get under the settings, for a product called
-  // `productName`: a still of Safari, 2560 × 1600 pixels, or a recording; the next counter.
-  static QString sample(const Preferences& prefs, bool recording, const QDateTime& now, const QString& productName);
+  // `productName`: a still of Firefox, 2560 × 1600 pixels, on a screen of `screenScale`
+  // ("@2x" only where that is 2 and the size keeps it), or a recording; the next counter.
+  static QString sample(const Preferences& prefs, bool recording, const QDateTime& now, const QString& productName,
+                        double screenScale);
   // `path` with a leading `home` shown as "~": only the whole home folder, at a "/" or
   // the path's end.
   static QString shownFolder(const QString& path, const QString& home);

@@ -21,8 +21,9 @@ struct Key {
 
 const std::initializer_list<std::initializer_list<Key>> keyboard = {
     {{u"1", 26, false}, {u"2", 26, false}, {u"3", 26, true}, {u"4", 26, true}, {u"5", 26, true}, {u"6", 26, false}},
-    {{u"⇧", 48, true}, {u"Z", 26, false}, {u"X", 26, false}, {u"C", 26, false}},
-    {{u"fn", 26, false}, {u"⌃", 26, false}, {u"⌥", 26, false}, {u"⌘", 34, true}, {u"", 70, false}},
+    {{u"Shift", 48, true}, {u"Z", 26, false}, {u"X", 26, false}, {u"C", 26, false}},
+    // A PC keyboard's bottom row.
+    {{u"Ctrl", 40, true}, {u"Super", 40, false}, {u"Alt", 34, false}, {u"", 70, false}},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace tovi {
 
 class Keycap;
 
-// A corner of a keyboard whose screenshot keys (⇧, ⌘, 3, 4 and 5) light up while the
+// A corner of a PC keyboard whose screenshot keys (Ctrl, Shift, 3, 4 and 5) light up while the
 // application has taken the standard screenshot shortcuts over.
 class ScreenshotKeysPicture : public QWidget {
   Q_OBJECT
@@ -22,7 +22,7 @@ class ScreenshotKeysPicture : public QWidget {
   bool isOn() const { return on_; }
   // The five keys fade together between lit and plain.
   void setOn(bool on);
-  // The fifteen caps, row by row.
+  // The fourteen caps, row by row.
   QList<Keycap*> caps() const { return caps_; }
 
  protected:

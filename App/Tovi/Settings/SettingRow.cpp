@@ -1,7 +1,7 @@
 #include "Tovi/Settings/SettingRow.h"
 
 #include "Platform/Async.h"
-#include "Tovi/Settings/DetailBox.h"
+#include "Tovi/Settings/DetailReveal.h"
 #include "Tovi/Settings/RowIcon.h"
 #include "Tovi/Settings/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
@@ -39,17 +39,18 @@ SettingRow::SettingRow(RowContent content, QWidget* trailing, QWidget* parent)
   iconColumn->addStretch();
   row->addLayout(iconColumn);
 
+  // The gap above the information box comes with the box (DetailReveal::gapAbove).
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(3);
+  texts->setSpacing(0);
   texts->addWidget(SettingsStyle::label(content_.title, FontCatalog::systemFont(13, FontCatalog::Weight::semibold),
                              SettingsStyle::primary(*this), this));
+  texts->addSpacing(DetailReveal::gapAbove);
   subtitle_ = SettingsStyle::label(content_.subtitle, FontCatalog::systemFont(12, FontCatalog::Weight::regular),
                                    SettingsStyle::secondary(*this), this);
   texts->addWidget(subtitle_);
   if (content_.detail) {
-    detailBox_ = new DetailBox(*content_.detail, content_.tint, this);
-    detailBox_->hide();
-    texts->addWidget(detailBox_);
+    detail_ = new DetailReveal(*content_.detail, content_.tint, this);
+    texts->addWidget(detail_);
   }
   texts->addStretch();
   row->addLayout(texts, 1);
@@ -80,6 +81,7 @@ void SettingRow::hideEvent(QHideEvent* event) {
   // A row starts afresh each time it comes on screen.
   QWidget::hideEvent(event);
   hoverChanged(false);
+  if (detail_) detail_->reset();
 }
 
 void SettingRow::hoverChanged(bool hovering) {
@@ -98,7 +100,7 @@ void SettingRow::hoverChanged(bool hovering) {
 
 void SettingRow::setDetailShown(bool shown) {
   showDetail_ = shown;
-  if (detailBox_) detailBox_->setVisible(shown);
+  if (detail_) detail_->setShown(shown);
 }
 
 void SettingRow::paintEvent(QPaintEvent*) {

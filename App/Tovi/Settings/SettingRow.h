@@ -11,12 +11,13 @@ class QLabel;
 
 namespace tovi {
 
-class DetailBox;
+class DetailReveal;
 
 // One row of a settings card: icon, title over a wrapping subtitle, and a control at the
 // trailing edge. The row highlights under the pointer; a row with a detail reveals it in
-// an information box once the pointer has rested on it for `revealDelay`. The tooltip is
-// the detail, else the subtitle.
+// an information box once the pointer has rested on it for `revealDelay`, and hides it,
+// animated (DetailReveal), when the pointer leaves. The tooltip is the detail, else the
+// subtitle.
 class SettingRow : public QWidget {
   Q_OBJECT
 
@@ -46,7 +47,7 @@ class SettingRow : public QWidget {
 
   RowContent content_;
   QLabel* subtitle_;
-  DetailBox* detailBox_ = nullptr;
+  DetailReveal* detail_ = nullptr;
   bool hovering_ = false;
   bool showDetail_ = false;
   // Stops the reveal that is waiting, if any.

@@ -58,13 +58,13 @@ ShortcutRecorder::Outcome ShortcutRecorder::handle(std::optional<std::uint32_t> 
   }
   if (keyCode == escapeKey) return Cancelled{};
   const KeyCombo candidate{keyCode.value_or(0), modifiers};
-  if (!keyCode || !candidate.isValid()) return Rejected{tr("Add ⌘, ⌥ or ⌃")};
+  if (!keyCode || !candidate.isValid()) return Rejected{tr("Add Ctrl, Alt or Super")};
   for (const HotkeyAction other : allCases<HotkeyAction>()) {
     if (other != action && prefs.combo(other) == candidate)
       return Rejected{tr("Used by “%1”").arg(title(other))};
   }
   // The application's own keys are let go while listening: a refusal is another program's.
-  if (!probe(candidate)) return Rejected{tr("Taken by macOS or another app")};
+  if (!probe(candidate)) return Rejected{tr("Taken by another app")};
   prefs.setCombo(candidate, action);
   return Accepted{candidate};
 }
@@ -132,6 +132,8 @@ ShortcutRecorder::~ShortcutRecorder() {
 void ShortcutRecorder::refresh() {
   const std::optional<KeyCombo> combo = prefs_.combo(action_);
   keycaps_->setCombo(combo);
+  // The button holds its caps whole: as wide as they need, and never under its least size.
+  recordButton_->setMinimumSize(minimumButtonSize.expandedTo(recordButton_->layout()->minimumSize()));
   resetButton_->setVisible(combo != currentDefault(action_, prefs_));
 }
 

@@ -62,10 +62,11 @@ ShortcutsPane::ShortcutsPane(Preferences& prefs, Services services, QWidget* par
   auto* standard = new SettingsCard(std::nullopt);
   standardKeys_ = new ToggleRow(
       {Glyph::area, std::nullopt, Tint::orange(), tr("The standard screenshot keys"),
-       tr("⇧⌘3 the screen, ⇧⌘4 an area, ⇧⌘5 everything — now Pictavo's."),
-       tr("macOS's own screenshot keys are turned off while this is on, and come back exactly as they were "
-          "when "
-          "you turn it off. With ⌃ the capture goes to the clipboard only; ⇧⌘6 takes a window.")},
+       tr("Ctrl+Shift+3 the screen, 4 an area, 5 everything — now Pictavo's."),
+       tr("Pictavo holds these keys while this is on and lets them go when you turn it off; keys another "
+          "program "
+          "holds stay with it. With Super the capture goes to the clipboard only; Ctrl+Shift+6 takes a "
+          "window.")},
       {[this] { return prefs_.useStandardKeys(); }, [this](bool on) { setStandardKeys(on); }});
   standard->addRow(standardKeys_);
 
@@ -109,8 +110,8 @@ QWidget* ShortcutsPane::makeWarning() {
   triangle.setDevicePixelRatio(scale);
   icon->setPixmap(triangle);
   layout->addWidget(icon);
-  layout->addWidget(SettingsStyle::label(tr("macOS still has these keys."), SettingsStyle::caption(),
-                                         SettingsStyle::secondary(*line), line),
+  layout->addWidget(SettingsStyle::label(tr("Another program still has these keys."),
+                                         SettingsStyle::caption(), SettingsStyle::secondary(*line), line),
                     0);
   layout->addStretch();
   auto* open = new QPushButton(tr("Open Keyboard Shortcuts"), line);

@@ -20,12 +20,12 @@ ThumbnailsPane::ThumbnailsPane(Preferences& prefs, QWidget* parent)
           SegmentedPicker::over<qint64>({5, 7, 10, 30, 0}, bind(prefs, &Preferences::quickAccessAutoClose,
                                                                 &Preferences::setQuickAccessAutoClose)))) {
   auto* where = new SettingsCard(tr("Where"));
-  where->addRow(
-      new SettingRow({Glyph::copy, std::nullopt, Tint::teal(), tr("Corner"),
-                      tr("Thumbnails stack up in this corner, newest at the bottom."),
-                      tr("Drag a thumbnail into a chat, a mail or Finder to send a copy of the capture; "
-                         "the saved file stays in your folder.")},
-                     nullptr));
+  where->addRow(new SettingRow(
+      {Glyph::copy, std::nullopt, Tint::teal(), tr("Corner"),
+       tr("Thumbnails stack up in this corner, newest at the bottom."),
+       tr("Drag a thumbnail into a chat, a mail or the file manager to send a copy of the capture; "
+          "the saved file stays in your folder.")},
+      nullptr));
   auto* picker = new QWidget;
   auto* inset = new QHBoxLayout(picker);
   inset->setContentsMargins(58, 0, 0, 14);

@@ -1,5 +1,6 @@
 #include "Tovi/Snapshot/Measurements.h"
 
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Snapshot/WindowSnapshots.h"
@@ -34,8 +35,11 @@ QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiter
 // The recording, its poster and length, its GIF and its small copy. Without a written
 // recording the poster is the mail and the length the one asked for.
 QCoro::Task<> noteRecording(WindowSnapshots& shots, Items& items, QImage desktop) {
-  const QDir temp(QDir::tempPath());
-  const QString name = QStringLiteral("tovi-snapshot-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  // Its files are private all the same where this user's own folder cannot be had.
+  const Result<QString, std::error_code> own = TemporaryFolder::forFiles();
+  const QDir temp(own ? own.value() : QDir::tempPath());
+  const QString name =
+      QStringLiteral("tovi-snapshot-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   items.video = temp.filePath(name + QStringLiteral(".mp4"));
   items.gif = temp.filePath(name + QStringLiteral(".gif"));
   items.compact = temp.filePath(QStringLiteral("tovi-snapshot-small.mp4"));

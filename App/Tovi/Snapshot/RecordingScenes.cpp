@@ -50,7 +50,7 @@ QCoro::Task<> keystrokeScene(WindowSnapshots& shots, QScreen* screen) {
   auto panel = std::make_unique<KeystrokeView>(model);
   panel->setGeometry(frame.toRect());
   QPointer<QWidget> window = panel.get();
-  model.show(QStringLiteral("⌘⇧K"));
+  model.show(QStringLiteral("Ctrl+Shift+K"));
   co_await settle(500ms);
   shots.save(QStringLiteral("26-keystrokes"), present({window}));
   // As the overlay stops: the panel closes and the text goes at once.

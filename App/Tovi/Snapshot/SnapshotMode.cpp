@@ -138,7 +138,7 @@ QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Me
     history.add(item);
   const QImage page = DemoContent::longPage(int(900 * stage.scale), int(2400 * stage.scale), stage.scale);
   history.add(std::make_shared<CaptureItem>(CaptureKind::scrolling, page, std::max(stage.scale, 1.0),
-                                            QStringLiteral("Safari"), QDateTime::currentDateTime()));
+                                            QStringLiteral("Firefox"), QDateTime::currentDateTime()));
   co_await settle(6000ms);
   services.showHistory(QString());
   co_await settle(1500ms);

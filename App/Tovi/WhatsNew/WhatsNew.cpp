@@ -26,19 +26,16 @@ QPointer<QDialog>& openWindow() {
 
 QList<Item> items() {
   return {
-      {QUuid::createUuid(), Glyph::area, tr("Tovi is now Pictavo"),
-       tr("Same app, new name. Your settings, shortcuts and history are all still here.")},
       {QUuid::createUuid(), Glyph::captureText, tr("Smart names"),
        tr("Turn it on in Settings › Saving: files get names from what is on them, like “Rental contract …”. "
-          "Worked out on your Mac.")},
+          "Worked out on this computer.")},
       {QUuid::createUuid(), Glyph::save, tr("Every capture is a file"),
-       tr("Saved at once in the folder macOS uses for screenshots, named “Pictavo 2026-10-28 at "
-          "19.42.11@2x.png”.")},
+       tr("Saved at once in your desktop folder, or one you choose, named “Pictavo 2026-10-28 at "
+          "19.42.11.png”.")},
       {QUuid::createUuid(), Glyph::copy, tr("New settings"),
        tr("Clear sections with pictures of the keys; rest the pointer on any item to read what it does.")},
       {QUuid::createUuid(), Glyph::history, tr("Always easy to find"),
-       tr("Pictavo shows in the Dock (turn it off in Settings › General), and opens its history when you "
-          "start it.")},
+       tr("Pictavo waits in the tray, and opens its history when you start it.")},
   };
 }
 

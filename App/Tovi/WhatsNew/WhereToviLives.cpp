@@ -6,6 +6,7 @@
 #include "Tovi/Settings/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,10 +55,14 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addWidget(SettingsStyle::label(
-      tr("Pictavo lives in the menu bar and the Dock. If the menu bar is full, just press:"),
+      tr("Pictavo lives in the tray. Where your desktop has none, or it is full, just press:"),
       FontCatalog::systemFont(11, FontCatalog::Weight::regular), SettingsStyle::secondary(*this), this));
-  auto* pairs = new QHBoxLayout;
-  pairs->setSpacing(10);
+  // Two pairs a line: three combinations of named caps ("Ctrl", "Shift") are wider than
+  // the panel.
+  auto* pairs = new QGridLayout;
+  pairs->setHorizontalSpacing(10);
+  pairs->setVerticalSpacing(4);
+  constexpr int pairsPerLine = 2;
   const std::array captions{tr("area"), tr("screen"), tr("all")};
   for (std::size_t i = 0; i < actions.size(); ++i) {
     auto* pair = new QHBoxLayout;
@@ -68,11 +73,19 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
         SettingsStyle::label(captions[i], SettingsStyle::caption(), SettingsStyle::secondary(*this), this);
     caption->setWordWrap(false);
     pair->addWidget(caption);
-    pairs->addLayout(pair);
+    pair->addStretch();
+    pairs->addLayout(pair, int(i) / pairsPerLine, int(i) % pairsPerLine);
   }
-  pairs->addStretch();
+  pairs->setColumnStretch(pairsPerLine, 1);
   texts->addLayout(pairs);
   row->addLayout(texts, 1);
+
+  // A shortcut recorded or switched off in the settings, or the other scheme taken on.
+  connect(&preferences, &Preferences::changed, this, [this, &preferences](Preferences::Setting setting) {
+    if (setting != Preferences::Setting::hotkeyOverrides && setting != Preferences::Setting::useStandardKeysStored)
+      return;
+    for (std::size_t i = 0; i < actions.size(); ++i) caps_[i]->setCombo(preferences.combo(actions[i]));
+  });
 }
 
 KeycapsView* WhereToviLives::caps(HotkeyAction action) const {

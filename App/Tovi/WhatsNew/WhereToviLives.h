@@ -12,7 +12,8 @@ class KeycapsView;
 class Preferences;
 
 // The panel that tells where the application lives: its menu bar icon, a line of text and
-// the keys in force for area, screen and all-in-one captures (the user's own included).
+// the keys in force for area, screen and all-in-one captures (the user's own included),
+// following every change of the shortcuts while it is shown.
 class WhereToviLives : public QWidget {
   Q_OBJECT
 

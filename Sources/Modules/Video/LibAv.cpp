@@ -1,8 +1,21 @@
 #include "Modules/Video/LibAv.h"
 
+#include "ToviKit/Files/PrivateFiles.h"
+
 #include <QFile>
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 
 namespace tovi::LibAv {
 
@@ -19,10 +32,48 @@ void quietLog() {
   Q_UNUSED(quieted);
 }
 
+// The library's own way to open a file for writing creates it readable by everyone; an
+// output is written through a descriptor of ours instead, on a file only its owner can read.
+constexpr int outputBufferSize = 1 << 16;
+
+int fileOf(void* opaque) { return int(reinterpret_cast<std::intptr_t>(opaque)); }
+
+int writeToFile(void* opaque, uint8_t* bytes, int size) {
+  for (int left = size; left > 0;) {
+    const ssize_t written = ::write(fileOf(opaque), bytes, std::size_t(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return AVERROR(errno);
+    bytes += written;
+    left -= int(written);
+  }
+  return size;
+}
+
+int64_t seekInFile(void* opaque, int64_t offset, int whence) {
+  if (whence & AVSEEK_SIZE) {
+    struct stat info;
+    return ::fstat(fileOf(opaque), &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(fileOf(opaque), off_t(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// Flushes what the context still holds, frees it and closes its file; 0 or the first error.
+int closeFile(AVIOContext*& context) {
+  if (!context) return 0;
+  avio_flush(context);
+  int status = context->error;
+  const int fd = fileOf(context->opaque);
+  av_freep(&context->buffer);
+  avio_context_free(&context);
+  if (::close(fd) != 0 && status >= 0) status = AVERROR(errno);
+  return status;
+}
+
 }  // namespace
 
 void CloseOutput::operator()(AVFormatContext* context) const {
-  if (context && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+  if (context) closeFile(context->pb);
   avformat_free_context(context);
 }
 
@@ -68,17 +119,26 @@ Result<Output, QString> openOutput(const QString& path, const char* format) {
     return errorText(status);
   }
   Output output(made);
-  if (!(output->oformat->flags & AVFMT_NOFILE)) {
-    if (const int status = avio_open(&output->pb, url.constData(), AVIO_FLAG_WRITE); status < 0) {
-      return errorText(status);
-    }
+  if (output->oformat->flags & AVFMT_NOFILE) return output;
+  const Result<int, std::error_code> fd = PrivateFiles::create(path);
+  if (!fd) return QString::fromStdString(fd.error().message());
+  auto* buffer = static_cast<unsigned char*>(av_malloc(outputBufferSize));
+  output->pb = buffer ? avio_alloc_context(buffer, outputBufferSize, 1,
+                                           reinterpret_cast<void*>(std::intptr_t(fd.value())), nullptr,
+                                           writeToFile, seekInFile)
+                      : nullptr;
+  if (!output->pb) {
+    av_free(buffer);
+    ::close(fd.value());
+    return errorText(AVERROR(ENOMEM));
   }
+  output->flags |= AVFMT_FLAG_CUSTOM_IO;
   return output;
 }
 
 int finish(AVFormatContext* output) {
   const int trailer = av_write_trailer(output);
-  const int closed = (output->oformat->flags & AVFMT_NOFILE) ? 0 : avio_closep(&output->pb);
+  const int closed = closeFile(output->pb);
   return trailer < 0 ? trailer : closed;
 }
 
@@ -167,6 +227,17 @@ AVStream* firstVideoStream(const AVFormatContext* input) {
     }
   }
   return nullptr;
+}
+
+int quarterTurns(const AVStream* stream) {
+  const auto* matrix =
+      reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+  if (!matrix) return 0;
+  // The library gives the angle the matrix turns the picture counterclockwise.
+  const double counterclockwise = av_display_rotation_get(matrix);
+  if (std::isnan(counterclockwise)) return 0;
+  const long turns = std::lround(-counterclockwise / 90) % 4;
+  return int(turns < 0 ? turns + 4 : turns);
 }
 
 Result<CodecContext, int> openDecoder(const AVStream* stream) {

@@ -64,7 +64,9 @@ Result<Input, QString> openInput(const QString& path);
 // end of the data as if the media ended there, so a reader that reached the end asks this
 // before it trusts the end. False for files without an index.
 bool lostIndexedData(AVFormatContext* input);
-// Creates the file at `path` (replacing one there) for the muxer named `format`.
+// Creates a new file at `path` for the muxer named `format`, readable by its owner alone
+// (the outputs are temporary files, in a folder other users may share). A file already
+// there is refused (file exists): callers remove an old output first.
 Result<Output, QString> openOutput(const QString& path, const char* format);
 // Writes the trailer and closes the file; 0, or the first error (a short write included).
 int finish(AVFormatContext* output);
@@ -97,6 +99,10 @@ int encodeWaiting(const EncodedStream& target, AVAudioFifo* fifo, int minimum, q
 // The first video track of `input`, or null. A cover picture is stored as a one-frame
 // video stream but is no video track.
 AVStream* firstVideoStream(const AVFormatContext* input);
+
+// The clockwise quarter turns (0 to 3) that show `stream` upright, from the rotation of its
+// display matrix; 0 without one. A mirroring matrix counts for its rotation alone.
+int quarterTurns(const AVStream* stream);
 
 // A decoder for `stream`, opened, using the machine's cores; the error is the library's code.
 Result<CodecContext, int> openDecoder(const AVStream* stream);

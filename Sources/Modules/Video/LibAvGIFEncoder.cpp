@@ -46,6 +46,21 @@ Schedule scheduleFor(const Options& options, double sourceSeconds) {
   return {start, delay, int(std::clamp(count, 1.0, double(INT_MAX)))};
 }
 
+// The filters that turn a frame stored with `turns` clockwise quarter turns to go upright,
+// each followed by a comma; none for an upright one.
+const char* upright(int turns) {
+  switch (turns) {
+    case 1:
+      return "transpose=clock,";
+    case 2:
+      return "hflip,vflip,";
+    case 3:
+      return "transpose=cclock,";
+    default:
+      return "";
+  }
+}
+
 Size scaledSize(int width, int height, int maxPixelSide) {
   const int longer = std::max(width, height);
   if (longer <= maxPixelSide) return {double(width), double(height)};
@@ -348,6 +363,7 @@ Outcome encode(const QString& video, const QString& to, const Options& options, 
                std::stop_token stop) {
   Schedule schedule;
   Size size;
+  int turns = 0;
   {
     const auto opened = openReader(video);
     if (!opened) return opened.error();
@@ -356,12 +372,15 @@ Outcome encode(const QString& video, const QString& to, const Options& options, 
     const double seconds = input->duration == AV_NOPTS_VALUE ? 0 : double(input->duration) / AV_TIME_BASE;
     schedule = scheduleFor(options, seconds);
     size = scaledSize(reader.stream->codecpar->width, reader.stream->codecpar->height, options.maxPixelSide);
+    turns = LibAv::quarterTurns(reader.stream);
   }
   if (size.width < 1 || size.height < 1) return Failure(VideoExportError::failed(QStringLiteral("size")));
+  // Frames are read and scaled as stored and written upright, as a player shows them.
+  const Size shown = turns % 2 ? Size{size.height, size.width} : size;
 
   QFile::remove(to);
   Destination destination;
-  if (destination.open(to, size, schedule.centiseconds()) < 0)
+  if (destination.open(to, shown, schedule.centiseconds()) < 0)
     return Failure(GIFEncoderError::cannotCreateDestination);
 
   // First pass: the palette of all chosen frames.
@@ -387,10 +406,12 @@ Outcome encode(const QString& video, const QString& to, const Options& options, 
   // No frame found at any time: there is nothing to make a GIF of.
   if (!found || !palette->buf[0]) return Failure(GIFEncoderError::cannotFinalize);
 
-  // Second pass: every chosen frame dithered to that palette and written.
+  // Second pass: every chosen frame turned upright, dithered to that palette and written.
   Filters dithering;
+  const QByteArray graph =
+      QByteArray("[in]") + upright(turns) + "null[upright];[upright][palette]paletteuse=dither=sierra2_4a[out]";
   if (dithering.open(
-          "[in][palette]paletteuse=dither=sierra2_4a[out]",
+          graph.constData(),
           {{"in", int(size.width), int(size.height)}, {"palette", palette->width, palette->height}}) < 0 ||
       dithering.push(1, palette.get()) < 0 || dithering.push(1, nullptr) < 0) {
     return Failure(GIFEncoderError::cannotFinalize);

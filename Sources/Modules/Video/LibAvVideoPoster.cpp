@@ -2,6 +2,8 @@
 
 #include "Modules/Video/LibAv.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -72,7 +74,11 @@ std::optional<QImage> frame(const QString& path, double seconds, int maxSide) {
     receiveAll();
   }
   if (!last->buf[0]) return std::nullopt;
-  return picture(*last, maxSide);
+  std::optional<QImage> stored = picture(*last, maxSide);
+  // Shown as a player shows it: upright.
+  const int turns = LibAv::quarterTurns(stream);
+  if (!stored || turns == 0) return stored;
+  return stored->transformed(QTransform().rotate(90 * turns));
 }
 
 }  // namespace tovi::LibAvVideoPoster

@@ -1,10 +1,13 @@
 #include "ToviKit/Files/AtomicFile.h"
 
+#include "ToviKit/Files/PrivateFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -53,22 +56,32 @@ std::error_code syncFolderOf(const QString& path) {
   return error;
 }
 
+// A new file at `path` that `access` may read; its descriptor.
+Result<int, std::error_code> createNew(const QString& path, Access access) {
+  if (access == Access::ownerOnly) return PrivateFiles::create(path);
+  // The usual mode for new files (the umask applies), unlike mkstemp's 0600.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return lastError();
+  return fd;
+}
+
 // A hidden file in the destination's folder that is removed again unless it was given
 // its name.
 class Staged {
  public:
-  explicit Staged(const QString& destination) {
+  explicit Staged(const QString& destination, Access access = Access::usual) {
     const QString folder = QFileInfo(destination).absolutePath();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-      path_ = QFile::encodeName(folder + QStringLiteral("/.pictavo-") +
-                                QString::number(QRandomGenerator::system()->generate64(), 16));
-      // The usual mode for new files (the umask applies), unlike mkstemp's 0600.
-      fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0 || errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-      error_ = lastError();
-      path_.clear();
+      const QString path = folder + QStringLiteral("/.pictavo-") +
+                           QString::number(QRandomGenerator::system()->generate64(), 16);
+      const Result<int, std::error_code> created = createNew(path, access);
+      if (created) {
+        fd_ = created.value();
+        path_ = QFile::encodeName(path);
+        return;
+      }
+      error_ = created.error();
+      if (error_ != std::errc::file_exists) return;
     }
   }
   ~Staged() {
@@ -152,23 +165,29 @@ void stageContents(Staged& staged, int in) {
 
 }  // namespace
 
-Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path) {
-  Staged staged(path);
+Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path, Access access) {
+  Staged staged(path, access);
   staged.write(bytes.data(), bytes.size());
   return publishOver(staged, path);
 }
 
-Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path) {
+Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path, Access access) {
   const int in = openForReading(source);
   if (in < 0) return lastError();
-  Staged staged(path);
+  Staged staged(path, access);
   stageContents(staged, in);
   return publishOver(staged, path);
 }
 
-Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path) {
+Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path, Access access) {
   const QString folder = QFileInfo(path).absolutePath();
   const QByteArray from = QFile::encodeName(source);
+  if (access == Access::ownerOnly) {
+    struct stat info {};
+    if (::stat(from.constData(), &info) != 0) return lastError();
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 || info.st_uid != ::geteuid())
+      return replaceWithCopy(source, path, access);
+  }
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
     const QByteArray staged = QFile::encodeName(folder + QStringLiteral("/.pictavo-") +
                                                 QString::number(QRandomGenerator::system()->generate64(), 16));
@@ -176,7 +195,7 @@ Result<void, std::error_code> replaceWithLink(const QString& source, const QStri
       if (errno == EEXIST) continue;
       // Another file system, or one without hard links.
       if (errno == EXDEV || errno == EPERM || errno == EMLINK || errno == ENOTSUP)
-        return replaceWithCopy(source, path);
+        return replaceWithCopy(source, path, access);
       return lastError();
     }
     if (const std::error_code error = rename(staged, QFile::encodeName(path), true)) {

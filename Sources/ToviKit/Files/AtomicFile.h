@@ -27,15 +27,28 @@ using NextPath = std::function<QString()>;
 // The path the file got, or the file system's error.
 using Outcome = Result<QString, std::error_code>;
 
+// Who may read a file written here.
+enum class Access {
+  // Whoever the umask lets: the user's own documents.
+  usual,
+  // Its owner alone (0600), from its first byte on: what Pictavo keeps to itself.
+  ownerOnly,
+};
+
 // Writes `bytes` to `path`, replacing what was there once the whole new file is on disk.
-Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path);
+Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path,
+                                      Access access = Access::usual);
 // Copies the file `source` to `path`, replacing what was there once the whole copy is on
 // disk.
-Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path);
+Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path,
+                                              Access access = Access::usual);
 // Gives the file `source` the second name `path` (a hard link), replacing what was there,
 // when both lie on one file system; else copies it as replaceWithCopy() does. The two names
 // then share their bytes on disk: only for files that are never written in place again.
-Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path);
+// The names share their permissions too, so for Access::ownerOnly a source others may read
+// is copied.
+Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path,
+                                              Access access = Access::usual);
 // Writes `bytes` to a new file under the first name from `nextPath` that is still free
 // when the file is put in place.
 Outcome create(QByteArrayView bytes, const NextPath& nextPath);

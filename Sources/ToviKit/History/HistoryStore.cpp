@@ -1,5 +1,6 @@
 #include "ToviKit/History/HistoryStore.h"
 
+#include "ToviKit/Files/PrivateFiles.h"
 #include "ToviKit/History/FoldedText.h"
 
 #include <QDebug>
@@ -7,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -36,6 +42,8 @@ const QString kSelectItems = QStringLiteral(
     "SELECT id, created, kind, file, thumb, width, height, scale, app, text, bytes, duration FROM captures");
 
 const QString kFileName = QStringLiteral("history.sqlite");
+// The month folders the controller files captures in: "2026-12".
+const QRegularExpression kMonthFolder(QStringLiteral("^[0-9]{4}-[0-9]{2}$"));
 
 // Dates are stored as seconds since 1970 from whole milliseconds, so a date written and
 // one computed from the same instant compare equal in SQL.
@@ -61,6 +69,40 @@ QString phrase(QString term) {
 
 }  // namespace
 
+Result<void, std::error_code> HistoryStore::makeFolder(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(QFileInfo(folder).absolutePath()).toStdString(),
+                                      error);
+  if (error) return error;
+  const QByteArray name = QFile::encodeName(folder);
+  if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+    return std::error_code(errno, std::generic_category());
+  struct stat info;
+  if (::stat(name.constData(), &info) != 0) return std::error_code(errno, std::generic_category());
+  if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
+  // Made open to others by an earlier version. What it holds is closed first, the folder
+  // itself last: a folder found closed has nothing open left inside. Only the history's
+  // own entries are touched, never a folder of the user's kept in there.
+  const QDir dir(folder);
+  for (const QFileInfo& entry :
+       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (entry.isSymLink()) continue;
+    if (entry.isFile() && entry.fileName().startsWith(kFileName)) {
+      if (auto closed = PrivateFiles::closeToOthers(entry.filePath()); !closed) return closed.error();
+    } else if (entry.isDir() && kMonthFolder.match(entry.fileName()).hasMatch()) {
+      const QDir month(entry.filePath());
+      for (const QString& file : month.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (auto closed = PrivateFiles::closeToOthers(month.filePath(file)); !closed) return closed.error();
+      }
+      if (auto closed = PrivateFiles::closeToOthers(entry.filePath()); !closed) return closed.error();
+    }
+  }
+  if (::chmod(name.constData(), info.st_mode & 07700) != 0)
+    return std::error_code(errno, std::generic_category());
+  return {};
+}
+
 bool HistoryStore::OpenError::damaged() const {
   const auto* error = std::get_if<SQLiteError>(&cause);
   return error && error->damaged;
@@ -74,10 +116,15 @@ QString HistoryStore::OpenError::description() const {
 }
 
 Result<std::unique_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::open(const QString& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-  if (error) return OpenError{error};
-  auto db = SQLiteDatabase::open(QDir(folder).filePath(kFileName));
+  if (auto made = makeFolder(folder); !made) return OpenError{made.error()};
+  const QString database = QDir(folder).filePath(kFileName);
+  // SQLite makes its files readable by everyone, the log files beside it taking the
+  // database's own mode: a database it finds already private keeps them private.
+  if (const auto created = PrivateFiles::create(database))
+    ::close(created.value());
+  else if (created.error() != std::errc::file_exists)
+    return OpenError{created.error()};
+  auto db = SQLiteDatabase::open(database);
   if (!db) return OpenError{db.error()};
   for (const QString& statement : kSchema) {
     if (auto done = db.value()->execute(statement, {}); !done) return OpenError{done.error()};

@@ -59,7 +59,9 @@ class HistoryStore {
   };
 
   // Makes `folder` (with any missing parents), opens or creates "history.sqlite" in it and
-  // its tables, and checks that every page of it reads, on the calling thread.
+  // its tables, and checks that every page of it reads, on the calling thread. The folder
+  // is its owner's alone (0700), the database and the files filed in it too (0600): a
+  // history found open to others, as earlier versions left it, is closed.
   static Result<std::unique_ptr<HistoryStore>, OpenError> open(const QString& folder);
   // As open(); but a damaged database, or a file that is no database, is first set aside,
   // renamed "history.sqlite.corrupt-<date>" (with "-2", "-3", … when that name is taken:
@@ -69,6 +71,11 @@ class HistoryStore {
   static Result<std::unique_ptr<HistoryStore>, OpenError> openRenewing(const QString& folder,
                                                                       const QDateTime& now,
                                                                       std::optional<QString>& setAside);
+  // Makes the folder `folder` (the history's, or a month folder in it) open to its owner
+  // alone, or closes the one there to others together with the history's own entries in
+  // it: the database's files, the month folders and their files. Nothing else in it is
+  // touched, nor anything a link leads to.
+  static Result<void, std::error_code> makeFolder(const QString& folder);
   // Waits for the operations still queued.
   ~HistoryStore();
   HistoryStore(const HistoryStore&) = delete;

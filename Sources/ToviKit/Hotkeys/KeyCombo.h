@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <variant>
@@ -47,9 +48,13 @@ struct KeyCombo {
   // A shortcut needs command, option or control, unless its key is F1...F20; shift
   // alone is not enough.
   bool isValid() const;
-  // Modifier glyphs in the order ⌃⌥⇧⌘, then the key's name: "⌥⇧⌘4", "F1".
+  // The combination as Linux desktops write it: the modifiers, then the key's name, joined
+  // by "+": "Ctrl+Alt+Shift+4", "F1".
   QString displayString() const;
-  // The key's label ("A", "4", "Space", "↩", "F5"), or "#" and the code for a key
+  // The names of the modifiers in `modifiers`, in the desktops' order: "Ctrl" (command),
+  // "Alt" (option), "Shift", "Super" (control). Other bits are ignored.
+  static QStringList modifierNames(std::uint32_t modifiers);
+  // The key's label ("A", "4", "Space", "Return", "F5"), or "#" and the code for a key
   // without a name.
   static QString keyName(std::uint32_t code);
 

@@ -53,9 +53,35 @@ RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast
     if (code.isEmpty()) return RecognitionError::languageDataMissing;
     if (!settings.languages.contains(code)) settings.languages << code;
   }
-  const auto reading = OcrReadings::read(image, settings, includeCodes);
-  if (!reading) return reading.error();
-  return Result{readingOrder(linesOf(reading->lines)), reading->codes};
+  if (image.height() <= tileHeight) {
+    const auto reading = OcrReadings::read(image, settings, includeCodes);
+    if (!reading) return reading.error();
+    return Result{readingOrder(linesOf(reading->lines)), reading->codes};
+  }
+  // The engine refuses pictures past 32767 pixels and slows down long before: a tall page
+  // is read in tiles that overlap by more than a line. Each line is kept from the one tile
+  // that owns its middle (its half of each overlap), where it lies whole, so a line cut
+  // at a tile's edge and read twice is kept once.
+  std::vector<Line> lines;
+  QStringList codes;
+  const int stride = tileHeight - tileOverlap;
+  for (int top = 0; top < image.height(); top += stride) {
+    const int height = std::min(tileHeight, image.height() - top);
+    const auto reading = OcrReadings::read(image.copy(0, top, image.width(), height), settings, includeCodes);
+    if (!reading) return reading.error();
+    const double ownFrom = top == 0 ? 0 : top + tileOverlap / 2.0;
+    const bool last = top + height >= image.height();
+    const double ownTo = last ? image.height() : top + stride + tileOverlap / 2.0;
+    for (const OcrEngine::Line& read : reading->lines) {
+      const Rect box(read.box.minX(), read.box.minY() + top, read.box.width(), read.box.height());
+      const double middle = box.midY();
+      if (middle >= ownFrom && middle < ownTo) lines.push_back({read.text, box});
+    }
+    for (const QString& code : reading->codes)
+      if (!codes.contains(code)) codes << code;
+    if (last) break;
+  }
+  return Result{readingOrder(std::move(lines)), codes};
 }
 
 std::vector<Line> readingOrder(std::vector<Line> lines) {

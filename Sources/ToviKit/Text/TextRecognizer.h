@@ -55,7 +55,9 @@ QFuture<RecognitionOutcome<Result>> recognize(
     OcrReadings::Priority priority = OcrReadings::Priority::userInitiated);
 
 // The same work on the calling thread, which it blocks for as long as it takes
-// (seconds on a large image): for callers already on a worker.
+// (seconds on a large image): for callers already on a worker. A picture taller than
+// tileHeight (a scrolling capture's page) is read in tiles tileOverlap apart, each line
+// once.
 RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast,
                                                   const QList<QLocale>& languages, bool includeCodes);
 
@@ -63,5 +65,10 @@ RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast
 // against each row's first line (a line joins when its middle is less than half the
 // smaller height away), each row sorted by left edge.
 std::vector<Line> readingOrder(std::vector<Line> lines);
+
+// Pixels of a tall picture read at once, and how far two tiles overlap: more than twice
+// the height of any line.
+inline constexpr int tileHeight = 4096;
+inline constexpr int tileOverlap = 400;
 
 }  // namespace tovi::TextRecognizer

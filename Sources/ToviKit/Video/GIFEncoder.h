@@ -39,12 +39,13 @@ enum class GIFEncoderError {
 // is left out, and the GIF's other frames keep their delay.
 //
 // How the GIF is made: frames whose longer side exceeds maxPixelSide are scaled to
-// (round(w·s), round(h·s)), s = maxPixelSide / max(w, h) (the stored size; a rotation
-// tag is not applied). One palette of 256 colours is computed from all chosen frames and
-// every frame is dithered to it (error diffusion): screen content keeps its colours and the
-// unchanged parts of a frame cost next to nothing. The palette needs every frame before
-// the first can be written, so the source is decoded twice rather than held in memory:
-// memory stays that of a few frames for any length.
+// (round(w·s), round(h·s)), s = maxPixelSide / max(w, h), w × h the stored size; a video
+// whose track carries a rotation has its frames turned upright, as a player shows them
+// (a quarter turn gives round(h·s) × round(w·s)). One palette of 256 colours is computed
+// from all chosen frames and every frame is dithered to it (error diffusion): screen
+// content keeps its colours and the unchanged parts of a frame cost next to nothing. The
+// palette needs every frame before the first can be written, so the source is decoded
+// twice rather than held in memory: memory stays that of a few frames for any length.
 namespace tovi::GIFEncoder {
 
 struct Options {
@@ -86,7 +87,7 @@ struct Facts {
   int frames = 0;
   // The sum of the frames' delays, in seconds.
   double duration = 0;
-  // The logical screen's size; 0 × 0 without frames.
+  // The logical screen's size (every frame of ours fills it); 0 × 0 without frames.
   Size size;
 
   friend bool operator==(const Facts&, const Facts&) = default;

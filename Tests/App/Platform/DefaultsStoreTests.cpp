@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -91,6 +93,24 @@ TEST_F(DefaultsStoreTest, KeepsEveryKindApartInMemoryAndOnDisk) {
   // Absent is its own answer.
   EXPECT_EQ(store->value(QStringLiteral("missing")), std::nullopt);
   EXPECT_EQ(store->get<bool>(QStringLiteral("missing")), std::nullopt);
+}
+
+// The settings are the user's own: written readable by their owner alone whatever the
+// umask, and a file an earlier version left open to others is closed once it is read.
+TEST_F(DefaultsStoreTest, TheFileIsItsOwnersAlone) {
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+  const mode_t umask = ::umask(0);
+  const bool written = DefaultsStore::suite(QStringLiteral("fresh"))->set(QStringLiteral("k"), 1);
+  ::umask(umask);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(QFile::permissions(pathOf(QStringLiteral("fresh"))) & others, QFile::Permissions());
+  EXPECT_TRUE(QFile::permissions(pathOf(QStringLiteral("fresh"))) & QFile::ReadOwner);
+
+  writeFile(pathOf(QStringLiteral("old")), *PlistValue(PlistValue::Dictionary{{QStringLiteral("k"), 2}}).binaryData());
+  ASSERT_TRUE(QFile::setPermissions(pathOf(QStringLiteral("old")),
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  EXPECT_EQ(DefaultsStore::suite(QStringLiteral("old"))->integerValue(QStringLiteral("k")), 2);
+  EXPECT_EQ(QFile::permissions(pathOf(QStringLiteral("old"))) & others, QFile::Permissions());
 }
 
 TEST_F(DefaultsStoreTest, LenientFlagAndCounterReaders) {

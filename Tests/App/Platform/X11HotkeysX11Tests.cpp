@@ -23,7 +23,7 @@
 namespace tovi {
 namespace {
 
-constexpr KeyCombo altShiftCtrl4 = KeyCombo::area;  // ⌥⇧⌘4: Alt + Shift + Ctrl + 4
+constexpr KeyCombo altShiftCtrl4 = KeyCombo::area;  // Ctrl+Alt+Shift+4
 constexpr KeyCombo altShiftCtrlL = KeyCombo::repeatArea;
 constexpr std::uint16_t comboState = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1;
 constexpr std::uint16_t numLockState = XCB_MOD_MASK_2;

@@ -88,7 +88,8 @@ class TakeStandardKeys : public ::testing::Test {
 };
 
 TEST_F(TakeStandardKeys, DecisionTable) {
-  const QString announced = QStringLiteral("Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5");
+  const QString announced =
+      QStringLiteral("Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5");
 
   // Never decided and onboarding done: the choice becomes on, the keys are taken, and
   // the user is told once.
@@ -117,7 +118,7 @@ TEST_F(TakeStandardKeys, DecisionTable) {
 }
 
 TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
-  // Another program holds ⇧⌘4: the system's shortcut stays in force.
+  // Another program holds Ctrl+Shift+4: the system's shortcut stays in force.
   const std::unique_ptr<X11Hotkeys> other = X11Hotkeys::connect();
   ASSERT_TRUE(other);
   ASSERT_TRUE(other->grab(KeyCombo::systemArea, 1));

@@ -194,7 +194,8 @@ struct TakeOverCase {
 
 TEST_F(CommandTableTest, TakeOverAtLaunch) {
   const QString toast =
-      "toast Pictavo now takes screenshots with ⇧⌘3, ⇧⌘4 and ⇧⌘5 | The system's screenshot keys are off "
+      "toast Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5 | The system's "
+      "screenshot keys are off "
       "while "
       "this is on. Change it in Settings › Shortcuts. | keyboard | 6";
   const std::vector<TakeOverCase> cases{

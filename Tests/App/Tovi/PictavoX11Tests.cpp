@@ -23,23 +23,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 
 namespace tovi {
 namespace {
 
-// A key combination as the README writes it: "Super+Ctrl+Alt+Shift+4".
+// A key combination as the README writes it, in the desktops' order: "Ctrl+Alt+Shift+Super+4".
 QString keysText(const KeyCombo& combo) {
   QStringList parts;
-  const std::pair<std::uint32_t, const char*> modifiers[] = {{KeyCombo::control, "Super"},
-                                                             {KeyCombo::command, "Ctrl"},
+  const std::pair<std::uint32_t, const char*> modifiers[] = {{KeyCombo::command, "Ctrl"},
                                                              {KeyCombo::option, "Alt"},
-                                                             {KeyCombo::shift, "Shift"}};
+                                                             {KeyCombo::shift, "Shift"},
+                                                             {KeyCombo::control, "Super"}};
   for (const auto& [bit, name] : modifiers)
     if (combo.modifiers & bit) parts << QString::fromLatin1(name);
   return (parts << KeyCombo::keyName(combo.keyCode)).join(QLatin1Char('+'));
@@ -86,24 +88,38 @@ xcb_window_t findByClass(xcb_connection_t* c, xcb_window_t top, const QString& n
   return XCB_NONE;
 }
 
-// Whether one of Pictavo's pop-ups (a menu, a toast) is on the screen: a mapped window of
-// its class that no window manager frames.
-// The pop-up of ours that shows (an override-redirect window of Pictavo's), if any.
-xcb_window_t shownPopup(xcb_connection_t* c, xcb_window_t root) {
+// The pop-ups of Pictavo's on the screen (a menu, a toast, a tooltip): mapped windows of its
+// class that no window manager frames.
+std::vector<xcb_window_t> shownPopups(xcb_connection_t* c, xcb_window_t root) {
+  std::vector<xcb_window_t> shown;
   const X11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-  if (!tree) return XCB_NONE;
+  if (!tree) return shown;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const X11::Reply<xcb_get_window_attributes_reply_t> a(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
     if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
         windowClass(c, children[i]) == u"Pictavo")
-      return children[i];
+      shown.push_back(children[i]);
   }
-  return XCB_NONE;
+  return shown;
 }
 
-bool popupShows(xcb_connection_t* c, xcb_window_t root) { return shownPopup(c, root) != XCB_NONE; }
+bool popupShows(xcb_connection_t* c, xcb_window_t root) { return !shownPopups(c, root).empty(); }
+
+// The menu among them: the tallest, and taller than a toast or the tray icon's tooltip.
+xcb_window_t shownMenu(xcb_connection_t* c, xcb_window_t root) {
+  xcb_window_t menu = XCB_NONE;
+  int tallest = 100;
+  for (const xcb_window_t window : shownPopups(c, root)) {
+    const X11::Reply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (frame && frame->height > tallest) {
+      tallest = frame->height;
+      menu = window;
+    }
+  }
+  return menu;
+}
 
 class Pictavo : public ::testing::Test {
  protected:
@@ -132,9 +148,10 @@ class Pictavo : public ::testing::Test {
     return store;
   }
 
-  QProcess& start(const QStringList& arguments) {
+  QProcess& start(const QStringList& arguments, const QStringList& environment = {},
+                  QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     auto process = std::make_unique<QProcess>();
-    test::startPictavo(*process, configFolder(), runtimeFolder(), arguments);
+    test::startPictavo(*process, configFolder(), runtimeFolder(), arguments, environment, channels);
     EXPECT_TRUE(process->waitForStarted());
     processes_.push_back(std::move(process));
     return *processes_.back();
@@ -147,8 +164,9 @@ class Pictavo : public ::testing::Test {
     processes_.push_back(std::move(tray));
   }
 
- private:
   QTemporaryDir home_;
+
+ private:
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -197,6 +215,51 @@ TEST_F(Pictavo, AnUnknownOptionIsNamedAndNothingStarts) {
               QStringLiteral("pictavo: unknown option '%1'\nTry 'pictavo --help' for the options.\n").arg(c.unknown));
     EXPECT_FALSE(standardSuite()->value(QStringLiteral("migrated103")).has_value()) << "the launch never ran";
   }
+}
+
+// Without a runtime folder the instance socket goes in a folder of this user's in the
+// temporary folder. When another user made that folder first, Pictavo says so (on stderr and
+// in a toast) and starts all the same, as a later launch does: none of them goes away
+// silently, and nothing of theirs goes in there.
+TEST_F(Pictavo, AnInstanceFolderAnotherUserMadeFirstIsSaidAndEveryLaunchStarts) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
+  const QString temporary = home_.filePath(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  ASSERT_EQ(::chmod(QFile::encodeName(home_.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+  const QString squatted = temporary + QStringLiteral("/org.pictavo.Pictavo-%1").arg(::geteuid());
+  QProcess squatter;
+  squatter.start(QStringLiteral("/usr/bin/setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                  QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                  QStringLiteral("import os,sys; os.mkdir(sys.argv[1]); os.chmod(sys.argv[1], 0o777)"), squatted});
+  ASSERT_TRUE(squatter.waitForFinished(test::eventBound));
+  ASSERT_EQ(squatter.exitCode(), 0) << squatter.readAllStandardError().toStdString();
+
+  const QStringList environment{QStringLiteral("XDG_RUNTIME_DIR="), QStringLiteral("TMPDIR=") + temporary};
+  QProcess& first = start({}, environment, QProcess::SeparateChannels);
+  QByteArray said;
+  const auto saysSo = [&](QProcess& process) {
+    said += process.readAllStandardError();
+    return said.contains("is not this user's own folder");
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return saysSo(first); })) << said.toStdString();
+  test::RawClient client;
+  EXPECT_TRUE(test::waitUntil([&] { return popupShows(client.connection(), client.root()); }))
+      << "no toast";
+  ASSERT_TRUE(
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  said.clear();
+  QProcess& second = start({}, environment, QProcess::SeparateChannels);
+  ASSERT_TRUE(test::waitUntil([&] { return saysSo(second); })) << said.toStdString();
+  EXPECT_TRUE(
+      test::waitUntil([] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 2; }))
+      << "the later launch starts too";
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_EQ(second.state(), QProcess::Running);
+  EXPECT_TRUE(QDir(squatted).isEmpty());
 }
 
 // What a fresh start holds is what the README tells a new user: every command's keys in
@@ -293,12 +356,12 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
         x.connection(), xcb_translate_coordinates(x.connection(), icon, x.root(), 8, 8), nullptr));
     if (!centre) return false;
     // A menu that comes late is not clicked away by the next try.
-    if (popupShows(x.connection(), x.root())) return true;
+    if (shownMenu(x.connection(), x.root())) return true;
     test::click({centre->dst_x, centre->dst_y});
-    return test::waitUntil([&] { return popupShows(x.connection(), x.root()); }, 15000);
+    return test::waitUntil([&] { return shownMenu(x.connection(), x.root()) != XCB_NONE; }, 15000);
   })) << "the menu never opened";
   // A click on the last row, "Quit Pictavo": it reaches the menu wherever the keyboard is.
-  const xcb_window_t menu = shownPopup(x.connection(), x.root());
+  const xcb_window_t menu = shownMenu(x.connection(), x.root());
   const X11::Reply<xcb_get_geometry_reply_t> frame(
       xcb_get_geometry_reply(x.connection(), xcb_get_geometry(x.connection(), menu), nullptr));
   ASSERT_TRUE(frame);

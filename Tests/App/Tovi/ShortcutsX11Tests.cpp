@@ -129,7 +129,7 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
 
   test::typeKey(XK_F7);
   EXPECT_TRUE(
-      test::waitUntil([&] { return shows(QStringLiteral("Taken by macOS or another app"), areaRow); }));
+      test::waitUntil([&] { return shows(QStringLiteral("Taken by another app"), areaRow); }));
   EXPECT_EQ(areaCombo(), KeyCombo::systemArea);
   test::typeKey(XK_F5);
   ASSERT_TRUE(test::waitUntil([&] { return areaCombo() == f5; }));

@@ -196,6 +196,40 @@ TEST_F(AtomicFileTest, ALinkSharesTheBytesOnOneFileSystemAndCopiesAcrossTwo) {
 
   EXPECT_FALSE(AtomicFile::replaceWithLink(path("gone.mp4"), path("other.mp4")));
   EXPECT_EQ(entries(), (QStringList{"filed.mp4", "recording.mp4"}));
+
+  // A source its owner alone may read is linked for a file kept to its owner as well.
+  ASSERT_TRUE(QFile::setPermissions(path("recording.mp4"), QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(AtomicFile::replaceWithLink(path("recording.mp4"), path("kept.mp4"), AtomicFile::Access::ownerOnly));
+  EXPECT_EQ(inode(path("kept.mp4")), inode(path("recording.mp4")));
+}
+
+TEST_F(AtomicFileTest, FilesKeptToItsOwnerAreHisAloneWhateverTheUmask) {
+  write(path("source.gif"), "GIF89a");
+  const std::function<Result<void, std::error_code>()> writes[] = {
+      [&] { return AtomicFile::replace("ours", path("Shot.png"), AtomicFile::Access::ownerOnly); },
+      [&] { return AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
+      // A second name would share the source's permissions, which others may read: a copy.
+      [&] { return AtomicFile::replaceWithLink(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
+  };
+  ASSERT_TRUE(QFile::setPermissions(path("source.gif"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  for (const auto& replace : writes) {
+    for (const mode_t umask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+      QFile::remove(path("Shot.png"));
+      const mode_t before = ::umask(umask);
+      const Result<void, std::error_code> written = replace();
+      ::umask(before);
+      ASSERT_TRUE(written) << written.error().message();
+      struct stat info;
+      ASSERT_EQ(::stat(QFile::encodeName(path("Shot.png")).constData(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << "umask " << std::oct << umask;
+    }
+  }
+  // An old file open to everyone is replaced by a private one.
+  write(path("Shot.png"), "old");
+  ASSERT_TRUE(QFile::setPermissions(path("Shot.png"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  ASSERT_TRUE(AtomicFile::replace("new", path("Shot.png"), AtomicFile::Access::ownerOnly));
+  EXPECT_EQ(QFile::permissions(path("Shot.png")) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+  EXPECT_EQ(read(path("Shot.png")), "new");
 }
 
 }  // namespace

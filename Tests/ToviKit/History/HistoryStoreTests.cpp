@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace tovi {
 namespace {
 
@@ -131,6 +133,72 @@ TEST_F(HistoryStoreTest, CreatesTheFolderAndTheExactSchema) {
   auto again = HistoryStore::open(folder_);
   ASSERT_TRUE(again);
   EXPECT_EQ(wait(again.value()->count()).value(), 1);
+}
+
+// The permission bits of `path` itself.
+mode_t modeOf(const QString& path) {
+  struct stat info;
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The text read off every capture is in the database: only its owner can read the history,
+// whatever the umask, the database's log files included.
+TEST(HistoryStoreOpen, TheHistoryIsItsOwnersAlone) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("Pictavo/History"));
+  const mode_t umask = ::umask(0);
+  auto opened = HistoryStore::open(folder);
+  ::umask(umask);
+  ASSERT_TRUE(opened) << opened.error().description().toStdString();
+  ASSERT_TRUE(wait(opened.value()->add(makeItem(QStringLiteral("A"), kNow))));
+  ASSERT_TRUE(HistoryStore::makeFolder(opened.value()->url(QStringLiteral("2025-12"))));
+  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_EQ(modeOf(folder + QStringLiteral("/2025-12")), 0700u);
+  for (const char* file : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
+    EXPECT_EQ(modeOf(folder + QLatin1Char('/') + QLatin1String(file)), 0600u) << file;
+}
+
+// A history an earlier version left open to others is closed when it is opened: the
+// database, its log files, the month folders and what is filed in them. A folder of the
+// user's kept inside it (a save folder) and what a link leads to stay as they were.
+TEST(HistoryStoreOpen, AHistoryFoundOpenToOthersIsClosedAndNothingElse) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("History"));
+  const QString outside = dir.filePath(QStringLiteral("Elsewhere"));
+  const mode_t umask = ::umask(022);
+  {
+    // As earlier versions made it: the folders 0755, the files 0644.
+    QDir().mkpath(folder);
+    for (const char* name : {"history.sqlite", "history.sqlite-wal"}) {
+      QFile empty(folder + QLatin1Char('/') + QLatin1String(name));
+      ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    for (const char* name : {"2025-12/A.png", "2025-12/A-thumb.jpg", "Screenshots/Shot.png"})
+      touch(folder + QLatin1Char('/') + QLatin1String(name));
+    touch(outside + QStringLiteral("/Mine.png"));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/Link")));
+  }
+  auto opened = HistoryStore::open(folder);
+  ::umask(umask);
+  ASSERT_TRUE(opened) << opened.error().description().toStdString();
+
+  const struct {
+    const char* name;
+    mode_t mode;
+  } expected[] = {
+      {"", 0700},
+      {"/history.sqlite", 0600},
+      {"/history.sqlite-wal", 0600},
+      {"/2025-12", 0700},
+      {"/2025-12/A.png", 0600},
+      {"/2025-12/A-thumb.jpg", 0600},
+      {"/Screenshots", 0755},
+      {"/Screenshots/Shot.png", 0644},
+      {"/../Elsewhere", 0755},
+      {"/../Elsewhere/Mine.png", 0644},
+  };
+  for (const auto& e : expected)
+    EXPECT_EQ(modeOf(folder + QLatin1String(e.name)), e.mode) << std::oct << e.name;
 }
 
 TEST(HistoryStoreOpen, FailsWhenTheFolderCannotBeMadeOrTheFileIsNoDatabase) {

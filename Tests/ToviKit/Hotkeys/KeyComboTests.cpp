@@ -40,14 +40,22 @@ TEST(KeyCombo, PresetsDisplayAndStore) {
     const char* label;
   };
   const Row rows[] = {
-      {KeyCombo::area, 21, 2816, "⌥⇧⌘4"},          {KeyCombo::screen, 20, 2816, "⌥⇧⌘3"},
-      {KeyCombo::allInOne, 23, 2816, "⌥⇧⌘5"},      {KeyCombo::window, 22, 2816, "⌥⇧⌘6"},
-      {KeyCombo::repeatArea, 37, 2816, "⌥⇧⌘L"},    {KeyCombo::text, 17, 2816, "⌥⇧⌘T"},
-      {KeyCombo::scrolling, 1, 2816, "⌥⇧⌘S"},      {KeyCombo::record, 15, 2816, "⌥⇧⌘R"},
-      {KeyCombo::recordGIF, 5, 2816, "⌥⇧⌘G"},      {KeyCombo::history, 4, 2816, "⌥⇧⌘H"},
-      {KeyCombo::systemScreen, 20, 768, "⇧⌘3"},    {KeyCombo::systemScreenCopy, 20, 4864, "⌃⇧⌘3"},
-      {KeyCombo::systemArea, 21, 768, "⇧⌘4"},      {KeyCombo::systemAreaCopy, 21, 4864, "⌃⇧⌘4"},
-      {KeyCombo::systemPanel, 23, 768, "⇧⌘5"},     {KeyCombo::systemWindow, 22, 768, "⇧⌘6"},
+      {KeyCombo::area, 21, 2816, "Ctrl+Alt+Shift+4"},
+      {KeyCombo::screen, 20, 2816, "Ctrl+Alt+Shift+3"},
+      {KeyCombo::allInOne, 23, 2816, "Ctrl+Alt+Shift+5"},
+      {KeyCombo::window, 22, 2816, "Ctrl+Alt+Shift+6"},
+      {KeyCombo::repeatArea, 37, 2816, "Ctrl+Alt+Shift+L"},
+      {KeyCombo::text, 17, 2816, "Ctrl+Alt+Shift+T"},
+      {KeyCombo::scrolling, 1, 2816, "Ctrl+Alt+Shift+S"},
+      {KeyCombo::record, 15, 2816, "Ctrl+Alt+Shift+R"},
+      {KeyCombo::recordGIF, 5, 2816, "Ctrl+Alt+Shift+G"},
+      {KeyCombo::history, 4, 2816, "Ctrl+Alt+Shift+H"},
+      {KeyCombo::systemScreen, 20, 768, "Ctrl+Shift+3"},
+      {KeyCombo::systemScreenCopy, 20, 4864, "Ctrl+Shift+Super+3"},
+      {KeyCombo::systemArea, 21, 768, "Ctrl+Shift+4"},
+      {KeyCombo::systemAreaCopy, 21, 4864, "Ctrl+Shift+Super+4"},
+      {KeyCombo::systemPanel, 23, 768, "Ctrl+Shift+5"},
+      {KeyCombo::systemWindow, 22, 768, "Ctrl+Shift+6"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -87,13 +95,16 @@ TEST(KeyCombo, ValidityNeedsCommandOptionOrControlUnlessFunctionKey) {
   }
 }
 
-TEST(KeyCombo, DisplayStringOrdersModifiersControlOptionShiftCommand) {
+TEST(KeyCombo, DisplayStringWritesCtrlAltShiftSuperThenTheKey) {
   const uint32_t all = KeyCombo::command | KeyCombo::shift | KeyCombo::option | KeyCombo::control;
-  EXPECT_EQ((KeyCombo{0, all}).displayString(), QStringLiteral("⌃⌥⇧⌘A"));
-  EXPECT_EQ((KeyCombo{49, KeyCombo::command}).displayString(), QStringLiteral("⌘Space"));
-  EXPECT_EQ((KeyCombo{200, KeyCombo::control | KeyCombo::command}).displayString(), QStringLiteral("⌃⌘#200"));
+  EXPECT_EQ((KeyCombo{0, all}).displayString(), QStringLiteral("Ctrl+Alt+Shift+Super+A"));
+  EXPECT_EQ((KeyCombo{49, KeyCombo::command}).displayString(), QStringLiteral("Ctrl+Space"));
+  EXPECT_EQ((KeyCombo{200, KeyCombo::control | KeyCombo::command}).displayString(), QStringLiteral("Ctrl+Super+#200"));
   EXPECT_EQ((KeyCombo{122, 0}).displayString(), QStringLiteral("F1"));
-  EXPECT_EQ((KeyCombo{10, KeyCombo::shift}).displayString(), QStringLiteral("⇧#10"));
+  EXPECT_EQ((KeyCombo{10, KeyCombo::shift}).displayString(), QStringLiteral("Shift+#10"));
+  EXPECT_EQ((KeyCombo{116, KeyCombo::option}).displayString(), QStringLiteral("Alt+Page Up"));
+  EXPECT_EQ(KeyCombo::modifierNames(all | 0x1 | 0x80000000), (QStringList{"Ctrl", "Alt", "Shift", "Super"}));
+  EXPECT_EQ(KeyCombo::modifierNames(0), QStringList());
 }
 
 TEST(KeyCombo, KeyNameTable) {
@@ -109,8 +120,9 @@ TEST(KeyCombo, KeyNameTable) {
        {"8", 28}, {"0", 29}});
   add({{"=", 24}, {"-", 27}, {"]", 30}, {"[", 33}, {"'", 39}, {";", 41}, {"\\", 42}, {",", 43},
        {"/", 44}, {".", 47}, {"`", 50}});
-  add({{"↩", 36}, {"⇥", 48}, {"Space", 49}, {"⌫", 51}, {"⎋", 53}, {"⌦", 117}, {"↖", 115},
-       {"↘", 119}, {"⇞", 116}, {"⇟", 121}, {"←", 123}, {"→", 124}, {"↓", 125}, {"↑", 126}});
+  add({{"Return", 36}, {"Tab", 48}, {"Space", 49}, {"Backspace", 51}, {"Esc", 53}, {"Delete", 117},
+       {"Home", 115}, {"End", 119}, {"Page Up", 116}, {"Page Down", 121}, {"←", 123}, {"→", 124}, {"↓", 125},
+       {"↑", 126}});
   add({{"F1", 122}, {"F2", 120}, {"F3", 99}, {"F4", 118}, {"F5", 96}, {"F6", 97}, {"F7", 98},
        {"F8", 100}, {"F9", 101}, {"F10", 109}, {"F11", 103}, {"F12", 111}, {"F13", 105},
        {"F14", 107}, {"F15", 113}, {"F16", 106}, {"F17", 64}, {"F18", 79}, {"F19", 80}, {"F20", 90}});

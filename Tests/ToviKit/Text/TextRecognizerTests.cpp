@@ -139,6 +139,26 @@ TEST(TextRecognizerRecognize, ReadsLinesInOrderWithTheirBoxes) {
   EXPECT_EQ(outcome->text(), "The quick brown fox jumps\nover the lazy dog again\nSeven silver swans swim");
 }
 
+// A scrolling capture's page, taller than the engine takes at once: every line is read
+// once, in order, where it lies on the page, also a line inside two tiles' overlap and
+// one cut by a tile's edge.
+TEST(TextRecognizerRecognize, ReadsATallPageInTilesEachLineOnce) {
+  const int boundary = TextRecognizer::tileHeight;  // the first tile's lower edge
+  const std::vector<DrawnText> drawn{{"Quarterly figures for March", {24, 40}},
+                                     {"Inside the overlap of two tiles", {24, boundary - 250}},
+                                     {"Cut by the edge of a tile", {24, boundary - 14}},
+                                     {"Somewhere in the middle", {24, 16000}},
+                                     {"The very last line", {24, 33000}}};
+  std::vector<QRect> boxes;
+  const QImage page = test::textImage({440, 33050}, drawn, 22, &boxes);
+  const auto outcome = TextRecognizer::recognizeSynchronously(page, false, {}, false);
+  ASSERT_TRUE(outcome) << int(outcome.error());
+  ASSERT_EQ(textsOf(outcome->lines),
+            (QStringList{"Quarterly figures for March", "Inside the overlap of two tiles", "Cut by the edge of a tile",
+                         "Somewhere in the middle", "The very last line"}));
+  for (std::size_t i = 0; i < drawn.size(); ++i) expectBoxNear(outcome->lines[i].box, boxes[i], drawn[i].text);
+}
+
 TEST(TextRecognizerRecognize, PutsColumnsBackIntoRows) {
   // Two columns: the reading order is row by row, whether the engine reads a column
   // at a time or whole rows.

@@ -2,6 +2,7 @@
 
 #include "ToviKit/Video/SyntheticVideo.h"
 
+#include "MediaTools.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,31 @@ TEST_F(GIFEncoderTest, ColoursAreNoWorseThanTheCommandLinePaletteFilters) {
   const double ourPsnr = psnr(decodedFrame(ours, 10), reference);
   const double theirPsnr = psnr(decodedFrame(theirs, 10), reference);
   EXPECT_GE(ourPsnr, theirPsnr - 1) << "ours " << ourPsnr << " dB, theirs " << theirPsnr << " dB";
+}
+
+// A video whose track is turned by its display matrix: the GIF shows it upright, as a
+// player does, at the upright size, also when it is scaled down.
+TEST_F(GIFEncoderTest, TheFramesOfATurnedVideoAreUpright) {
+  const QString stored = video(QStringLiteral("stored.mp4"), {64, 36}, 10, 1, [](QPainter& p, int, Size size) {
+    p.fillRect(QRectF(0, 0, size.width, size.height), Qt::blue);
+    p.fillRect(QRectF(0, 0, 16, 12), Qt::red);
+  });
+  const QString turned = path(QStringLiteral("turned.mp4"));
+  test::writeTurned(stored, 90, turned);
+  const QImage player = test::firstFrame(turned);
+  ASSERT_EQ(player.size(), QSize(36, 64)) << "the file is turned";
+
+  const QString gif = path(QStringLiteral("turned.gif"));
+  ASSERT_TRUE(encode(turned, gif, at(10)));
+  EXPECT_EQ(GIFEncoder::inspect(gif)->size, (Size{36, 64}));
+  const QImage first = decodedFrame(gif, 0);
+  ASSERT_EQ(first.size(), player.size());
+  for (const QPoint corner : {QPoint(3, 3), QPoint(32, 3), QPoint(3, 60), QPoint(32, 60)})
+    EXPECT_TRUE(looksLike(first.pixelColor(corner), player.pixelColor(corner)))
+        << corner.x() << "," << corner.y() << " " << first.pixelColor(corner).name().toStdString();
+
+  ASSERT_TRUE(encode(turned, gif, at(10, 32)));
+  EXPECT_EQ(GIFEncoder::inspect(gif)->size, (Size{18, 32}));
 }
 
 // Builds a GIF by hand: a 40 × 30 logical screen with a global colour table of two

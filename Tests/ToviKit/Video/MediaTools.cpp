@@ -71,4 +71,11 @@ QImage firstFrame(const QString& path) {
   return QImage(png);
 }
 
+void writeTurned(const QString& source, int degrees, const QString& to) {
+  const ToolRun made = run(QStringLiteral("ffmpeg"), words("-v error -y -i") + QStringList{source} + words("-c copy") +
+                                                         QStringList{QStringLiteral("-metadata:s:v:0"),
+                                                                     QStringLiteral("rotate=%1").arg(degrees), to});
+  EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+}
+
 }  // namespace tovi::test

@@ -42,5 +42,8 @@ std::vector<double> frameTimes(const QString& path);
 QStringList streamTypes(const QString& path);
 // The first frame a player shows.
 QImage firstFrame(const QString& path);
+// `source` copied into `to` as it is but for a display matrix on its video track that
+// turns the picture by `degrees`, as a phone's or a turned screen's recording carries.
+void writeTurned(const QString& source, int degrees, const QString& to);
 
 }  // namespace tovi::test

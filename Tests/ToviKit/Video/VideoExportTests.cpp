@@ -4,6 +4,7 @@
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/TestEnvironment.h"
+#include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 
 #include <gmock/gmock.h>
@@ -20,6 +21,8 @@
 #include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <numeric>
@@ -541,6 +544,34 @@ TEST_F(VideoExportTrim, ReplacesAFileAtTheOutput) {
   EXPECT_EQ(facts->size, (Size{320, 240}));
   EXPECT_TRUE(facts->hasAudio);
   EXPECT_EQ(shownIndices(out).front(), 120);
+}
+
+// The outputs are temporary files in a folder other users may share: each is readable by
+// its owner alone whatever the umask, and a link put where one goes is replaced, never
+// followed.
+TEST_F(VideoExportTrim, EveryOutputIsItsOwnersAloneAndNoLinkIsFollowed) {
+  const QString victim = path(QStringLiteral("victim"));
+  put(victim, "theirs");
+  const QString linked = path(QStringLiteral("linked.mp4"));
+  ASSERT_TRUE(QFile::link(victim, linked));
+  const QString gifOut = path(QStringLiteral("out.gif"));
+  const QString synthetic = path(QStringLiteral("synthetic.mp4"));
+  const mode_t umask = ::umask(0);
+  const bool trimmed = bool(trim(Sources::keyed(), between(4, 5), linked));
+  const bool compacted = bool(compact(Sources::keyed(), path(QStringLiteral("small.mp4")), 15'000'000));
+  const bool encoded = bool(GIFEncoder::encode(Sources::keyed(), gifOut, GIFEncoder::Options{5, 64, {}}).result());
+  const bool written = bool(SyntheticVideo::write(synthetic, {64, 48}, 10, 0.5, false, [](QPainter&, int, Size) {}).result());
+  ::umask(umask);
+  ASSERT_TRUE(trimmed && compacted && encoded && written);
+  for (const QString& output : {linked, path(QStringLiteral("small.mp4")), gifOut, synthetic}) {
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(output).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << output.toStdString();
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << output.toStdString();
+  }
+  QFile kept(victim);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "theirs");
 }
 
 TEST_F(VideoExportTrim, FailuresAreErrorsNotFiles) {

@@ -2,6 +2,8 @@
 
 #include "ToviKit/Video/SyntheticVideo.h"
 
+#include "MediaTools.h"
+
 #include <gtest/gtest.h>
 #include <QColor>
 #include <QPainter>
@@ -50,6 +52,34 @@ TEST(VideoPoster, FitsTheFirstFrameWithinTheLongestSideAndKeepsItsColours) {
     const int y = poster->height() / 2;
     EXPECT_TRUE(near(poster->pixelColor(poster->width() / 4, y), Qt::red)) << path.toStdString();
     EXPECT_TRUE(near(poster->pixelColor(poster->width() * 3 / 4, y), Qt::blue)) << path.toStdString();
+  }
+}
+
+// A video whose track is turned by its display matrix: the poster is the picture a player
+// shows, upright, for every quarter turn. A red corner in a blue frame tells which way up.
+TEST(VideoPoster, IsUprightForAVideoWhoseTrackIsTurned) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString stored = dir.filePath(QStringLiteral("stored.mp4"));
+  const auto written = SyntheticVideo::write(stored, {64, 36}, 10, 0.5, false, [](QPainter& p, int, Size size) {
+                         p.fillRect(QRectF(0, 0, size.width, size.height), Qt::blue);
+                         p.fillRect(QRectF(0, 0, 16, 12), Qt::red);
+                       }).result();
+  ASSERT_TRUE(written) << written.error().text.toStdString();
+  for (const int degrees : {90, 180, 270}) {
+    SCOPED_TRACE(degrees);
+    const QString turned = dir.filePath(QStringLiteral("turned-%1.mp4").arg(degrees));
+    test::writeTurned(stored, degrees, turned);
+    const QImage player = test::firstFrame(turned);
+    EXPECT_EQ(player.size(), degrees == 180 ? QSize(64, 36) : QSize(36, 64)) << "the file is turned";
+    const std::optional<QImage> poster = VideoPoster::frame(turned, 0, 1600).result();
+    ASSERT_TRUE(poster);
+    ASSERT_EQ(poster->size(), player.size());
+    const int w = poster->width() - 1;
+    const int h = poster->height() - 1;
+    for (const QPoint corner : {QPoint(3, 3), QPoint(w - 3, 3), QPoint(3, h - 3), QPoint(w - 3, h - 3)})
+      EXPECT_TRUE(near(poster->pixelColor(corner), player.pixelColor(corner)))
+          << corner.x() << "," << corner.y() << " " << poster->pixelColor(corner).name().toStdString();
   }
 }
 

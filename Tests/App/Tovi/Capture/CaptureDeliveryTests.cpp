@@ -27,7 +27,10 @@ class DeliveryTest : public ::testing::Test {
       if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
       log << QStringLiteral("redacted");
     };
-    s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
+    s.copy = [this](const CaptureItem&) {
+      log << QStringLiteral("copy");
+      return !copyRefused;
+    };
     s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
       if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
@@ -61,6 +64,7 @@ class DeliveryTest : public ::testing::Test {
   test::ScratchPreferences prefs;
   QStringList log;
   bool saveFails = false;
+  bool copyRefused = false;
   QString failureReason = QStringLiteral("Denied");
   Async::Duration redactionTakes{};
 };
@@ -207,6 +211,34 @@ TEST_F(DeliveryTest, PlaysTheShutterOnlyWhenTheCallerAndThePreferenceBothSay) {
       }
 }
 
+// The clipboard can refuse a copy (another program kept it): no toast says it was copied.
+TEST_F(DeliveryTest, ACopyTheClipboardRefusedIsToldAndDeliveryGoesOn) {
+  const QString refused =
+      QStringLiteral("toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again."
+                     "|exclamationmark.triangle.fill|3");
+  copyRefused = true;
+  struct Case {
+    const char* name;
+    bool save, quickAccess, clipboardOnly;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"clipboard only", true, true, true, {"copy", "history", refused}},
+      {"copy alone", false, false, false, {"copy", refused, "history"}},
+      {"copy and thumbnail", true, true, false, {"copy", refused, "save", "history", "thumbnail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs->setAfterSave(c.save);
+    prefs->setAfterQuickAccess(c.quickAccess);
+    log.clear();
+    CaptureDelivery delivery = make();
+    delivery.deliver(still(), false, c.clipboardOnly);
+    EXPECT_EQ(log, c.expected);
+    EXPECT_FALSE(log.contains(copiedToast));
+  }
+}
+
 TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
   prefs->setAfterQuickAccess(false);
   prefs->setAfterEditor(true);
@@ -223,6 +255,54 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
                 "history",
                 "editor",
             }));
+}
+
+// A recording cut short is delivered, not reported as failed: the message the delivery
+// shows says why in its second line, and with no message of its own one says so.
+TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
+  const QString why = QStringLiteral("The recorded window was closed.");
+  const QString stoppedEarly =
+      QStringLiteral("toast The recording stopped early|The recorded window was closed.|video.fill|3");
+  const struct {
+    const char* name;
+    bool copy, save, quickAccess;
+    bool saveFails;
+    QStringList expected;
+  } cases[] = {
+      {"defaults: a thumbnail", true, true, true, false, {"copy", "save", "history", "thumbnail", stoppedEarly}},
+      {"saved and announced by the save", false, true, false, false, {"save announced", "history"}},
+      {"copied",
+       true,
+       false,
+       false,
+       false,
+       {"copy", "history", "toast Copied to the clipboard|" + why + "|doc.on.clipboard.fill|1.8"}},
+      {"not saved",
+       false,
+       true,
+       true,
+       true,
+       {"save",
+        "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
+        "Settings › General.\n" +
+            why + "|exclamationmark.triangle.fill|7",
+        "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")", "history",
+        "thumbnail"}},
+      {"nothing else at all", false, false, false, false, {"history", stoppedEarly}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs->setAfterCopy(c.copy);
+    prefs->setAfterSave(c.save);
+    prefs->setAfterQuickAccess(c.quickAccess);
+    saveFails = c.saveFails;
+    log.clear();
+    CaptureDelivery delivery = make();
+    const CaptureDelivery::Item item = recording();
+    item->cutShort = why;
+    delivery.deliver(item, false, false);
+    EXPECT_EQ(log, c.expected);
+  }
 }
 
 // The reason and the advice are two sentences, whether or not the reason brings its own stop.

@@ -162,7 +162,9 @@ TEST_F(CaptureItemTest, RecordingsExportTheirOwnFilesWithoutACopy) {
 
 TEST_F(CaptureItemTest, AStillIsExportedIntoItsPrivateFolderUnderOnePath) {
   const std::shared_ptr<CaptureItem> item = still(2);
+  const mode_t umask = ::umask(022);
   const QString first = exportOf(*item, ImageFormat::jpeg);
+  ::umask(umask);
   const QString folder =
       QDir(QDir::tempPath()).filePath("Pictavo-" + item->id.toString(QUuid::WithoutBraces).toUpper());
   EXPECT_EQ(first, folder + "/Pictavo 2026-01-02 at 03.04.05@2x.jpg");
@@ -170,6 +172,8 @@ TEST_F(CaptureItemTest, AStillIsExportedIntoItsPrivateFolderUnderOnePath) {
   ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u) << "other users of the machine cannot look in";
+  ASSERT_EQ(::lstat(QFile::encodeName(first).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "nor read the picture";
   const auto decoded = ImageEncoder::load(first);
   ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
   EXPECT_EQ(std::get<QImage>(decoded).size(), QSize(40, 30));

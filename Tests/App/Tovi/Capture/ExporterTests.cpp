@@ -158,5 +158,17 @@ TEST_F(ExporterTest, AnnouncesTheSavedFileOnlyWhenAsked) {
   EXPECT_EQ(Toast::panel()->detailLines(), QStringList{QFileInfo(path).fileName()});
 }
 
+TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName) {
+  write(folder_.filePath("clip.mp4"), "movie bytes");
+  auto item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
+  item->videoURL = folder_.filePath("clip.mp4");
+  item->cutShort = QStringLiteral("The recorded window was closed.");
+  const QString path = saved(item, std::nullopt, true);
+  ASSERT_NE(Toast::panel(), nullptr);
+  EXPECT_EQ(Toast::panel()->title(), "Saved");
+  EXPECT_EQ(Toast::panel()->detailLines(),
+            (QStringList{QFileInfo(path).fileName(), QStringLiteral("The recorded window was closed.")}));
+}
+
 }  // namespace
 }  // namespace tovi

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QWidget>
@@ -90,7 +93,7 @@ TEST_F(SaveAsDialogTest, AnAnswerGetsTheExtensionOfTheFormatPicked) {
       {"mine.heic", "mine.heic"},
       {"mine.HEIF", "mine.HEIF"},
       {"mine", "mine.heic"},
-      {"mine.png", "mine.png.heic"},
+      {"mine.png", "mine.png"},
       {"at 03.04.05@2x", "at 03.04.05@2x.heic"},
   };
   for (const auto& c : cases) {
@@ -100,7 +103,39 @@ TEST_F(SaveAsDialogTest, AnAnswerGetsTheExtensionOfTheFormatPicked) {
     dialog.selectFile(QString::fromUtf8(c.typed));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.choice(), (SaveAs::Choice{path(QString::fromUtf8(c.answered)), ImageFormat::heic}));
+    const std::optional<ImageFormat> named = imageFormatForExtension(QFileInfo(c.answered).suffix());
+    EXPECT_EQ(dialog.choice(), (SaveAs::Choice{path(QString::fromUtf8(c.answered)), named}));
+  }
+}
+
+// As a user answers: a name typed into the name field, a format picked, the Save button.
+TEST_F(SaveAsDialogTest, ANameTypedWithoutExtensionGetsTheFormatsOne) {
+  const struct {
+    const char* typed;
+    int pick;
+    const char* answered;
+    ImageFormat format;
+  } cases[] = {
+      {"mine", 1, "mine.jpg", ImageFormat::jpeg},
+      {"at 03.04.05", 1, "at 03.04.05.jpg", ImageFormat::jpeg},
+      {"mine.jpeg", 1, "mine.jpeg", ImageFormat::jpeg},
+      // A typed extension of another format is what the user asked for: the format follows it.
+      {"mine.png", 1, "mine.png", ImageFormat::png},
+      {"mine.PDF", 0, "mine.PDF", ImageFormat::pdf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SaveAsDialog dialog({folder(), QStringLiteral("Shot"), ImageFormat::png}, nullptr);
+    dialog.show();
+    pick(dialog, c.pick);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromUtf8(c.typed));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Save)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.choice(), (SaveAs::Choice{path(QString::fromUtf8(c.answered)), c.format}));
   }
 }
 

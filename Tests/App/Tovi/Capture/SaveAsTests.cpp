@@ -4,7 +4,9 @@
 #include "Tovi/Capture/SaveAs.h"
 
 #include "ExporterTestSupport.h"
+#include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
+#include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +39,10 @@ class ScriptedSaveAs {
                windows.push_back(window);
                done(answer);
              },
-             [this](const QString& text, QWidget* window) { alerts.emplace_back(text, window); }})) {}
+             [this](const QString& text, QWidget* window) { alerts.emplace_back(text, window); },
+             [this](const QString& title, const std::optional<QString>& detail, const QString&, double) {
+               toasts << title + QLatin1Char('|') + detail.value_or(QString());
+             }})) {}
   ~ScriptedSaveAs() { SaveAs::setUi(original_); }
 
   // What the dialog answers; none: cancelled.
@@ -45,6 +50,7 @@ class ScriptedSaveAs {
   std::vector<SaveAs::Proposal> proposals;
   std::vector<QWidget*> windows;
   std::vector<std::pair<QString, QWidget*>> alerts;
+  QStringList toasts;
 
  private:
   SaveAs::Ui original_;
@@ -91,6 +97,42 @@ TEST_F(SaveAsTest, SaveAsWritesTheFormatPickedOverAnyFileThere) {
   EXPECT_EQ(Preferences::shared().fileCounter(), 3);
   EXPECT_EQ(Preferences::shared().imageFormat(), ImageFormat::png) << "the preference is not changed";
   EXPECT_EQ(files(), QStringList({"copy.heic", "copy.jpg", "copy.pdf", "copy.png"}));
+}
+
+// Whatever name the dialog answers with, the file's extension names its format, so the
+// editor's close rewrites it with later marks.
+TEST_F(SaveAsTest, SaveAsSettlesTheExtensionSaysWhereAndLaterMarksReachTheFile) {
+  ScriptedSaveAs dialog;
+  const struct {
+    const char* answered;
+    ImageFormat picked;
+    const char* written;
+    ImageFormat format;
+  } cases[] = {
+      {"plain", ImageFormat::jpeg, "plain.jpg", ImageFormat::jpeg},
+      {"at 03.04.05", ImageFormat::heic, "at 03.04.05.heic", ImageFormat::heic},
+      {"typed.PNG", ImageFormat::jpeg, "typed.PNG", ImageFormat::png},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answered);
+    dialog.toasts.clear();
+    const std::shared_ptr<CaptureItem> item = still(1);
+    dialog.answer = SaveAs::Choice{path(QString::fromUtf8(c.answered)), c.picked};
+    SaveAs::saveAs(item, nullptr, settings());
+    const QString written = path(QString::fromUtf8(c.written));
+    EXPECT_EQ(formatOfBytes(read(written)), c.format);
+    EXPECT_EQ(item->savedURL, written);
+    EXPECT_EQ(dialog.toasts, QStringList{QStringLiteral("Saved|") + QString::fromUtf8(c.written)});
+
+    // A mark made afterwards reaches the file when the editor closes.
+    item->document.crop = Rect(0, 0, 5, 5);
+    Resave::resave(*item);
+    const auto decoded = ImageEncoder::decode(read(written));
+    ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
+    EXPECT_EQ(std::get<QImage>(decoded).size(), QSize(5, 5));
+  }
+  EXPECT_FALSE(QFile::exists(path("plain"))) << "no file without its extension";
+  EXPECT_TRUE(dialog.alerts.empty());
 }
 
 TEST_F(SaveAsTest, SaveAsOfARecordingCopiesItsFileOverTheChosenOne) {

@@ -22,7 +22,10 @@ class TextCaptureTest : public ::testing::Test {
     TextCapture::Services s;
     s.preferences = &*prefs;
     s.recognize = [&](QImage) -> QCoro::Task<Recognized> { co_return outcome; };
-    s.setClipboardText = [&](const QString& text) { log << QStringLiteral("clipboard ") + text; };
+    s.setClipboardText = [&](const QString& text) {
+      log << QStringLiteral("clipboard ") + text;
+      return true;
+    };
     s.playShutter = [&] { log << QStringLiteral("sound"); };
     s.toast = [&](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                   double seconds) {

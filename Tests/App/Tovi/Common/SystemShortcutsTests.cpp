@@ -329,9 +329,10 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   const QPointer<ToastView> panel = Toast::panel();
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->title(), QStringLiteral("Turn off the system's screenshot shortcuts"));
-  EXPECT_EQ(panel->detail(),
-            QStringLiteral(
-                "In Keyboard Shortcuts › Screenshots, untick them; Pictavo then takes ⇧⌘3, ⇧⌘4 and ⇧⌘5."));
+  EXPECT_EQ(
+      panel->detail(),
+      QStringLiteral("In your desktop's keyboard settings, switch them off; Pictavo then takes Ctrl+Shift+3, "
+                     "Ctrl+Shift+4 and Ctrl+Shift+5."));
   EXPECT_EQ(panel->symbol(), QStringLiteral("keyboard"));
   EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
   EXPECT_EQ(delegate.registrations(), 1);

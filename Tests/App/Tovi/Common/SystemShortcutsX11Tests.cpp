@@ -70,7 +70,7 @@ TEST_F(CheckSystemKeys, TakesTheShortcutsOverAndGivesThemBack) {
             (QStringList{
                 QStringLiteral("before: entries [false, false, false, false, false, false] live ") + allOff,
                 QStringLiteral("take over: true; prefs off true; live ") + allOff,
-                QStringLiteral("⇧⌘4 registered for Pictavo: true"),
+                QStringLiteral("Ctrl+Shift+4 registered for Pictavo: true"),
                 QStringLiteral("restore: true; prefs as before: true; live ") + allOff +
                     QStringLiteral("; live as before: true"),
             }));
@@ -91,7 +91,7 @@ TEST_F(CheckSystemKeys, ACombinationAnotherProgramHoldsStaysInForce) {
             (QStringList{
                 QStringLiteral("before: entries [false, false, false, false, false, false] live ") + live,
                 QStringLiteral("take over: false; prefs off true; live ") + live,
-                QStringLiteral("⇧⌘4 registered for Pictavo: false"),
+                QStringLiteral("Ctrl+Shift+4 registered for Pictavo: false"),
                 QStringLiteral("restore: true; prefs as before: true; live ") + live +
                     QStringLiteral("; live as before: true"),
             }));

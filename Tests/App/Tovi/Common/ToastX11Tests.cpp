@@ -171,5 +171,29 @@ TEST(ToastOnX11, NoTimeMeansItFadesOutAtOnce) {
   }
 }
 
+// A progress toast goes when its work ends, long before its time; a toast that replaced
+// it stays.
+TEST(ToastOnX11, HidingAProgressToastTakesOnlyThatOneOff) {
+  Async::ManualClock clock;
+  const QString making = QStringLiteral("Making the GIF…");
+  Toast::show(making, std::nullopt, QStringLiteral("photo.stack"), 30);
+  const QPointer<ToastView> progress = Toast::panel();
+  ASSERT_TRUE(test::waitUntil([&] { return onScreen(progress); }));
+  Toast::hide(QStringLiteral("Saved"));
+  clock.advance(0ms);
+  test::waitUntil([] { return false; }, 400);
+  EXPECT_EQ(Toast::panel(), progress) << "another title leaves it";
+  Toast::hide(making);
+  clock.advance(0ms);
+  EXPECT_TRUE(test::waitUntil([&] { return !progress; })) << "gone without its 30 seconds passing";
+
+  Toast::show(QStringLiteral("Saved"), std::nullopt, QStringLiteral("checkmark.circle.fill"), 1.8);
+  const QPointer<ToastView> saved = Toast::panel();
+  Toast::hide(making);
+  clock.advance(0ms);
+  test::waitUntil([] { return false; }, 400);
+  EXPECT_EQ(Toast::panel(), saved);
+}
+
 }  // namespace
 }  // namespace tovi

@@ -137,7 +137,10 @@ EditorWindowController::Services EditorServices::services() {
     log << QStringLiteral("save as");
     saveAsWindow = window;
   };
-  s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
+  s.copy = [this](const CaptureItem&) {
+    log << QStringLiteral("copy");
+    return true;
+  };
   s.pin = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("pin"); };
   s.exportFile = [this](const CaptureItem& item) {
     return item.exportFile(SaveSettings::of(preferences), std::nullopt);

@@ -53,7 +53,7 @@ class EditorToolbarTest : public ::testing::Test {
     // The real clipboard, to see what Done leaves there.
     s.copy = [this](const CaptureItem& item) {
       services.log << QStringLiteral("copy");
-      CaptureClipboard::copy(item);
+      return CaptureClipboard::copy(item);
     };
     window = std::make_unique<EditorWindowController>(framed(), s);
     window->setOnClose([this] { services.log << QStringLiteral("closed"); });

@@ -304,7 +304,7 @@ using EditorToolbarDoneWhileHiding = HideSensitiveClose;
 TEST_F(EditorToolbarDoneWhileHiding, CopiesAndClosesOnlyOnceTheRedactionExists) {
   prefs->setAfterCopy(true);
   const auto window = openSaved([](EditorWindowController::Services& s) {
-    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   });
   window->model().hideSensitive();
   ASSERT_TRUE(window->model().busy());

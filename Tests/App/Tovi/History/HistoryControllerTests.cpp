@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -229,6 +230,31 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
   EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
+// A scrolling capture's page: its thumbnail is its top at the page's width, readable in a
+// cell, not the whole page shrunk to a sliver; a picture no taller than a cell is whole.
+TEST_F(HistoryControllerTest, ATallPageIsThumbnailedByItsTopPart) {
+  struct Case {
+    QSize page;
+    QSize thumbnail;
+  };
+  for (const Case c : {Case{{350, 33050}, {350, 233}}, Case{{1200, 9000}, {520, 347}},
+                       Case{{600, 1201}, {520, 347}}, Case{{600, 1200}, {260, 520}}, Case{{900, 600}, {520, 347}}}) {
+    SCOPED_TRACE(c.page.height());
+    // Red on top, blue below the part a cell shows.
+    QImage page(c.page, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::blue);
+    QPainter(&page).fillRect(0, 0, page.width(), std::min(page.height(), page.width() * 2 / 3), Qt::red);
+    const Item item = std::make_shared<CaptureItem>(CaptureKind::scrolling, page, 1, std::nullopt, kNow);
+    history().add(item);
+    const QImage thumbnail(path("2026-03/" + *item->historyID + "-thumb.jpg"));
+    EXPECT_EQ(thumbnail.size(), c.thumbnail);
+    EXPECT_GT(qRed(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 6)), 200);
+    EXPECT_LT(qBlue(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 6)), 60);
+    settle();
+    EXPECT_EQ(row(*item->historyID)->pixelHeight, c.page.height()) << "the row keeps the page's size";
+  }
+}
+
 TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsOriginal) {
   const Item item = still();
   item->document.crop = Rect(400, 200, 400, 300);
@@ -259,9 +285,11 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
 
 TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsBytes) {
   const QByteArray movie(300'000, 'm');
+  // A 1920 x 1080 recording's poster is made smaller: the row keeps the recording's size.
   const auto item =
       std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
   item->videoURL = source(QStringLiteral("Pictavo-Recording-1.mp4"), movie);
+  item->videoSize = QSize(1920, 1080);
   item->duration = 4.5;
   history().add(item);
   const QString id = *item->historyID;
@@ -278,6 +306,8 @@ TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsB
   EXPECT_EQ(filed.kind, CaptureKind::recording);
   EXPECT_EQ(filed.fileName, "2026-03/" + id + ".mp4");
   EXPECT_EQ(filed.bytes, 300'000);
+  EXPECT_EQ(filed.pixelWidth, 1920);
+  EXPECT_EQ(filed.pixelHeight, 1080);
   EXPECT_EQ(filed.duration, 4.5);
   EXPECT_EQ(filed.appName, QString());
   EXPECT_EQ(filed.text, QString());
@@ -495,6 +525,40 @@ TEST_F(HistoryControllerTest, RetentionDeletesWhatIsNoLongerKeptAndSaysSoOnce) {
       EXPECT_EQ(rowCount(), 0);
     }
   }
+}
+
+// What is on the captures is the user's own: every file the history writes (a still, its
+// rewrite after an edit, a GIF with its source video, a trim) is readable by its owner
+// alone, in folders only he can enter, whatever the umask.
+TEST_F(HistoryControllerTest, EveryFileFiledIsItsOwnersAlone) {
+  const mode_t umask = ::umask(022);
+  const Item shot = still();
+  history().add(shot);
+  settle();
+  shot->document.crop = Rect(0, 0, 100, 100);
+  history().update(shot);
+  const auto gif = std::make_shared<CaptureItem>(CaptureKind::gif, picture(320, 180), 1, std::nullopt, kNow);
+  gif->gifURL = source(QStringLiteral("clip.gif"), QByteArray(4000, 'g'));
+  gif->videoURL = source(QStringLiteral("clip.mp4"), QByteArray(8000, 'v'));
+  history().add(gif);
+  settle();
+  gif->gifURL = source(QStringLiteral("trimmed.gif"), QByteArray(1500, 'G'));
+  gif->videoURL = source(QStringLiteral("trimmed.mp4"), QByteArray(3000, 't'));
+  history().replaceVideo(gif);
+  settle();
+  ::umask(umask);
+
+  EXPECT_EQ(filesIn(QStringLiteral("2026-03")).size(), 5);
+  QDirIterator files(folder(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  QStringList open;
+  while (files.hasNext()) {
+    const QFileInfo entry(files.next());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    if (entry.permissions() & others) open << entry.filePath();
+  }
+  EXPECT_TRUE(open.isEmpty()) << open.join('\n').toStdString();
+  EXPECT_EQ(QFileInfo(folder()).permissions() & (QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
 }
 
 TEST_F(HistoryControllerTest, ATrimmedVideoReplacesTheFiledOneOnlyWhenItIsCopiedWhole) {

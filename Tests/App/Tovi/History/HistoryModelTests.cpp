@@ -3,6 +3,7 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/Annotation/Annotation.h"
@@ -85,8 +86,11 @@ class HistoryModelTest : public ::testing::Test {
 
   HistoryModel::Services services() {
     HistoryModel::Services s;
-    s.copy = [this](const CaptureItem& item) { handed << QStringLiteral("copy ") + *item.historyID; };
-    s.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    s.copy = [this](const CaptureItem& item) {
+      handed << QStringLiteral("copy ") + *item.historyID;
+      return true;
+    };
+    s.setClipboardText = CaptureClipboard::copyText;
     s.reveal = [this](const QString& path) { handed << QStringLiteral("reveal ") + path; };
     s.openEditor = [this](const Item& item) { handed << QStringLiteral("editor ") + *item->historyID; };
     s.openRecording = [this](const Item& item) { handed << QStringLiteral("recording ") + *item->historyID; };

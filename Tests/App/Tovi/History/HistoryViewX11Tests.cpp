@@ -154,8 +154,8 @@ TEST_F(HistoryViewTest, TheEmptyStateSaysWhyThereAreNoRowsOnceLoaded) {
 }
 
 TEST_F(HistoryViewTest, TheContextMenuOffersTheActionsOfTheRowsKind) {
-  const QStringList still{"Edit", "Copy", "Save As…", "Pin to Screen", "Copy Text", "Show in Finder", "—", "Delete"};
-  const QStringList video{"Open", "Copy", "Save As…", "Show in Finder", "—", "Delete"};
+  const QStringList still{"Edit", "Copy", "Save As…", "Pin to Screen", "Copy Text", "Show in Folder", "—", "Delete"};
+  const QStringList video{"Open", "Copy", "Save As…", "Show in Folder", "—", "Delete"};
   const std::pair<CaptureKind, QStringList> cases[] = {{CaptureKind::area, still},      {CaptureKind::window, still},
                                                        {CaptureKind::scrolling, still}, {CaptureKind::recording, video},
                                                        {CaptureKind::gif, video}};

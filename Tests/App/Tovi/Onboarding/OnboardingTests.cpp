@@ -4,8 +4,10 @@
 #include "Tovi/Onboarding/OnboardingController.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
@@ -78,10 +80,11 @@ QImage rendered(QWidget& widget, const QString& name) {
   return picture;
 }
 
+// The caps' labels, a space between them.
 QString keysOf(const KeycapsView& view) {
-  QString keys;
-  for (const Keycap* cap : view.caps()) keys += cap->label();
-  return keys;
+  QStringList keys;
+  for (const Keycap* cap : view.caps()) keys << cap->label();
+  return keys.join(QLatin1Char(' '));
 }
 
 OnboardingView* viewOf(QDialog* window) { return window ? window->findChild<OnboardingView*>() : nullptr; }
@@ -243,18 +246,25 @@ TEST(OnboardingModel, ThePermissionActionsGoToTheDesktopAndLeaveTheModelAlone) {
     bool granted;
     void (OnboardingModel::*action)();
     QStringList calls;
+    // Whether the desktop has settings of the permission to open.
+    bool settings = true;
   };
   const Case cases[] = {
       {false, &OnboardingModel::requestPermission, {"open settings"}},
       {true, &OnboardingModel::requestPermission, {}},
       {true, &OnboardingModel::openPermissionSettings, {"open settings"}},
       {false, &OnboardingModel::relaunch, {"relaunch"}},
+      {false, &OnboardingModel::requestPermission, {}, false},
+      {false, &OnboardingModel::openPermissionSettings, {}, false},
   };
   for (const Case& c : cases) {
     test::ScratchPreferences prefs;
     FakeDesktop desktop;
     desktop.granted = c.granted;
-    OnboardingModel model(Step::permission, *prefs, desktop.services());
+    OnboardingModel::Services services = desktop.services();
+    if (!c.settings) services.openPermissionSettings = nullptr;
+    OnboardingModel model(Step::permission, *prefs, services);
+    EXPECT_EQ(model.hasPermissionSettings(), c.settings);
     Spy granted(&model, &OnboardingModel::grantedChanged);
     (model.*c.action)();
     EXPECT_EQ(desktop.calls, c.calls);
@@ -353,12 +363,35 @@ TEST_F(OnboardingWindow, FinishingClosesTheWindow) {
   EXPECT_EQ(desktop_.calls, (QStringList{"apply on", "login item on"}));
 }
 
+// X11 asks no permission to see the screen: the page says so, and where the desktop has no
+// settings of the permission there is no button that would open them.
+TEST_F(OnboardingWindow, ThePermissionPageSaysX11AsksNoneAndOffersNoSettingsWhereThereAreNone) {
+  desktop_.granted = false;
+  OnboardingModel::Services services = desktop_.services();
+  services.openPermissionSettings = nullptr;
+  OnboardingController::show(Step::permission, *prefs_, services);
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->allowButton()->isVisible());
+  EXPECT_TRUE(view->reopenButton()->isVisible());
+  EXPECT_FALSE(view->openSettingsButton()->isVisible());
+  QStringList texts;
+  for (const QLabel* label : view->currentPage()->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("X11 asks no permission to see the screen: Pictavo may from the start. "
+                                            "Pictavo looks only when you take a capture or record, and nothing "
+                                            "leaves this computer.")))
+      << texts.join(u'\n').toStdString();
+  view->allowButton()->click();
+  EXPECT_TRUE(desktop_.calls.isEmpty());
+}
+
 TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowedLabel) {
   desktop_.granted = false;
   OnboardingController::show(Step::permission, *prefs_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->permissionButtons()->isVisible());
+  EXPECT_TRUE(view->openSettingsButton()->isVisible());
   EXPECT_FALSE(view->allowedLabel()->isVisible());
   rendered(*view, QStringLiteral("onboarding-permission-not-granted"));
 
@@ -367,6 +400,23 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
   EXPECT_FALSE(view->permissionButtons()->isVisible());
   EXPECT_TRUE(view->allowedLabel()->findChildren<QLabel*>().last()->text() ==
               QStringLiteral("Screen Recording is allowed"));
+}
+
+// The three pages as a person judged them, with the screen-recording permission there as
+// X11 always has it and the standard keys on.
+TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
+  // The icon the launch gives the application.
+  QApplication::setWindowIcon(Brand::applicationIcon());
+  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingView* view = viewOf(OnboardingController::window());
+  ASSERT_TRUE(view);
+  for (const auto& [step, name] : {std::pair{Step::welcome, "onboarding-welcome"},
+                                   std::pair{Step::permission, "onboarding-permission"},
+                                   std::pair{Step::shortcuts, "onboarding-shortcuts"}}) {
+    OnboardingController::model()->setStep(step);
+    EXPECT_TRUE(test::matchesReferencePicture(rendered(*view, QString::fromLatin1(name)), QString::fromLatin1(name)));
+  }
+  QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(OnboardingWindow, TheBottomBarPerStep) {
@@ -408,16 +458,19 @@ TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
     return keys;
   };
   ASSERT_TRUE(view->standardKeysSwitch()->isChecked());
-  EXPECT_EQ(rows(), (QStringList{"⇧⌘4", "⇧⌘3", "⇧⌘5", "⇧⌘6", "⌥⇧⌘T", "⌥⇧⌘R"}));
+  EXPECT_EQ(rows(), (QStringList{"Ctrl Shift 4", "Ctrl Shift 3", "Ctrl Shift 5", "Ctrl Shift 6",
+                                 "Ctrl Alt Shift T", "Ctrl Alt Shift R"}));
   EXPECT_EQ(view->standardKeysText()->text(),
-            QStringLiteral("Pictavo takes ⇧⌘3, ⇧⌘4 and ⇧⌘5 from macOS. Turn this off any time in Settings to "
-                           "give them back."));
+            QStringLiteral("Pictavo takes Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5. Turn this off any time in "
+                           "Settings to give them back."));
 
   view->standardKeysSwitch()->click();
   EXPECT_FALSE(OnboardingController::model()->standardKeys());
-  EXPECT_EQ(rows(), (QStringList{"⌥⇧⌘4", "⌥⇧⌘3", "⌥⇧⌘5", "⌥⇧⌘6", "⌥⇧⌘T", "⌥⇧⌘R"}));
+  EXPECT_EQ(rows(), (QStringList{"Ctrl Alt Shift 4", "Ctrl Alt Shift 3", "Ctrl Alt Shift 5", "Ctrl Alt Shift 6",
+                                 "Ctrl Alt Shift T", "Ctrl Alt Shift R"}));
   EXPECT_EQ(view->standardKeysText()->text(),
-            QStringLiteral("Pictavo uses its own keys; macOS keeps ⇧⌘3, ⇧⌘4 and ⇧⌘5."));
+            QStringLiteral("Pictavo uses its own keys and leaves Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5 to "
+                           "other programs."));
   rendered(*view, QStringLiteral("onboarding-shortcuts-own-keys"));
 
   // The login box is the model's choice, both ways.
@@ -426,7 +479,7 @@ TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
   EXPECT_FALSE(OnboardingController::model()->launchAtLogin());
   OnboardingController::model()->setStandardKeys(true);
   EXPECT_TRUE(view->standardKeysSwitch()->isChecked());
-  EXPECT_EQ(rows().first(), QStringLiteral("⇧⌘4"));
+  EXPECT_EQ(rows().first(), QStringLiteral("Ctrl Shift 4"));
   EXPECT_TRUE(desktop_.calls.isEmpty()) << "nothing takes effect before finishing";
 }
 
@@ -435,7 +488,7 @@ TEST_F(OnboardingWindow, TheRowsShowTheBuiltInKeysNotRecordedOnes) {
   OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
-  EXPECT_EQ(keysOf(*view->shortcutCaps().first()), QStringLiteral("⇧⌘4"));
+  EXPECT_EQ(keysOf(*view->shortcutCaps().first()), QStringLiteral("Ctrl Shift 4"));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(PinController, FitsAsMeasuredInPoints) {
 
 PinWindow::Services quietServices() {
   PinWindow::Services s;
-  s.copy = [](const CaptureItem&) {};
+  s.copy = [](const CaptureItem&) { return true; };
   s.save = [](const PinWindow::Item&) { return Result<QString, Exporter::SaveError>(QString()); };
   s.openEditor = [](const PinWindow::Item&) {};
   s.report = [](const CaptureError&) {};

@@ -31,7 +31,10 @@ class PinWindowTest : public ::testing::Test {
     item_ = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                           QDateTime::currentDateTime());
     PinWindow::Services s;
-    s.copy = [this](const CaptureItem& item) { calls_ << (&item == item_.get() ? "copy" : "copy other"); };
+    s.copy = [this](const CaptureItem& item) {
+      calls_ << (&item == item_.get() ? "copy" : "copy other");
+      return true;
+    };
     s.save = [this](const PinWindow::Item& item) {
       calls_ << "save";
       return save_(item);
@@ -183,7 +186,7 @@ TEST_F(PinWindowTest, LockingFadesThePictureWithinTheWindowsOpacity) {
   EXPECT_TRUE(pin_->locked());
   EXPECT_DOUBLE_EQ(pin_->pictureOpacity(), 0.9);
   EXPECT_TRUE(pin_->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
-  EXPECT_EQ(calls_, (QStringList{"toast Pinned image locked | Unlock it from the menu bar: Pinned Images › Unlock "
+  EXPECT_EQ(calls_, (QStringList{"toast Pinned image locked | Unlock it from the tray menu: Pinned Images › Unlock "
                                  "All | lock.fill | 3"}));
   // Still shown where it was.
   EXPECT_TRUE(pin_->isVisible());

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 
 namespace tovi {
 namespace {
@@ -133,6 +134,16 @@ TEST_F(QuickAccessControllerTest, KeepsTheSixNewestStackedInTheCorner) {
   EXPECT_TRUE(controller_->panels().empty());
 }
 
+// The panel is never the active window: its buttons' tooltips show all the same.
+TEST_F(QuickAccessControllerTest, EveryButtonOfAThumbnailShowsItsTooltip) {
+  controller_->show(capture(300, 200));
+  ThumbnailPanel* panel = controller_->panels().front();
+  EXPECT_TRUE(panel->testAttribute(Qt::WA_AlwaysShowToolTips));
+  const QList<QToolButton*> buttons = panel->findChildren<QToolButton*>();
+  EXPECT_EQ(buttons.size(), 6) << "close, four actions and More";
+  for (const QToolButton* button : buttons) EXPECT_FALSE(button->toolTip().isEmpty());
+}
+
 TEST_F(QuickAccessControllerTest, LeftCornerByDefault) {
   controller_->show(capture(100, 100));
   ASSERT_EQ(controller_->panels().size(), 1u);
@@ -184,12 +195,13 @@ TEST_F(QuickAccessControllerTest, TheSameCaptureAgainOnlyMakesItsPictureAgain) {
 }
 
 TEST_F(QuickAccessControllerTest, ASeventhCapturePushesTheOldestOutAtOnce) {
-  for (int i = 0; i < 6; ++i) controller_->show(capture(300, 100 + 20 * i));
+  // Six of the lowest height fit the screen's height.
+  for (int i = 0; i < 6; ++i) controller_->show(capture(300, 100 + 5 * i));
   std::vector<ThumbnailPanel*> before = controller_->panels();
   ASSERT_TRUE(test::waitUntil([&] { return std::all_of(before.begin(), before.end(), settled); }));
   const QPointer<ThumbnailPanel> oldest = before.front();
 
-  controller_->show(capture(300, 200));
+  controller_->show(capture(300, 120));
   const auto panels = controller_->panels();
   ASSERT_EQ(panels.size(), 6u);
   EXPECT_TRUE(!oldest || !oldest->isVisible()) << "gone without fading";
@@ -287,6 +299,39 @@ TEST_F(QuickAccessControllerTest, ACaptureOnTheSecondDisplayMovesTheStackThere) 
   second->model()->close();
   ASSERT_TRUE(test::waitUntil([&] { return settled(first); }));
   EXPECT_EQ(first->geometry(), QRect(16, 724, 240, 160));
+}
+
+// Six tall thumbnails (200 points high) do not fit a 1080-point screen, nor three a 768-point
+// one: the oldest go, and every thumbnail stays whole on its screen.
+TEST_F(QuickAccessControllerTest, TheStackNeverLeavesTheScreen) {
+  if (!test::inChild())
+    return test::runInChild(
+        {QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("tall-and-short"))}, {});
+  const struct {
+    QPoint pointer;
+    const char* screen;
+    std::size_t kept;
+  } cases[] = {{{900, 500}, "Tall", 5}, {{2500, 400}, "Short", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    QCursor::setPos(c.pointer);
+    std::vector<std::shared_ptr<CaptureItem>> items;
+    for (int i = 0; i < 6; ++i) {
+      items.push_back(capture(300, 600));
+      controller_->show(items.back());
+      EXPECT_EQ(controller_->anchorScreen()->name(), QString::fromLatin1(c.screen));
+      const QRect screen = controller_->anchorScreen()->geometry();
+      for (ThumbnailPanel* panel : controller_->panels()) {
+        ASSERT_TRUE(test::waitUntil([&] { return settled(panel); }));
+        EXPECT_TRUE(screen.contains(panel->geometry())) << i << ": " << panel->geometry().y();
+      }
+    }
+    ASSERT_EQ(controller_->panels().size(), c.kept);
+    EXPECT_EQ(controller_->panels().back()->item(), items.back()) << "the newest stays";
+    EXPECT_EQ(controller_->panels().front()->item(), items[6 - c.kept]) << "the oldest went";
+    EXPECT_EQ(controller_->panels().front()->size(), QSize(240, 200));
+    controller_->closeAll();
+  }
 }
 
 }  // namespace

@@ -84,7 +84,10 @@ class ThumbnailModelTest : public ::testing::Test {
   ThumbnailModel::Services services() {
     ThumbnailModel::Services s;
     s.preferences = &*prefs;
-    s.copy = [this](const CaptureItem&) { log << QStringLiteral("copy"); };
+    s.copy = [this](const CaptureItem&) {
+      log << QStringLiteral("copy");
+      return !clipboardRefuses;
+    };
     s.save = [this](const Item& item, bool announce) {
       log << QStringLiteral("save");
       return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
@@ -106,7 +109,10 @@ class ThumbnailModelTest : public ::testing::Test {
       // A copy: QCoro moves what a coroutine returns.
       co_return QString(recognizedText);
     };
-    s.setClipboardText = [this](const QString& text) { log << QStringLiteral("clipboard ") + text; };
+    s.setClipboardText = [this](const QString& text) {
+      log << QStringLiteral("clipboard ") + text;
+      return !clipboardRefuses;
+    };
     s.redact = [this](Item item) -> QCoro::Task<int> {
       log << QStringLiteral("redact");
       if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
@@ -155,6 +161,7 @@ class ThumbnailModelTest : public ::testing::Test {
   ThumbnailModel* shown = nullptr;
   QImage recognized;
   QString recognizedText;
+  bool clipboardRefuses = false;
   std::vector<Rect> redactions;
   Async::Duration redactionTakes{};
 };
@@ -276,6 +283,23 @@ TEST_F(ThumbnailModelTest, ASaveThatFailsIsReportedAndTheThumbnailStays) {
   EXPECT_GT(log[1].size(), QStringLiteral("report Couldn't save to \u201cShots\u201d: ").size());
   EXPECT_FALSE(model->isSaved());
   EXPECT_TRUE(isOpen(model));
+}
+
+TEST_F(ThumbnailModelTest, ACopyTheClipboardRefusedIsToldAndTheThumbnailStays) {
+  const QString refused =
+      QStringLiteral("toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again."
+                     "|exclamationmark.triangle.fill|3");
+  clipboardRefuses = true;
+  ThumbnailModel* model = show(still());
+  model->copy();
+  EXPECT_EQ(log, (QStringList{"copy", refused}));
+  EXPECT_TRUE(isOpen(model));
+
+  log.clear();
+  recognizedText = QStringLiteral("Invoice 42");
+  model->copyText();
+  ASSERT_TRUE(test::waitUntil([&] { return log.size() == 2; }));
+  EXPECT_EQ(log, (QStringList{"clipboard Invoice 42", refused}));
 }
 
 TEST_F(ThumbnailModelTest, HidingSensitiveTextThatFindsNothingChangesNothing) {

@@ -33,7 +33,10 @@ ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
   ThumbnailModel::Services s;
   s.preferences = &prefs;
   const auto says = [&log](const char* what) { return [&log, what](const auto&...) { log << QString::fromLatin1(what); }; };
-  s.copy = says("copy");
+  s.copy = [&log](const CaptureItem&) {
+    log << QStringLiteral("copy");
+    return true;
+  };
   s.save = [&log](const std::shared_ptr<CaptureItem>&, bool) -> Result<QString, Exporter::SaveError> {
     log << QStringLiteral("save");
     return QStringLiteral("/nowhere/saved.png");
@@ -47,7 +50,10 @@ ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
   s.makeGIF = says("make GIF");
   s.compact = says("compact");
   s.pin = says("pin");
-  s.setClipboardText = says("clipboard");
+  s.setClipboardText = [&log](const QString&) {
+    log << QStringLiteral("clipboard");
+    return true;
+  };
   s.updateHistory = says("history update");
   s.deleteFromHistory = says("history delete");
   s.showHistory = says("history window");

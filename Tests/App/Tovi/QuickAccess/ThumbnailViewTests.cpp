@@ -4,6 +4,7 @@
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/QuickAccess/DragSourceView.h"
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -68,11 +71,11 @@ TEST_F(ThumbnailViewTest, ButtonsAndMenuFollowTheCapture) {
       {"still", test::still(400, 300), false,
        {"Copy", "Save", "Edit", "Pin to Screen", "More"}, stillMenu},
       {"saved still", test::still(400, 300), true,
-       {"Copy", "Show in Finder", "Edit", "Pin to Screen", "More"}, stillMenu},
+       {"Copy", "Show in Folder", "Edit", "Pin to Screen", "More"}, stillMenu},
       {"recording", test::recording(12, QStringLiteral("/tmp/a.mp4")), false,
        {"Copy", "Save", "Trim", "Pin to Screen", "More"}, videoMenu},
       {"saved recording", test::recording(12, QStringLiteral("/tmp/a.mp4")), true,
-       {"Copy", "Show in Finder", "Trim", "Pin to Screen", "More"}, videoMenu},
+       {"Copy", "Show in Folder", "Trim", "Pin to Screen", "More"}, videoMenu},
       {"GIF capture", test::recording(12, QStringLiteral("/tmp/a.mp4"), true), false,
        {"Copy", "Save", "Trim", "Pin to Screen", "More"}, gifMenu},
   };
@@ -94,6 +97,18 @@ TEST_F(ThumbnailViewTest, ButtonsAndMenuFollowTheCapture) {
   }
 }
 
+TEST_F(ThumbnailViewTest, ARightClickOnThePictureOpensTheMoreMenuThere) {
+  ThumbnailView& shown = view(test::still(400, 300));
+  shown.show();
+  const QPoint at(60, 50);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, shown.dragSource()->mapToGlobal(at));
+  QApplication::sendEvent(shown.dragSource(), &click);
+  ASSERT_TRUE(shown.moreMenu()->isVisible());
+  EXPECT_EQ(shown.moreMenu()->pos(), shown.dragSource()->mapToGlobal(at));
+  EXPECT_EQ(titles(*shown.moreMenu()).first(), QStringLiteral("Save As…"));
+  shown.moreMenu()->hide();
+}
+
 TEST_F(ThumbnailViewTest, TheSecondButtonReadsShowInFinderOnceSavedUnderThePointer) {
   const Item item = test::still(400, 300);
   ThumbnailView& shown = view(item);
@@ -102,7 +117,7 @@ TEST_F(ThumbnailViewTest, TheSecondButtonReadsShowInFinderOnceSavedUnderThePoint
   // Saving sets the file through the services; the view reads it again after the action.
   item->savedURL = QStringLiteral("/tmp/saved.png");
   shown.barButtons()[1]->click();
-  EXPECT_EQ(shown.barButtons()[1]->toolTip(), QStringLiteral("Show in Finder"));
+  EXPECT_EQ(shown.barButtons()[1]->toolTip(), QStringLiteral("Show in Folder"));
   EXPECT_TRUE(shown.showsSavedBadge());
 }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <memory>
@@ -56,7 +57,7 @@ class InterruptedRecording : public ::testing::Test {
       prefs.setRecordCountdown(false);
       prefs.setRecordFPS(15);
     }
-    ASSERT_TRUE(QDir().mkpath(temporaryFolder()));
+    ASSERT_TRUE(QDir().mkpath(sharedTemporaryFolder()));
     startServer();
   }
   void TearDown() override {
@@ -78,7 +79,7 @@ class InterruptedRecording : public ::testing::Test {
                        {QStringLiteral("HOME=") + home_.path(),
                         QStringLiteral("XDG_DATA_HOME=") + home_.filePath(QStringLiteral(".local/share")),
                         QStringLiteral("DISPLAY=") + server_->display(),
-                        QStringLiteral("TMPDIR=") + temporaryFolder(),
+                        QStringLiteral("TMPDIR=") + sharedTemporaryFolder(),
                         // A crash the sanitizer catches ends the process with its own status.
                         QStringLiteral("ASAN_OPTIONS=intercept_tls_get_addr=0:exitcode=86")});
     ASSERT_TRUE(pictavo_.waitForStarted());
@@ -113,7 +114,11 @@ class InterruptedRecording : public ::testing::Test {
                            60000);
   }
 
-  QString temporaryFolder() const { return home_.filePath(QStringLiteral("tmp")); }
+  // The temporary folder every user shares, and this user's own folder in it.
+  QString sharedTemporaryFolder() const { return home_.filePath(QStringLiteral("tmp")); }
+  QString temporaryFolder() const {
+    return QDir(sharedTemporaryFolder()).filePath(QStringLiteral("org.pictavo.Pictavo-%1").arg(::geteuid()));
+  }
   // The recording in the temporary folder; empty when there is none.
   QString temporary() const {
     const QStringList found =

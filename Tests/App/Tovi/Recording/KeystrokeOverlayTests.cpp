@@ -16,11 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The keys shown as ⌃ and ⌘: Super and Control here, as everywhere in Pictavo.
-constexpr std::uint16_t control = KeyMonitor::super;
+// X modifier bits by the key that sets them.
+constexpr std::uint16_t super = KeyMonitor::super;
 constexpr std::uint16_t alt = KeyMonitor::alt;
 constexpr std::uint16_t shift = KeyMonitor::shift;
-constexpr std::uint16_t command = KeyMonitor::control;
+constexpr std::uint16_t ctrl = KeyMonitor::control;
 // Caps Lock and Num Lock (Mod2), which no symbol stands for.
 constexpr std::uint16_t locks = 2 | 16;
 
@@ -39,24 +39,29 @@ TEST(KeystrokeOverlayDescribe, WritesTheModifiersInOrderThenTheKey) {
     QString text;
   };
   const std::vector<Case> cases{
-      {XKB_KEY_Up, std::uint16_t(control | alt | shift | command), QStringLiteral("⌃⌥⇧⌘↑")},
+      {XKB_KEY_Up, std::uint16_t(super | alt | shift | ctrl), QStringLiteral("Ctrl+Alt+Shift+Super+↑")},
+      {XKB_KEY_c, ctrl, QStringLiteral("Ctrl+C")},
       {XKB_KEY_space, 0, QStringLiteral("Space")},
-      {XKB_KEY_space, shift, QStringLiteral("⇧Space")},
+      {XKB_KEY_space, shift, QStringLiteral("Shift+Space")},
       {XKB_KEY_a, 0, QStringLiteral("A")},
-      {XKB_KEY_s, std::uint16_t(command | shift), QStringLiteral("⇧⌘S")},
-      {XKB_KEY_a, control, QStringLiteral("⌃A")},
-      {XKB_KEY_Return, 0, QStringLiteral("↩")},
-      {XKB_KEY_Tab, 0, QStringLiteral("⇥")},
-      {XKB_KEY_BackSpace, 0, QStringLiteral("⌫")},
-      {XKB_KEY_Escape, 0, QStringLiteral("⎋")},
-      {XKB_KEY_Delete, 0, QStringLiteral("⌦")},
+      {XKB_KEY_s, std::uint16_t(ctrl | shift), QStringLiteral("Ctrl+Shift+S")},
+      {XKB_KEY_a, super, QStringLiteral("Super+A")},
+      {XKB_KEY_Return, 0, QStringLiteral("Return")},
+      {XKB_KEY_Tab, alt, QStringLiteral("Alt+Tab")},
+      {XKB_KEY_BackSpace, 0, QStringLiteral("Backspace")},
+      {XKB_KEY_Escape, 0, QStringLiteral("Esc")},
+      {XKB_KEY_Delete, 0, QStringLiteral("Delete")},
+      {XKB_KEY_Prior, 0, QStringLiteral("Page Up")},
       {XKB_KEY_Left, 0, QStringLiteral("←")},
-      {XKB_KEY_Right, alt, QStringLiteral("⌥→")},
+      {XKB_KEY_Right, alt, QStringLiteral("Alt+→")},
       {XKB_KEY_Down, 0, QStringLiteral("↓")},
       {XKB_KEY_a, locks, QStringLiteral("A")},
       {XKB_KEY_5, 0, QStringLiteral("5")},
-      {XKB_KEY_Cyrillic_ya, 0, QStringLiteral("Я")},
-      {XKB_KEY_F5, control, QStringLiteral("⌃")},
+      {XKB_KEY_minus, ctrl, QStringLiteral("Ctrl+-")},
+      {XKB_KEY_Cyrillic_ya, ctrl, QStringLiteral("Ctrl+Я")},
+      {XKB_KEY_F5, super, QStringLiteral("Super+F5")},
+      // A key with neither a name nor a character leaves the modifiers alone.
+      {XKB_KEY_Print, ctrl, QStringLiteral("Ctrl")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(KeystrokeOverlay::describe(c.keysym, c.modifiers), c.text) << std::hex << c.keysym << " " << c.modifiers;
@@ -109,7 +114,7 @@ TEST(KeystrokeOverlay, ShowsTheCapsuleOnlyWithAKeyAndStopClosesItAtOnce) {
   EXPECT_TRUE(view->windowFlags() & Qt::WindowTransparentForInput);
   EXPECT_FALSE(view->isVisible());
 
-  overlay.model().show(QStringLiteral("⇧⌘S"));
+  overlay.model().show(QStringLiteral("Ctrl+Shift+S"));
   EXPECT_TRUE(view->isVisible());
   const QRect capsule = view->capsule().toAlignedRect();
   EXPECT_TRUE(QRect(0, 0, 520, 64).contains(capsule));

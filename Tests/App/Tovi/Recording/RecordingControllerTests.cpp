@@ -2,6 +2,7 @@
 
 #include "ContentGrabber.h"
 #include "Platform/Async.h"
+#include "Platform/TemporaryFolder.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -148,6 +149,7 @@ TEST_F(RecordingControllerTest, ARecordingIsDeliveredOnceAsARecordingWithItsFile
   EXPECT_EQ(item.videoURL, controller.fileURL());
   EXPECT_FALSE(item.gifURL);
   EXPECT_NEAR(item.duration, 0.8, 0.15);
+  EXPECT_FALSE(item.cutShort);
   // Frame 2 (0.2 s) of the clip: green 40.
   EXPECT_EQ(item.original.size(), QSize(64, 36));
   EXPECT_NEAR(QColor(item.original.pixel(32, 18)).green(), 40, 10);
@@ -303,15 +305,34 @@ TEST_F(RecordingControllerTest, WithoutItsGIFAGIFRecordingIsDeliveredAsARecordin
   EXPECT_EQ(reported.size(), 1u);
 }
 
-TEST_F(RecordingControllerTest, AStreamThatStoppedWithAnErrorIsDeliveredThenTheErrorShown) {
+TEST_F(RecordingControllerTest, AStreamThatStoppedWithAnErrorIsDeliveredSayingWhyItIsShort) {
   record();
   outputWrites();
-  const CaptureError full = CaptureError::failed(QStringLiteral("No space left on device"));
-  stream()->stopOnItsOwn(full);
+  stream()->stopOnItsOwn(CaptureError::failed(QStringLiteral("The recorded window was closed.")));
   ASSERT_TRUE(idle());
   ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(reported, std::vector<CaptureError>{full});
+  EXPECT_EQ(delivered[0]->cutShort, QStringLiteral("The recorded window was closed."));
+  EXPECT_TRUE(reported.empty()) << "a recording that was kept did not fail";
   EXPECT_EQ(log.stops, 1);
+}
+
+TEST_F(RecordingControllerTest, AnOutputErrorWithAFileIsDeliveredSayingWhyItIsShort) {
+  record();
+  outputWrites();
+  stream()->finishError = CaptureError::failed(QStringLiteral("No space left on device"));
+  controller.stop();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0]->cutShort, QStringLiteral("No space left on device"));
+  EXPECT_TRUE(reported.empty());
+
+  // The next recording starts with no failure of its own.
+  record();
+  outputWrites();
+  controller.stop();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_FALSE(delivered[1]->cutShort);
 }
 
 TEST_F(RecordingControllerTest, AFileWithoutAFrameGetsABlankSixteenByNinePoster) {
@@ -365,7 +386,7 @@ TEST_F(RecordingControllerTest, TheStreamIsConfiguredFromTheSettingsAndTheTarget
   EXPECT_TRUE(asked.capturesAudio);
   EXPECT_FALSE(asked.capturesMicrophone);
   EXPECT_TRUE(
-      asked.outputPath.startsWith(QDir(QDir::tempPath()).filePath(QStringLiteral("Pictavo-Recording-"))));
+      asked.outputPath.startsWith(QDir(TemporaryFolder::usualPath()).filePath(QStringLiteral("Pictavo-Recording-"))));
   controller.cancel();
   ASSERT_TRUE(idle());
 }
@@ -394,11 +415,15 @@ TEST(RecordingControllerFPS, StaysWithinFifteenAndSixty) {
 }
 
 TEST(RecordingControllerFiles, EveryRecordingHasItsOwnNameAndItsGIFBesideIt) {
-  const QString first = RecordingController::newFileURL();
-  const QString second = RecordingController::newFileURL();
-  EXPECT_NE(first, second);
+  const CaptureResult<QString> named = RecordingController::newFileURL();
+  ASSERT_TRUE(named);
+  const QString first = named.value();
+  EXPECT_NE(first, RecordingController::newFileURL().value());
   const QFileInfo info(first);
-  EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  // In the user's own folder in the temporary folder, which others cannot enter.
+  EXPECT_EQ(info.absolutePath(), QFileInfo(TemporaryFolder::usualPath()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+            QFile::Permissions());
   EXPECT_TRUE(info.fileName().contains(QRegularExpression(QStringLiteral(
       "^Pictavo-Recording-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mp4$"))));
   EXPECT_EQ(RecordingController::gifURL(first), first.chopped(3) + QStringLiteral("gif"));

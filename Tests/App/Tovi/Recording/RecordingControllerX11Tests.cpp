@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
@@ -27,6 +28,7 @@
 
 #include <X11/keysym.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 #include <optional>
 
@@ -81,10 +83,12 @@ class RecordingEndToEnd : public ::testing::Test {
       xcb_flush(client_.connection());
     });
     timer_.start(33);
+    ASSERT_TRUE(QDir().mkpath(temporary()));
     test::startPictavo(pictavo_, home_.filePath(QStringLiteral(".config")), home_.runtime(), {},
                        {QStringLiteral("HOME=") + home_.path(),
                         QStringLiteral("XDG_DATA_HOME=") + home_.filePath(QStringLiteral(".local/share")),
-                        QStringLiteral("PULSE_SERVER=") + test::SoundServer::address()});
+                        QStringLiteral("PULSE_SERVER=") + test::SoundServer::address(),
+                        QStringLiteral("TMPDIR=") + temporary()});
     ASSERT_TRUE(pictavo_.waitForStarted());
   }
   void TearDown() override {
@@ -122,6 +126,8 @@ class RecordingEndToEnd : public ::testing::Test {
     test::typeKey(key, {XK_Control_L, XK_Alt_L, XK_Shift_L});
     return true;
   }
+  // The application's temporary folder.
+  QString temporary() const { return home_.filePath(QStringLiteral("tmp")); }
   QStringList saved(const QString& pattern) const {
     return QDir(home_.filePath(QStringLiteral("Desktop"))).entryList({pattern}, QDir::Files);
   }
@@ -258,6 +264,26 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
       home_.filePath(QStringLiteral("Desktop/") + saved(QStringLiteral("*.gif")).front()));
   ASSERT_TRUE(facts);
   EXPECT_GT(facts->frames, 10);
+
+  // The recording and its GIF stay the user's own, in the temporary folder and the history.
+  const QString history = home_.filePath(QStringLiteral(".local/share/Pictavo/History"));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return historyKinds(history + QStringLiteral("/history.sqlite")) == QStringList{QStringLiteral("gif")}; },
+      30000));
+  const QStringList left = QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+  EXPECT_TRUE(left.front().startsWith(QStringLiteral("org.pictavo.Pictavo-")));
+  EXPECT_EQ(QDir(temporary() + QLatin1Char('/') + left.front()).entryList({QStringLiteral("*.gif")}).size(), 1);
+  for (const QString& folder : {temporary(), history}) {
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+      const QString entry = entries.next();
+      struct stat info;
+      ASSERT_EQ(::lstat(QFile::encodeName(entry).constData(), &info), 0);
+      EXPECT_EQ(info.st_mode & 077, 0u) << entry.toStdString() << " is open to others";
+    }
+  }
 }
 
 // The same, with the keys pressed shown.
@@ -288,6 +314,9 @@ TEST_F(RecordingWindowsEndToEnd, AnAreaRecordingHasItsBorderItsPanelAndTheKeysTy
   const Rect capsule(area.x() + 10, area.bottom() + 1 - 28 - 64, 420, 64);
   const auto isCapsule = [&](const Rect& frame) { return frame == capsule; };
   EXPECT_FALSE(shown(isCapsule));
+  // The key goes to another program, the recorded one: the capsule leaves out what is
+  // typed into Pictavo's own windows (a new user's welcome has the keyboard).
+  test::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(patch_)});
   QElapsedTimer recording;
   recording.start();
   test::typeKey(XK_a);

@@ -7,6 +7,8 @@
 #include "Tovi/Recording/RecordingResultView.h"
 #include "Tovi/Recording/TrimRange.h"
 
+#include "Platform/TemporaryFolder.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureClipboard.h"
@@ -26,7 +28,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPalette>
 #include <QProgressBar>
+#include <QShortcut>
+#include <QSlider>
+#include <QToolButton>
 #include <QPromise>
 #include <QTemporaryDir>
 
@@ -57,11 +63,16 @@ QFuture<T> ready(T value) {
   return promise.future();
 }
 
-// A player that plays nothing: it says what it was given.
+// A player that plays nothing: it says what it was given, and keeps its sound and full
+// screen as set.
 class StandInPlayer : public MediaPlayer {
  public:
-  StandInPlayer(QString path, qint64 duration, QStringList& log) : path(std::move(path)), duration_(duration), log_(log) {
+  StandInPlayer(QString path, qint64 duration, bool sound, QStringList& log)
+      : path(std::move(path)), duration_(duration), sound_(sound), log_(log) {
     log_ << QStringLiteral("player on ") + this->path;
+    // A video's place: black.
+    widget_->setAutoFillBackground(true);
+    widget_->setPalette(QPalette(Qt::black));
   }
   ~StandInPlayer() override { delete widget_; }
   QWidget* videoWidget() override { return widget_; }
@@ -75,14 +86,39 @@ class StandInPlayer : public MediaPlayer {
   qint64 duration() const override { return duration_; }
   qint64 position() const override { return 0; }
   void setPosition(qint64) override {}
-  void setOnChange(std::function<void()>) override {}
+  bool hasAudio() const override { return sound_; }
+  double volume() const override { return volume_; }
+  void setVolume(double level) override {
+    volume_ = level;
+    changed();
+  }
+  bool isMuted() const override { return muted_; }
+  void setMuted(bool muted) override {
+    muted_ = muted;
+    changed();
+  }
+  bool isFullScreen() const override { return fullScreen_; }
+  void setFullScreen(bool fullScreen) override {
+    fullScreen_ = fullScreen;
+    changed();
+  }
+  void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
 
   QString path;
 
  private:
+  void changed() {
+    if (onChange_) onChange_();
+  }
+
   QWidget* widget_ = new QWidget;
   qint64 duration_;
+  bool sound_;
+  double volume_ = 1;
+  bool muted_ = false;
+  bool fullScreen_ = false;
   bool playing_ = false;
+  std::function<void()> onChange_;
   QStringList& log_;
 };
 
@@ -157,14 +193,14 @@ class RecordingResultTest : public ::testing::Test {
     s.save = [this](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
     };
-    s.copy = [](const CaptureItem& item) { CaptureClipboard::copy(item); };
+    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
     s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
     s.historyFolder = [this] { return historyFolder(); };
     s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
       if (!playerLoads) return nullptr;
-      return std::make_unique<StandInPlayer>(path, 4000, log);
+      return std::make_unique<StandInPlayer>(path, 4000, withSound, log);
     };
     s.title = [](const CaptureItem&) { return QStringLiteral("Recording title"); };
     s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
@@ -220,6 +256,7 @@ class RecordingResultTest : public ::testing::Test {
   QStringList log;
   int count = 0;
   bool playerLoads = true;
+  bool withSound = false;
   bool holdTrim = false;
   bool holdGIF = false;
   bool gifFails = false;
@@ -327,6 +364,64 @@ TEST_F(RecordingResultTest, TheBarHoldsItsElementsInOrderByKind) {
   }
 }
 
+// The player's own controls: the sound's mute and level only for a recording with sound,
+// and the full-screen toggle, whose Escape works only while the video is on its own.
+TEST_F(RecordingResultTest, ThePlayerHasSoundControlsForARecordingWithSoundAndAFullScreenToggle) {
+  for (const bool sound : {false, true}) {
+    SCOPED_TRACE(sound);
+    withSound = sound;
+    const Item item = recording();
+    RecordingResultView* view = open(item);
+    ASSERT_NE(view, nullptr);
+    MediaPlayer& player = *view->model().player();
+    auto* mute = view->findChild<QToolButton*>(QStringLiteral("mute"));
+    auto* volume = view->findChild<QSlider*>(QStringLiteral("volume"));
+    auto* fullScreen = view->findChild<QToolButton*>(QStringLiteral("fullScreen"));
+    ASSERT_TRUE(mute && volume && fullScreen);
+    EXPECT_EQ(!mute->isHidden(), sound);
+    EXPECT_EQ(!volume->isHidden(), sound);
+    EXPECT_FALSE(fullScreen->isHidden());
+    EXPECT_EQ(volume->value(), 100);
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute"));
+
+    mute->click();
+    EXPECT_TRUE(player.isMuted());
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute"));
+    mute->click();
+    EXPECT_FALSE(player.isMuted());
+    volume->setValue(35);
+    EXPECT_DOUBLE_EQ(player.volume(), 0.35);
+    // Set elsewhere, the slider follows.
+    player.setVolume(0.8);
+    EXPECT_EQ(volume->value(), 80);
+
+    auto* escape = view->findChild<QShortcut*>();
+    ASSERT_NE(escape, nullptr);
+    EXPECT_FALSE(escape->isEnabled()) << "Escape is the window's own until the video is full screen";
+    fullScreen->click();
+    EXPECT_TRUE(player.isFullScreen());
+    EXPECT_TRUE(escape->isEnabled());
+    emit escape->activated();
+    EXPECT_FALSE(player.isFullScreen());
+    EXPECT_FALSE(escape->isEnabled());
+    view->close();
+  }
+}
+
+// The player with its controls, for a recording with sound, as a person has judged it.
+TEST_F(RecordingResultTest, ThePlayerAndItsControlsLookAsDrawnBefore) {
+  withSound = true;
+  const Item item = recording();
+  RecordingResultView* view = open(item);
+  ASSERT_NE(view, nullptr);
+  view->resize(RecordingResultView::minimumWidth, RecordingResultView::minimumHeight);
+  QCoreApplication::processEvents();
+  const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("result-player-controls.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("recording-result-player-controls")));
+  view->close();
+}
+
 TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTheWholeRecording) {
   const Item item = recording();
   const QString movie = *item->videoURL;
@@ -346,7 +441,8 @@ TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTh
   log.clear();
   model.trim();
   model.endTrim(true);
-  ASSERT_TRUE(trimmedTo.startsWith(QDir(temp()).filePath(QStringLiteral("Pictavo-trim-")))) << trimmedTo.toStdString();
+  ASSERT_TRUE(trimmedTo.startsWith(QDir(TemporaryFolder::usualPath()).filePath(QStringLiteral("Pictavo-trim-"))))
+      << trimmedTo.toStdString();
   EXPECT_TRUE(trimmedTo.endsWith(QStringLiteral(".mp4")));
   EXPECT_EQ(log, QStringList({QStringLiteral("trim %1 0+4 to %2").arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
                               QStringLiteral("player on ") + trimmedTo, QStringLiteral("history replaces the video"),
@@ -483,7 +579,7 @@ TEST_F(RecordingResultTest, AGIFOfAFiledRecordingGoesToTheTemporaryFolder) {
   const Item item = recording(CaptureKind::recording, 4, 3000, month);
   made().makeGIF(item);
   EXPECT_EQ(QDir(month).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(*item->videoURL).fileName()});
-  const QString gif = QDir(temp()).filePath(QFileInfo(*item->videoURL).completeBaseName() + QStringLiteral(".gif"));
+  const QString gif = QDir(TemporaryFolder::usualPath()).filePath(QFileInfo(*item->videoURL).completeBaseName() + QStringLiteral(".gif"));
   EXPECT_TRUE(QFile::exists(gif));
   EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
 }
@@ -515,6 +611,25 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
                               QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
                               QStringLiteral("toast Small copy saved and copied|%1 \u00B7 2 KB|paperplane.fill|3")
                                   .arg(saved().first())}));
+}
+
+// 2000 bytes in, 2345 out: the recording itself is kept and copied, and nothing calls the
+// bigger file small.
+TEST_F(RecordingResultTest, ACompactCopyNoSmallerThanTheRecordingIsNotKept) {
+  for (const int bytes : {2000, 2345}) {
+    SCOPED_TRACE(bytes);
+    log.clear();
+    const Item item = recording(CaptureKind::recording, 4, bytes);
+    const QStringList before = QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")});
+    made().compact(item);
+    EXPECT_TRUE(saved().isEmpty());
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")}), before) << "the bigger copy is gone";
+    EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
+    EXPECT_EQ(log.last(), QStringLiteral("toast Already small enough|The recording is copied as it is · %1|"
+                                         "checkmark.circle.fill|3")
+                              .arg(ByteCountFormatter::file(bytes)));
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Small copy saved")));
+  }
 }
 
 TEST_F(RecordingResultTest, ACompactOnAFullDiskReportsAndSavesNothing) {

@@ -20,14 +20,21 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+
+#include <sys/stat.h>
 
 namespace tovi {
 namespace {
@@ -188,11 +195,68 @@ TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
   EXPECT_FALSE(player->isPlaying());
 }
 
+// The full-screen toggle shows the video alone on the whole screen; Escape brings it back
+// into the window.
+TEST_F(RecordingResultWindow, TheVideoGoesFullScreenAndEscapeBringsItBack) {
+  if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  const Item item = clip(3);
+  controller->open(item);
+  RecordingResultView* view = controller->window(item->id);
+  ASSERT_NE(view, nullptr);
+  MediaPlayer* player = view->model().player();
+  ASSERT_NE(player, nullptr);
+  QWidget* video = player->videoWidget();
+  ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
+  const QRect screen = view->screen()->geometry();
+
+  view->findChild<QToolButton*>(QStringLiteral("fullScreen"))->click();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return player->isFullScreen() && video->isWindow() && QRect(video->mapToGlobal(QPoint()), video->size()) == screen;
+  })) << "the video never filled the screen";
+  player->play();
+  // What the X server shows: the clip over the whole screen, the window's bar nowhere.
+  test::RawClient client;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QImage shown = client.grab(screen);
+    return count(shown, red) > screen.width() * screen.height() / 8 &&
+           count(shown, green) > screen.width() * screen.height() / 8;
+  }));
+  player->pause();
+
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (!video->isActiveWindow()) video->activateWindow();
+    return video->isActiveWindow();
+  }));
+  test::typeKey(XK_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !player->isFullScreen() && !video->isWindow(); }))
+      << "Escape left the video on its own";
+  EXPECT_EQ(video->window(), view->window());
+  EXPECT_TRUE(test::waitUntil([&] { return video->isVisible() && video->width() < screen.width(); }));
+  view->close();
+}
+
+// The entries under `folder` (not itself) that anyone but their owner may read, write or
+// enter.
+QStringList openToOthers(const QString& folder) {
+  QStringList open;
+  QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+  while (entries.hasNext()) {
+    struct stat info;
+    const QString entry = entries.next();
+    if (::lstat(QFile::encodeName(entry).constData(), &info) == 0 && (info.st_mode & 077) != 0) open << entry;
+  }
+  return open;
+}
+
+// A trim, a GIF and a compact of a filed recording. What they leave in the temporary
+// folder and the history is its user's alone; what is saved for him keeps his umask.
 TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASmallCopy) {
   // Qt's media backend leaves its decoders' option dictionaries behind and unloads the
   // plugin that made them, so no suppression can name them: playing runs in a child that
   // does not look for leaks. The window's own code is checked for leaks headless.
   if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  ::umask(022);
   const Item item = clip(4);
   history->add(item);
   settle();
@@ -227,14 +291,37 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
 
   controller->compact(item);
   ASSERT_TRUE(test::waitUntil(
-      [&] { return log.last().startsWith(QStringLiteral("toast Small copy")) || log.last().startsWith("report"); },
+      [&] {
+        // A clip this short may already be as small as a compact copy: then it is saved as it is.
+        return log.last().startsWith(QStringLiteral("toast Small copy")) ||
+               log.last().startsWith(QStringLiteral("toast Already small enough")) || log.last().startsWith("report");
+      },
       120000));
   const QStringList saved = QDir(saveFolder()).entryList({QStringLiteral("Pictavo*.mp4")}, QDir::Files);
-  ASSERT_EQ(saved.size(), 1) << log.join('\n').toStdString();
-  const auto copy = SyntheticVideo::inspect(QDir(saveFolder()).filePath(saved.first())).result();
-  ASSERT_TRUE(copy);
-  EXPECT_NEAR(copy.value().duration, 1.0, 0.2);
+  if (log.last().startsWith(QStringLiteral("toast Already small enough"))) {
+    EXPECT_EQ(saved, QStringList()) << "no copy as big as the recording is saved";
+  } else {
+    ASSERT_EQ(saved.size(), 1) << log.join('\n').toStdString();
+    const auto copy = SyntheticVideo::inspect(QDir(saveFolder()).filePath(saved.first())).result();
+    ASSERT_TRUE(copy);
+    EXPECT_NEAR(copy.value().duration, 1.0, 0.2);
+  }
+
+  controller->makeGIF(item);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return log.last().startsWith(QStringLiteral("toast GIF saved")) || log.last().startsWith("report"); },
+      120000))
+      << log.join('\n').toStdString();
+  settle();
   view->close();
+  const QString temporary = dir.filePath(QStringLiteral("tmp"));
+  EXPECT_TRUE(QDir(temporary).entryList({QStringLiteral("org.pictavo.Pictavo-*")}, QDir::Dirs).size() == 1)
+      << "the copies are made in a folder of the user's own";
+  EXPECT_EQ(openToOthers(temporary), QStringList());
+  EXPECT_EQ(openToOthers(history->folder()), QStringList());
+  for (const QString& file : QDir(saveFolder()).entryList(QDir::Files))
+    EXPECT_EQ(QFile::permissions(QDir(saveFolder()).filePath(file)) & QFile::ReadOther, QFile::ReadOther)
+        << "a saved copy keeps the umask: " << file.toStdString();
 }
 
 TEST_F(RecordingResultWindow, AFileThePlayerCannotOpenStillOpensAWindowThatSavesAndCopies) {

@@ -449,8 +449,8 @@ TEST_F(ScrollingCapture, WithoutXTestAToastTellsWhyAndTheCaptureGoesOn) {
   controller.toggleAutoScroll();
   ToastView* toast = Toast::panel();
   ASSERT_NE(toast, nullptr);
-  EXPECT_EQ(toast->title(), "Auto-scroll needs Accessibility");
-  EXPECT_EQ(toast->detail(), "Allow Pictavo in System Settings › Privacy & Security › Accessibility.");
+  EXPECT_EQ(toast->title(), "Auto-scroll is not available");
+  EXPECT_EQ(toast->detail(), "This X server lacks the XTest extension that scrolls the page. Scroll by hand instead.");
   EXPECT_EQ(toast->symbol(), "hand.raised.fill");
   EXPECT_FALSE(model.autoScrolling());
   EXPECT_EQ(controller.panel()->autoScrollButton()->text(), "Auto-scroll");

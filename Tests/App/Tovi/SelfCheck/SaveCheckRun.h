@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,7 +35,9 @@ class SaveCheckRun : public ::testing::Test {
   QString suiteFolder() const { return configFolder() + QStringLiteral("/org.pictavo.Pictavo"); }
   QString report() const { return path(QStringLiteral("report.txt")); }
 
+  // Started in the home, where a relative folder lies.
   void start(QProcess& process, const QString& folder) const {
+    process.setWorkingDirectory(home_.path());
     startPictavo(process, configFolder(), runtimeFolder(),
                  {QStringLiteral("--check-save"), folder, report()},
                  {QStringLiteral("HOME=") + home_.path(),
@@ -83,25 +86,25 @@ class SaveCheckRun : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  // Two launches into a new folder, named by its path and `suffix`: the six lines of a
-  // saved capture, its file in the folder, the scratch suite gone and the user's
-  // settings as they were; then a third launch starts over.
-  void expectACompleteCheck(const QString& suffix) {
+  // Two launches into the new folder "shots" of the home, given as `given`: the folder
+  // reported as the file system names it, the six lines of a saved capture, its file in
+  // the folder, the scratch suite gone, the user's settings as they were and nothing in
+  // the user's history; then a third launch starts over.
+  void expectACompleteCheck(const QString& given) {
     const QString folder = path(QStringLiteral("shots"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString given = folder + suffix;
     const QByteArray mine = prepareUserSettings();
     ASSERT_FALSE(mine.isEmpty());
     launch(given);
-    EXPECT_EQ(reportLines(), QStringList{QStringLiteral("run 1: folder chosen ") + given});
+    EXPECT_EQ(reportLines(), QStringList{QStringLiteral("run 1: folder chosen ") + folder});
     EXPECT_TRUE(scratchSuiteExists());
     launch(given);
 
     EXPECT_FALSE(reportBytes().endsWith('\n'));
     const QStringList lines = reportLines();
     ASSERT_EQ(lines.size(), 6) << reportBytes().toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("run 1: folder chosen ") + given);
-    EXPECT_EQ(lines[1], QStringLiteral("run 2: folder after relaunch ") + given + QStringLiteral(" — same: true"));
+    EXPECT_EQ(lines[0], QStringLiteral("run 1: folder chosen ") + folder);
+    EXPECT_EQ(lines[1], QStringLiteral("run 2: folder after relaunch ") + folder + QStringLiteral(" — same: true"));
     // The title may come within the check's first look, so the file may already carry it.
     const QRegularExpression right(
         QStringLiteral(R"re(^files right after the capture: \["((Pictavo|Rental Agreement) .+ at .+@2x\.png)"\]$)re"));
@@ -124,10 +127,19 @@ class SaveCheckRun : public ::testing::Test {
     EXPECT_EQ(lines[5], QStringLiteral("after a drag, the saved file stays: true"));
     EXPECT_FALSE(scratchSuiteExists());
     EXPECT_EQ(userSettings(), mine);
+    expectNoHistoryKept();
 
     launch(given);
     EXPECT_EQ(reportLines().size(), 7);
-    EXPECT_EQ(reportLines().last(), QStringLiteral("run 1: folder chosen ") + given);
+    EXPECT_EQ(reportLines().last(), QStringLiteral("run 1: folder chosen ") + folder);
+  }
+
+  // Neither the user's history nor the check's own is left: the check's capture was
+  // filed in a history that went with it.
+  void expectNoHistoryKept() const {
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".local/share/Pictavo/History"))));
+    const QStringList left = QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.filter(QStringLiteral("history")).isEmpty()) << left.join(QLatin1Char('|')).toStdString();
   }
 
  private:

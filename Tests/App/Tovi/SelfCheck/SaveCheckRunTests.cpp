@@ -12,7 +12,7 @@ using SaveCheckOffscreen = test::SaveCheckRun;
 
 TEST_F(SaveCheckOffscreen, SavesIntoTheChosenFolderWithoutAnXServer) {
   ASSERT_TRUE(qEnvironmentVariableIsEmpty("DISPLAY"));
-  expectACompleteCheck(QStringLiteral("/"));
+  expectACompleteCheck(path(QStringLiteral("shots/")));
 }
 
 TEST_F(SaveCheckOffscreen, AFileInPlaceOfTheFolderIsReportedAsNothingSaved) {
@@ -25,6 +25,7 @@ TEST_F(SaveCheckOffscreen, AFileInPlaceOfTheFolderIsReportedAsNothingSaved) {
   launch(folder);
   const QStringList lines = reportLines();
   ASSERT_EQ(lines.size(), 6) << reportBytes().toStdString();
+  expectNoHistoryKept();
   EXPECT_EQ(lines[0], QStringLiteral("run 1: folder chosen ") + folder);
   EXPECT_EQ(lines[1], QStringLiteral("run 2: folder after relaunch ") + folder + QStringLiteral(" — same: true"));
   EXPECT_EQ(lines[2], QStringLiteral("files right after the capture: []"));

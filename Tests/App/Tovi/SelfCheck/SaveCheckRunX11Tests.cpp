@@ -8,7 +8,8 @@ using SaveCheckOnX11 = test::SaveCheckRun;
 
 TEST_F(SaveCheckOnX11, SavesIntoTheChosenFolderAndKeepsTheFileAfterADrag) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
-  expectACompleteCheck(QString());
+  // Relative to the working directory.
+  expectACompleteCheck(QStringLiteral("./shots/"));
 }
 
 }  // namespace

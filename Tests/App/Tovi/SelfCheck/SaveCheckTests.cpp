@@ -120,6 +120,7 @@ class SaveCheckLaunches : public ::testing::Test {
     scratch()->removeDomain();
   }
 
+  QString home() const { return dir_.path(); }
   QString folder() const { return dir_.filePath(QStringLiteral("shots")); }
   QString dragFolder() const { return dir_.filePath(QStringLiteral("drag")); }
   QString report() const { return dir_.filePath(QStringLiteral("report.txt")); }
@@ -186,6 +187,20 @@ TEST_F(SaveCheckLaunches, TheFirstLaunchChoosesTheFolderInTheScratchSuiteAndEnds
   EXPECT_EQ(store->get<QString>(QString(SaveCheck::phaseKey)), QStringLiteral("chosen"));
 }
 
+TEST_F(SaveCheckLaunches, TheFolderIsChosenAndReportedAsTheFileSystemNamesIt) {
+  const QString working = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(home()));
+  for (const QString& given : {QStringLiteral("shots"), QStringLiteral("./shots/"), QStringLiteral("drag/../shots"),
+                               folder() + QStringLiteral("/"), folder() + QStringLiteral("//")}) {
+    QFile::remove(report());
+    scratch()->removeDomain();
+    SaveCheck::run(given, report(), services());
+    EXPECT_EQ(reportLines(), QStringList{QStringLiteral("run 1: folder chosen ") + folder()}) << given.toStdString();
+    EXPECT_EQ(Preferences(scratch()).saveFolderChosen(), folder()) << given.toStdString();
+  }
+  QDir::setCurrent(working);
+}
+
 TEST_F(SaveCheckLaunches, TheSecondLaunchTimesTheRenameAndKeepsTheSavedFileAfterADrag) {
   SaveCheck::run(folder() + QStringLiteral("/"), report(), services());
   calls.clear();
@@ -213,9 +228,9 @@ TEST_F(SaveCheckLaunches, TheSecondLaunchTimesTheRenameAndKeepsTheSavedFileAfter
   EXPECT_EQ(calls, (QStringList{QStringLiteral("prewarm"), QStringLiteral("deliver"), QStringLiteral("export"),
                                 QStringLiteral("closeThumbnails"), QStringLiteral("quit")}));
   EXPECT_EQ(reportLines(), (QStringList{
-                               QStringLiteral("run 1: folder chosen ") + folder() + QStringLiteral("/"),
+                               QStringLiteral("run 1: folder chosen ") + folder(),
                                QStringLiteral("run 2: folder after relaunch ") + folder() +
-                                   QStringLiteral("/ — same: true"),
+                                   QStringLiteral(" — same: true"),
                                QStringLiteral("files right after the capture: [\"Shot.png\"]"),
                                QStringLiteral("files after smart naming (2.5 s): [\"Rental Agreement.png\"]"),
                                QStringLiteral("saved: Rental Agreement.png"),

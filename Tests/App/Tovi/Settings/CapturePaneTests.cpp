@@ -50,17 +50,17 @@ TEST_F(CapturePage, EverySwitchStoresItsSetting) {
   const Row rows[] = {
       {"Freeze the screen", &Preferences::freezeScreen, true, true},
       {"Magnifier", &Preferences::showMagnifier, true, true},
-      {"Desktop icons", &Preferences::hideDesktopIcons, false, true},
-      {"Notifications", &Preferences::hideNotifications, true, false},
       {"Window shadow", &Preferences::windowShadow, true, false},
       {"Put windows on a background", &Preferences::windowBackground, false, true},
       {"Hide sensitive data automatically", &Preferences::autoRedact, false, true},
   };
-  ASSERT_EQ(page.rows().size(), std::size(rows));
+  // The two switches X11 cannot honour come between the magnifier and the window shadow.
+  const std::size_t positions[] = {0, 1, 4, 5, 6};
+  ASSERT_EQ(page.rows().size(), std::size(rows) + 2);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE(row.title);
-    ToggleRow& toggle = *page.rows()[i];
+    ToggleRow& toggle = *page.rows()[positions[i]];
     EXPECT_TRUE(texts(toggle).contains(QString::fromUtf8(row.title)));
     // A row without a detail tells its subtitle when the pointer rests on it.
     EXPECT_EQ(toggle.toolTip() != toggle.subtitle(), row.hasDetail);
@@ -68,6 +68,30 @@ TEST_F(CapturePage, EverySwitchStoresItsSetting) {
     toggle.toggle()->click();
     EXPECT_EQ((*prefs.*row.setting)(), !row.initially);
     EXPECT_EQ(toggle.toggle()->isChecked(), !row.initially);
+  }
+}
+
+// An X11 grab holds every window on the screen: leaving desktop icons or notification
+// banners out cannot work, so those switches show off, cannot be changed and say why.
+TEST_F(CapturePage, TheLeaveOutSwitchesSayWhyTheyCannotWork) {
+  CapturePane page(*prefs);
+  page.show();
+  const std::pair<const char*, bool (Preferences::*)() const> rows[] = {
+      {"Desktop icons", &Preferences::hideDesktopIcons},
+      {"Notifications", &Preferences::hideNotifications},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const auto& [title, setting] = rows[i];
+    SCOPED_TRACE(title);
+    ToggleRow& toggle = *page.rows()[2 + i];
+    EXPECT_TRUE(texts(toggle).contains(QString::fromUtf8(title)));
+    EXPECT_TRUE(toggle.subtitle().startsWith(QStringLiteral("X11 captures every window on the screen: ")));
+    EXPECT_FALSE(toggle.toggle()->isEnabled());
+    EXPECT_FALSE(toggle.toggle()->isChecked());
+    const bool stored = (*prefs.*setting)();
+    test::click(*toggle.toggle());
+    EXPECT_EQ((*prefs.*setting)(), stored);
+    EXPECT_FALSE(toggle.toggle()->isChecked());
   }
 }
 

@@ -23,13 +23,13 @@ TEST(KeycapsView, KeysListModifiersInFixedOrderThenTheKey) {
   };
   const Case cases[] = {
       {"no modifiers", {21, 0}, {"4"}},
-      {"the area shortcut", {21, opt | shift | cmd}, {"⌥", "⇧", "⌘", "4"}},
-      {"all four, set low to high", {0, cmd | shift | opt | ctrl}, {"⌃", "⌥", "⇧", "⌘", "A"}},
-      {"all four, set high to low", {0, ctrl | opt | shift | cmd}, {"⌃", "⌥", "⇧", "⌘", "A"}},
-      {"control and command", {49, cmd | ctrl}, {"⌃", "⌘", "Space"}},
+      {"the area shortcut", {21, opt | shift | cmd}, {"Ctrl", "Alt", "Shift", "4"}},
+      {"all four, set low to high", {0, cmd | shift | opt | ctrl}, {"Ctrl", "Alt", "Shift", "Super", "A"}},
+      {"all four, set high to low", {0, ctrl | opt | shift | cmd}, {"Ctrl", "Alt", "Shift", "Super", "A"}},
+      {"control and command", {49, cmd | ctrl}, {"Ctrl", "Super", "Space"}},
       {"function key", {96, 0}, {"F5"}},
-      {"unknown key code", {200, shift}, {"⇧", "#200"}},
-      {"stray mask bits", {21, cmd | 0x1 | 0x400 | 0x2000 | 0x80000000}, {"⌘", "4"}},
+      {"unknown key code", {200, shift}, {"Shift", "#200"}},
+      {"stray mask bits", {21, cmd | 0x1 | 0x400 | 0x2000 | 0x80000000}, {"Ctrl", "4"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeycapsView::keys(c.combo), c.keys) << c.name;
@@ -50,10 +50,11 @@ TEST(KeycapsView, DrawsOneLitCapPerKeyOrNone) {
   for (const Keycap* cap : area.caps()) {
     labels << cap->label();
     EXPECT_TRUE(cap->isLit());
-    EXPECT_EQ(cap->width(), 26) << "single signs keep the least width";
     EXPECT_EQ(cap->height(), 24);
   }
-  EXPECT_EQ(labels, (QStringList{"⌥", "⇧", "⌘", "4"}));
+  EXPECT_EQ(labels, (QStringList{"Ctrl", "Alt", "Shift", "4"}));
+  EXPECT_EQ(area.caps().last()->width(), 26) << "single signs keep the least width";
+  EXPECT_GT(area.caps().first()->width(), 26) << "a modifier's name gets padding";
 
   // Names longer than two characters get padding beyond the least width.
   KeycapsView unknown(KeyCombo{200, 0});
@@ -69,8 +70,8 @@ TEST(KeycapsView, DrawsOneLitCapPerKeyOrNone) {
 }
 
 TEST(Keycap, LitCapsAreAccentFilledWithWhiteText) {
-  Keycap lit(QStringLiteral("⌘"), true, 26);
-  Keycap plain(QStringLiteral("⌘"), false, 26);
+  Keycap lit(QStringLiteral("Ctrl"), true, 26);
+  Keycap plain(QStringLiteral("Ctrl"), false, 26);
   const QColor accent = lit.palette().color(QPalette::Highlight);
   const QImage litPicture = test::rendered(lit, QStringLiteral("keycap-lit"));
   const QImage plainPicture = test::rendered(plain, QStringLiteral("keycap-plain"));
@@ -81,8 +82,9 @@ TEST(Keycap, LitCapsAreAccentFilledWithWhiteText) {
 }
 
 TEST(ScreenshotKeysPicture, LightsExactlyTheScreenshotKeys) {
-  const QStringList layout{"1", "2", "3", "4", "5", "6", "⇧", "Z", "X", "C", "fn", "⌃", "⌥", "⌘", ""};
-  const QStringList screenshotKeys{"3", "4", "5", "⇧", "⌘"};
+  // A PC keyboard's corner: its bottom row is Ctrl, Super, Alt and the space bar.
+  const QStringList layout{"1", "2", "3", "4", "5", "6", "Shift", "Z", "X", "C", "Ctrl", "Super", "Alt", ""};
+  const QStringList screenshotKeys{"3", "4", "5", "Shift", "Ctrl"};
   for (const bool on : {false, true}) {
     SCOPED_TRACE(on);
     ScreenshotKeysPicture picture(on);
@@ -119,8 +121,9 @@ TEST(ScreenshotKeysPicture, KeepsTheKeyboardWidths) {
     return -1;
   };
   EXPECT_EQ(widthOf("1"), 26);
-  EXPECT_EQ(widthOf("⇧"), 48);
-  EXPECT_EQ(widthOf("⌘"), 34);
+  EXPECT_EQ(widthOf("Shift"), 48);
+  EXPECT_GE(widthOf("Ctrl"), 40);
+  EXPECT_GE(widthOf("Super"), 40);
   EXPECT_EQ(widthOf(""), 70);
   // Row 1: six caps of 26 with gaps of 4, inside 10 points of padding.
   EXPECT_GE(picture.width(), 6 * 26 + 5 * 4 + 20);

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,6 +43,8 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
     qint64 counter;
     const char* image;
     const char* recording;
+    // The scale of the screen captured from.
+    double scale = 2;
   };
   const QString standard = FileNamer::defaultTemplate();
   const Case cases[] = {
@@ -58,11 +61,18 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
       {"the next counter", QStringLiteral("Shot {n}"), false, false, ImageFormat::pdf, 41, "Shot 042@2x.pdf",
        "Shot 042.mp4"},
       {"app and size", QStringLiteral("{app} {w}x{h} {kind}"), false, false, ImageFormat::png, 0,
-       "Safari 2560x1600@2x.png", "Safari 2560x1600 Recording.mp4"},
+       "Firefox 2560x1600@2x.png", "Firefox 2560x1600 Recording.mp4"},
       {"empty pattern", QString(), false, false, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07@2x.png",
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4"},
       {"spaces only", QStringLiteral("   "), false, false, ImageFormat::png, 0,
        "Pictavo 2026-03-04 at 05.06.07@2x.png", "Pictavo Recording 2026-03-04 at 05.06.07.mp4"},
+      // A 1× screen's captures get no "@2x", whatever the size setting says.
+      {"a 1x screen", standard, false, false, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07.png",
+       "Pictavo Recording 2026-03-04 at 05.06.07.mp4", 1},
+      {"a 1x screen at 1x", standard, false, true, ImageFormat::jpeg, 0, "Pictavo 2026-03-04 at 05.06.07.jpg",
+       "Pictavo Recording 2026-03-04 at 05.06.07.mp4", 1},
+      {"a 3x screen", standard, false, false, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07@3x.png",
+       "Pictavo Recording 2026-03-04 at 05.06.07.mp4", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,8 +82,9 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
     prefs->setDownscaleRetina(c.downscale);
     prefs->setImageFormat(c.format);
     prefs->setFileCounter(c.counter);
-    EXPECT_EQ(SavingPane::sample(*prefs, false, noon, QStringLiteral("Pictavo")), QString::fromUtf8(c.image));
-    EXPECT_EQ(SavingPane::sample(*prefs, true, noon, QStringLiteral("Pictavo")), QString::fromUtf8(c.recording));
+    EXPECT_EQ(SavingPane::sample(*prefs, false, noon, QStringLiteral("Pictavo"), c.scale), QString::fromUtf8(c.image));
+    EXPECT_EQ(SavingPane::sample(*prefs, true, noon, QStringLiteral("Pictavo"), c.scale),
+              QString::fromUtf8(c.recording));
   }
 }
 
@@ -159,7 +170,7 @@ TEST_F(SavingPaneTest, TheFolderLineFollowsTheChoiceAndTheLinkGoesBackToTheSyste
   const QString system = Preferences::systemScreenshotFolder();
   const QString home = QDir::homePath();
   ASSERT_TRUE(system.startsWith(home + QLatin1Char('/'))) << system.toStdString();
-  EXPECT_EQ(pane_.folderRow()->subtitle(), QStringLiteral("The folder macOS uses for screenshots."));
+  EXPECT_EQ(pane_.folderRow()->subtitle(), QStringLiteral("Your desktop folder, as standard."));
   EXPECT_EQ(folderLineNow(), QLatin1Char('~') + system.mid(home.size()));
   EXPECT_FALSE(pane_.systemFolderLink()->isVisible());
 
@@ -172,7 +183,7 @@ TEST_F(SavingPaneTest, TheFolderLineFollowsTheChoiceAndTheLinkGoesBackToTheSyste
 
   pane_.systemFolderLink()->click();
   EXPECT_EQ(prefs_->saveFolderChosen(), std::nullopt);
-  EXPECT_EQ(pane_.folderRow()->subtitle(), QStringLiteral("The folder macOS uses for screenshots."));
+  EXPECT_EQ(pane_.folderRow()->subtitle(), QStringLiteral("Your desktop folder, as standard."));
   EXPECT_EQ(folderLineNow(), QLatin1Char('~') + system.mid(home.size()));
   EXPECT_FALSE(pane_.systemFolderLink()->isVisible());
   pane_.revealButton()->click();
@@ -207,8 +218,8 @@ TEST_F(SavingPaneTest, TypingThePatternStoresEachKeyAndTheChipsAndDefaultFollow)
   EXPECT_EQ(prefs_->fileNameTemplate(), QString());
   EXPECT_TRUE(pane_.defaultButton()->isVisible());
   // An empty pattern still names files.
-  EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral("@2x.png")));
-  EXPECT_GT(pane_.imageChip()->name().size(), QStringLiteral("@2x.png").size());
+  EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral(".png")));
+  EXPECT_GT(pane_.imageChip()->name().size(), QStringLiteral(".png").size());
 
   const QString typed = FileNamer::defaultTemplate();
   QString stored;
@@ -223,7 +234,7 @@ TEST_F(SavingPaneTest, TypingThePatternStoresEachKeyAndTheChipsAndDefaultFollow)
   pane_.tokens()->findChild<QAbstractButton*>(QStringLiteral("{n}"))->click();
   EXPECT_EQ(field.text(), typed + QStringLiteral(" {n}"));
   EXPECT_TRUE(pane_.defaultButton()->isVisible());
-  EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral(" 001@2x.png"))) << pane_.imageChip()->name().toStdString();
+  EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral(" 001.png"))) << pane_.imageChip()->name().toStdString();
   EXPECT_TRUE(pane_.recordingChip()->name().endsWith(QStringLiteral(" 001.mp4")));
 
   pane_.defaultButton()->click();
@@ -232,13 +243,16 @@ TEST_F(SavingPaneTest, TypingThePatternStoresEachKeyAndTheChipsAndDefaultFollow)
   EXPECT_FALSE(pane_.defaultButton()->isVisible());
 }
 
+// The test's screens are 1×: the chips show the names its captures get, without "@2x".
 TEST_F(SavingPaneTest, SwitchesAndSegmentsChangeTheChipsAndTheSizeSubtitle) {
-  EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral("@2x.png")));
-  EXPECT_EQ(pane_.sizeRow()->subtitle(), QStringLiteral("Retina: every pixel, sharp, named @2x."));
+  for (const QScreen* screen : QGuiApplication::screens()) ASSERT_EQ(screen->devicePixelRatio(), 1);
+  EXPECT_TRUE(pane_.imageChip()->name().endsWith(QStringLiteral(".png")));
+  EXPECT_FALSE(pane_.imageChip()->name().contains(QStringLiteral("@2x")));
+  EXPECT_EQ(pane_.sizeRow()->subtitle(), QStringLiteral("Sharp: every pixel of a 2× screen, named @2x."));
   EXPECT_EQ(pane_.formatPicker()->chosen(), 0);
   EXPECT_EQ(pane_.formatPicker()->segment(1)->text(), QStringLiteral("JPEG"));
   ASSERT_EQ(pane_.sizePicker()->count(), 2);
-  EXPECT_EQ(pane_.sizePicker()->segment(0)->text(), QStringLiteral("Retina @2x"));
+  EXPECT_EQ(pane_.sizePicker()->segment(0)->text(), QStringLiteral("Sharp @2x"));
   EXPECT_EQ(pane_.sizePicker()->segment(1)->text(), QStringLiteral("1×"));
 
   const QString recording = pane_.recordingChip()->name();

@@ -4,9 +4,11 @@
 
 #include "SettingsTestSupport.h"
 #include "Support/LogCapture.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchConfigHome.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
@@ -51,10 +53,9 @@ TEST_F(GeneralPage, EverySwitchStoresItsSetting) {
       {"Save a file", "Every capture becomes a file in your folder.", &Preferences::afterSave, true},
       {"Show the thumbnail", "A small preview in the corner to copy, drag, edit or pin.",
        &Preferences::afterQuickAccess, true},
-      {"Copy to the clipboard", "Paste the capture right away with ⌘V.", &Preferences::afterCopy, true},
+      {"Copy to the clipboard", "Paste the capture right away with Ctrl+V.", &Preferences::afterCopy, true},
       {"Open in the editor", "Go straight to marking it up.", &Preferences::afterEditor, false},
       {"Play a sound", "A soft click when the capture is taken.", &Preferences::playSound, true},
-      {"Show in Dock", "Pictavo's icon stays in the Dock while it runs.", &Preferences::showInDock, true},
   };
   ASSERT_EQ(page.rows().size(), std::size(rows) + 1);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -219,6 +220,22 @@ TEST(AboutPage, ShowsNameAndVersionAndChecksOnlyWithAController) {
   ASSERT_TRUE(ready.checkForUpdates()->isEnabled());
   ready.checkForUpdates()->click();
   EXPECT_EQ(checks, 1);
+}
+
+// The page as a person judged it: icon, name, version, the disabled update button and the
+// line that says what the program is, on this computer.
+TEST(AboutPage, LooksAsItsPicture) {
+  Updater unconfigured({}, [] { return nullptr; });
+  unconfigured.start();
+  // The icon the launch gives the application.
+  QApplication::setWindowIcon(Brand::applicationIcon());
+  AboutPane page(unconfigured, {{AppInfo::displayNameKey, QStringLiteral("Pictavo")},
+                                {AppInfo::shortVersionKey, QStringLiteral("1.4")},
+                                {AppInfo::buildKey, QStringLiteral("212")}});
+  page.resize(640, 320);
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page, QStringLiteral("about-page")),
+                                            QStringLiteral("settings-about")));
+  QApplication::setWindowIcon(QIcon());
 }
 
 TEST(AboutPage, MissingInformationShowsTheFallbacks) {

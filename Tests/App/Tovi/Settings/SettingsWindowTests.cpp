@@ -242,13 +242,15 @@ TEST_F(SettingsWindow, NoRevealFiresIntoAPageThatIsGone) {
   EXPECT_TRUE(test::waitUntil([&] { return witness.rows().front()->isDetailShown(); }));
 }
 
+// X11 has no dock to show the icon in: the page offers no switch, and the kept setting still
+// settles the activation policy.
 TEST_F(SettingsWindow, TheDockIconStaysWhileTheWindowIsOpen) {
   Wiring::followSettings(*prefs);
   show(Tab::general);
   EXPECT_EQ(WindowRegistry::activationPolicy(), ActivationPolicy::regular);
-  ToggleRow& dock = *qobject_cast<GeneralPane*>(view().page())->rows()[5];
-  dock.toggle()->click();
-  ASSERT_FALSE(prefs->showInDock());
+  for (const QLabel* label : view().page()->findChildren<QLabel*>())
+    EXPECT_FALSE(label->text().contains(QStringLiteral("Dock"))) << label->text().toStdString();
+  prefs->setShowInDock(false);
   QCoreApplication::processEvents();
   EXPECT_EQ(WindowRegistry::activationPolicy(), ActivationPolicy::regular);
   closeWindow();

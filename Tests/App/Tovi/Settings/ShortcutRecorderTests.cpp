@@ -7,6 +7,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Settings/Keycap.h"
 #include "Tovi/Settings/KeycapsView.h"
 #include "Tovi/Wiring.h"
 
@@ -70,11 +71,11 @@ TEST(ShortcutRecorder, HandlesEachKeyPressInOrder) {
       {.name = "shift and a letter",
        .keyCode = keyA,
        .modifiers = shift,
-       .expected = Rejected{"Add ⌘, ⌥ or ⌃"}},
+       .expected = Rejected{"Add Ctrl, Alt or Super"}},
       {.name = "a key without a code",
        .keyCode = std::nullopt,
        .modifiers = cmd,
-       .expected = Rejected{"Add ⌘, ⌥ or ⌃"}},
+       .expected = Rejected{"Add Ctrl, Alt or Super"}},
       {.name = "F5 alone, free",
        .keyCode = keyF5,
        .expected = Accepted{f5},
@@ -124,7 +125,7 @@ TEST(ShortcutRecorder, HandlesEachKeyPressInOrder) {
       {.name = "a combination another program holds",
        .keyCode = keyA,
        .modifiers = cmd | ctrl,
-       .expected = Rejected{"Taken by macOS or another app"},
+       .expected = Rejected{"Taken by another app"},
        .probeRefuses = true},
       {.name = "escape", .keyCode = escape, .modifiers = cmd, .expected = Cancelled{}},
   };
@@ -189,7 +190,7 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, ShowsTheShortcutAndListensOnAClick) {
   auto recorder = make(HotkeyAction::captureArea);
-  EXPECT_EQ(recorder->keycaps()->caps().size(), 3);  // ⇧ ⌘ 4
+  EXPECT_EQ(recorder->keycaps()->caps().size(), 3);  // Ctrl Shift 4
   EXPECT_TRUE(recorder->prompt()->isHidden());
   EXPECT_EQ(recorder->recordButton()->toolTip(),
             "Click, then press the new shortcut. Delete clears it, Esc keeps it.");
@@ -204,21 +205,46 @@ TEST_F(Recorder, ShowsTheShortcutAndListensOnAClick) {
   EXPECT_EQ(registered_, 0);
 }
 
+// Named caps are wider than signs: the button grows to hold every cap of the longest
+// combination side by side, and keeps its least size for short ones.
+TEST_F(Recorder, TheButtonHoldsItsCapsWhole) {
+  prefs_->setCombo(KeyCombo{0, cmd | shift | ctrl | KeyCombo::option}, HotkeyAction::captureArea);
+  auto recorder = make(HotkeyAction::captureArea);
+  recorder->adjustSize();
+  recorder->show();
+  QCoreApplication::processEvents();
+  const QList<Keycap*> caps = recorder->keycaps()->caps();
+  ASSERT_EQ(caps.size(), 5);
+  const QRect inside = recorder->recordButton()->rect();
+  for (qsizetype i = 0; i < caps.size(); ++i) {
+    const QRect cap(caps[i]->mapTo(recorder->recordButton(), QPoint()), caps[i]->size());
+    EXPECT_TRUE(inside.contains(cap)) << caps[i]->label().toStdString();
+    if (i > 0) {
+      const QRect before(caps[i - 1]->mapTo(recorder->recordButton(), QPoint()), caps[i - 1]->size());
+      EXPECT_GT(cap.left(), before.right()) << caps[i]->label().toStdString();
+    }
+  }
+
+  prefs_->setCombo(KeyCombo{keyF5, 0}, HotkeyAction::captureArea);
+  recorder->adjustSize();
+  EXPECT_EQ(recorder->recordButton()->minimumSize(), ShortcutRecorder::minimumButtonSize);
+}
+
 TEST_F(Recorder, ARefusalKeepsListeningUntilEscapeKeepsTheOldShortcut) {
   auto recorder = make(HotkeyAction::captureArea);
   QLineEdit elsewhere;
   recorder->recordButton()->click();
 
-  // Ctrl+F5: ⌘F5, which the desktop refuses here.
+  // Ctrl+F5, which the desktop refuses here.
   press(elsewhere, Qt::Key_F5, XK_F5, Qt::ControlModifier);
   EXPECT_TRUE(recorder->isListening());
   EXPECT_FALSE(recorder->message()->isHidden());
-  EXPECT_EQ(recorder->message()->text(), "Taken by macOS or another app");
+  EXPECT_EQ(recorder->message()->text(), "Taken by another app");
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), KeyCombo::systemArea);
 
   // Modifiers pressed on their way to a combination are no answer.
   press(elsewhere, Qt::Key_Control, XK_Control_L, Qt::ControlModifier);
-  EXPECT_EQ(recorder->message()->text(), "Taken by macOS or another app");
+  EXPECT_EQ(recorder->message()->text(), "Taken by another app");
 
   press(elsewhere, Qt::Key_Escape, XK_Escape);
   EXPECT_FALSE(recorder->isListening());

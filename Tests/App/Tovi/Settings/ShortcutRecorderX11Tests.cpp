@@ -101,7 +101,7 @@ TEST_F(RecorderOnX11, RefusesTakenAndClashingKeysThenStoresAFreeOne) {
 
   listen(*recorder);
   test::typeKey(XK_F7);
-  EXPECT_TRUE(showsMessage(*recorder, QStringLiteral("Taken by macOS or another app")));
+  EXPECT_TRUE(showsMessage(*recorder, QStringLiteral("Taken by another app")));
   EXPECT_TRUE(recorder->isListening());
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), KeyCombo::systemArea);
 

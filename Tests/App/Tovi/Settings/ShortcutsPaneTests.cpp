@@ -3,6 +3,7 @@
 #include "Tovi/Settings/ShortcutsPane.h"
 
 #include "SettingsTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/GlyphView.h"
 #include "Tovi/Common/Preferences.h"
@@ -51,6 +52,15 @@ class Shortcuts : public ::testing::Test {
   std::vector<bool> applied_;
   int opened_ = 0;
 };
+
+// The page as a person judged it: the standard keys' row over a PC keyboard's corner with
+// Ctrl, Shift, 3, 4 and 5 lit, then the first commands with their keys as Linux writes them.
+TEST_F(Shortcuts, LooksAsItsPicture) {
+  auto pane = make();
+  pane->resize(700, 720);
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(*pane, QStringLiteral("shortcuts-page")),
+                                            QStringLiteral("settings-shortcuts")));
+}
 
 TEST_F(Shortcuts, OneRowPerCommandWithItsTextsIconAndTint) {
   struct Case {
@@ -160,7 +170,7 @@ TEST_F(Shortcuts, TheSwitchStoresTheChoiceAppliesItAndAsksTheDesktopAgain) {
   pane->show();
   ASSERT_TRUE(warningShown(*pane));
   test::rendered(*pane, QStringLiteral("shortcuts-warning"));
-  const QString warningText = QStringLiteral("macOS still has these keys.");
+  const QString warningText = QStringLiteral("Another program still has these keys.");
   QStringList texts;
   for (const QLabel* label : pane->warning()->findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.contains(warningText));

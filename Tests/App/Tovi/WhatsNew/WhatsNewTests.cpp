@@ -68,20 +68,19 @@ TEST(WhatsNew, ShowsWhenTheStoredVersionIsMissingOrNotTheSameString) {
   }
 }
 
-TEST(WhatsNew, ListsTheFiveRowsWithFreshIds) {
+TEST(WhatsNew, ListsTheFourRowsWithFreshIds) {
   const QList<WhatsNew::Item> first = WhatsNew::items();
   const QList<WhatsNew::Item> second = WhatsNew::items();
-  ASSERT_EQ(first.size(), 5);
-  const QStringList titles{"Tovi is now Pictavo", "Smart names", "Every capture is a file", "New settings",
-                           "Always easy to find"};
-  const Glyph glyphs[] = {Glyph::area, Glyph::captureText, Glyph::save, Glyph::copy, Glyph::history};
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(first.size(), 4);
+  const QStringList titles{"Smart names", "Every capture is a file", "New settings", "Always easy to find"};
+  const Glyph glyphs[] = {Glyph::captureText, Glyph::save, Glyph::copy, Glyph::history};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(first[i].title, titles[i]);
     EXPECT_EQ(first[i].glyph, glyphs[i]) << i;
     EXPECT_NE(first[i].id, second[i].id) << i;
   }
-  EXPECT_EQ(first[2].text, QStringLiteral("Saved at once in the folder macOS uses for screenshots, named "
-                                          "“Pictavo 2026-10-28 at 19.42.11@2x.png”."));
+  EXPECT_EQ(first[1].text, QStringLiteral("Saved at once in your desktop folder, or one you choose, named "
+                                          "“Pictavo 2026-10-28 at 19.42.11.png”."));
 }
 
 TEST(WhatsNew, ShowingTwiceKeepsOneWindowAndClosingForgetsIt) {
@@ -115,20 +114,55 @@ TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
   test::ScratchPreferences prefs;
   {
     WhereToviLives standard(*prefs);
-    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureArea)), (QStringList{"⇧", "⌘", "4"}));
-    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureScreen)), (QStringList{"⇧", "⌘", "3"}));
-    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::allInOne)), (QStringList{"⇧", "⌘", "5"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Shift", "4"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
+    EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::allInOne)), (QStringList{"Ctrl", "Shift", "5"}));
   }
   prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
   prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
   WhereToviLives recorded(*prefs);
   rendered(recorded, QStringLiteral("where-tovi-lives"));
-  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"⌥", "⇧", "⌘", "T"}));
-  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"⇧", "⌘", "3"}));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
+  EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::allInOne)), (QStringList{"None"}));
   QStringList texts;
   for (const QLabel* label : recorded.findChildren<QLabel*>()) texts << label->text();
   for (const char* caption : {"area", "screen", "all"}) EXPECT_TRUE(texts.contains(caption)) << caption;
+}
+
+// The panel of an open What's New window follows the shortcuts as they change: one
+// recorded, one switched off, then the application's own scheme taken on.
+TEST(WhereToviLives, FollowsAChangeOfTheKeysWhileWhatsNewIsOpen) {
+  test::ScratchPreferences prefs;
+  WhatsNew::show(*prefs);
+  const QPointer<QDialog> window = WhatsNew::window();
+  ASSERT_TRUE(window);
+  const WhereToviLives* where = window->findChild<WhereToviLives*>();
+  ASSERT_NE(where, nullptr);
+  const auto shown = [&](HotkeyAction action) {
+    // Caps added to a shown panel come on screen with the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QStringList labels;
+    for (const Keycap* cap : where->caps(action)->caps()) {
+      if (cap->isVisible()) labels << cap->label();
+    }
+    const QLabel* none = where->caps(action)->noneLabel();
+    return labels.isEmpty() && none->isVisible() ? QStringList{none->text()} : labels;
+  };
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"Ctrl", "Shift", "4"}));
+
+  prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
+  prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
+  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"Ctrl", "Shift", "3"}));
+  EXPECT_EQ(shown(HotkeyAction::allInOne), (QStringList{"None"}));
+
+  // Pictavo's own scheme: ⌥⇧⌘ with 3 for the screen.
+  prefs->setUseStandardKeysStored(false);
+  EXPECT_EQ(shown(HotkeyAction::captureScreen), (QStringList{"Ctrl", "Alt", "Shift", "3"}));
+  EXPECT_EQ(shown(HotkeyAction::captureArea), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(WhatsNewView, DrawsTheHeadingRowsAndButton) {
