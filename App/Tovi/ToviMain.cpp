@@ -40,6 +40,9 @@ int ToviMain::main(int argc, char** argv) {
   // Qt Multimedia's GStreamer backend crashes without its plugins; FFmpeg is always here.
   qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
+  // From here on neither signal ends the process at once: one that comes while the
+  // application is still being set up is answered once its event loop runs.
+  TerminationSignals termination;
   // Qt has taken its own options out by now: whatever else looks like an option is a mistake.
   if (const std::optional<QString> unknown = LaunchArguments::unknownOption(QApplication::arguments())) {
     std::fprintf(stderr, "pictavo: unknown option '%s'\nTry 'pictavo --help' for the options.\n",
@@ -60,7 +63,6 @@ int ToviMain::main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
   // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
   // that will not close does not keep it from ending.
-  TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::requested, &delegate, [] {
     if (!Quit::request()) QCoreApplication::quit();
   });
