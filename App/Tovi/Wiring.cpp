@@ -70,6 +70,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -451,7 +452,11 @@ void showOnboarding(OnboardingStep step) {
   OnboardingController::show(step, Preferences::shared(), s);
 }
 
-void recoverRecordings() { RecordingController::shared().recoverInterrupted(); }
+void recoverRecordings() {
+  RecordingController::shared().recoverInterrupted();
+  // And the files drags and shares of an ended process left.
+  CaptureItem::removeStaleExports(QDir::tempPath(), QDateTime::currentDateTime());
+}
 
 QCoro::Task<> finishWork() {
   if (madeRecorder) co_await madeRecorder->end();

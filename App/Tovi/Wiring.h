@@ -53,7 +53,8 @@ void showAbout();
 void showWhatsNew();
 void showOnboarding(OnboardingStep step);
 
-// At launch: delivers the recordings that an earlier run left in the temporary folder.
+// At launch: delivers the recordings that an earlier run left in the temporary folder, and
+// removes what is stale there.
 void recoverRecordings();
 // Before the process ends: finishes a running recording as Stop does, and waits until the
 // history has stored what it was given.

@@ -1,5 +1,6 @@
 #include "Tovi/History/HistoryController.h"
 
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Common/Preferences.h"
@@ -20,6 +21,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <climits>
 #include <cmath>
 
@@ -63,6 +66,14 @@ Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& p
   if (const auto written = AtomicFile::replace(std::get<QByteArray>(bytes), path, kFiled); !written)
     return ExportError{written.error()};
   return {};
+}
+
+// Points `url` at `filed`, its copy in the history, and removes the file it named when
+// that lay in the temporary folder.
+void follow(std::optional<QString>& url, const QString& filed) {
+  if (!url || !TemporaryFolder::holds(*url) || !QFileInfo::exists(filed)) return;
+  QFile::remove(*url);
+  url = filed;
 }
 
 }  // namespace
@@ -197,7 +208,21 @@ void HistoryController::add(const Item& item) {
   const auto filed = writeFiles(*item, id, month);
   if (!filed) {
     log(filed.error().description());
+    tellNotFiled(filed.error());
     return;
+  }
+  toldNotFiled_ = false;
+  // A recording made in the temporary folder now lives in the history, its bytes there
+  // once (a second name of the same file where it can be): the item follows it, and the
+  // temporary files go.
+  if (item->isVideo()) {
+    const QString path = store_->url(filed->fileName);
+    if (item->gifURL && item->recordingFile() == item->gifURL) {
+      follow(item->gifURL, path);
+      if (item->kind == CaptureKind::gif) follow(item->videoURL, twinOf(path));
+    } else {
+      follow(item->videoURL, path);
+    }
   }
 
   // The captured size: a recording's frames, not its smaller poster.
@@ -367,17 +392,20 @@ QCoro::Task<> HistoryController::settled() {
   if (store_) co_await store_->count();
 }
 
-HistoryController::Item HistoryController::captureItem(const HistoryItem& row) const {
-  if (!store_) return nullptr;
+std::optional<QString> HistoryController::picturePath(const HistoryItem& row) const {
+  if (!store_) return std::nullopt;
   const QString file = store_->url(row.fileName);
-  const bool video = isVideo(row.kind);
   // A video's picture is its thumbnail, and a video whose file is gone reopens as nothing
   // as a still does.
-  if (video && !QFileInfo::exists(file)) return nullptr;
-  const auto image = ImageEncoder::load(video ? store_->url(row.thumbnailName) : file);
-  if (std::holds_alternative<ImageEncoderError>(image)) return nullptr;
-  auto item = std::make_shared<CaptureItem>(row.kind, std::get<QImage>(image), video ? 1 : row.pixelScale,
-                                            row.appName, row.created);
+  if (!isVideo(row.kind)) return file;
+  if (!QFileInfo::exists(file)) return std::nullopt;
+  return store_->url(row.thumbnailName);
+}
+
+HistoryController::Item HistoryController::itemFrom(const HistoryItem& row, const QImage& picture) const {
+  const QString file = store_->url(row.fileName);
+  const bool video = isVideo(row.kind);
+  auto item = std::make_shared<CaptureItem>(row.kind, picture, video ? 1 : row.pixelScale, row.appName, row.created);
   if (row.kind == CaptureKind::gif) {
     item->gifURL = file;
     if (QFileInfo::exists(twinOf(file))) item->videoURL = twinOf(file);
@@ -387,6 +415,41 @@ HistoryController::Item HistoryController::captureItem(const HistoryItem& row) c
   if (video) item->duration = row.duration;
   item->historyID = row.id;
   return item;
+}
+
+HistoryController::Item HistoryController::captureItem(const HistoryItem& row) const {
+  const std::optional<QString> picture = picturePath(row);
+  if (!picture) return nullptr;
+  const auto image = ImageEncoder::load(*picture);
+  if (std::holds_alternative<ImageEncoderError>(image)) return nullptr;
+  return itemFrom(row, std::get<QImage>(image));
+}
+
+QCoro::Task<HistoryController::Item> HistoryController::loadCaptureItem(HistoryItem row) {
+  const std::optional<QString> picture = picturePath(row);
+  if (!picture) co_return Item();
+  const QPointer<HistoryController> self(this);
+  auto loading = MediaWorker::run<std::variant<QImage, ImageEncoderError>>(
+      [path = *picture] { return ImageEncoder::load(path); });
+  const auto image = co_await loading;
+  if (!self || !store_ || std::holds_alternative<ImageEncoderError>(image)) co_return Item();
+  co_return itemFrom(row, std::get<QImage>(image));
+}
+
+void HistoryController::tellNotFiled(const ExportError& error) {
+  const auto* cause = std::get_if<std::error_code>(&error.cause);
+  if (toldNotFiled_ || !services_.announce || !cause) return;
+  // What the user can mend: room on the disk, or a folder that can be written.
+  static const std::errc mendable[] = {std::errc::no_space_on_device, std::errc::file_too_large,
+                                       std::errc::read_only_file_system, std::errc::permission_denied,
+                                       std::errc::operation_not_permitted};
+  const bool quota = *cause == std::error_code(EDQUOT, std::generic_category());
+  if (!quota && std::none_of(std::begin(mendable), std::end(mendable),
+                             [&](std::errc kind) { return *cause == kind; }))
+    return;
+  toldNotFiled_ = true;
+  services_.announce(tr("Captures are not kept in the history"),
+                     tr("%1: %2.").arg(QDir::toNativeSeparators(folder_), error.description()));
 }
 
 void HistoryController::log(const QString& reason) const {

@@ -4,12 +4,15 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
+#include "ToviKit/Imaging/PictureBound.h"
 #include "ToviKit/Text/Graphemes.h"
+#include "ToviKit/Video/MediaWorker.h"
 
 #include <qcoro/qcorofuture.h>
 
 #include <QFile>
 #include <QImageReader>
+#include <QWidget>
 
 #include <algorithm>
 #include <system_error>
@@ -20,6 +23,8 @@ namespace tovi {
 namespace {
 
 constexpr double kToastSeconds = 1.8;
+// Long enough to read why nothing opened.
+constexpr double kTooLargeSeconds = 5;
 // The longest text a toast shows of what was copied, in characters as the user counts them.
 constexpr qsizetype kToastTextLength = 140;
 
@@ -147,12 +152,13 @@ void HistoryModel::deleteItem(const HistoryItem& row) {
   emit itemsChanged();
 }
 
-void HistoryModel::copy(const HistoryItem& row) {
-  const Item item = captureItem(row);
-  if (!item) return;
+QCoro::Task<> HistoryModel::copy(HistoryItem row) {
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
+  if (!item) co_return;
   if (!services_.copy(*item)) {
     CaptureClipboard::toastNotCopied(services_.toast);
-    return;
+    co_return;
   }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
                   kToastSeconds);
@@ -175,28 +181,53 @@ void HistoryModel::reveal(const HistoryItem& row) {
   if (HistoryStore* const history = store()) services_.reveal(history->url(row.fileName));
 }
 
-void HistoryModel::open(const HistoryItem& row) {
-  const Item item = captureItem(row);
-  if (!item) return;
+QCoro::Task<> HistoryModel::open(HistoryItem row) {
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
+  if (!item) co_return;
   if (item->isVideo())
     services_.openRecording(item);
   else
     services_.openEditor(item);
 }
 
-void HistoryModel::saveAs(const HistoryItem& row, QWidget* window) {
-  if (const Item item = captureItem(row)) services_.saveAs(item, window);
+QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
+  const QPointer<QWidget> sheetOn(window);
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
+  if (item) services_.saveAs(item, sheetOn.data());
 }
 
-void HistoryModel::pin(const HistoryItem& row) {
-  const Item item = captureItem(row);
+QCoro::Task<> HistoryModel::pin(HistoryItem row) {
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
   if (item && !item->isVideo()) services_.pin(item);
 }
 
 HistoryStore* HistoryModel::store() const { return history_ ? history_->store() : nullptr; }
 
-HistoryModel::Item HistoryModel::captureItem(const HistoryItem& row) const {
-  return store() ? history_->captureItem(row) : nullptr;
+QCoro::Task<HistoryModel::Item> HistoryModel::captureItem(HistoryItem row) {
+  if (!store()) co_return Item();
+  const QPointer<HistoryModel> self(this);
+  // A picture over the readers' bound is not decoded at all: said, and nothing opens.
+  if (!isVideo(row.kind)) {
+    auto measuring = MediaWorker::run<std::optional<QSize>>(
+        [path = store()->url(row.fileName)] { return PictureBound::sizeOf(path); });
+    const std::optional<QSize> size = co_await measuring;
+    if (!self || !store()) co_return Item();
+    if (size && PictureBound::exceeds(*size)) {
+      services_.toast(tr("Couldn't open the capture"),
+                      tr("The picture is %1 × %2 pixels, more than Pictavo can open.")
+                          .arg(size->width())
+                          .arg(size->height()),
+                      QStringLiteral("exclamationmark.triangle.fill"), kTooLargeSeconds);
+      co_return Item();
+    }
+  }
+  auto reopening = history_->loadCaptureItem(std::move(row));
+  Item item = co_await reopening;
+  if (!self) co_return Item();
+  co_return item;
 }
 
 }  // namespace tovi

@@ -88,22 +88,23 @@ class HistoryModel : public QObject {
   // there is no store.
   QImage thumbnail(const HistoryItem& row);
 
-  // The row actions. Each returns at once; those that need the row's capture do nothing
-  // when its file can no longer be read.
+  // The row actions. Each returns at once; those that need the row's capture read it off
+  // the GUI thread first (their tasks end once it is handed on), and do nothing when its
+  // file can no longer be read.
   // Deletes the row and its files; the row leaves items() at once, the total follows with
   // the reload the change brings.
   void deleteItem(const HistoryItem& row);
-  void copy(const HistoryItem& row);
+  QCoro::Task<> copy(HistoryItem row);
   // Copies the row's text, or says there is none.
   void copyText(const HistoryItem& row);
   // Shows the row's file in the file manager.
   void reveal(const HistoryItem& row);
   // The result window for a recording, the editor for a still.
-  void open(const HistoryItem& row);
+  QCoro::Task<> open(HistoryItem row);
   // Save As as a sheet on `window`.
-  void saveAs(const HistoryItem& row, QWidget* window);
+  QCoro::Task<> saveAs(HistoryItem row, QWidget* window);
   // Pins a still; a recording does nothing.
-  void pin(const HistoryItem& row);
+  QCoro::Task<> pin(HistoryItem row);
 
   static constexpr int rowLimit = 500;
   static constexpr std::chrono::milliseconds debounce{90};
@@ -135,7 +136,10 @@ class HistoryModel : public QObject {
   // whether it forgot any.
   bool dropRewrittenThumbnails();
   HistoryStore* store() const;
-  Item captureItem(const HistoryItem& row) const;
+  // The row's capture, reopened with its picture decoded off the GUI thread; none
+  // without a store, when its file cannot be read, when its picture is over the readers'
+  // bound (which a toast says), or when the model went meanwhile.
+  QCoro::Task<Item> captureItem(HistoryItem row);
 
   QPointer<HistoryController> history_;
   Services services_;

@@ -3,6 +3,8 @@
 // in the store and the notifications, as the rest of the application sees them.
 #include "Tovi/History/HistoryController.h"
 
+#include "Platform/TemporaryFolder.h"
+
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/Annotation.h"
@@ -24,6 +26,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <qcoro/qcorofuture.h>
 
@@ -136,6 +139,7 @@ class HistoryControllerTest : public ::testing::Test {
       };
       s.now = [] { return kNow; };
       s.log = [this](const QString& line) { logged << line; };
+      s.announce = [this](const QString& title, const QString& detail) { announced << title + " / " + detail; };
       controller = std::make_unique<HistoryController>(folder(), std::move(s));
       QObject::connect(controller.get(), &HistoryController::changed, controller.get(), [this] {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -192,6 +196,7 @@ class HistoryControllerTest : public ::testing::Test {
   std::unique_ptr<HistoryController> controller;
   std::vector<Reading> readings;
   QStringList logged;
+  QStringList announced;
   int changes = 0;
 };
 
@@ -289,6 +294,8 @@ TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsB
   const auto item =
       std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
   item->videoURL = source(QStringLiteral("Pictavo-Recording-1.mp4"), movie);
+  // Made private, as the recording's file is.
+  ASSERT_TRUE(QFile::setPermissions(*item->videoURL, QFile::ReadOwner | QFile::WriteOwner));
   item->videoSize = QSize(1920, 1080);
   item->duration = 4.5;
   history().add(item);
@@ -311,6 +318,59 @@ TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsB
   EXPECT_EQ(filed.duration, 4.5);
   EXPECT_EQ(filed.appName, QString());
   EXPECT_EQ(filed.text, QString());
+}
+
+// A recording made in the temporary folder is there once delivered no more: the item
+// names its files in the history, which hold its bytes (the same file where it can).
+TEST_F(HistoryControllerTest, ARecordingLeavesTheTemporaryFolderOnceFiled) {
+  const Result<QString, std::error_code> temporary = TemporaryFolder::forFiles();
+  ASSERT_TRUE(temporary) << temporary.error().message();
+  const QString stem = QDir(temporary.value()).filePath(QStringLiteral("Pictavo-Recording-") +
+                                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  const struct {
+    const char* name;
+    CaptureKind kind;
+    bool video, gif;
+    QStringList filed;  // after the id
+  } cases[] = {
+      {"a recording", CaptureKind::recording, true, false, {"-thumb.jpg", ".mp4"}},
+      {"a GIF recording", CaptureKind::gif, true, true, {"-thumb.jpg", ".gif", ".mp4"}},
+      {"a GIF alone", CaptureKind::gif, false, true, {"-thumb.jpg", ".gif"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = std::make_shared<CaptureItem>(c.kind, picture(640, 360), 1, std::nullopt, kNow);
+    const QByteArray movie(7000, 'm');
+    const QByteArray gif = QByteArray("GIF89a") + QByteArray(3000, 'g');
+    if (c.video) {
+      item->videoURL = stem + QStringLiteral(".mp4");
+      ASSERT_TRUE(write(*item->videoURL, movie));
+    }
+    if (c.gif) {
+      item->gifURL = stem + QStringLiteral(".gif");
+      ASSERT_TRUE(write(*item->gifURL, gif));
+    }
+    const std::optional<QString> madeVideo = item->videoURL;
+    const std::optional<QString> madeGIF = item->gifURL;
+    history().add(item);
+    const QString id = *item->historyID;
+
+    QStringList expected;
+    for (const QString& end : c.filed) expected << id + end;
+    EXPECT_EQ(filesIn(QStringLiteral("2026-03")).filter(id), expected);
+    if (madeVideo) {
+      EXPECT_FALSE(QFileInfo::exists(*madeVideo));
+      EXPECT_EQ(item->videoURL, path("2026-03/" + id + ".mp4"));
+      EXPECT_EQ(contents(*item->videoURL), movie);
+    }
+    if (madeGIF) {
+      EXPECT_FALSE(QFileInfo::exists(*madeGIF));
+      EXPECT_EQ(item->gifURL, path("2026-03/" + id + ".gif"));
+      EXPECT_EQ(contents(*item->gifURL), gif);
+    }
+    settle();
+    EXPECT_EQ(row(id)->bytes, c.gif ? gif.size() : movie.size());
+  }
 }
 
 TEST_F(HistoryControllerTest, AGifKeepsItsSourceVideoBesideItAndReopensWithBoth) {
@@ -651,6 +711,33 @@ TEST_F(HistoryControllerTest, AFullDiskWhileThePictureIsWrittenLeavesNoRow) {
   ASSERT_EQ(logged.size(), 1);
   EXPECT_EQ(logged[0], QStringLiteral("Pictavo history: File too large"));
   EXPECT_TRUE(readings.empty());
+}
+
+// Captures not filed because the disk is full are said once, naming the history's folder;
+// once one is filed again, the next failure is said again. A failure the user cannot
+// mend (a capture whose file is gone) is only logged.
+TEST_F(HistoryControllerTest, ADiskTooFullToFileIsSaidOnce) {
+  if (!test::inChild()) return test::runInChild({}, {});
+  history();
+  const QString said = QStringLiteral("Captures are not kept in the history / ") + folder() +
+                       QStringLiteral(": File too large.");
+  const auto fileWhileFull = [&] {
+    const test::FileSizeLimit fullDisk(16);
+    history().add(still(1200, 600));
+  };
+  fileWhileFull();
+  fileWhileFull();
+  EXPECT_EQ(announced, QStringList{said});
+  const auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
+  gone->videoURL = dir.filePath(QStringLiteral("vanished.mp4"));
+  history().add(gone);
+  history().add(still());
+  // Its row is stored before the disk is full again.
+  settle();
+  EXPECT_EQ(rowCount(), 1);
+  EXPECT_EQ(announced, QStringList{said});
+  fileWhileFull();
+  EXPECT_EQ(announced, (QStringList{said, said}));
 }
 
 TEST_F(HistoryControllerTest, AHistoryThatCannotOpenFilesNothingAndSaysNothingChanged) {
