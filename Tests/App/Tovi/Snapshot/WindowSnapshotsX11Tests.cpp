@@ -91,7 +91,7 @@ TEST_F(WindowSnapshotsOnX11, AWindowWhosePictureCannotBeWrittenStillCounts) {
   EXPECT_EQ(files(), QStringList{QStringLiteral("taken")});
 }
 
-TEST_F(WindowSnapshotsOnX11, NotesAreLoggedAsTheyStandAndTheReportEndsWithoutALineBreak) {
+TEST_F(WindowSnapshotsOnX11, NotesAreLoggedAsTheyStandAndEveryReportLineEndsWithALineFeed) {
   WindowSnapshots shots(dir_.path());
   {
     test::LogCapture log;
