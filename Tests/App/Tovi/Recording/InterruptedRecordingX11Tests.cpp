@@ -194,8 +194,14 @@ TEST_F(InterruptedRecording, SIGTERMSavesAndFilesTheRecordingBeforeTheProgramEnd
   ASSERT_EQ(saved().size(), 1);
   EXPECT_GT(test::frameTimes(home_.filePath(QStringLiteral("Desktop/") + saved().front())).size(), 15u);
   EXPECT_EQ(historyKinds(database()), QStringList{QStringLiteral("recording")});
-  // Delivered: nothing is left to recover.
-  EXPECT_TRUE(QDir(temporaryFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty());
+  // Delivered: nothing is left to recover, nor anything else of it in the temporary folder;
+  // its bytes are in the save folder and the history, once each.
+  EXPECT_EQ(QDir(temporaryFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  const QStringList filed =
+      QDir(home_.filePath(QStringLiteral(".local/share/Pictavo/History"))).entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(filed.size(), 1);
+  const QDir month(home_.filePath(QStringLiteral(".local/share/Pictavo/History/")) + filed.front());
+  EXPECT_EQ(month.entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 1);
 }
 
 }  // namespace
