@@ -1,8 +1,12 @@
 // The capture history at 100,000 rows of recognised text (about 400 characters each): how
 // fast captures are filed, and how long a search for a 2-character term, a longer term and
 // two terms takes, each next to the same statements run straight through the SQLite C API
-// on the same file (the floor: no worker thread, no Qt strings, no row values).
+// on the same file (the floor: no worker thread, no Qt strings, no row values). Store and
+// floor run in turns, one of each per iteration, so that both see the same load: the row's
+// time is the store's, `floor_us` the floor's, `ratio` the store's over the floor's.
 #include "ToviKit/History/HistoryStore.h"
+
+#include "LoadAverage.h"
 
 #include <benchmark/benchmark.h>
 #include <QDir>
@@ -12,7 +16,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
@@ -183,111 +186,96 @@ Fixture& fixture() {
   return instance;
 }
 
-// Seconds per operation of each floor, by name, for the ratio counters.
-std::map<std::string, double> floors;
-
-void report(benchmark::State& state, const std::string& name, double seconds, bool isFloor) {
-  if (isFloor) {
-    floors[name] = seconds;
-  } else if (floors.count(name)) {
-    state.counters["floor_us"] = floors[name] * 1e6;
-    state.counters["ratio"] = seconds / floors[name];
+// Runs `floor` and `store` in turns, one of each per iteration (each first in every other
+// one), and prints the time of each and their ratio.
+template <typename Floor, typename Store>
+void inTurns(benchmark::State& state, Floor floor, Store store) {
+  double floorSeconds = 0, storeSeconds = 0;
+  QElapsedTimer timer;
+  bool floorFirst = true;
+  for (auto _ : state) {
+    const auto timed = [&](auto& run, double& total) {
+      timer.start();
+      run();
+      const double seconds = double(timer.nsecsElapsed()) / 1e9;
+      total += seconds;
+      return seconds;
+    };
+    double storeTime = 0;
+    if (floorFirst) {
+      timed(floor, floorSeconds);
+      storeTime = timed(store, storeSeconds);
+    } else {
+      storeTime = timed(store, storeSeconds);
+      timed(floor, floorSeconds);
+    }
+    state.SetIterationTime(storeTime);
+    floorFirst = !floorFirst;
   }
+  state.counters["floor_us"] = floorSeconds * 1e6 / double(state.iterations());
+  state.counters["store_us"] = storeSeconds * 1e6 / double(state.iterations());
+  state.counters["ratio"] = storeSeconds / floorSeconds;
+  bench::countLoad(state);
 }
 
-// Filing into a new, empty history: the first 2,000 captures.
-void BM_AddToEmptyHistory(benchmark::State& state, bool isFloor) {
+// Filing into a new, empty history: the first 2,000 captures of each.
+void BM_AddToEmptyHistory(benchmark::State& state) {
   QTemporaryDir dir;
   auto store = std::move(HistoryStore::open(dir.filePath(QStringLiteral("History")))).value();
   sqlite3* plain = openPlain(dir.filePath(QStringLiteral("History/history.sqlite")));
   TextMaker texts;
   int index = 0;
-  QElapsedTimer timer;
-  timer.start();
-  for (auto _ : state) {
-    const HistoryItem item = makeItem(index++, texts.next());
-    if (isFloor)
-      addPlain(plain, item);
-    else if (!store->add(item).result())
-      state.SkipWithError("add failed");
-  }
+  inTurns(
+      state, [&] { addPlain(plain, makeItem(index++, texts.next())); },
+      [&] {
+        if (!store->add(makeItem(index++, texts.next())).result()) state.SkipWithError("add failed");
+      });
   state.SetItemsProcessed(state.iterations());
-  report(state, "add empty", double(timer.nsecsElapsed()) / 1e9 / double(state.iterations()), isFloor);
   sqlite3_close(plain);
 }
-BENCHMARK_CAPTURE(BM_AddToEmptyHistory, floor, true)
-    ->Iterations(2000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_AddToEmptyHistory, store, false)
-    ->Iterations(2000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_AddToEmptyHistory)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // items(matching:) with the window's limit of 500 rows.
-void BM_Search(benchmark::State& state, const QString& query, bool isFloor) {
+void BM_Search(benchmark::State& state, const QString& query) {
   Fixture& f = fixture();
   const auto statement = HistoryStore::searchStatement(query, HistoryStore::Filter::all, 500);
   const std::string sql = statement.sql.toStdString();
   const std::vector<Plain> values = plainValues(statement.values);
-  std::size_t rows = 0;
-  QElapsedTimer timer;
-  timer.start();
-  for (auto _ : state) {
-    if (isFloor) {
-      rows = 0;
-      runPlain(f.plain, sql, values, &rows);
-    } else {
-      const auto found = f.store->items(query, HistoryStore::Filter::all, 500).result();
-      if (!found) state.SkipWithError("search failed");
-      rows = found ? found.value().size() : 0;
-    }
-  }
-  state.counters["rows"] = double(rows);
-  report(state, query.toStdString(), double(timer.nsecsElapsed()) / 1e9 / double(state.iterations()),
-         isFloor);
+  std::size_t floorRows = 0, storeRows = 0;
+  inTurns(
+      state,
+      [&] {
+        floorRows = 0;
+        runPlain(f.plain, sql, values, &floorRows);
+      },
+      [&] {
+        const auto found = f.store->items(query, HistoryStore::Filter::all, 500).result();
+        if (!found) state.SkipWithError("search failed");
+        storeRows = found ? found.value().size() : 0;
+      });
+  state.counters["rows"] = double(storeRows);
+  if (floorRows != storeRows) state.SkipWithError("the store and the floor found different rows");
 }
-BENCHMARK_CAPTURE(BM_Search, two_characters_floor, QStringLiteral("qx"), true)
+BENCHMARK_CAPTURE(BM_Search, two_characters, QStringLiteral("qx"))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Search, two_characters_store, QStringLiteral("qx"), false)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Search, long_term, QStringLiteral("quarterly"))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Search, long_term_floor, QStringLiteral("quarterly"), true)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Search, two_terms, QStringLiteral("quarterly invoice"))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Search, long_term_store, QStringLiteral("quarterly"), false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Search, two_terms_floor, QStringLiteral("quarterly invoice"), true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Search, two_terms_store, QStringLiteral("quarterly invoice"), false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // Filing one more capture into the 100,000-row history.
-void BM_AddToFullHistory(benchmark::State& state, bool isFloor) {
+void BM_AddToFullHistory(benchmark::State& state) {
   Fixture& f = fixture();
-  QElapsedTimer timer;
-  timer.start();
-  for (auto _ : state) {
-    const HistoryItem item = makeItem(f.next++, f.texts.next());
-    if (isFloor)
-      addPlain(f.plain, item);
-    else if (!f.store->add(item).result())
-      state.SkipWithError("add failed");
-  }
+  inTurns(
+      state, [&] { addPlain(f.plain, makeItem(f.next++, f.texts.next())); },
+      [&] {
+        if (!f.store->add(makeItem(f.next++, f.texts.next())).result()) state.SkipWithError("add failed");
+      });
   state.SetItemsProcessed(state.iterations());
-  report(state, "add full", double(timer.nsecsElapsed()) / 1e9 / double(state.iterations()), isFloor);
 }
-BENCHMARK_CAPTURE(BM_AddToFullHistory, floor, true)
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_AddToFullHistory, store, false)
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_AddToFullHistory)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -1,9 +1,13 @@
 // What a smart title costs on a text-dense 2880x1800 screen with a heading: the whole
 // title beside the recognition it starts with, and the title's own work on lines already
-// read.
+// read. The text engine is started before anything is timed (a title in the application
+// finds it warm, and its start alone takes longer than a title's own work), and the title
+// and the recognition run in turns, so that both see the same load: what the title costs
+// beyond its recognition is the difference of the two means.
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include "DenseScreen.h"
+#include "LoadAverage.h"
 
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
@@ -33,35 +37,48 @@ QImage& screen() {
   return image;
 }
 
-double recognizeSeconds = 0;
-
 // Every reading sees new pixels, so none is reused.
-void BM_Recognize(benchmark::State& state) {
-  QElapsedTimer total;
-  total.start();
-  for (auto _ : state) {
+void BM_TitleBesideRecognition(benchmark::State& state) {
+  bench::markUnread(screen());
+  if (!TextRecognizer::recognizeSynchronously(screen(), false, {}, false))
+    return state.SkipWithError("recognition failed");
+  double recognizing = 0, titling = 0;
+  bool recognitionFirst = true;
+  QElapsedTimer clock;
+  const auto recognize = [&] {
     bench::markUnread(screen());
+    clock.start();
     if (!TextRecognizer::recognizeSynchronously(screen(), false, {}, false))
       state.SkipWithError("recognition failed");
-  }
-  recognizeSeconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
-}
-BENCHMARK(BM_Recognize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_Title(benchmark::State& state) {
-  QElapsedTimer total;
-  total.start();
-  for (auto _ : state) {
+    recognizing += double(clock.nsecsElapsed()) / 1e9;
+  };
+  const auto title = [&] {
     bench::markUnread(screen());
-    const std::optional<QString> title = SmartTitle::titleNow(
-        screen(), QStringLiteral("Spreadsheet"), std::nullopt, true, SmartTitle::platformEngines());
-    if (title != QStringLiteral("Quarterly report")) state.SkipWithError("the heading was not the title");
+    clock.start();
+    const std::optional<QString> made = SmartTitle::titleNow(screen(), QStringLiteral("Spreadsheet"), std::nullopt,
+                                                             true, SmartTitle::platformEngines());
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    titling += seconds;
+    if (made != QStringLiteral("Quarterly report")) state.SkipWithError("the heading was not the title");
+    return seconds;
+  };
+  for (auto _ : state) {
+    if (recognitionFirst) {
+      recognize();
+      state.SetIterationTime(title());
+    } else {
+      state.SetIterationTime(title());
+      recognize();
+    }
+    recognitionFirst = !recognitionFirst;
   }
-  const double seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
-  state.counters["recognize_ms"] = recognizeSeconds * 1000;
-  if (recognizeSeconds > 0) state.counters["beyond_recognition_ms"] = (seconds - recognizeSeconds) * 1000;
+  const double runs = double(state.iterations());
+  state.counters["title_ms"] = titling / runs * 1000;
+  state.counters["recognize_ms"] = recognizing / runs * 1000;
+  state.counters["beyond_recognition_ms"] = (titling - recognizing) / runs * 1000;
+  bench::countLoad(state);
 }
-BENCHMARK(BM_Title)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TitleBesideRecognition)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 // The title's own work: signals, the strong heading and the heuristic on lines already read.
 void BM_TitleOnRecognisedLines(benchmark::State& state) {

@@ -1,10 +1,20 @@
 // How long reading a text-dense 1920x1080 screen takes, next to the tesseract
-// command-line tool on the same image file in the same run (English, whole-page layout,
-// 72 dots per inch, as the recogniser reads), how many of the tool's words it reads the
-// same, and how long reading the same pixels again takes.
+// command-line tool on the same pixels in the same run (English, whole-page layout, 72
+// dots per inch, as the recogniser reads), how many of the tool's words it reads the same,
+// and how long reading the same pixels again takes.
+//
+// The recogniser keeps its engine loaded from one reading to the next; a tool started for
+// each reading loads its models every time. So the tool reads a list of pictures in one
+// process, as often as the recogniser reads, each picture with new pixels: what one more
+// picture costs it (a list of three against a list of one, over two) is the same work as a
+// reading of ours, and the ratio is taken against that. The first-reading figures (a fresh
+// process of the tool for one picture) are printed beside it. The tool runs with one
+// OpenMP thread, as the library does in process, the recogniser reads text only (no
+// barcodes), and the two run in turns.
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include "DenseScreen.h"
+#include "LoadAverage.h"
 
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
@@ -15,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -32,9 +43,6 @@ Fixture& fixture() {
   return instance;
 }
 
-double cliSeconds = 0;
-double cliOneThreadSeconds = 0;
-QStringList cliWords;
 const QList<QLocale> english{QLocale(QLocale::English)};
 
 QStringList wordsOf(const QString& text) {
@@ -53,71 +61,85 @@ double sameWords(const QStringList& read, const QStringList& expected) {
   return double(same) / double(expected.size());
 }
 
-// The tool as installed, and with its OpenMP threads limited to one (what the
-// library does in process).
-void runCommandLine(benchmark::State& state, bool oneThread, double* seconds) {
-  const QString tool = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
-  if (tool.isEmpty()) {
-    state.SkipWithError("the tesseract command-line tool is not installed");
-    return;
-  }
-  const QString output = fixture().dir.filePath(QStringLiteral("cli"));
-  QElapsedTimer total;
-  total.start();
-  for (auto _ : state) {
-    QProcess process;
-    if (oneThread) {
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-      process.setProcessEnvironment(environment);
-    }
-    process.start(
-        tool, {fixture().file, output, QStringLiteral("-l"), QStringLiteral("eng"), QStringLiteral("--psm"),
-               QStringLiteral("3"), QStringLiteral("--dpi"), QStringLiteral("72")});
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0) state.SkipWithError("the tesseract command-line tool failed");
-  }
-  *seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
-  QFile text(output + QStringLiteral(".txt"));
-  if (text.open(QIODevice::ReadOnly)) cliWords = wordsOf(QString::fromUtf8(text.readAll()));
+// The tool on the pictures `files` in one process, with one OpenMP thread: its seconds,
+// none when it failed. Its text goes to `output`.txt.
+std::optional<double> readWithTool(const QString& tool, const QStringList& files, const QString& output) {
+  const QString list = fixture().dir.filePath(QStringLiteral("list.txt"));
+  QFile listFile(list);
+  if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::nullopt;
+  listFile.write((files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  listFile.close();
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+  process.setProcessEnvironment(environment);
+  QElapsedTimer clock;
+  clock.start();
+  process.start(tool, {list, output, QStringLiteral("-l"), QStringLiteral("eng"), QStringLiteral("--psm"),
+                       QStringLiteral("3"), QStringLiteral("--dpi"), QStringLiteral("72")});
+  process.waitForFinished(-1);
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+  return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void BM_TesseractCommandLine(benchmark::State& state) { runCommandLine(state, false, &cliSeconds); }
-BENCHMARK(BM_TesseractCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_TesseractCommandLineOneThread(benchmark::State& state) {
-  runCommandLine(state, true, &cliOneThreadSeconds);
+// The screen with new pixels, saved as a picture of its own for the tool.
+QString unreadCopy(QImage& image, int index) {
+  bench::markUnread(image);
+  const QString file = fixture().dir.filePath(QStringLiteral("screen-%1.png").arg(index));
+  image.save(file);
+  return file;
 }
-BENCHMARK(BM_TesseractCommandLineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Every reading sees new pixels, so none is reused. The application keeps its engine warm
 // on its worker: this thread's is started first.
-void BM_Recognize(benchmark::State& state) {
+void BM_RecognizeBesideCommandLine(benchmark::State& state) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
+  if (tool.isEmpty()) return state.SkipWithError("the tesseract command-line tool is not installed");
   recognizeSynchronously(fixture().image.copy(0, 0, 600, 120), false, english, false);
   QImage image = fixture().image.copy();
+  const QString output = fixture().dir.filePath(QStringLiteral("cli"));
   std::size_t lines = 0;
-  QElapsedTimer total;
-  total.start();
+  double ours = 0, toolOne = 0, toolThree = 0;
+  int pictures = 0;
   for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
     bench::markUnread(image);
-    const auto outcome = recognizeSynchronously(image, false, english, true);
-    if (!outcome)
-      state.SkipWithError("recognition failed");
-    else
-      lines = outcome->lines.size();
+    // Text only: the tool reads no barcodes.
+    const auto outcome = recognizeSynchronously(image, false, english, false);
+    ours += double(clock.nsecsElapsed()) / 1e9;
+    if (!outcome) return state.SkipWithError("recognition failed");
+    lines = outcome->lines.size();
+    const std::optional<double> one = readWithTool(tool, {unreadCopy(image, pictures++)}, output);
+    const std::optional<double> three = readWithTool(
+        tool, {unreadCopy(image, pictures++), unreadCopy(image, pictures++), unreadCopy(image, pictures++)},
+        output);
+    if (!one || !three) return state.SkipWithError("the tesseract command-line tool failed");
+    toolOne += *one;
+    toolThree += *three;
   }
-  const double seconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
+  const double runs = double(state.iterations());
+  const double oursSeconds = ours / runs;
+  const double toolWarm = (toolThree - toolOne) / 2 / runs;
+  const double toolFresh = toolOne / runs;
   QStringList words;
   if (const auto outcome = recognizeSynchronously(fixture().image, false, english, false))
     for (const auto& line : outcome->lines) words << wordsOf(line.text);
+  QStringList toolWords;
+  if (readWithTool(tool, {fixture().file}, output)) {
+    QFile text(output + QStringLiteral(".txt"));
+    if (text.open(QIODevice::ReadOnly)) toolWords = wordsOf(QString::fromUtf8(text.readAll()));
+  }
   state.counters["lines"] = double(lines);
-  state.counters["same_words_as_cli"] = sameWords(words, cliWords);
-  state.counters["cli_ms"] = cliSeconds * 1000;
-  state.counters["cli_1thread_ms"] = cliOneThreadSeconds * 1000;
-  if (cliSeconds > 0) state.counters["ratio_to_cli"] = seconds / cliSeconds;
-  if (cliOneThreadSeconds > 0) state.counters["ratio_to_cli_1thread"] = seconds / cliOneThreadSeconds;
+  state.counters["same_words_as_cli"] = sameWords(words, toolWords);
+  state.counters["ours_ms"] = oursSeconds * 1000;
+  state.counters["cli_next_picture_ms"] = toolWarm * 1000;
+  state.counters["cli_fresh_process_ms"] = toolFresh * 1000;
+  if (toolWarm > 0) state.counters["ratio_to_cli"] = oursSeconds / toolWarm;
+  state.counters["ratio_to_cli_fresh_process"] = oursSeconds / toolFresh;
+  bench::countLoad(state);
 }
-BENCHMARK(BM_Recognize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RecognizeBesideCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_RecognizeSameImageAgain(benchmark::State& state) {
   const QImage image = fixture().image;

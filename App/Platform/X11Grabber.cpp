@@ -101,10 +101,20 @@ struct X11Grabber::SharedMemory {
     if (spare) release(*std::exchange(spare, std::nullopt));
   }
 
+  // A segment of at least `size` bytes for in-place grabs, kept until close().
+  std::optional<Segment> inPlace(std::size_t size) {
+    const std::lock_guard lock(mutex);
+    if (inPlaceSegment && inPlaceSegment->size >= size) return inPlaceSegment;
+    if (inPlaceSegment) release(*std::exchange(inPlaceSegment, std::nullopt));
+    inPlaceSegment = create(size);
+    return inPlaceSegment;
+  }
+
   // The grabber goes, and with it the connection.
   void close() {
     releaseSpare();
     const std::lock_guard lock(mutex);
+    if (inPlaceSegment) release(*std::exchange(inPlaceSegment, std::nullopt));
     open = false;
   }
 
@@ -146,6 +156,7 @@ struct X11Grabber::SharedMemory {
   std::mutex mutex;
   bool open = true;
   std::optional<Segment> spare;
+  std::optional<Segment> inPlaceSegment;
 };
 
 X11Grabber::X11Grabber(xcb_connection_t* connection) : connection_(connection) {
@@ -288,10 +299,13 @@ std::optional<X11Grabber::Cursor> X11Grabber::cursor() const {
   if (checkConnection()) return std::nullopt;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xfixes_id);
   if (!extension || !extension->present) return std::nullopt;
+  // Both asked at once, one round trip: the server answers in order, the version first.
+  const xcb_xfixes_query_version_cookie_t versionAsked = xcb_xfixes_query_version(connection_, 4, 0);
+  const xcb_xfixes_get_cursor_image_cookie_t imageAsked = xcb_xfixes_get_cursor_image(connection_);
   const X11::Reply<xcb_xfixes_query_version_reply_t> version(
-      xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
+      xcb_xfixes_query_version_reply(connection_, versionAsked, nullptr));
   const X11::Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
-      xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+      xcb_xfixes_get_cursor_image_reply(connection_, imageAsked, nullptr));
   if (!version || !reply || reply->width == 0 || reply->height == 0) return std::nullopt;
   // Premultiplied ARGB, one 32-bit value a pixel in the machine's order.
   const QImage image(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())),
@@ -330,6 +344,19 @@ CaptureResult<X11Grabber::Redirection> X11Grabber::redirect(std::uint32_t topLev
 }
 
 CaptureResult<QImage> X11Grabber::grabWindow(std::uint32_t topLevel) {
+  return grabWindowPixmap(topLevel, [this](std::uint32_t pixmap, const Rect& pixels) {
+    return grabDrawable(pixmap, pixels, Method::automatic);
+  });
+}
+
+CaptureResult<QImage> X11Grabber::grabWindowInPlace(std::uint32_t topLevel) {
+  return grabWindowPixmap(topLevel, [this](std::uint32_t pixmap, const Rect& pixels) {
+    return grabDrawableInPlace(pixmap, pixels);
+  });
+}
+
+template <typename Grab>
+CaptureResult<QImage> X11Grabber::grabWindowPixmap(std::uint32_t topLevel, Grab grab) {
   if (auto error = checkConnection()) return *error;
   const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
   const X11::Reply<xcb_generic_error_t> error(xcb_request_check(
@@ -340,11 +367,41 @@ CaptureResult<QImage> X11Grabber::grabWindow(std::uint32_t topLevel) {
       xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), &geometryError));
   const X11::Reply<xcb_generic_error_t> geometryErrorHolder(geometryError);
   CaptureResult<QImage> result =
-      geometry ? grabDrawable(pixmap, Rect(0, 0, geometry->width, geometry->height), Method::automatic)
-               : refused(geometryError);
+      geometry ? grab(pixmap, Rect(0, 0, geometry->width, geometry->height)) : refused(geometryError);
   xcb_free_pixmap(connection_, pixmap);
   xcb_flush(connection_);
   return result;
+}
+
+CaptureResult<QImage> X11Grabber::grabInPlace(const Rect& pixels) {
+  if (auto error = checkConnection()) return *error;
+  const Rect onRoot = pixels.standardized().intersected(rootFrame());
+  if (onRoot.isEmpty()) return CaptureError::failed(tr("The area is outside the screen."));
+  return grabDrawableInPlace(X11::defaultScreen(connection_)->root, onRoot);
+}
+
+CaptureResult<QImage> X11Grabber::grabDrawableInPlace(std::uint32_t drawable, const Rect& pixels) {
+  if (!shm_->available) return grabThroughGetImage(drawable, pixels);
+  const int width = int(pixels.width());
+  const int height = int(pixels.height());
+  const std::optional<SharedMemory::Segment> segment = shm_->inPlace(std::size_t(width) * 4 * std::size_t(height));
+  if (!segment) {
+    if (shm_->available)
+      return CaptureError::failed(tr("There is not enough memory for the screen capture."));
+    return grabThroughGetImage(drawable, pixels);
+  }
+  // The whole picture in one request: nothing on this side runs while the server writes.
+  xcb_generic_error_t* error = nullptr;
+  const X11::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+      connection_,
+      xcb_shm_get_image(connection_, drawable, std::int16_t(pixels.minX()), std::int16_t(pixels.minY()),
+                        std::uint16_t(width), std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0),
+      &error));
+  const X11::Reply<xcb_generic_error_t> errorHolder(error);
+  if (!reply) return refused(error);
+  const std::optional<QImage::Format> format = formatOfDepth(reply->depth);
+  if (!format) return CaptureError::failed(tr("The screen's pixel format is not supported."));
+  return QImage(segment->data, width, height, width * 4, *format);
 }
 
 }  // namespace tovi

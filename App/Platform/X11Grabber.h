@@ -45,8 +45,16 @@ class X11Grabber {
   // `automatic` uses shared memory when the server offers it and plain GetImage otherwise.
   CaptureResult<QImage> grab(const Rect& pixels, Method method = Method::automatic);
 
+  // For a stream of grabs (a recording): the picture lies in shared memory that stays
+  // mapped from one such grab to the next, so a grab copies nothing on this side and
+  // touches no new pages. It is valid until the next in-place grab or until the grabber
+  // goes, and its fourth bytes are as X leaves them (0 for RGB32), so it serves as a
+  // source of colours, not as a capture. Without shared memory it is an ordinary grab.
+  CaptureResult<QImage> grabInPlace(const Rect& pixels);
+  CaptureResult<QImage> grabWindowInPlace(std::uint32_t topLevel);
+
   // Shared memory that held a grab, and the memory of the last picture that went, are
-  // kept for the next grab; this lets them go.
+  // kept for the next grab; this lets them go (the in-place grabs' memory stays).
   void releaseSpare();
 
   // The pointer's picture and where its top-left corner is (root pixels); none when the
@@ -93,6 +101,10 @@ class X11Grabber {
   CaptureResult<QImage> grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method);
   CaptureResult<QImage> grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels);
   CaptureResult<QImage> grabThroughGetImage(std::uint32_t drawable, const Rect& pixels);
+  CaptureResult<QImage> grabDrawableInPlace(std::uint32_t drawable, const Rect& pixels);
+  // The off-screen contents of a redirected window, grabbed by `grab`.
+  template <typename Grab>
+  CaptureResult<QImage> grabWindowPixmap(std::uint32_t topLevel, Grab grab);
 
   xcb_connection_t* connection_;
   std::unique_ptr<SharedMemory> shm_;

@@ -56,6 +56,9 @@ bool prepareEnvironment(bool x11, QString* error) {
   setEnv("LC_ALL", QStringLiteral("C.UTF-8"));
   setEnv("FONTCONFIG_FILE", QStringLiteral(PICTAVO_FONTCONFIG_FILE));
   setEnv("QT_MEDIA_BACKEND", QStringLiteral("ffmpeg"));
+  // No session bus: the caller's bus (or an autolaunched one) can stall Qt's accessibility
+  // bridge on a window's first text. A test that needs a bus starts its own.
+  setEnv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + base + QStringLiteral("/runtime/no-bus"));
   ::unsetenv("QT_SCALE_FACTOR");
 
   if (!x11) {

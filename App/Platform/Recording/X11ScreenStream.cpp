@@ -32,8 +32,10 @@ struct Disconnect {
 
 }  // namespace
 
-// One recording: what its threads share. The threads start only once everything they use
-// is prepared, and are joined before anything goes.
+// One recording: what its threads share. The threads start as soon as everything they use
+// is prepared, on the thread that prepared it, so that no tick passes without a grab while
+// the GUI thread comes round to the start's end; they are joined before anything goes, and
+// they reach the owner only while it is attached.
 class X11ScreenStream::Session {
  public:
   Session(X11ScreenStream* owner, Configuration configuration)
@@ -46,8 +48,8 @@ class X11ScreenStream::Session {
     if (encoder_.joinable()) encoder_.join();
   }
 
-  // Connects, sets up the source, the pointer and the file, and grabs the first frame.
-  // Any thread; before run().
+  // Connects, sets up the source, the pointer and the file, grabs the first frame and
+  // starts the threads. Any thread; once.
   std::optional<CaptureError> prepare() {
     connection_.reset(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection_.get())) return CaptureError::noDisplay();
@@ -80,19 +82,25 @@ class X11ScreenStream::Session {
     origin_ = grabbed;
     captured_ = 1;
     queue_.push({std::move(first.value()), grabbed});
-    return std::nullopt;
-  }
-
-  // GUI thread, after prepare() succeeded.
-  void run() {
+    const std::lock_guard lock(threadsMutex_);
     encoder_ = std::thread([this] { encodeFrames(); });
-    capture_ = std::jthread([this](std::stop_token stop) { captureFrames(stop); });
+    // A stop during the preparation leaves the first frame alone in the file.
+    if (!stopped_) capture_ = std::jthread([this](std::stop_token stop) { captureFrames(stop); });
+    return std::nullopt;
   }
 
   // Ends the capture; the encoder writes what is queued and completes the file.
   void stop() {
+    const std::lock_guard lock(threadsMutex_);
+    stopped_ = true;
     capture_.request_stop();
     queue_.close();
+  }
+
+  // No signal reaches the owner from now on. GUI thread, before the owner goes.
+  void detach() {
+    const std::lock_guard lock(ownerMutex_);
+    owner_ = nullptr;
   }
 
   std::uint64_t captured() const { return captured_; }
@@ -110,12 +118,18 @@ class X11ScreenStream::Session {
         std::unique_lock lock(mutex);
         wake.wait_until(lock, stop, next, [] { return false; });
       }
-      if (stop.stop_requested()) return;
       const auto grabbed = std::chrono::steady_clock::now();
-      // A late frame moves the next one on instead of grabbing the missed ones in a burst;
-      // the ticks it passed have no frame, so they count as dropped.
+      if (stop.stop_requested()) {
+        // Ticks that passed while the last frame was late, up to the stop, had no frame.
+        for (; next < grabbed; next += interval) ++missed_;
+        return;
+      }
+      // A tick the thread was late for is still served, by a grab now, and the next ones
+      // follow at once until the thread has caught up (the frames carry the moments they
+      // were grabbed at). Ticks so far behind that serving them would only bunch frames
+      // together have no frame and count as dropped.
+      for (; grabbed - next >= catchUpLimit * interval; next += interval) ++missed_;
       next += interval;
-      for (; next <= grabbed; next += interval) ++missed_;
       auto frame = grabFrame(grabbed);
       if (!frame) return reportStopped(frame.error());
       ++captured_;
@@ -130,6 +144,7 @@ class X11ScreenStream::Session {
     while (std::optional<FrameQueue::Item> item = queue_.pop()) {
       if (failure) continue;
       auto written = writer_->write(item->frame.get(), item->grabbed);
+      converter_->recycle(std::move(item->frame));
       // The sound a little behind the frames, so that what the sources took until then has
       // arrived.
       if (written) written = writeSound(item->grabbed - soundDelay);
@@ -154,8 +169,9 @@ class X11ScreenStream::Session {
         qWarning().noquote() << "The recording" << configuration_.outputPath
                              << "stays fragmented:" << finalised.error();
     }
-    qInfo().noquote() << "Recorded" << captured_ - queue_.dropped() << "frames," << dropped()
-                      << "dropped, into" << configuration_.outputPath;
+    qInfo().noquote() << "Recorded" << captured_ - queue_.dropped() << "frames," << dropped() << "dropped ("
+                      << missed_ << "ticks passed without a grab," << queue_.dropped()
+                      << "frames the encoder had no room for), into" << configuration_.outputPath;
     post([failure](X11ScreenStream* owner) { emit owner->finished(failure); });
   }
 
@@ -175,7 +191,8 @@ class X11ScreenStream::Session {
     return writer_->writeSound(sound_->mix(frames));
   }
 
-  // Grabs the source, draws the pointer over it and converts it for the encoder.
+  // Grabs the source into memory that stays mapped, draws the pointer over it and converts
+  // it for the encoder in bands on several threads.
   CaptureResult<FrameConverter::Frame> grabFrame(std::chrono::steady_clock::time_point grabbed) {
     CaptureResult<QImage> image = QImage();
     Point origin;
@@ -187,11 +204,11 @@ class X11ScreenStream::Session {
         return CaptureError::failed(tr("The connection to the X server is lost."));
       if (!placed) return CaptureError::failed(tr("The recorded window was closed."));
       origin = {double(placed->dst_x), double(placed->dst_y)};
-      image = grabber_->grabWindow(window->topLevel);
+      image = grabber_->grabWindowInPlace(window->topLevel);
     } else {
       const Rect& pixels = std::get<Area>(configuration_.source).pixels;
       origin = pixels.origin;
-      image = grabber_->grab(pixels);
+      image = grabber_->grabInPlace(pixels);
     }
     if (!image) return image.error();
     overlay_->draw(image.value(), origin, grabbed);
@@ -205,15 +222,18 @@ class X11ScreenStream::Session {
     post([error](X11ScreenStream* owner) { emit owner->stopped(error); });
   }
 
-  // Runs `signal` on the GUI thread; the owner joins the threads before it goes, and what
-  // is still queued then goes with it.
+  // Runs `signal` on the GUI thread while the owner is attached; what is still queued when
+  // it goes goes with it.
   template <typename Signal>
   void post(Signal signal) {
+    const std::lock_guard lock(ownerMutex_);
     X11ScreenStream* owner = owner_;
+    if (!owner) return;
     QMetaObject::invokeMethod(owner, [owner, signal] { signal(owner); }, Qt::QueuedConnection);
   }
 
-  X11ScreenStream* const owner_;
+  std::mutex ownerMutex_;
+  X11ScreenStream* owner_;
   const Configuration configuration_;
   std::unique_ptr<xcb_connection_t, Disconnect> connection_;
   std::optional<X11Grabber> grabber_;
@@ -225,20 +245,28 @@ class X11ScreenStream::Session {
   std::chrono::steady_clock::time_point origin_;
   std::int64_t soundWritten_ = 0;
   std::unique_ptr<FrameConverter> converter_;
-  FrameQueue queue_{queueDepth};
+  FrameQueue queue_{std::max(queueDepth, queueBytes / std::size_t(configuration_.size.width() *
+                                                                   configuration_.size.height() * 3 / 2))};
   std::atomic<std::uint64_t> captured_ = 0;
   std::atomic<std::uint64_t> missed_ = 0;
   std::atomic<bool> stopReported_ = false;
+  std::mutex threadsMutex_;
+  bool stopped_ = false;
   std::thread encoder_;
   std::jthread capture_;
 };
 
-X11ScreenStream::~X11ScreenStream() = default;
+X11ScreenStream::~X11ScreenStream() {
+  if (session_) session_->detach();
+}
 
 QCoro::Task<std::optional<CaptureError>> X11ScreenStream::start(Configuration configuration) {
+  if (session_) session_->detach();
   session_.reset();
   configuration.fps = std::clamp(configuration.fps, 15, 60);
-  auto session = std::make_shared<Session>(this, std::move(configuration));
+  // Kept from now on, so that a stop or the owner's end reaches it while it is prepared.
+  session_ = std::make_shared<Session>(this, std::move(configuration));
+  const std::shared_ptr<Session> session = session_;
   const QPointer<X11ScreenStream> self(this);
   // Made before the await: a temporary inside a co_await expression is destroyed twice by
   // this compiler, which would drop the session early.
@@ -246,9 +274,10 @@ QCoro::Task<std::optional<CaptureError>> X11ScreenStream::start(Configuration co
       MediaWorker::run<std::optional<CaptureError>>([session] { return session->prepare(); });
   std::optional<CaptureError> failed = co_await prepared;
   if (!self) co_return CaptureError::failed(tr("The recording was abandoned."));
-  if (failed) co_return failed;
-  session->run();
-  session_ = std::move(session);
+  if (failed) {
+    if (session_ == session) session_.reset();
+    co_return failed;
+  }
   co_return std::nullopt;
 }
 

@@ -1,9 +1,11 @@
 #include "Tovi/Pin/PinWindow.h"
 
 #include "Platform/FloatingPanels.h"
+#include "Platform/X11.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -137,13 +139,27 @@ void PinWindow::buildMenu() {
   menu_->addAction(tr("Edit"), this, &PinWindow::editImage);
   menu_->addSeparator();
   QMenu* opacity = menu_->addMenu(tr("Opacity"));
+  opacityEntry_ = opacity->menuAction();
   for (const int percent : {100, 75, 50, 25})
     opacity->addAction(tr("%1 %").arg(percent), this, [this, percent] { setOpacityPercent(percent); })
         ->setData(percent);
+  menu_->setToolTipsVisible(true);
+  // A compositing manager may start or stop while the pin is up.
+  connect(menu_, &QMenu::aboutToShow, this, &PinWindow::showOpacityEntry);
   menu_->addAction(tr("Lock (Clicks Pass Through)"), this, &PinWindow::lock);
   menu_->addAction(tr("Actual Size"), this, &PinWindow::actualSize);
   menu_->addSeparator();
   menu_->addAction(tr("Close"), this, &PinWindow::close);
+}
+
+void PinWindow::showOpacityEntry() {
+  // Off X11 the display server composites windows itself.
+  xcb_connection_t* const x11 = X11::applicationConnection();
+  const bool composited = !x11 || X11::compositorRunning(x11);
+  opacityEntry_->setEnabled(composited);
+  opacityEntry_->setText(composited ? tr("Opacity") : tr("Opacity (needs a compositing manager)"));
+  opacityEntry_->setToolTip(composited ? QString()
+                                       : tr("Without a compositing manager, X draws every window fully opaque."));
 }
 
 void PinWindow::keepAspect(QSize oldSize) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QMenu;
 
 namespace tovi {
@@ -66,7 +67,8 @@ class PinWindow : public QWidget {
   std::function<void(PinWindow*)> onClose;
 
   // The context menu: "Copy", "Save", "Edit", "Opacity", "Lock (Clicks Pass Through)",
-  // "Actual Size", "Close".
+  // "Actual Size", "Close". Where no compositing manager runs, "Opacity" is disabled and
+  // says why when the menu shows: the X server then draws every window opaque.
   QMenu* menu() const { return menu_; }
 
   // The menu's actions, also reached by keys.
@@ -113,6 +115,7 @@ class PinWindow : public QWidget {
   void setFrame(const Rect& frame);
   static QRect rounded(const Rect& frame);
   void buildMenu();
+  void showOpacityEntry();
   // Does what the key table says for `event`; false for a key the pin leaves alone.
   bool act(const QKeyEvent& event);
   // A resize by the user keeps the pin's proportions.
@@ -126,6 +129,7 @@ class PinWindow : public QWidget {
   double aspect_;
   bool locked_ = false;
   QMenu* menu_ = nullptr;
+  QAction* opacityEntry_ = nullptr;
   // The frame the pin last gave itself, unrounded, so that zooming in and out again does
   // not walk the pin away.
   Rect frame_;

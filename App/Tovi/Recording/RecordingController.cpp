@@ -406,7 +406,7 @@ QSize RecordingController::clamp(QSizeF pixels) {
 }
 
 QCoro::Task<std::optional<QImage>> RecordingController::poster(QString path) {
-  auto decoding = VideoPoster::frame(path, 0.2, 1600);
+  auto decoding = VideoPoster::frame(path, posterSeconds, posterMaxSide);
   co_return co_await decoding;
 }
 

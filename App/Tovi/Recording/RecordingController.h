@@ -145,9 +145,11 @@ class RecordingController {
   // of `keystrokeWindow`), and at what size.
   static Filter makeFilter(const RecordTarget& target, const ShareableContent& content,
                            bool hideNotifications, std::optional<std::uint32_t> keystrokeWindow);
-  // The picture standing for a video: its first frame at or after 0.2 s, else its last,
-  // fitted within 1600 × 1600; none when no frame can be read.
+  // The picture standing for a video: its first frame at or after posterSeconds, else its
+  // last, fitted within posterMaxSide × posterMaxSide; none when no frame can be read.
   static QCoro::Task<std::optional<QImage>> poster(QString path);
+  static constexpr double posterSeconds = 0.2;
+  static constexpr int posterMaxSide = 1600;
 
  private:
   QCoro::Task<> begin(RecordTarget target);

@@ -5,6 +5,7 @@
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
+#include "ToviKit/Video/FrameSeeker.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -20,6 +21,15 @@ RecordingResultModel::RecordingResultModel(Item item, QString url, const Recordi
     : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
+  if (!player_) return;
+  player_->setOnChange([this] { followPlayer(); });
+  seeker_ = std::make_unique<FrameSeeker>(RecordingController::posterMaxSide, [this](qint64, const QImage& frame) {
+    if (!player_->isPlaying()) setStill(frame);
+  });
+  // The capture's poster at once; the file's own frame when it is decoded (a trim made in
+  // an earlier window leaves the capture's poster from before it).
+  setStill(item_->original);
+  showPoster();
 }
 
 RecordingResultModel::~RecordingResultModel() = default;
@@ -51,6 +61,7 @@ void RecordingResultModel::setTrimStart(qint64 milliseconds) {
   TrimRange range = *trimRange_;
   range.setStart(milliseconds);
   setTrimRange(range);
+  showFrame(range.start());
 }
 
 void RecordingResultModel::setTrimEnd(qint64 milliseconds) {
@@ -58,6 +69,27 @@ void RecordingResultModel::setTrimEnd(qint64 milliseconds) {
   TrimRange range = *trimRange_;
   range.setEnd(milliseconds);
   setTrimRange(range);
+  showFrame(range.end());
+}
+
+void RecordingResultModel::showFrame(qint64 milliseconds) {
+  if (!player_) return;
+  if (player_->isPlaying()) player_->pause();
+  player_->setPosition(milliseconds);
+  seeker_->request(item_->videoURL.value_or(url_), milliseconds);
+}
+
+void RecordingResultModel::showPoster() {
+  seeker_->request(item_->videoURL.value_or(url_), std::llround(RecordingController::posterSeconds * 1000));
+}
+
+void RecordingResultModel::followPlayer() {
+  // Once the video plays, its own pictures show.
+  if (player_->isPlaying()) {
+    seeker_->cancel();
+    setStill({});
+  }
+  emit playerChanged();
 }
 
 void RecordingResultModel::endTrim(bool confirmed) {
@@ -103,7 +135,10 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   item->videoURL = output;
   item->duration = range.duration.seconds();
   if (gif) item->gifURL = gif;
-  if (self && self->player_) self->player_->setSource(output);
+  if (self && self->player_) {
+    self->player_->setSource(output);
+    self->showPoster();
+  }
   services.replaceVideo(item);
   services.refreshThumbnail(item);
   if (self) self->updateSize();
@@ -128,6 +163,12 @@ void RecordingResultModel::setBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
   emit busyChanged();
+}
+
+void RecordingResultModel::setStill(const QImage& still) {
+  if (still.isNull() && still_.isNull()) return;
+  still_ = still;
+  emit stillChanged();
 }
 
 void RecordingResultModel::setTrimRange(std::optional<TrimRange> range) {

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,10 +18,12 @@
 namespace tovi {
 
 class CaptureItem;
+class FrameSeeker;
 
-// The state and actions of one recording result window: the player, the trim (its range
-// while the trim bar shows, and the export after it), the clock and size line, Copy and
-// Save. A trim changes the shared capture in place. The observed fields say when they
+// The state and actions of one recording result window: the player and the still picture
+// in its place while the video shows none (the poster frame before Play, the frame under a
+// trim handle being dragged), the trim (its range while the trim bar shows, and the export
+// after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed fields say when they
 // change, and only then. Main thread only.
 //
 //   RecordingResultModel model(item, *item->videoURL, services);
@@ -48,13 +51,22 @@ class RecordingResultModel : public QObject {
   const QString& sizeText() const { return sizeText_; }
   // The handles' range while the trim bar shows; none otherwise.
   const std::optional<TrimRange>& trimRange() const { return trimRange_; }
+  // The picture to show in the video's place while the player shows none of its own (it
+  // shows nothing before it first plays, and does not follow a seek while paused): the
+  // poster frame at first and after a trim, then the frame at the last time the picture
+  // was moved to. Null while the video plays.
+  const QImage& still() const { return still_; }
 
   void updateSize();
   // Shows the trim bar over the whole recording, when the capture has a movie the player
   // has read and no trim is showing or running.
   void trim();
+  // Move the handle, and the picture with it.
   void setTrimStart(qint64 milliseconds);
   void setTrimEnd(qint64 milliseconds);
+  // Pauses at `milliseconds` and shows the frame there once it is decoded; while the
+  // pointer keeps moving only the latest time is decoded next.
+  void showFrame(qint64 milliseconds);
   // Hides the trim bar; with `confirmed`, exports its range and takes it as the capture's.
   void endTrim(bool confirmed);
   // Puts the capture on the clipboard and says so.
@@ -66,10 +78,17 @@ class RecordingResultModel : public QObject {
   void busyChanged();
   void sizeTextChanged();
   void trimRangeChanged();
+  void stillChanged();
+  // The player's duration, position, playing, sound or full screen changed.
+  void playerChanged();
 
  private:
   void setBusy(bool busy);
   void setTrimRange(std::optional<TrimRange> range);
+  void setStill(const QImage& still);
+  void followPlayer();
+  // The poster frame of the file the player plays.
+  void showPoster();
   static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item, RecordingResultServices services,
                                  QString movie, MediaTimeRange range);
 
@@ -80,6 +99,8 @@ class RecordingResultModel : public QObject {
   bool busy_ = false;
   QString sizeText_;
   std::optional<TrimRange> trimRange_;
+  QImage still_;
+  std::unique_ptr<FrameSeeker> seeker_;
 };
 
 }  // namespace tovi

@@ -5,11 +5,13 @@
 #include "Tovi/Common/SymbolIcon.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
+#include "Tovi/Recording/StillPicture.h"
 #include "Tovi/Recording/TrimBar.h"
 #include "ToviKit/Video/DurationText.h"
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -75,7 +77,14 @@ QWidget* RecordingResultView::makePlayer() {
   }
   QWidget* video = player->videoWidget();
   video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  layout->addWidget(video, 1);
+  // The still and the video share one place; one of them shows.
+  auto* screen = new QGridLayout;
+  screen->setContentsMargins(0, 0, 0, 0);
+  still_ = new StillPicture;
+  still_->setObjectName(QStringLiteral("still"));
+  screen->addWidget(video, 0, 0);
+  screen->addWidget(still_, 0, 0);
+  layout->addLayout(screen, 1);
 
   auto* transport = new QHBoxLayout;
   transport->setContentsMargins(12, 6, 12, 6);
@@ -88,7 +97,13 @@ QWidget* RecordingResultView::makePlayer() {
       player->play();
   });
   position_ = new QSlider(Qt::Horizontal);
-  connect(position_, &QSlider::sliderMoved, this, [player](int ms) { player->setPosition(ms); });
+  connect(position_, &QSlider::sliderMoved, this, [this, player](int ms) {
+    // Paused, the picture follows the slider as it follows a trim handle.
+    if (player->isPlaying())
+      player->setPosition(ms);
+    else
+      model_->showFrame(ms);
+  });
   clock_ = new QLabel;
 
   // The sound, for a recording that has some.
@@ -111,7 +126,11 @@ QWidget* RecordingResultView::makePlayer() {
     player->videoWidget()->activateWindow();
   });
   // Escape brings the video back into the window; only while it is on its own.
-  leaveFullScreen_ = new QShortcut(QKeySequence(Qt::Key_Escape), video, [player] { player->setFullScreen(false); });
+  leaveFullScreen_ = new QShortcut(QKeySequence(Qt::Key_Escape), video, [this, player] {
+    player->setFullScreen(false);
+    // Back in its place, it is shown again whatever it was told while it left.
+    showStill();
+  });
 
   transport->addWidget(playButton_);
   transport->addWidget(position_, 1);
@@ -120,7 +139,8 @@ QWidget* RecordingResultView::makePlayer() {
   transport->addWidget(volume_);
   transport->addWidget(fullScreenButton_);
   layout->addLayout(transport);
-  player->setOnChange([this] { showPlayer(); });
+  connect(model_.get(), &RecordingResultModel::playerChanged, this, &RecordingResultView::showPlayer);
+  connect(model_.get(), &RecordingResultModel::stillChanged, this, &RecordingResultView::showStill);
   showPlayer();
   return area;
 }
@@ -143,6 +163,16 @@ void RecordingResultView::showPlayer() {
     volume_->setValue(int(std::lround(player.volume() * 100)));
   }
   leaveFullScreen_->setEnabled(player.isFullScreen());
+  showStill();
+}
+
+void RecordingResultView::showStill() {
+  MediaPlayer& player = *model_->player();
+  // On its own on the screen the video shows whatever it has.
+  const bool still = !model_->still().isNull() && !player.isFullScreen();
+  still_->setPicture(model_->still());
+  still_->setVisible(still);
+  if (!player.isFullScreen()) player.videoWidget()->setVisible(!still);
 }
 
 QWidget* RecordingResultView::makeTrimRow() {
@@ -150,15 +180,12 @@ QWidget* RecordingResultView::makeTrimRow() {
   auto* row = new QHBoxLayout(trimRow_);
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(10);
+  // The picture follows the handle (the model moves it), so the user sees where the cut falls.
   trimBar_ = new TrimBar([this](TrimBar::Handle handle, qint64 ms) {
     if (handle == TrimBar::Handle::start)
       model_->setTrimStart(ms);
     else
       model_->setTrimEnd(ms);
-    // The picture follows the handle, so the user sees where the cut falls.
-    if (MediaPlayer* player = model_->player(); player && model_->trimRange())
-      player->setPosition(handle == TrimBar::Handle::start ? model_->trimRange()->start()
-                                                            : model_->trimRange()->end());
   });
   QPushButton* cancel = button(tr("Cancel"));
   QPushButton* ok = button(tr("OK"));

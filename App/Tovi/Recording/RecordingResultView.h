@@ -16,12 +16,15 @@ namespace tovi {
 
 class RecordingResultController;
 class RecordingResultModel;
+class StillPicture;
 class TrimBar;
 
-// A recording result window: the player with its play button, position and clock, the
-// sound's mute and level for a recording with sound and a full-screen toggle (the video
-// alone on the screen; Escape brings it back), the trim bar while trimming, a divider, and the bar: Trim, the size line, a spinner while a
-// trim runs, Compact for Messengers, Save as GIF (not for a GIF recording), Copy and Save.
+// A recording result window: the player (in the video's place the model's still picture
+// while it has one and the video is not full screen) with its play button, position and
+// clock, the sound's mute and level for a recording with sound and a full-screen toggle
+// (the video alone on the screen; Escape brings it back), the trim bar while trimming, a
+// divider, and the bar: Trim, the size line, a spinner while a trim runs, Compact for
+// Messengers, Save as GIF (not for a GIF recording), Copy and Save.
 // It keeps no state of its own: it shows its model, and its controls call the model or the
 // controller. When no player can be made, the player's place says so; the rest works.
 class RecordingResultView : public QWidget {
@@ -50,10 +53,12 @@ class RecordingResultView : public QWidget {
   QWidget* makeTrimRow();
   QHBoxLayout* makeBar(RecordingResultController& controller);
   void showPlayer();
+  void showStill();
   void showTrim();
   void showBusy();
 
   std::unique_ptr<RecordingResultModel> model_;
+  StillPicture* still_ = nullptr;
   QToolButton* playButton_ = nullptr;
   QSlider* position_ = nullptr;
   QLabel* clock_ = nullptr;

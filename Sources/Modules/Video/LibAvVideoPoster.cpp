@@ -52,6 +52,10 @@ std::optional<QImage> frame(const QString& path, double seconds, int maxSide) {
   if (!packet || !decoded || !last) return std::nullopt;
   const double timeBase = av_q2d(stream->time_base);
   const qint64 start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  // From the key frame at or before the time, not from the start: a frame late in a long
+  // recording comes as fast as an early one. A file that cannot seek is read from its start.
+  if (seconds > 0 && timeBase > 0)
+    av_seek_frame(format, stream->index, start + qint64(seconds / timeBase), AVSEEK_FLAG_BACKWARD);
 
   // True once a frame at or after `seconds` is in `last`.
   const auto receiveAll = [&] {

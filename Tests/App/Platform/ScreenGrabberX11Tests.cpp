@@ -119,6 +119,42 @@ std::set<std::pair<quintptr, quintptr>> sharedMemory() {
   return mappings;
 }
 
+// A recording's grabs: the pixels as an ordinary grab shows them, each grab in the memory
+// the last one used (mapped once, never copied out), and a larger area in memory large
+// enough for it.
+TEST(ScreenGrabberOnX11, InPlaceGrabsShowThePixelsInTheSameMemoryFromGrabToGrab) {
+  test::RawClient client;
+  const xcb_window_t left = client.show({100, 100, 200, 150}, 0xff8000, "Left", true);
+  const xcb_window_t right = client.show({300, 100, 120, 150}, 0x123456, "Right", true);
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({299, 249}) == orange && rootPixel({300, 100}) == navy; }));
+  // Its own connection, as a recording's capture thread has.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  {
+    X11Grabber grabber(c);
+    const auto first = grabber.grabInPlace({90, 90, 340, 170});
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(first->size(), QSize(340, 170));
+    EXPECT_TRUE(uniform(first.value(), {10, 10, 200, 150}, orange));
+    EXPECT_TRUE(uniform(first.value(), {210, 10, 120, 150}, navy));
+    const uchar* memory = first->constBits();
+
+    client.destroy(left);
+    ASSERT_TRUE(test::waitUntil([] { return rootPixel({150, 150}) != orange; }));
+    const auto second = grabber.grabInPlace({90, 90, 340, 170});
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second->constBits(), memory);
+    EXPECT_TRUE(lacks(second->copy(10, 10, 200, 150), orange));
+    EXPECT_TRUE(uniform(second.value(), {210, 10, 120, 150}, navy));
+
+    const auto larger = grabber.grabInPlace({0, 0, 600, 400});
+    ASSERT_TRUE(larger.ok());
+    EXPECT_TRUE(uniform(larger.value(), {300, 100, 120, 150}, navy));
+  }
+  xcb_disconnect(c);
+  client.destroy(right);
+}
+
 TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabUntilACaptureIsLongOver) {
   Async::ManualClock clock;
   X11Grabber& x11 = X11Grabber::application();

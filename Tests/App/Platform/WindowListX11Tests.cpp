@@ -4,7 +4,7 @@
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
 
-#include "PrivateXServer.h"
+#include "Support/PrivateXServer.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
 

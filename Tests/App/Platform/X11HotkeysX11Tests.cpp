@@ -2,7 +2,7 @@
 #include "Platform/X11Hotkeys.h"
 #include "Tovi/Common/HotkeyCenter.h"
 
-#include "PrivateXServer.h"
+#include "Support/PrivateXServer.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>

@@ -40,6 +40,11 @@ TEST(SettingsWindowOnX11, ANewUserChangesAndResetsASetting) {
   const QString title = QStringLiteral("Pictavo Settings");
   test::clickIn(settings, 105, 621);
   ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 2; }));
+  // Keys typed before the window manager focuses the confirmation would go to the settings.
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QString active = test::xdotool({QStringLiteral("getactivewindow")}).trimmed();
+    return active != settings && test::windowsTitled(title).contains(active);
+  })) << "the confirmation never took the keyboard";
   test::xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
   test::xdotool({QStringLiteral("key"), QStringLiteral("space")});
   EXPECT_TRUE(

@@ -1,10 +1,10 @@
 #include "Platform/Recording/X11ScreenStream.h"
 
 #include "MediaTools.h"
-#include "PrivateXServer.h"
 #include "StreamRecording.h"
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/PrivateXServer.h"
 #include "Support/RawWindows.h"
 #include "Support/SoundServer.h"
 #include "Support/X11Helpers.h"

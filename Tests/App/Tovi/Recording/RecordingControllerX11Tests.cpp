@@ -5,6 +5,7 @@
 #include "MediaTools.h"
 #include "Platform/DefaultsStore.h"
 #include "Support/PictavoProcess.h"
+#include "Support/ProcessorLoad.h"
 #include "Support/RawWindows.h"
 #include "Support/SoundServer.h"
 #include "Support/X11Helpers.h"
@@ -179,6 +180,59 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
   EXPECT_TRUE(test::waitUntil(
       [&] { return historyKinds(database) == QStringList{QStringLiteral("recording")}; }, 30000))
       << historyKinds(database).join(QLatin1Char(',')).toStdString();
+}
+
+// Twenty recordings in a row by the record keys alone while every core is busy: each
+// second press stops its recording, which is saved before the next one starts. The
+// recordings take turns between the area and the whole display, and between keys typed
+// at once and keys held as a hand holds them (down until the overlay shows or the panel
+// goes, then up). Each step waits for what the user would see: the overlay, the panel,
+// the saved file.
+TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderLoad) {
+  const test::ProcessorLoad load;
+  const qint64 pid = pictavo_.processId();
+  const QStringList display = test::xdotool({QStringLiteral("getdisplaygeometry")}).split(QLatin1Char(' '));
+  ASSERT_EQ(display.size(), 2);
+  const QSize screen(display[0].toInt(), display[1].toInt());
+  const Rect border(area.x() - 4, area.y() - 4, area.width() + 8, area.height() + 8);
+  // The panel: 12 points under the area's border, or 24 points above the screen's bottom.
+  const auto panelShows = [&](bool wholeDisplay) {
+    const std::vector<Rect> windows = client_.windowsOf(pid);
+    return std::any_of(windows.begin(), windows.end(), [&](const Rect& frame) {
+      if (wholeDisplay) return frame.maxY() == screen.height() - 24 && std::abs(frame.midX() - screen.width() / 2.0) <= 1;
+      return frame.minY() == border.maxY() + 12 && std::abs(frame.midX() - border.midX()) <= 1;
+    });
+  };
+  const QString keys = QStringLiteral("ctrl+alt+shift+r");
+  for (int cycle = 1; cycle <= 20; ++cycle) {
+    const bool wholeDisplay = cycle % 2 == 0;
+    const bool held = (cycle / 2) % 2 == 1;
+    if (held) {
+      test::xdotool({QStringLiteral("keydown"), keys});
+      const bool opened = test::waitUntil([&] { return client_.showsFullScreenWindowOf(pid); }, 60000);
+      test::xdotool({QStringLiteral("keyup"), keys});
+      ASSERT_TRUE(opened) << "cycle " << cycle << ": the overlay never opened";
+      ASSERT_TRUE(test::waitUntil([&] { return client_.topsTheScreen(pid); }));
+    } else {
+      ASSERT_TRUE(client_.openOverlay(pid, XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L}))
+          << "cycle " << cycle << ": the overlay never opened";
+    }
+    if (!wholeDisplay) test::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    test::typeKey(XK_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return panelShows(wholeDisplay); }, 60000))
+        << "cycle " << cycle << ": the recording never started";
+
+    if (held) {
+      test::xdotool({QStringLiteral("keydown"), keys});
+      test::waitUntil([&] { return !panelShows(wholeDisplay); }, 60000);
+      test::xdotool({QStringLiteral("keyup"), keys});
+    } else {
+      test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == cycle; }, 60000))
+        << "cycle " << cycle << ": the second press did not stop the recording";
+    ASSERT_TRUE(test::waitUntil([&] { return !panelShows(wholeDisplay); })) << "cycle " << cycle << ": the panel stays";
+  }
 }
 
 // The visible window of the process `pid` whose content area is `size`: that area on the

@@ -235,6 +235,82 @@ TEST_F(RecordingResultWindow, TheVideoGoesFullScreenAndEscapeBringsItBack) {
   view->close();
 }
 
+// Before Play the player shows the recording's poster frame, decoded from its file (the
+// capture's stored poster here is a black stand-in), and while a trim handle is dragged by
+// the pointer the picture shows the frame under it. Each second of the clip has a colour of
+// its own, so the picture tells the time it shows.
+TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADraggedTrimHandle) {
+  if (!test::inChild()) return test::runInChild({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
+  constexpr QRgb seconds[] = {red, green, 0xFF2040E0, 0xFFE0D020};
+  const Item item = clip(4);
+  const auto written =
+      SyntheticVideo::write(*item->videoURL, {640, 360}, 30, 4, false, [&](QPainter& p, int index, Size) {
+        p.fillRect(0, 0, 640, 360, QColor::fromRgb(seconds[index / 30]));
+      }).result();
+  ASSERT_TRUE(written);
+  controller->open(item);
+  RecordingResultView* view = controller->window(item->id);
+  ASSERT_NE(view, nullptr);
+  MediaPlayer* player = view->model().player();
+  ASSERT_NE(player, nullptr);
+  auto* still = view->findChild<QWidget*>(QStringLiteral("still"));
+  ASSERT_NE(still, nullptr);
+  test::RawClient client;
+  // Whether most of the picture's place shows `colour`, in the window's own drawing and on
+  // the screen (where the video's window would cover it).
+  const auto shows = [&](QRgb colour) {
+    if (!still->isVisible()) return false;
+    const QRect place(still->mapToGlobal(QPoint()), still->size());
+    // The 16:9 clip fitted into its place.
+    const QSize fitted = QSize(640, 360).scaled(place.size(), Qt::KeepAspectRatio);
+    const qsizetype enough = qsizetype(fitted.width()) * fitted.height() * 9 / 10;
+    return count(still->grab().toImage(), colour) >= enough && count(client.grab(place), colour) >= enough;
+  };
+
+  ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
+  ASSERT_TRUE(test::waitUntil([&] { return shows(red); })) << "no poster frame before Play";
+  EXPECT_FALSE(player->isPlaying());
+  // For a person to look at, beside the test executables.
+  const QDir beside(QCoreApplication::applicationDirPath());
+  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
+      .save(beside.filePath(QStringLiteral("result-window-poster.png")));
+
+  view->model().trim();
+  const auto* ok = view->findChild<QWidget*>(QStringLiteral("trimOK"));
+  ASSERT_TRUE(test::waitUntil([&] { return ok->isVisible(); }));
+  const QWidget* bar = ok->parentWidget()->findChildren<QWidget*>().first();
+  ASSERT_TRUE(test::waitUntil([&] { return bar->isVisible() && bar->width() > 100; }));
+  // The handles' track leaves a handle's width at either end.
+  const auto at = [&](double secondsIn) {
+    const double left = 10;
+    const double width = bar->width() - 20;
+    return bar->mapToGlobal(QPoint(int(left + width * secondsIn / (player->duration() / 1000.0)), bar->height() / 2));
+  };
+
+  // The start handle, taken near its place and dragged in; the button stays down.
+  test::press(at(0.05));
+  test::moveThrough({at(1.0), at(2.0), at(2.5)}, 10);
+  EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[2]); })) << "the picture stayed behind the handle";
+  EXPECT_NEAR(view->model().trimRange()->start(), 2500, 100);
+  test::moveThrough({at(1.5)}, 10);
+  EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[1]); })) << "the picture stayed behind the handle";
+  test::release();
+  // The end handle, from its place to the last second.
+  test::press(at(3.95));
+  test::moveThrough({at(3.5)}, 10);
+  EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); })) << "the picture stayed behind the end handle";
+  test::release();
+  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
+      .save(beside.filePath(QStringLiteral("result-window-handle.png")));
+  view->model().endTrim(false);
+
+  // Playing, the video shows itself.
+  player->play();
+  EXPECT_TRUE(test::waitUntil([&] { return !still->isVisible() && player->videoWidget()->isVisible(); }));
+  player->pause();
+  view->close();
+}
+
 // The entries under `folder` (not itself) that anyone but their owner may read, write or
 // enter.
 QStringList openToOthers(const QString& folder) {
