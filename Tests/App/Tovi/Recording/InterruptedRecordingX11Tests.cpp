@@ -4,7 +4,7 @@
 // recording in the temporary folder (the lost server ends the program with status 1, not a
 // crash); the next start delivers it into the save folder and the history.
 #include "MediaTools.h"
-#include "PrivateXServer.h"
+#include "Support/PrivateXServer.h"
 #include "Platform/DefaultsStore.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
