@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ Result<QString, std::error_code> forFiles() {
   if (!::mkdtemp(pattern.data())) return std::error_code(errno, std::generic_category());
   own = QFile::decodeName(pattern);
   return own;
+}
+
+bool holds(const QString& path) {
+  const Result<QString, std::error_code> folder = forFiles();
+  return folder && QFileInfo(path).absolutePath() == QFileInfo(folder.value()).absoluteFilePath();
 }
 
 }  // namespace tovi::TemporaryFolder

@@ -21,4 +21,8 @@ QString usualPath();
 // folder of this process's own. The error when neither can be made. GUI thread.
 Result<QString, std::error_code> forFiles();
 
+// Whether `path` names a file directly inside the folder forFiles() gives: one of ours,
+// to be removed once it is kept elsewhere. GUI thread.
+bool holds(const QString& path);
+
 }  // namespace tovi::TemporaryFolder

@@ -75,6 +75,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
   services_.startUpdater();
   if (services_.preferences().smartNames()) services_.prewarmSmartTitles();
   services_.purgeHistory();
+  services_.recoverRecordings();
   services_.updateDock();
   showFirstWindow(LaunchArguments::launchedAtLogin(arguments));
   // A first run records its version, so the next launch of it shows nothing new.

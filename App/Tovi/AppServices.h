@@ -59,6 +59,9 @@ class AppServices {
   virtual void prewarmSmartTitles() = 0;
   // Applies the history's retention setting.
   virtual void purgeHistory() = 0;
+  // Delivers the recordings an earlier run left unfinished (it was killed, or lost its X
+  // server).
+  virtual void recoverRecordings() = 0;
   // Settles the Dock icon (activation policy).
   virtual void updateDock() = 0;
   virtual bool screenCaptureGranted() = 0;

@@ -154,6 +154,8 @@ void ApplicationServices::registerHotkeys() {
 
 void ApplicationServices::purgeHistory() { Wiring::purgeHistory(); }
 
+void ApplicationServices::recoverRecordings() { Wiring::recoverRecordings(); }
+
 void ApplicationServices::startUpdater() { Updater::shared().start(); }
 
 void ApplicationServices::prewarmSmartTitles() { SmartTitle::prewarm(); }

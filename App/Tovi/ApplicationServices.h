@@ -34,6 +34,7 @@ class ApplicationServices final : public AppServices {
   void startUpdater() override;
   void prewarmSmartTitles() override;
   void purgeHistory() override;
+  void recoverRecordings() override;
   void updateDock() override;
   bool screenCaptureGranted() override;
   bool showWhatsNewIfUpdated() override;

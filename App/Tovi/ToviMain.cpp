@@ -2,11 +2,16 @@
 
 #include "Platform/DisplayCheck.h"
 #include "Platform/SelectionTimeGuard.h"
+#include "Platform/TerminationSignals.h"
 #include "Tovi/AppDelegate.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Brand.h"
+#include "Tovi/Common/Quit.h"
 #include "Tovi/LaunchArguments.h"
+#include "Tovi/Wiring.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -35,6 +40,9 @@ int ToviMain::main(int argc, char** argv) {
   // Qt Multimedia's GStreamer backend crashes without its plugins; FFmpeg is always here.
   qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
+  // From here on neither signal ends the process at once: one that comes while the
+  // application is still being set up is answered once its event loop runs.
+  TerminationSignals termination;
   // Qt has taken its own options out by now: whatever else looks like an option is a mistake.
   if (const std::optional<QString> unknown = LaunchArguments::unknownOption(QApplication::arguments())) {
     std::fprintf(stderr, "pictavo: unknown option '%s'\nTry 'pictavo --help' for the options.\n",
@@ -53,9 +61,17 @@ int ToviMain::main(int argc, char** argv) {
   ApplicationServices services;
   AppDelegate delegate(services);
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+  // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
+  // that will not close does not keep it from ending.
+  QObject::connect(&termination, &TerminationSignals::requested, &delegate, [] {
+    if (!Quit::request()) QCoreApplication::quit();
+  });
   QTimer::singleShot(0, &delegate,
                      [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
   const int status = QApplication::exec();
+  // A recording still running is finished as Stop would, saved and filed, and its threads
+  // are joined, while the application object is still there.
+  QCoro::waitFor(Wiring::finishWork());
   // A sleep stopped on the way out (a thumbnail's countdown) ends on a queued call: deliver it,
   // so nothing waits past the end of the event loop.
   QCoreApplication::sendPostedEvents();

@@ -73,10 +73,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <utility>
 
 namespace tovi {
 
@@ -121,6 +124,9 @@ HistoryController::Services historyServices() {
   s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
+  s.announce = [](const QString& title, const QString& detail) {
+    Toast::show(title, detail, QStringLiteral("exclamationmark.triangle.fill"), 7);
+  };
   return s;
 }
 
@@ -245,14 +251,16 @@ RecordingResultServices recordingResultServices() {
   return s;
 }
 
-// Deleted while the application object goes, before Qt lets go of the display.
+// Made at first use and deleted while the application object goes, before Qt lets go of
+// the display; never by exit()'s handlers, which run after Qt's own state is gone (Qt ends
+// the process with exit() when the X server goes away).
 OverlayWindows& overlayWindows() {
-  static OverlayWindows windows;
-  [[maybe_unused]] static const bool cleared = [] {
-    qAddPostRoutine([] { overlayWindows().clear(); });
-    return true;
-  }();
-  return windows;
+  static OverlayWindows* windows = nullptr;
+  if (!windows) {
+    windows = new OverlayWindows;
+    qAddPostRoutine([] { delete std::exchange(windows, nullptr); });
+  }
+  return *windows;
 }
 
 CaptureCoordinator::Services captureCoordinatorServices() {
@@ -313,6 +321,12 @@ CaptureCoordinator::Services captureCoordinatorServices() {
 // The shared instances: made at first use, never destroyed (they serve until the process
 // ends; the X server lets go of the hot-key grabs then).
 
+namespace {
+// The shared instances that the end of the process waits for, once made.
+RecordingController* madeRecorder = nullptr;
+HistoryController* madeHistory = nullptr;
+}  // namespace
+
 Preferences& Preferences::shared() {
   static Preferences* const instance = [] {
     const std::shared_ptr<DefaultsStore> override = defaultsOverride();
@@ -340,7 +354,8 @@ QuickAccessController& QuickAccessController::shared() {
 }
 
 HistoryController& HistoryController::shared() {
-  static HistoryController* const instance = new HistoryController(folderOverride(), historyServices());
+  static HistoryController* const instance = madeHistory =
+      new HistoryController(folderOverride(), historyServices());
   return *instance;
 }
 
@@ -383,7 +398,7 @@ RecordingController& RecordingController::shared() {
       SaveFolderCheck::warnBeforeRecording(Wiring::saveSettings().target(std::nullopt, std::nullopt).folder,
                                            Toast::show);
   };
-  static RecordingController* const instance =
+  static RecordingController* const instance = madeRecorder =
       new RecordingController(std::move(s), Preferences::shared(), ScreenGrabber::shared(),
                               [] { return std::make_unique<X11ScreenStream>(); });
   return *instance;
@@ -446,6 +461,17 @@ void showOnboarding(OnboardingStep step) {
     s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
   s.relaunch = Permissions::relaunch;
   OnboardingController::show(step, Preferences::shared(), s);
+}
+
+void recoverRecordings() {
+  RecordingController::shared().recoverInterrupted();
+  // And the files drags and shares of an ended process left.
+  CaptureItem::removeStaleExports(QDir::tempPath(), QDateTime::currentDateTime());
+}
+
+QCoro::Task<> finishWork() {
+  if (madeRecorder) co_await madeRecorder->end();
+  if (madeHistory) co_await madeHistory->settled();
 }
 
 void runSaveCheck(const QString& folder, const QString& report) {

@@ -12,6 +12,8 @@
 #include "Tovi/Settings/SettingsView.h"
 #include "Tovi/Settings/ShortcutRecorder.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -50,6 +52,13 @@ void showSettings();
 void showAbout();
 void showWhatsNew();
 void showOnboarding(OnboardingStep step);
+
+// At launch: delivers the recordings that an earlier run left in the temporary folder, and
+// removes what is stale there.
+void recoverRecordings();
+// Before the process ends: finishes a running recording as Stop does, and waits until the
+// history has stored what it was given.
+QCoro::Task<> finishWork();
 
 // The command-line self-checks and the snapshot mode; each ends the process.
 void runSaveCheck(const QString& folder, const QString& report);

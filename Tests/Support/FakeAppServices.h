@@ -46,6 +46,7 @@ class FakeAppServices : public AppServices {
   void startUpdater() override { calls << QStringLiteral("startUpdater"); }
   void prewarmSmartTitles() override { calls << QStringLiteral("prewarmSmartTitles"); }
   void purgeHistory() override { calls << QStringLiteral("purgeHistory"); }
+  void recoverRecordings() override { calls << QStringLiteral("recoverRecordings"); }
   void updateDock() override { calls << QStringLiteral("updateDock"); }
   bool screenCaptureGranted() override {
     calls << QStringLiteral("screenCaptureGranted");

@@ -30,6 +30,11 @@ void FakeScreenStream::stop() {
   finishHeld_ = finishOutcome == Finish::onRelease;
 }
 
+void FakeScreenStream::finishNow() {
+  ++finishedNow;
+  running_ = false;
+}
+
 void FakeScreenStream::releaseStart(std::optional<CaptureError> error) {
   releasedStartError_ = std::move(error);
   emit startReleased();

@@ -21,6 +21,8 @@ class FakeScreenStream : public ScreenStream {
   QCoro::Task<std::optional<CaptureError>> start(Configuration configuration) override;
   // Counted; finished() follows as `finish` says, once for a started stream.
   void stop() override;
+  // Counted; the stream stops running, and no signal follows.
+  void finishNow() override;
 
   // Ends a waiting start: it succeeds, or fails with `error`.
   void releaseStart(std::optional<CaptureError> error = std::nullopt);
@@ -35,9 +37,11 @@ class FakeScreenStream : public ScreenStream {
   // What finished() carries.
   std::optional<CaptureError> finishError;
 
-  // Every configuration start() was given, in order; how often stop() was called.
+  // Every configuration start() was given, in order; how often stop() and finishNow() were
+  // called.
   std::vector<Configuration> starts;
   int stops = 0;
+  int finishedNow = 0;
 
  signals:
   void startReleased();

@@ -66,6 +66,9 @@ class ScreenStream : public QObject {
   virtual QCoro::Task<std::optional<CaptureError>> start(Configuration configuration) = 0;
   // Ends the capture; finished() follows once the file is complete. Also after stopped().
   virtual void stop() = 0;
+  // Ends the capture and returns once the file is complete, with no signal after it: for a
+  // process that is ending and runs no event loop any more.
+  virtual void finishNow() = 0;
 
  signals:
   // The stream ended on its own (the window went, the display went, the file cannot be

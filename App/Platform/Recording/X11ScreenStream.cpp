@@ -285,6 +285,10 @@ void X11ScreenStream::stop() {
   if (session_) session_->stop();
 }
 
+// The session's end joins both threads once the encoder has completed the file; what they
+// post to this stream stays queued and goes with it.
+void X11ScreenStream::finishNow() { session_.reset(); }
+
 std::uint64_t X11ScreenStream::capturedFrames() const { return session_ ? session_->captured() : 0; }
 
 std::uint64_t X11ScreenStream::droppedFrames() const { return session_ ? session_->dropped() : 0; }

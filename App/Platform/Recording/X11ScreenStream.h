@@ -33,6 +33,7 @@ class X11ScreenStream : public ScreenStream {
 
   QCoro::Task<std::optional<CaptureError>> start(Configuration configuration) override;
   void stop() override;
+  void finishNow() override;
 
   // Of the current or last recording: the frames grabbed, and the ticks of its frame rate
   // that reached no file: frames the encoder had no room for, and ticks the capture

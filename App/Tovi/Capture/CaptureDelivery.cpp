@@ -36,7 +36,7 @@ void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOn
 QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
   co_await redactIfAsked(item);
   const bool copied = services_.copy(*item);
-  services_.addToHistory(item);
+  fileInHistory(item, copied);
   if (copied)
     toastCopied(*item);
   else
@@ -65,7 +65,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
                         .arg(error.folder, error.reason));
     }
   }
-  services_.addToHistory(item);
+  fileInHistory(item, copied);
   if (prefs_.afterEditor() && !item->isVideo())
     services_.openEditor(item);
   else if (prefs_.afterQuickAccess())
@@ -78,6 +78,13 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   // delivery's own, one says why it is short.
   if (item->cutShort && !told)
     services_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
+}
+
+void CaptureDelivery::fileInHistory(const Item& item, bool copied) {
+  const std::optional<QString> file = item->recordingFile();
+  services_.addToHistory(item);
+  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays.
+  if (copied && item->recordingFile() != file) services_.copy(*item);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {

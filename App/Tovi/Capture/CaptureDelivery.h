@@ -57,6 +57,9 @@ class CaptureDelivery {
   QCoro::Task<> normalTask(Item item);
   // Hides sensitive text when the preference is on and the item is a still.
   QCoro::Task<> redactIfAsked(const Item& item);
+  // Files the item in the history; copies it again when that moved the file the clipboard
+  // holds (`copied`).
+  void fileInHistory(const Item& item, bool copied);
   // Says the capture was copied, and why a recording cut short is short.
   void toastCopied(const CaptureItem& item);
 

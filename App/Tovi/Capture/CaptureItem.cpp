@@ -7,7 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimeZone>
+
+#include <unistd.h>
 
 #include <cmath>
 
@@ -94,6 +98,28 @@ Result<void, ExportError> CaptureItem::writePicture(ImageFormat format, const QS
       AtomicFile::replace(std::get<QByteArray>(bytes), path, access);
   if (!written) return ExportError{written.error()};
   return {};
+}
+
+namespace {
+
+// Removes an export folder with what it holds: only a folder of this user's own, never
+// what a link in its place leads to.
+void removeExportFolder(const QFileInfo& folder) {
+  if (folder.isSymLink() || !folder.isDir() || folder.ownerId() != ::getuid()) return;
+  QDir(folder.filePath()).removeRecursively();
+}
+
+}  // namespace
+
+CaptureItem::~CaptureItem() { removeExportFolder(QFileInfo(exportFolder())); }
+
+void CaptureItem::removeStaleExports(const QString& folder, const QDateTime& now) {
+  static const QRegularExpression exportName(QStringLiteral(
+      "^Pictavo-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+  for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (exportName.match(entry.fileName()).hasMatch() && entry.lastModified().secsTo(now) > 86400)
+      removeExportFolder(entry);
+  }
 }
 
 QString CaptureItem::exportFolder() const {

@@ -36,6 +36,9 @@ class CaptureItem {
   // scale.
   CaptureItem(CaptureKind kind, const QImage& image, double pixelScale, std::optional<QString> appName,
               QDateTime created);
+  // Removes the files exportFile() made: the drags and shares are over once no one holds
+  // the item.
+  ~CaptureItem();
   CaptureItem(const CaptureItem&) = delete;
   CaptureItem& operator=(const CaptureItem&) = delete;
 
@@ -103,6 +106,9 @@ class CaptureItem {
                                           std::optional<ImageFormat> format) const;
   // "Pictavo-<ID>" in the temporary folder, open to the user alone, as are its files.
   QString exportFolder() const;
+  // Removes from `folder` the export folders of this user's items last written to more
+  // than a day before `now`: what a process that ended early left there.
+  static void removeStaleExports(const QString& folder, const QDateTime& now);
 
   static constexpr double quality = EncodedPicture::quality;
 

@@ -9,7 +9,7 @@ SaveSettings SaveSettings::of(Preferences& preferences) {
   settings.chosenFolder = preferences.saveFolderChosen();
   settings.imageFormat = preferences.imageFormat();
   settings.fileNamer = preferences.fileNamer();
-  settings.nextCounter = preferences.fileCounter() + 1;
+  settings.nextCounter = preferences.nextFileCounter();
   settings.smartNames = preferences.smartNames();
   settings.recordCounter = [&preferences](qint64 counter) { preferences.setFileCounter(counter); };
   return settings;

@@ -279,6 +279,11 @@ void Preferences::setLastArea(const std::optional<LastArea>& area) {
   }
 }
 
+qint64 Preferences::nextFileCounter() const {
+  const qint64 last = values_.fileCounter;
+  return last < std::numeric_limits<qint64>::max() ? last + 1 : last;
+}
+
 QString Preferences::saveFolder() const { return saveFolder(values_.saveFolderChosen); }
 
 QString Preferences::saveFolder(const std::optional<QString>& chosen) {

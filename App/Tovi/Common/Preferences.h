@@ -176,6 +176,9 @@ class Preferences : public QObject {
   static QString systemScreenshotFolder();
   // The suite standing in for the system screenshot tool's settings.
   static constexpr QLatin1String screenshotToolSuite{"com.apple.screencapture"};
+  // The number the next saved file gets: one more than fileCounter, staying at the largest
+  // number once the counter has reached it (never past it into the negative).
+  qint64 nextFileCounter() const;
   // The namer of saved captures: the template, with smart names when they are on.
   // Follows fileNameTemplate and smartNames.
   FileNamer fileNamer() const;

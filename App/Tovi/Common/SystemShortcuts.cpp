@@ -6,6 +6,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QCoreApplication>
@@ -227,7 +228,7 @@ void runCheck(const QString& report) {
 
   clearUnlessBackupLeft(*scratch);
   const Result<void, std::error_code> written =
-      AtomicFile::replace(lines.join(QLatin1Char('\n')).toUtf8(), report);
+      AtomicFile::replace(TextLines::utf8(lines), report);
   if (!written) {
     log(QStringLiteral("Pictavo: cannot write the report %1: %2")
             .arg(report, QString::fromLocal8Bit(written.error().message())));

@@ -1,10 +1,15 @@
 #include "Tovi/History/HistoryController.h"
 
+#include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/History/HistoryRebuild.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
+#include "ToviKit/Video/MediaWorker.h"
+#include "ToviKit/Video/SyntheticVideo.h"
+#include "ToviKit/Video/VideoPoster.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -16,6 +21,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <climits>
 #include <cmath>
 
@@ -61,6 +68,14 @@ Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& p
   return {};
 }
 
+// Points `url` at `filed`, its copy in the history, and removes the file it named when
+// that lay in the temporary folder.
+void follow(std::optional<QString>& url, const QString& filed) {
+  if (!url || !TemporaryFolder::holds(*url) || !QFileInfo::exists(filed)) return;
+  QFile::remove(*url);
+  url = filed;
+}
+
 }  // namespace
 
 QImage HistoryController::thumbnailPart(const QImage& picture) {
@@ -78,11 +93,91 @@ struct HistoryController::Filed {
 
 HistoryController::HistoryController(const std::optional<QString>& folder, Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), folder_(folder.value_or(standardFolder())) {
-  auto opened = HistoryStore::open(folder_);
-  if (opened)
-    store_ = std::move(opened).value();
-  else
+  std::optional<QString> setAside;
+  auto opened = HistoryStore::openRenewing(folder_, services_.now(), setAside);
+  if (!opened) {
     log(QStringLiteral("no history is kept: ") + opened.error().description());
+    return;
+  }
+  store_ = std::move(opened).value();
+  if (setAside) log(QStringLiteral("the damaged database was set aside as ") + *setAside);
+  adoptUnlisted(std::move(setAside));
+}
+
+QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) {
+  const QPointer<HistoryController> self(this);
+  // The file system's clock: a file written from now on belongs to a capture being filed.
+  const QDateTime started = QDateTime::currentDateTime();
+  auto listing = store_->fileNames();
+  const auto filed = co_await listing;
+  if (!self || !filed) co_return;
+  auto scanning = MediaWorker::run<std::vector<HistoryItem>>(
+      [folder = folder_, names = filed.value(), started] { return HistoryRebuild::unlisted(folder, names, started); });
+  const std::vector<HistoryItem> found = co_await scanning;
+  if (!self) co_return;
+  std::vector<HistoryItem> adopted;
+  for (const HistoryItem& unlisted : found) {
+    auto completing = completed(unlisted);
+    HistoryItem row = co_await completing;
+    if (!self) co_return;
+    // A row filed meanwhile under the same id (the capture was being filed) stands.
+    auto adding = store_->addIfAbsent(row);
+    const auto added = co_await adding;
+    if (!self) co_return;
+    if (added && added.value()) adopted.push_back(std::move(row));
+  }
+  if (!adopted.empty()) {
+    log(QStringLiteral("filed again %1 captures that no row listed").arg(adopted.size()));
+    emit changed();
+  }
+  if (setAside && services_.announce) {
+    services_.announce(tr("The history was rebuilt"),
+                       tr("Its database was damaged and is kept as %1.").arg(*setAside));
+  }
+  // Their text is read one picture at a time, as a new capture's is.
+  for (const HistoryItem& row : adopted) {
+    if (isVideo(row.kind)) continue;
+    auto loading = MediaWorker::run<std::variant<QImage, ImageEncoderError>>(
+        [path = store_->url(row.fileName)] { return ImageEncoder::load(path); });
+    const auto picture = co_await loading;
+    if (!self) co_return;
+    if (const auto* image = std::get_if<QImage>(&picture)) {
+      auto reading = recognize(*image, row.id, nullptr);
+      co_await reading;
+      if (!self) co_return;
+    }
+  }
+}
+
+QCoro::Task<HistoryItem> HistoryController::completed(HistoryItem row) {
+  const QString file = store_->url(row.fileName);
+  const QString thumbnail = store_->url(row.thumbnailName);
+  if (isVideo(row.kind)) {
+    auto inspecting = SyntheticVideo::inspect(file);
+    if (const auto facts = co_await inspecting) row.duration = facts->duration;
+  }
+  if (QFileInfo::exists(thumbnail)) co_return row;
+  if (isVideo(row.kind)) {
+    // A GIF's picture comes from the video it was made from, when it has one.
+    const QString video = row.kind == CaptureKind::gif && QFileInfo::exists(twinOf(file)) ? twinOf(file) : file;
+    auto posterMaking = VideoPoster::frame(video, 0.2, 1600);
+    const std::optional<QImage> poster = co_await posterMaking;
+    if (poster) {
+      row.pixelWidth = poster->width();
+      row.pixelHeight = poster->height();
+      if (const auto written = writeThumbnail(*poster, thumbnail); !written) log(written.error().description());
+    }
+    co_return row;
+  }
+  auto making = MediaWorker::run<std::optional<QString>>([file, thumbnail]() -> std::optional<QString> {
+    const auto picture = ImageEncoder::load(file);
+    if (const auto* error = std::get_if<ImageEncoderError>(&picture)) return ExportError{*error}.description();
+    if (const auto written = writeThumbnail(std::get<QImage>(picture), thumbnail); !written)
+      return written.error().description();
+    return std::nullopt;
+  });
+  if (const std::optional<QString> failed = co_await making) log(*failed);
+  co_return row;
 }
 
 std::optional<QString> HistoryController::folderOverride() { return overrideFolder(); }
@@ -113,7 +208,21 @@ void HistoryController::add(const Item& item) {
   const auto filed = writeFiles(*item, id, month);
   if (!filed) {
     log(filed.error().description());
+    tellNotFiled(filed.error());
     return;
+  }
+  toldNotFiled_ = false;
+  // A recording made in the temporary folder now lives in the history, its bytes there
+  // once (a second name of the same file where it can be): the item follows it, and the
+  // temporary files go.
+  if (item->isVideo()) {
+    const QString path = store_->url(filed->fileName);
+    if (item->gifURL && item->recordingFile() == item->gifURL) {
+      follow(item->gifURL, path);
+      if (item->kind == CaptureKind::gif) follow(item->videoURL, twinOf(path));
+    } else {
+      follow(item->videoURL, path);
+    }
   }
 
   // The captured size: a recording's frames, not its smaller poster.
@@ -151,11 +260,13 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     const QString source = *item.recordingFile();
     filed.fileName = inMonth(month, id + QLatin1Char('.') + QFileInfo(source).suffix());
     const QString path = store_->url(filed.fileName);
-    if (const auto copied = AtomicFile::replaceWithCopy(source, path, kFiled); !copied)
-      return ExportError{copied.error()};
+    // A recording's files are never written again once made: the history shares their
+    // bytes where it can.
+    if (const auto linked = AtomicFile::replaceWithLink(source, path, kFiled); !linked)
+      return ExportError{linked.error()};
     // The GIF keeps the video it was made from; the GIF is filed without it all the same.
     if (item.kind == CaptureKind::gif && item.videoURL) {
-      if (const auto twin = AtomicFile::replaceWithCopy(*item.videoURL, twinOf(path), kFiled); !twin)
+      if (const auto twin = AtomicFile::replaceWithLink(*item.videoURL, twinOf(path), kFiled); !twin)
         log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
     }
     filed.bytes = std::max<qint64>(QFileInfo(path).size(), 0);
@@ -212,13 +323,13 @@ QCoro::Task<> HistoryController::replaceFiled(Item item) {
   // row when the copy fails.
   const std::optional<QString>& source = gif ? item->gifURL : item->videoURL;
   if (source && QFileInfo::exists(*source)) {
-    if (const auto copied = AtomicFile::replaceWithCopy(*source, destination, kFiled); !copied) {
+    if (const auto copied = AtomicFile::replaceWithLink(*source, destination, kFiled); !copied) {
       log(QStringLiteral("the trimmed video was not filed: ") + ExportError{copied.error()}.description());
       co_return;
     }
   }
   if (gif && item->videoURL) {
-    if (const auto twin = AtomicFile::replaceWithCopy(*item->videoURL, twinOf(destination), kFiled); !twin)
+    if (const auto twin = AtomicFile::replaceWithLink(*item->videoURL, twinOf(destination), kFiled); !twin)
       log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
   }
   row.duration = item->duration;
@@ -242,6 +353,8 @@ void HistoryController::deleteAll() {
 
 void HistoryController::purge() {
   if (!store_) return;
+  // A row whose file was deleted outside the application lists nothing.
+  store_->dropMissing();
   const qint64 days = services_.preferences->historyDays();
   if (days > 0)
     notifyAfter(QFuture<void>(store_->purge(int(std::min<qint64>(days, INT_MAX)), services_.now())));
@@ -268,22 +381,31 @@ QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item
   // Only the capture's smart title stays in front of the new text, as addTitle() put it
   // there. Any other first line is text read before, which an edit (a redaction) may have
   // hidden since.
-  const QString text = item->smartTitle ? HistoryStore::withTitle(recognised, *item->smartTitle) : recognised;
+  const QString text =
+      item && item->smartTitle ? HistoryStore::withTitle(recognised, *item->smartTitle) : recognised;
   co_await store_->setText(text, id);
   if (self) emit changed();
 }
 
-HistoryController::Item HistoryController::captureItem(const HistoryItem& row) const {
-  if (!store_) return nullptr;
+QCoro::Task<> HistoryController::settled() {
+  // The store runs its work in the order it came: a count asked now ends after the rest.
+  if (store_) co_await store_->count();
+}
+
+std::optional<QString> HistoryController::picturePath(const HistoryItem& row) const {
+  if (!store_) return std::nullopt;
   const QString file = store_->url(row.fileName);
-  const bool video = isVideo(row.kind);
   // A video's picture is its thumbnail, and a video whose file is gone reopens as nothing
   // as a still does.
-  if (video && !QFileInfo::exists(file)) return nullptr;
-  const auto image = ImageEncoder::load(video ? store_->url(row.thumbnailName) : file);
-  if (std::holds_alternative<ImageEncoderError>(image)) return nullptr;
-  auto item = std::make_shared<CaptureItem>(row.kind, std::get<QImage>(image), video ? 1 : row.pixelScale,
-                                            row.appName, row.created);
+  if (!isVideo(row.kind)) return file;
+  if (!QFileInfo::exists(file)) return std::nullopt;
+  return store_->url(row.thumbnailName);
+}
+
+HistoryController::Item HistoryController::itemFrom(const HistoryItem& row, const QImage& picture) const {
+  const QString file = store_->url(row.fileName);
+  const bool video = isVideo(row.kind);
+  auto item = std::make_shared<CaptureItem>(row.kind, picture, video ? 1 : row.pixelScale, row.appName, row.created);
   if (row.kind == CaptureKind::gif) {
     item->gifURL = file;
     if (QFileInfo::exists(twinOf(file))) item->videoURL = twinOf(file);
@@ -293,6 +415,41 @@ HistoryController::Item HistoryController::captureItem(const HistoryItem& row) c
   if (video) item->duration = row.duration;
   item->historyID = row.id;
   return item;
+}
+
+HistoryController::Item HistoryController::captureItem(const HistoryItem& row) const {
+  const std::optional<QString> picture = picturePath(row);
+  if (!picture) return nullptr;
+  const auto image = ImageEncoder::load(*picture);
+  if (std::holds_alternative<ImageEncoderError>(image)) return nullptr;
+  return itemFrom(row, std::get<QImage>(image));
+}
+
+QCoro::Task<HistoryController::Item> HistoryController::loadCaptureItem(HistoryItem row) {
+  const std::optional<QString> picture = picturePath(row);
+  if (!picture) co_return Item();
+  const QPointer<HistoryController> self(this);
+  auto loading = MediaWorker::run<std::variant<QImage, ImageEncoderError>>(
+      [path = *picture] { return ImageEncoder::load(path); });
+  const auto image = co_await loading;
+  if (!self || !store_ || std::holds_alternative<ImageEncoderError>(image)) co_return Item();
+  co_return itemFrom(row, std::get<QImage>(image));
+}
+
+void HistoryController::tellNotFiled(const ExportError& error) {
+  const auto* cause = std::get_if<std::error_code>(&error.cause);
+  if (toldNotFiled_ || !services_.announce || !cause) return;
+  // What the user can mend: room on the disk, or a folder that can be written.
+  static const std::errc mendable[] = {std::errc::no_space_on_device, std::errc::file_too_large,
+                                       std::errc::read_only_file_system, std::errc::permission_denied,
+                                       std::errc::operation_not_permitted};
+  const bool quota = *cause == std::error_code(EDQUOT, std::generic_category());
+  if (!quota && std::none_of(std::begin(mendable), std::end(mendable),
+                             [&](std::errc kind) { return *cause == kind; }))
+    return;
+  toldNotFiled_ = true;
+  services_.announce(tr("Captures are not kept in the history"),
+                     tr("%1: %2.").arg(QDir::toNativeSeparators(folder_), error.description()));
 }
 
 void HistoryController::log(const QString& reason) const {

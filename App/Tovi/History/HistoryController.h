@@ -46,10 +46,16 @@ class HistoryController : public QObject {
     std::function<QCoro::Task<QString>(QImage image)> recognize;
     std::function<QDateTime()> now;
     std::function<void(const QString& line)> log;
+    // Tells the user something about the history as a whole (it was rebuilt, captures
+    // cannot be filed): a title and a detail line.
+    std::function<void(const QString& title, const QString& detail)> announce;
   };
 
-  // The history in `folder`, else in standardFolder(). When its store cannot be opened
-  // (said in the log) the history stays off: every operation does nothing.
+  // The history in `folder`, else in standardFolder(). A damaged database is set aside
+  // and a new one made; then, as at every start, the captures of the month folders that
+  // no row lists are filed again (their text read again in the background), and the
+  // user is told once when a damaged database was set aside. When its store cannot be
+  // opened (said in the log) the history stays off: every operation does nothing.
   HistoryController(const std::optional<QString>& folder, Services services, QObject* parent = nullptr);
 
   // The instance of the process, made at first use by the composition root in
@@ -70,7 +76,11 @@ class HistoryController : public QObject {
 
   // Files the capture unless the history is off: sets its historyID (keeping one it has,
   // whose row is then replaced), writes its files, then stores its row and, for a still,
-  // reads its text. A file that cannot be written is logged, and no row is stored.
+  // reads its text. A file that cannot be written is logged, and no row is stored; when
+  // its folder is full or cannot be written, the user is told so once (again only after a
+  // capture was filed since). A
+  // recording's files in the temporary folder are removed once filed: the item then
+  // names the history's.
   void add(const Item& item);
   // Writes the filed still's picture and thumbnail again after an edit and reads its text
   // again; the row keeps its sizes.
@@ -83,11 +93,16 @@ class HistoryController : public QObject {
   void deleteItem(const QString& id);
   void deleteAll();
   // Deletes what the retention setting no longer keeps: the rows older than historyDays,
-  // none for 0, all of them while the history is off.
+  // none for 0, all of them while the history is off; and the rows whose file is gone.
   void purge();
+  // Returns once every row asked for until now is stored (none when the store is closed).
+  QCoro::Task<> settled();
   // A new capture that reopens the filed one, with the row's id; null when its file
   // cannot be read.
   Item captureItem(const HistoryItem& row) const;
+  // captureItem() with the picture decoded on a worker thread, so that a large one holds
+  // no window still; null as well when the controller went meanwhile.
+  QCoro::Task<Item> loadCaptureItem(HistoryItem row);
 
   // The longer side of a thumbnail, in pixels.
   static constexpr int thumbnailPixels = 520;
@@ -116,13 +131,27 @@ class HistoryController : public QObject {
   QCoro::Task<> rewrite(QImage picture, Item item);
   QCoro::Task<> replaceFiled(Item item);
   QCoro::Task<> recognize(QImage picture, QString id, Item item);
+  // Files the captures no row lists; says so when `setAside` names a damaged database.
+  QCoro::Task<> adoptUnlisted(std::optional<QString> setAside);
+  // Gives the row its thumbnail when the file has none, and a video its duration.
+  QCoro::Task<HistoryItem> completed(HistoryItem row);
   // Awaits the database step, then says changed().
   QCoro::Task<> notifyAfter(QFuture<void> step);
   void log(const QString& reason) const;
+  // The file captureItem() reads the row's picture from (a video's thumbnail); none without
+  // a store or when a video's file is gone.
+  std::optional<QString> picturePath(const HistoryItem& row) const;
+  // The capture reopening `row`, with `picture` as its image.
+  Item itemFrom(const HistoryItem& row, const QImage& picture) const;
+  // Tells the user, once, that a capture was not filed because of `error` when it is one
+  // they can mend: a full disk, a folder that cannot be written.
+  void tellNotFiled(const ExportError& error);
 
   Services services_;
   QString folder_;
   std::unique_ptr<HistoryStore> store_;
+  // The user was told that captures cannot be filed, and none has been since.
+  bool toldNotFiled_ = false;
   // The latest reading asked for per capture id: an earlier one that ends later is
   // dropped, as it may read text that an edit has hidden since.
   QHash<QString, quint64> readings_;

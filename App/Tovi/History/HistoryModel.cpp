@@ -5,12 +5,15 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/History/HistoryThumbnail.h"
+#include "ToviKit/Imaging/PictureBound.h"
 #include "ToviKit/Text/Graphemes.h"
+#include "ToviKit/Video/MediaWorker.h"
 
 #include <qcoro/qcorofuture.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <algorithm>
 #include <system_error>
@@ -21,7 +24,8 @@ namespace tovi {
 namespace {
 
 constexpr double kToastSeconds = 1.8;
-constexpr double kFailureToastSeconds = 3;
+// Long enough to read why nothing opened.
+constexpr double kFailureToastSeconds = 5;
 // The longest text a toast shows of what was copied, in characters as the user counts them.
 constexpr qsizetype kToastTextLength = 140;
 
@@ -188,12 +192,13 @@ void HistoryModel::finishDeletions() {
   emit deletedChanged();
 }
 
-void HistoryModel::copy(const HistoryItem& row) {
-  const Item item = reopened(row);
-  if (!item) return;
+QCoro::Task<> HistoryModel::copy(HistoryItem row) {
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
+  if (!item) co_return;
   if (!services_.copy(*item)) {
     CaptureClipboard::toastNotCopied(services_.toast);
-    return;
+    co_return;
   }
   services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
                   kToastSeconds);
@@ -216,34 +221,58 @@ void HistoryModel::reveal(const HistoryItem& row) {
   if (HistoryStore* const history = store()) services_.reveal(history->url(row.fileName));
 }
 
-void HistoryModel::open(const HistoryItem& row) {
-  const Item item = reopened(row);
-  if (!item) return;
+QCoro::Task<> HistoryModel::open(HistoryItem row) {
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
+  if (!item) co_return;
   if (item->isVideo())
     services_.openRecording(item);
   else
     services_.openEditor(item);
 }
 
-void HistoryModel::saveAs(const HistoryItem& row, QWidget* window) {
-  if (const Item item = reopened(row)) services_.saveAs(item, window);
+QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
+  const QPointer<QWidget> sheetOn(window);
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
+  if (item) services_.saveAs(item, sheetOn.data());
 }
 
-void HistoryModel::pin(const HistoryItem& row) {
-  const Item item = reopened(row);
+QCoro::Task<> HistoryModel::pin(HistoryItem row) {
+  auto reopening = captureItem(std::move(row));
+  const Item item = co_await reopening;
   if (item && !item->isVideo()) services_.pin(item);
 }
 
 HistoryStore* HistoryModel::store() const { return history_ ? history_->store() : nullptr; }
 
-HistoryModel::Item HistoryModel::reopened(const HistoryItem& row) {
-  HistoryStore* const history = store();
-  if (!history) return nullptr;
-  if (Item item = history_->captureItem(row)) return item;
-  const bool missing = !QFileInfo::exists(history->url(row.fileName));
-  services_.toast(tr("Couldn't open the capture"), missing ? tr("The file is missing.") : tr("The file is damaged."),
-                  QStringLiteral("exclamationmark.triangle.fill"), kFailureToastSeconds);
-  return nullptr;
+QCoro::Task<HistoryModel::Item> HistoryModel::captureItem(HistoryItem row) {
+  if (!store()) co_return Item();
+  const QPointer<HistoryModel> self(this);
+  // A picture over the readers' bound is not decoded at all: said, and nothing opens.
+  if (!isVideo(row.kind)) {
+    auto measuring = MediaWorker::run<std::optional<QSize>>(
+        [path = store()->url(row.fileName)] { return PictureBound::sizeOf(path); });
+    const std::optional<QSize> size = co_await measuring;
+    if (!self || !store()) co_return Item();
+    if (size && PictureBound::exceeds(*size)) {
+      services_.toast(tr("Couldn't open the capture"),
+                      tr("The picture is %1 × %2 pixels, more than Pictavo can open.")
+                          .arg(size->width())
+                          .arg(size->height()),
+                      QStringLiteral("exclamationmark.triangle.fill"), kFailureToastSeconds);
+      co_return Item();
+    }
+  }
+  const QString path = store()->url(row.fileName);
+  auto reopening = history_->loadCaptureItem(std::move(row));
+  Item item = co_await reopening;
+  if (!self) co_return Item();
+  if (!item)
+    services_.toast(tr("Couldn't open the capture"),
+                    QFileInfo::exists(path) ? tr("The file is damaged.") : tr("The file is missing."),
+                    QStringLiteral("exclamationmark.triangle.fill"), kFailureToastSeconds);
+  co_return item;
 }
 
 }  // namespace tovi

@@ -88,8 +88,9 @@ class HistoryModel : public QObject {
   // there is no store.
   QImage thumbnail(const HistoryItem& row);
 
-  // The row actions. Each returns at once; those that need the row's capture say so in a
-  // toast when its file is missing or damaged, and do nothing more.
+  // The row actions. Each returns at once; those that need the row's capture read it off
+  // the GUI thread first (their tasks end once it is handed on), and say so in a toast when
+  // its file is missing or damaged.
   // Deletes the row and its files once undoTime has passed with no undo (or when the model
   // goes, with its window): the row leaves items() at once and waits in deleted(); the
   // total follows with the reload the deletion brings.
@@ -100,17 +101,17 @@ class HistoryModel : public QObject {
   void undoDelete();
   // Deletes the rows of deleted() from the history now, as the undo time's end does.
   void finishDeletions();
-  void copy(const HistoryItem& row);
+  QCoro::Task<> copy(HistoryItem row);
   // Copies the row's text, or says there is none.
   void copyText(const HistoryItem& row);
   // Shows the row's file in the file manager.
   void reveal(const HistoryItem& row);
   // The result window for a recording, the editor for a still.
-  void open(const HistoryItem& row);
+  QCoro::Task<> open(HistoryItem row);
   // Save As as a sheet on `window`.
-  void saveAs(const HistoryItem& row, QWidget* window);
+  QCoro::Task<> saveAs(HistoryItem row, QWidget* window);
   // Pins a still; a recording does nothing.
-  void pin(const HistoryItem& row);
+  QCoro::Task<> pin(HistoryItem row);
 
   static constexpr int rowLimit = 500;
   static constexpr std::chrono::milliseconds debounce{90};
@@ -145,9 +146,10 @@ class HistoryModel : public QObject {
   // whether it forgot any.
   bool dropRewrittenThumbnails();
   HistoryStore* store() const;
-  // The row's capture, reopened; null after telling the user why when its file is missing
-  // or can no longer be read.
-  Item reopened(const HistoryItem& row);
+  // The row's capture, reopened with its picture decoded off the GUI thread; none
+  // without a store, when its file cannot be read (which a toast says), when its picture is
+  // over the readers' bound (which a toast says), or when the model went meanwhile.
+  QCoro::Task<Item> captureItem(HistoryItem row);
 
   QPointer<HistoryController> history_;
   Services services_;

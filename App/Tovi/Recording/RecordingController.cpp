@@ -1,6 +1,8 @@
 #include "Tovi/Recording/RecordingController.h"
 
 #include "Platform/Async.h"
+#include "Platform/ExitWatch.h"
+#include "Platform/Recording/RecordingWriter.h"
 #include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
@@ -11,6 +13,7 @@
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "ToviKit/Video/GIFEncoder.h"
+#include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 #include "ToviKit/Video/VideoPoster.h"
 
@@ -22,6 +25,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +68,9 @@ RecordingController::~RecordingController() = default;
 
 void RecordingController::setState(State state) {
   state_ = std::move(state);
+  if (state_.kind == State::Kind::idle) {
+    for (std::stop_source& waiter : std::exchange(idleWaiters_, {})) waiter.request_stop();
+  }
   if (onStateChange) onStateChange(state_);
 }
 
@@ -81,6 +89,17 @@ void RecordingController::cancel() { finish(false); }
 
 void RecordingController::restart() {
   if (target_) restartAfterFinish(*target_, gif_);
+}
+
+QCoro::Task<> RecordingController::end() {
+  const QPointer<QObject> alive(context_.get());
+  finish(true);
+  // Woken by the return to idle; the bound only makes each wait finite.
+  while (alive && isActive()) {
+    std::stop_source idle;
+    idleWaiters_.push_back(idle);
+    co_await Async::sleep(std::chrono::minutes(10), idle.get_token());
+  }
 }
 
 QCoro::Task<> RecordingController::restartAfterFinish(RecordTarget target, bool gif) {
@@ -151,6 +170,8 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   }
   fileURL_ = file.value();
   configuration.outputPath = *fileURL_;
+  // Without a claim the recording is made all the same; only a crash would lose it.
+  claim_ = FileClaim::claim(*fileURL_);
 
   didFinish_ = false;
   failure_.reset();
@@ -185,6 +206,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     co_return;
   }
   if (keys) services_.startKeystrokes();
+  watchExit();
   setState({State::Kind::recording, QDateTime::currentDateTime()});
   services_.showPanel();
   services_.started();
@@ -233,19 +255,6 @@ QCoro::Task<> RecordingController::endStream() {
 
 QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   const QPointer<QObject> alive(context_.get());
-  auto inspecting = SyntheticVideo::inspect(file);
-  const auto facts = co_await inspecting;
-  if (!alive) co_return;
-  const double duration = facts ? facts->duration : elapsed;
-  auto posterMaking = poster(file);
-  const std::optional<QImage> picture = co_await posterMaking;
-  if (!alive) co_return;
-  QImage image = picture.value_or(QImage());
-  if (image.isNull()) {
-    image = QImage(16, 9, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-  }
-
   std::optional<QString> gif;
   std::optional<CaptureError> gifFailure;
   if (gif_) {
@@ -265,18 +274,83 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   if (gifFailure) services_.report(*gifFailure);
 
   // Without its GIF a GIF recording is a plain recording.
-  const auto item = std::make_shared<CaptureItem>(gif ? CaptureKind::gif : CaptureKind::recording, image, 1,
-                                                  std::nullopt, QDateTime::currentDateTime());
-  item->videoURL = file;
+  auto making = makeItem(file, elapsed, gif ? CaptureKind::gif : CaptureKind::recording,
+                         QDateTime::currentDateTime());
+  const std::shared_ptr<CaptureItem> item = co_await making;
+  if (!alive) co_return;
   item->gifURL = gif;
-  item->duration = duration;
-  if (facts) item->videoSize = QSize(int(facts->size.width), int(facts->size.height));
   // A recording cut short (a full disk, a closed window) is kept as far as it got; its
   // delivery tells the user why it is short, not that it failed.
   if (failure_) item->cutShort = SaveFolderCheck::namingFullDisk(failure_->errorDescription(), file);
   setState({State::Kind::idle, {}});
   Sound::playShutter(prefs_);
   services_.deliver(item, false);
+  if (claim_) claim_->release();
+  claim_.reset();
+}
+
+QCoro::Task<std::shared_ptr<CaptureItem>> RecordingController::makeItem(QString file, double elapsed,
+                                                                       CaptureKind kind, QDateTime created) {
+  auto inspecting = SyntheticVideo::inspect(file);
+  const auto facts = co_await inspecting;
+  const double duration = facts ? facts->duration : elapsed;
+  auto posterMaking = poster(file);
+  const std::optional<QImage> picture = co_await posterMaking;
+  QImage image = picture.value_or(QImage());
+  if (image.isNull()) {
+    image = QImage(16, 9, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+  }
+  auto item = std::make_shared<CaptureItem>(kind, image, 1, std::nullopt, created);
+  item->videoURL = file;
+  item->duration = duration;
+  if (facts) item->videoSize = QSize(int(facts->size.width), int(facts->size.height));
+  co_return item;
+}
+
+QCoro::Task<> RecordingController::recoverInterrupted() {
+  const QPointer<QObject> alive(context_.get());
+  const Result<QString, std::error_code> folder = TemporaryFolder::forFiles();
+  if (!folder) co_return;
+  for (const std::unique_ptr<FileClaim>& claim :
+       FileClaim::abandoned(folder.value(), QStringLiteral("Pictavo-Recording-*.mp4"))) {
+    const QString file = claim->path();
+    const QFileInfo info(file);
+    // Stopped before its first frame reached the file: nothing to recover.
+    if (info.size() <= 0) {
+      QFile::remove(file);
+      claim->release();
+      continue;
+    }
+    // A recording killed while it ran is still fragmented; one that cannot be rewritten
+    // plays as it is.
+    auto finalising = MediaWorker::run<bool>([file] { return bool(RecordingWriter::finalise(file)); });
+    co_await finalising;
+    const QDateTime begun = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+    auto making = makeItem(file, 0, CaptureKind::recording, begun);
+    const std::shared_ptr<CaptureItem> item = co_await making;
+    if (!alive) co_return;
+    services_.deliver(item, false);
+    Toast::show(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"), 5);
+    claim->release();
+  }
+  const QDateTime now = QDateTime::currentDateTime();
+  removeStale(folder.value(), now);
+  // Earlier versions made these files in the shared temporary folder itself.
+  removeStale(QDir::tempPath(), now);
+}
+
+void RecordingController::removeStale(const QString& folder, const QDateTime& now) {
+  const QDir dir(folder);
+  const QStringList patterns{QStringLiteral("Pictavo-Recording-*.mp4"), QStringLiteral("Pictavo-Recording-*.gif"),
+                             QStringLiteral("Pictavo-trim-*.mp4"),      QStringLiteral("Pictavo-trim-*.gif"),
+                             QStringLiteral("Pictavo-compact-*.mp4"),   QStringLiteral("Pictavo-compact-*.gif"),
+                             QStringLiteral(".Pictavo-*.gif")};
+  for (const QFileInfo& file : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+    if (file.ownerId() != ::getuid() || file.lastModified().secsTo(now) <= 86400) continue;
+    if (QFileInfo::exists(FileClaim::markerOf(file.filePath()))) continue;
+    QFile::remove(file.filePath());
+  }
 }
 
 void RecordingController::recordingFinished(std::optional<CaptureError> error) {
@@ -304,8 +378,18 @@ void RecordingController::endDemoRecording() {
 
 void RecordingController::tearDownUI() { services_.closeWindows(); }
 
-void RecordingController::removeFile() const {
+void RecordingController::removeFile() {
   if (fileURL_) QFile::remove(*fileURL_);
+  if (claim_) claim_->release();
+  claim_.reset();
+}
+
+void RecordingController::watchExit() {
+  if (std::exchange(exitWatched_, true)) return;
+  const QPointer<QObject> alive(context_.get());
+  ExitWatch::add([this, alive] {
+    if (alive && stream_) stream_->finishNow();
+  });
 }
 
 QSize RecordingController::clamp(QSizeF pixels) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Platform/CaptureError.h"
+#include "Platform/FileClaim.h"
 #include "Platform/Recording/ScreenStream.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
 #include "Tovi/Recording/RecordTarget.h"
+#include "ToviKit/Model/CaptureKind.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +24,7 @@
 #include <optional>
 #include <stop_token>
 #include <variant>
+#include <vector>
 
 namespace tovi {
 
@@ -105,6 +108,18 @@ class RecordingController {
   void cancel();
   // Deletes the recording and records the same target again, with the same GIF flag.
   void restart();
+  // Ends the recording as stop() does and returns once it is delivered and the recorder is
+  // idle; at once when idle. For the application's end.
+  QCoro::Task<> end();
+  // Delivers, as recordings, the files that recordings of ended processes left in the
+  // temporary folder (a kill, a lost X server), each with the toast "Recovered a recording
+  // that was interrupted"; then removes the stale ones (removeStale). A recording another
+  // running process makes is left alone.
+  QCoro::Task<> recoverInterrupted();
+  // Removes from `folder` the recording files (recordings, their GIFs, trimmed and compact
+  // copies, half-made GIFs) of this user last written more than a day before `now`: long
+  // delivered or given up. A file claimed for recovery (FileClaim) stays.
+  static void removeStale(const QString& folder, const QDateTime& now);
 
   // The recording state since 12 s ago, with no stream behind it: for the snapshot mode's
   // pictures of the panel.
@@ -145,11 +160,19 @@ class RecordingController {
   // Stops the stream and waits for its file, at most finishWait; then lets the stream go.
   QCoro::Task<> endStream();
   QCoro::Task<> deliver(QString file, double elapsed);
+  // The capture item of a recording's file: its duration (`elapsed` when it cannot be
+  // read), its poster (a blank one when none can be made) and `kind`.
+  static QCoro::Task<std::shared_ptr<CaptureItem>> makeItem(QString file, double elapsed, CaptureKind kind,
+                                                            QDateTime created);
   void recordingFinished(std::optional<CaptureError> error);
   void streamStopped(const CaptureError& error);
   void tearDownUI();
   void setState(State state);
-  void removeFile() const;
+  // Deletes the recording's file; nothing is left to recover.
+  void removeFile();
+  // The process ends without its event loop (the X server went): the file is completed and
+  // the threads joined, and the file is left for the next start to recover.
+  void watchExit();
 
   Services services_;
   Preferences& prefs_;
@@ -161,6 +184,8 @@ class RecordingController {
   State state_;
   std::unique_ptr<ScreenStream> stream_;
   std::optional<QString> fileURL_;
+  // Held from the file's making until it is delivered or deleted.
+  std::unique_ptr<FileClaim> claim_;
   bool gif_ = false;
   std::optional<RecordTarget> target_;
   // Set while the end waits for the file: a stop ends the wait.
@@ -168,6 +193,9 @@ class RecordingController {
   bool didFinish_ = false;
   std::optional<CaptureError> failure_;
   bool abortPreparing_ = false;
+  // What end() waits for: a return to idle.
+  std::vector<std::stop_source> idleWaiters_;
+  bool exitWatched_ = false;
 };
 
 }  // namespace tovi

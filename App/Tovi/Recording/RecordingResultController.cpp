@@ -118,11 +118,16 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   copy->gifURL = target;
   copy->videoURL = video;
   const auto saved = services_.save(copy, false);
+  // A GIF made in the temporary folder is needed no longer once saved: the clipboard
+  // gets the saved one.
+  const bool passing = TemporaryFolder::holds(target);
+  if (passing) QFile::remove(target);
   if (!saved) {
     services_.report(CaptureError::failed(saved.error().errorDescription()));
     co_return;
   }
-  // The clipboard gets the GIF beside the movie, not the saved copy.
+  if (passing) copy->gifURL = saved.value();
+  // Else the clipboard gets the GIF beside the movie, not the saved copy.
   const bool copied = services_.copy(*copy);
   services_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
                   QStringLiteral("photo.stack.fill"), 1.8);
@@ -161,6 +166,8 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   const auto copy = copyOf(*item, CaptureKind::recording);
   copy->videoURL = output;
   const auto saved = services_.save(copy, false);
+  // The small copy is the saved one from here on.
+  QFile::remove(output);
   if (!saved) {
     services_.report(CaptureError::failed(saved.error().errorDescription()));
     co_return;

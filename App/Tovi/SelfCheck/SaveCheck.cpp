@@ -7,6 +7,7 @@
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/SelfCheck/TestPicture.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Files/TextLines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -167,11 +168,13 @@ QStringList readReport(const QString& path) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(bytes);
   if (utf8.hasError()) return {};
-  return {text};
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (lines.last().isEmpty()) lines.removeLast();
+  return lines;
 }
 
 void writeReport(const QStringList& lines, const QString& path) {
-  (void)AtomicFile::replace(lines.join(QLatin1Char('\n')).toUtf8(), path);
+  (void)AtomicFile::replace(TextLines::utf8(lines), path);
 }
 
 QStringList listing(const QString& folder) {

@@ -51,11 +51,11 @@ QString suiteName();
 // directory; the check reports it absolute, without a "/" at its end.
 void run(const QString& folder, const QString& report, Services services);
 
-// The report's lines so far: the file's whole text as one line when it reads as UTF-8,
-// else none.
+// The report's lines so far when the file reads as UTF-8, else none. The line feed that
+// ends the last line starts no line of its own.
 QStringList readReport(const QString& path);
-// Replaces the report with the lines joined by "\n", nothing after the last. A report
-// that cannot be written is let go.
+// Replaces the report with the lines, each ended by "\n". A report that cannot be written
+// is let go.
 void writeReport(const QStringList& lines, const QString& path);
 // The names in `folder` as the file system returns them, "." and ".." left out; none
 // when it cannot be listed.

@@ -246,7 +246,7 @@ QString SavingPane::sample(const Preferences& prefs, bool recording, const QDate
       source.pixels,
       recording ? tr("Recording") : QString(),
       source.productName,
-      prefs.fileCounter() + 1,
+      prefs.nextFileCounter(),
       prefs.smartNames() ? std::optional(tr("Rental contract")) : std::nullopt,
   };
   const QString base = prefs.fileNamer().baseName(context, QTimeZone::systemTimeZone());

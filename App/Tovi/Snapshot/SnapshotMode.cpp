@@ -30,6 +30,7 @@
 #include "Tovi/Snapshot/WindowSnapshots.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Imaging/ImageOps.h"
 #include "ToviKit/Scroll/ScrollStitcher.h"
 
@@ -271,7 +272,7 @@ QCoro::Task<> countdownScene(WindowSnapshots& shots) {
 void menuScene(WindowSnapshots& shots, const Stage& stage, const Services& services) {
   const std::unique_ptr<StatusItemController> item = services.makeStatusItem();
   const QStringList titles = item->menuTitles();
-  AtomicFile::replace(titles.join(QLatin1Char('\n')).toUtf8(), QDir(stage.folder).filePath(QStringLiteral("menu.txt")));
+  AtomicFile::replace(TextLines::utf8(titles), QDir(stage.folder).filePath(QStringLiteral("menu.txt")));
   // The rows are made anew on each asking; the count is of a second asking.
   shots.note(QStringLiteral("menu: %1 items").arg(item->menuTitles().size()));
 }

@@ -1,6 +1,7 @@
 #include "Tovi/Snapshot/WindowSnapshots.h"
 
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QDebug>
@@ -36,7 +37,7 @@ int WindowSnapshots::save(const QString& name, const std::vector<QWidget*>& wind
 
 bool WindowSnapshots::writeReport() const {
   return static_cast<bool>(
-      AtomicFile::replace(lines_.join(QLatin1Char('\n')).toUtf8(), QDir(folder_).filePath(QStringLiteral("report.txt"))));
+      AtomicFile::replace(TextLines::utf8(lines_), QDir(folder_).filePath(QStringLiteral("report.txt"))));
 }
 
 }  // namespace tovi

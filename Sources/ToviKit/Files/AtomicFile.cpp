@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -176,6 +177,35 @@ Result<void, std::error_code> replaceWithCopy(const QString& source, const QStri
   Staged staged(path, access);
   stageContents(staged, in);
   return publishOver(staged, path);
+}
+
+Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path, Access access) {
+  const QString folder = QFileInfo(path).absolutePath();
+  const QByteArray from = QFile::encodeName(source);
+  if (access == Access::ownerOnly) {
+    struct stat info {};
+    if (::stat(from.constData(), &info) != 0) return lastError();
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 || info.st_uid != ::geteuid())
+      return replaceWithCopy(source, path, access);
+  }
+  for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    const QByteArray staged = QFile::encodeName(folder + QStringLiteral("/.pictavo-") +
+                                                QString::number(QRandomGenerator::system()->generate64(), 16));
+    if (::link(from.constData(), staged.constData()) != 0) {
+      if (errno == EEXIST) continue;
+      // Another file system, or one without hard links.
+      if (errno == EXDEV || errno == EPERM || errno == EMLINK || errno == ENOTSUP)
+        return replaceWithCopy(source, path, access);
+      return lastError();
+    }
+    if (const std::error_code error = rename(staged, QFile::encodeName(path), true)) {
+      ::unlink(staged.constData());
+      return error;
+    }
+    if (const std::error_code error = syncFolderOf(path)) return error;
+    return {};
+  }
+  return std::make_error_code(std::errc::file_exists);
 }
 
 Outcome create(QByteArrayView bytes, const NextPath& nextPath) {

@@ -42,6 +42,13 @@ Result<void, std::error_code> replace(QByteArrayView bytes, const QString& path,
 // disk.
 Result<void, std::error_code> replaceWithCopy(const QString& source, const QString& path,
                                               Access access = Access::usual);
+// Gives the file `source` the second name `path` (a hard link), replacing what was there,
+// when both lie on one file system; else copies it as replaceWithCopy() does. The two names
+// then share their bytes on disk: only for files that are never written in place again.
+// The names share their permissions too, so for Access::ownerOnly a source others may read
+// is copied.
+Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path,
+                                              Access access = Access::usual);
 // Writes `bytes` to a new file under the first name from `nextPath` that is still free
 // when the file is put in place.
 Outcome create(QByteArrayView bytes, const NextPath& nextPath);

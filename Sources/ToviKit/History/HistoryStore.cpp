@@ -103,6 +103,11 @@ Result<void, std::error_code> HistoryStore::makeFolder(const QString& folder) {
   return {};
 }
 
+bool HistoryStore::OpenError::damaged() const {
+  const auto* error = std::get_if<SQLiteError>(&cause);
+  return error && error->damaged;
+}
+
 QString HistoryStore::OpenError::description() const {
   if (const auto* folderError = std::get_if<std::error_code>(&cause)) {
     return QString::fromStdString(folderError->message());
@@ -124,7 +129,34 @@ Result<std::unique_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::ope
   for (const QString& statement : kSchema) {
     if (auto done = db.value()->execute(statement, {}); !done) return OpenError{done.error()};
   }
+  // A file cut short opens and takes the schema, and fails only when a lost page is read.
+  const auto checked =
+      db.value()->query(QStringLiteral("PRAGMA quick_check"), {}, [](const SQLiteDatabase::Row& row) {
+        return row.text(0);
+      });
+  if (!checked) return OpenError{checked.error()};
+  if (checked.value() != std::vector<QString>{QStringLiteral("ok")})
+    return OpenError{SQLiteError{SQLiteError::Kind::step, {}, checked.value().front(), true}};
   return std::unique_ptr<HistoryStore>(new HistoryStore(folder, std::move(db).value()));
+}
+
+Result<std::unique_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::openRenewing(
+    const QString& folder, const QDateTime& now, std::optional<QString>& setAside) {
+  auto opened = open(folder);
+  if (opened || !opened.error().damaged()) return opened;
+  const QDir dir(folder);
+  const QString stem = dir.filePath(kFileName + QStringLiteral(".corrupt-") +
+                                    now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+  QString kept = stem;
+  for (int n = 2; QFileInfo::exists(kept) || QFileInfo::exists(kept + QStringLiteral("-wal")); ++n)
+    kept = stem + QLatin1Char('-') + QString::number(n);
+  const QString database = dir.filePath(kFileName);
+  // The log goes with its database: a new database must not read it.
+  if (!QFile::rename(database, kept)) return opened;
+  QFile::rename(database + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
+  QFile::remove(database + QStringLiteral("-shm"));
+  setAside = kept;
+  return open(folder);
 }
 
 HistoryStore::HistoryStore(QString folder, std::unique_ptr<SQLiteDatabase> db)
@@ -153,6 +185,17 @@ QFuture<T> HistoryStore::enqueue(std::function<T()> work) {
 
 QFuture<SQLiteResult<void>> HistoryStore::add(const HistoryItem& item) {
   return enqueue<SQLiteResult<void>>([this, item] { return addNow(item); });
+}
+
+QFuture<SQLiteResult<bool>> HistoryStore::addIfAbsent(const HistoryItem& item) {
+  return enqueue<SQLiteResult<bool>>([this, item]() -> SQLiteResult<bool> {
+    const auto found = db_->query(QStringLiteral("SELECT COUNT(*) FROM captures WHERE id = ?"), {item.id},
+                                  [](const SQLiteDatabase::Row& row) { return row.integer(0); });
+    if (!found) return found.error();
+    if (!found.value().empty() && found.value().front() > 0) return false;
+    if (const auto added = addNow(item); !added) return added.error();
+    return true;
+  });
 }
 
 QFuture<SQLiteResult<void>> HistoryStore::setText(const QString& text, const QString& id) {
@@ -189,6 +232,32 @@ QFuture<SQLiteResult<void>> HistoryStore::deleteAll() {
     const auto deleted = deleteEach(QStringLiteral("SELECT id FROM captures"), {});
     if (!deleted) return deleted.error();
     return {};
+  });
+}
+
+QFuture<SQLiteResult<qint64>> HistoryStore::dropMissing() {
+  return enqueue<SQLiteResult<qint64>>([this]() -> SQLiteResult<qint64> {
+    const auto rows = db_->query(QStringLiteral("SELECT id, file FROM captures"), {},
+                                 [](const SQLiteDatabase::Row& row) { return std::pair(row.text(0), row.text(1)); });
+    if (!rows) return rows.error();
+    qint64 dropped = 0;
+    for (const auto& [id, file] : rows.value()) {
+      if (inside(file) && QFileInfo::exists(url(file))) continue;
+      if (auto deleted = deleteNow(id); !deleted) return deleted.error();
+      ++dropped;
+    }
+    return dropped;
+  });
+}
+
+QFuture<SQLiteResult<QStringList>> HistoryStore::fileNames() {
+  return enqueue<SQLiteResult<QStringList>>([this]() -> SQLiteResult<QStringList> {
+    const auto names =
+        db_->query(QStringLiteral("SELECT file FROM captures"), {}, [](const SQLiteDatabase::Row& row) {
+          return row.text(0);
+        });
+    if (!names) return names.error();
+    return QStringList(names.value().begin(), names.value().end());
   });
 }
 

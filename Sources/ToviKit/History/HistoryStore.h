@@ -46,6 +46,8 @@ class HistoryStore {
     std::variant<std::error_code, SQLiteError> cause;
 
     QString description() const;
+    // The database file is damaged or no database: it will not open again as it is.
+    bool damaged() const;
   };
 
   // A search as it goes to the database.
@@ -57,10 +59,18 @@ class HistoryStore {
   };
 
   // Makes `folder` (with any missing parents), opens or creates "history.sqlite" in it and
-  // its tables, on the calling thread. The folder is its owner's alone (0700), the
-  // database and the files filed in it too (0600): a history found open to others, as
-  // earlier versions left it, is closed.
+  // its tables, and checks that every page of it reads, on the calling thread. The folder
+  // is its owner's alone (0700), the database and the files filed in it too (0600): a
+  // history found open to others, as earlier versions left it, is closed.
   static Result<std::unique_ptr<HistoryStore>, OpenError> open(const QString& folder);
+  // As open(); but a damaged database, or a file that is no database, is first set aside,
+  // renamed "history.sqlite.corrupt-<date>" (with "-2", "-3", … when that name is taken:
+  // never over an earlier one), and a new one made. `setAside` then holds the path it was
+  // given. A database that fails for another reason (a folder without write access) is left
+  // as it is.
+  static Result<std::unique_ptr<HistoryStore>, OpenError> openRenewing(const QString& folder,
+                                                                      const QDateTime& now,
+                                                                      std::optional<QString>& setAside);
   // Makes the folder `folder` (the history's, or a month folder in it) open to its owner
   // alone, or closes the one there to others together with the history's own entries in
   // it: the database's files, the month folders and their files. Nothing else in it is
@@ -79,6 +89,8 @@ class HistoryStore {
 
   // Inserts the row, or replaces the row with its id whole, and indexes its text.
   QFuture<SQLiteResult<void>> add(const HistoryItem& item);
+  // Inserts the row and indexes its text unless a row has its id; true when inserted.
+  QFuture<SQLiteResult<bool>> addIfAbsent(const HistoryItem& item);
   // Replaces the row's text and its index entry; nothing when there is no such row.
   QFuture<SQLiteResult<void>> setText(const QString& text, const QString& id);
   // Puts `text` (a title) as a first line in front of the row's text, unless the text
@@ -92,6 +104,10 @@ class HistoryStore {
   QFuture<SQLiteResult<qint64>> purge(int days, const QDateTime& now);
   // Deletes every row with its files; the month folders and the database stay.
   QFuture<SQLiteResult<void>> deleteAll();
+  // Deletes the rows whose file is gone (their thumbnails too); gives how many.
+  QFuture<SQLiteResult<qint64>> dropMissing();
+  // The files the rows name, relative to the history folder.
+  QFuture<SQLiteResult<QStringList>> fileNames();
   // Rows come from a file another program may have written: a row whose file or
   // thumbnail is not inside the history folder (an absolute path, "..", the folder
   // itself) is refused, by item() and items() as if it were not there, so that nothing

@@ -28,6 +28,12 @@ void bind(sqlite3_stmt* statement, int position, const SQLiteDatabase::Value& va
   }
 }
 
+// The codes of a file that is no database or is damaged (extended codes included).
+bool isDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 }  // namespace
 
 QString SQLiteDatabase::Row::text(int column) const {
@@ -48,7 +54,7 @@ SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const QString
     const QString message = handle && code != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(handle))
                                                         : QStringLiteral("cannot open");
     sqlite3_close(handle);
-    return SQLiteError{SQLiteError::Kind::open, {}, message};
+    return SQLiteError{SQLiteError::Kind::open, {}, message, isDamage(code)};
   }
   std::unique_ptr<SQLiteDatabase> database(new SQLiteDatabase(handle));
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
@@ -69,7 +75,8 @@ SQLiteResult<void> SQLiteDatabase::run(const QString& sql, const std::vector<Val
   const QByteArray text = sql.toUtf8();
   const int code = sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
   Statement statement(prepared);
-  if (code != SQLITE_OK || !statement) return SQLiteError{SQLiteError::Kind::prepare, sql, lastMessage()};
+  if (code != SQLITE_OK || !statement)
+    return SQLiteError{SQLiteError::Kind::prepare, sql, lastMessage(), isDamage(code)};
 
   for (std::size_t i = 0; i < values.size(); ++i) bind(statement.get(), int(i + 1), values[i]);
 
@@ -78,7 +85,7 @@ SQLiteResult<void> SQLiteDatabase::run(const QString& sql, const std::vector<Val
   for (; step == SQLITE_ROW; step = sqlite3_step(statement.get())) {
     if (onRow) onRow(row);
   }
-  if (step != SQLITE_DONE) return SQLiteError{SQLiteError::Kind::step, {}, lastMessage()};
+  if (step != SQLITE_DONE) return SQLiteError{SQLiteError::Kind::step, {}, lastMessage(), isDamage(step)};
   return {};
 }
 

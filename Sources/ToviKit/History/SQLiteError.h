@@ -22,6 +22,8 @@ struct SQLiteError {
   // The statement's text, for `prepare` only.
   QString sql;
   QString message;
+  // The file is no database, or its contents are damaged: it will not read again.
+  bool damaged = false;
 
   // "open: <message>", "prepare <sql>: <message>" or "step: <message>".
   QString description() const;

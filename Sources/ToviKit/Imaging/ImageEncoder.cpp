@@ -5,6 +5,7 @@
 #include "ToviKit/Imaging/ImageOpacity.h"
 #include "ToviKit/Imaging/ImageOps.h"
 #include "ToviKit/Imaging/PdfModule.h"
+#include "ToviKit/Imaging/PictureBound.h"
 #include "ToviKit/Imaging/PngWriter.h"
 #include "ToviKit/Modules/LazyModule.h"
 
@@ -25,9 +26,6 @@ namespace {
 constexpr double kMetersPerInch = 0.0254;
 constexpr double kSaveQuality = 0.9;
 constexpr double kThumbnailQuality = 0.8;
-// Qt refuses to read images over 128 MB. A scrolling capture may be 40,000 pixels tall,
-// and 6,016 pixels (a 6K display) wide: 963 MB.
-constexpr int kReaderLimitMB = 1024;
 
 double effectiveScale(double scale) { return std::isfinite(scale) ? std::max(scale, 1.0) : 1.0; }
 
@@ -73,7 +71,7 @@ std::variant<QByteArray, ImageEncoderError> jpegData(const QImage& image, double
 
 void raiseReaderLimit() {
   static const bool raised = [] {
-    QImageReader::setAllocationLimit(kReaderLimitMB);
+    QImageReader::setAllocationLimit(PictureBound::readerLimitMB);
     return true;
   }();
   (void)raised;

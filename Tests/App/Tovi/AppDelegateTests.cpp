@@ -40,7 +40,7 @@ TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
       launch({"pictavo"}),
       (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
                    "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys", "announceSettingsReset",
-                   "startUpdater", "purgeHistory", "updateDock", "showOnboarding welcome"}));
+                   "startUpdater", "purgeHistory", "recoverRecordings", "updateDock", "showOnboarding welcome"}));
   EXPECT_EQ(AppDelegate::shared(), delegate.get());
   EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
   EXPECT_TRUE(store->get<bool>(QStringLiteral("afterSave")).value_or(false));

@@ -432,6 +432,34 @@ TEST_F(Pictavo, ASecondLaunchSaysSoWhenTheRunningOneDoesNotRespond) {
   EXPECT_TRUE(QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")));
 }
 
+// A logout's SIGTERM and a terminal's Ctrl+C end the program as its Quit command does, with
+// status 0, whether a window is open or not.
+TEST_F(Pictavo, SIGTERMAndSIGINTQuitWithStatusZero) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    for (const bool windowOpen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "signal " << signal << (windowOpen ? ", onboarding open" : ", no window"));
+      const std::shared_ptr<DefaultsStore> store = standardSuite();
+      ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), !windowOpen));
+      ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
+      const QString instance = runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance");
+      QFile::remove(instance);
+      QProcess& pictavo = start(windowOpen ? QStringList() : QStringList{QStringLiteral("--launched-at-login")});
+      // Running once it holds the instance socket.
+      ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(instance); }));
+      if (windowOpen) {
+        ASSERT_TRUE(test::waitUntil(
+            [] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
+      }
+      ::kill(pid_t(pictavo.processId()), signal);
+      ASSERT_TRUE(pictavo.waitForFinished(60000));
+      EXPECT_EQ(pictavo.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+      EXPECT_EQ(pictavo.exitCode(), 0);
+      EXPECT_TRUE(test::waitUntil(
+          [] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).isEmpty(); }));
+    }
+  }
+}
+
 // The large libraries are loaded by the first feature that needs them: a program at rest
 // has mapped none of them (each costs megabytes of memory for as long as it runs).
 TEST_F(Pictavo, AtRestMapsNoneOfTheLibrariesItsFeaturesLoadOnFirstUse) {

@@ -166,12 +166,52 @@ TEST_F(AtomicFileTest, NewFilesGetTheUsualModeNotAPrivateOne) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+// On one file system the second name shares the bytes of the first; on another (the
+// memory file system here) it is a whole copy. Either way what stood at the name is
+// replaced and no temporary file is left.
+TEST_F(AtomicFileTest, ALinkSharesTheBytesOnOneFileSystemAndCopiesAcrossTwo) {
+  QTemporaryDir elsewhere(QStringLiteral("/dev/shm/pictavo-link-XXXXXX"));
+  ASSERT_TRUE(elsewhere.isValid());
+  struct stat mine {};
+  struct stat there {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder_.path()).constData(), &mine), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(elsewhere.path()).constData(), &there), 0);
+  ASSERT_NE(mine.st_dev, there.st_dev) << "the memory file system is this one";
+
+  write(path("recording.mp4"), "frames");
+  write(path("filed.mp4"), "older");
+  const auto inode = [](const QString& file) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+  };
+  ASSERT_TRUE(AtomicFile::replaceWithLink(path("recording.mp4"), path("filed.mp4")));
+  EXPECT_EQ(read(path("filed.mp4")), "frames");
+  EXPECT_EQ(inode(path("filed.mp4")), inode(path("recording.mp4")));
+
+  const QString copy = elsewhere.filePath(QStringLiteral("filed.mp4"));
+  ASSERT_TRUE(AtomicFile::replaceWithLink(path("recording.mp4"), copy));
+  EXPECT_EQ(read(copy), "frames");
+  EXPECT_EQ(entries(), (QStringList{"filed.mp4", "recording.mp4"}));
+  EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filed.mp4"});
+
+  EXPECT_FALSE(AtomicFile::replaceWithLink(path("gone.mp4"), path("other.mp4")));
+  EXPECT_EQ(entries(), (QStringList{"filed.mp4", "recording.mp4"}));
+
+  // A source its owner alone may read is linked for a file kept to its owner as well.
+  ASSERT_TRUE(QFile::setPermissions(path("recording.mp4"), QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(AtomicFile::replaceWithLink(path("recording.mp4"), path("kept.mp4"), AtomicFile::Access::ownerOnly));
+  EXPECT_EQ(inode(path("kept.mp4")), inode(path("recording.mp4")));
+}
+
 TEST_F(AtomicFileTest, FilesKeptToItsOwnerAreHisAloneWhateverTheUmask) {
   write(path("source.gif"), "GIF89a");
   const std::function<Result<void, std::error_code>()> writes[] = {
       [&] { return AtomicFile::replace("ours", path("Shot.png"), AtomicFile::Access::ownerOnly); },
       [&] { return AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
+      // A second name would share the source's permissions, which others may read: a copy.
+      [&] { return AtomicFile::replaceWithLink(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
   };
+  ASSERT_TRUE(QFile::setPermissions(path("source.gif"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
   for (const auto& replace : writes) {
     for (const mode_t umask : {mode_t(0), mode_t(022), mode_t(0277)}) {
       QFile::remove(path("Shot.png"));

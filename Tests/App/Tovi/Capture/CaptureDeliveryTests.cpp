@@ -36,7 +36,10 @@ class DeliveryTest : public ::testing::Test {
       if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
       return QStringLiteral("/shots/a.png");
     };
-    s.addToHistory = [this](const CaptureDelivery::Item&) { log << QStringLiteral("history"); };
+    s.addToHistory = [this](const CaptureDelivery::Item& item) {
+      log << QStringLiteral("history");
+      if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
+    };
     s.openEditor = [this](const CaptureDelivery::Item&) { log << QStringLiteral("editor"); };
     s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
     s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
@@ -65,6 +68,8 @@ class DeliveryTest : public ::testing::Test {
   QStringList log;
   bool saveFails = false;
   bool copyRefused = false;
+  // Filing takes a recording out of the temporary folder, as the history does.
+  bool filingMoves = false;
   QString failureReason = QStringLiteral("Denied");
   Async::Duration redactionTakes{};
 };
@@ -301,6 +306,33 @@ TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
     const CaptureDelivery::Item item = recording();
     item->cutShort = why;
     delivery.deliver(item, false, false);
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
+// Filing a recording moves its file out of the temporary folder: the clipboard is given it
+// again where it now is, once, and only when it had taken the recording.
+TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
+  const struct {
+    const char* name;
+    bool video, clipboardOnly, copyRefused;
+    QStringList expected;
+  } cases[] = {
+      {"a recording", true, false, false, {"copy", "save", "history", "copy", "thumbnail"}},
+      {"a recording to the clipboard alone", true, true, false, {"copy", "history", "copy", copiedToast}},
+      {"a copy that did not take", true, false, true,
+       {"copy", "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again.|exclamationmark.triangle.fill|3",
+        "save", "history", "thumbnail"}},
+      {"a still", false, false, false, {"copy", "save", "history", "thumbnail"}},
+  };
+  filingMoves = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    copyRefused = c.copyRefused;
+    log.clear();
+    CaptureDelivery delivery = make();
+    const CaptureDelivery::Item item = c.video ? recording() : still();
+    delivery.deliver(item, false, c.clipboardOnly);
     EXPECT_EQ(log, c.expected);
   }
 }

@@ -5,6 +5,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cmath>
 #include <limits>
@@ -226,6 +228,73 @@ TEST_F(CaptureItemTest, AnEncoderFailureIsPassedOn) {
   EXPECT_EQ(file.error().cause,
             (std::variant<ImageEncoderError, std::error_code>(ImageEncoderError::cannotFinalize)));
   EXPECT_TRUE(QDir(empty.exportFolder()).isEmpty());
+}
+
+// What a drag or a share was given goes with the item; what a link in the folder's place
+// leads to stays.
+TEST_F(CaptureItemTest, TheExportedFilesGoWithTheItem) {
+  std::shared_ptr<CaptureItem> item = still();
+  const QString file = exportOf(*item, ImageFormat::png);
+  ASSERT_TRUE(QFileInfo::exists(file));
+  const QString folder = item->exportFolder();
+  item.reset();
+  EXPECT_FALSE(QFileInfo::exists(folder));
+
+  ASSERT_TRUE(QFile(folder_.filePath(QStringLiteral("mine.png"))).open(QIODevice::WriteOnly));
+  std::shared_ptr<CaptureItem> linked = still();
+  const QString link = linked->exportFolder();
+  exported_.push_back(link);
+  ASSERT_TRUE(QFile::link(folder_.path(), link));
+  linked.reset();
+  EXPECT_TRUE(QFileInfo::exists(folder_.filePath(QStringLiteral("mine.png"))));
+  QFile::remove(link);
+}
+
+// At start, the export folders an ended process left more than a day ago are removed, and
+// nothing else: not a younger one, not another name, not a link or a file of that name.
+TEST_F(CaptureItemTest, StaleExportFoldersAreRemovedAndNothingElse) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString old = QStringLiteral("Pictavo-0A1B2C3D-0000-4000-8000-00000000000%1");
+  const auto age = [&](const QString& path, qint64 seconds) {
+    const timeval times[2] = {{now.addSecs(-seconds).toSecsSinceEpoch(), 0}, {now.addSecs(-seconds).toSecsSinceEpoch(), 0}};
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+  };
+  const QString target = folder_.filePath(QStringLiteral("target"));
+  ASSERT_TRUE(QDir().mkpath(target));
+  ASSERT_TRUE(QFile(target + QStringLiteral("/kept.png")).open(QIODevice::WriteOnly));
+  enum class Is { folder, link, file };
+  const struct {
+    QString name;
+    Is what;
+    qint64 ageSeconds;
+    bool stays;
+  } cases[] = {
+      {old.arg(1), Is::folder, 2 * 86400, false},
+      {old.arg(2), Is::folder, 3600, true},
+      {QStringLiteral("Pictavo-holiday"), Is::folder, 2 * 86400, true},
+      {old.arg(3), Is::link, 2 * 86400, true},
+      {old.arg(4), Is::file, 2 * 86400, true},
+  };
+  for (const auto& c : cases) {
+    const QString path = temporary.filePath(c.name);
+    if (c.what == Is::folder) {
+      ASSERT_TRUE(QDir().mkpath(path));
+      ASSERT_TRUE(QFile(path + QStringLiteral("/Shot.png")).open(QIODevice::WriteOnly));
+    } else if (c.what == Is::link) {
+      ASSERT_TRUE(QFile::link(target, path));
+    } else {
+      ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(age(path, c.ageSeconds));
+  }
+  CaptureItem::removeStaleExports(temporary.path(), now);
+  for (const auto& c : cases) {
+    const QFileInfo entry(temporary.filePath(c.name));
+    EXPECT_EQ(entry.exists() || entry.isSymLink(), c.stays) << c.name.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/kept.png")));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -154,6 +155,28 @@ TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
   }
   EXPECT_EQ(Preferences::shared().fileCounter(), 0) << "counted in the preferences handed in";
   EXPECT_EQ(prefs->fileCounter(), 44);
+}
+
+// A counter at the largest number stays there: the next files are named with it (the same
+// name made unique), never with a negative one, and no arithmetic overflows on the way.
+TEST_F(SaveSettingsTest, TheCounterAtItsLargestStaysThere) {
+  test::ScratchPreferences prefs;
+  prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
+  prefs->setImageFormat(ImageFormat::png);
+  prefs->setSaveFolderChosen(dir_.path());
+  constexpr qint64 largest = std::numeric_limits<qint64>::max();
+  prefs->setFileCounter(largest - 1);
+  QStringList names;
+  for (int i = 0; i < 3; ++i) {
+    const Result<QString, Exporter::SaveError> saved =
+        Exporter::save(test::still(1), std::nullopt, std::nullopt, false, SaveSettings::of(*prefs));
+    ASSERT_TRUE(saved) << saved.error().errorDescription().toStdString();
+    names << QFileInfo(saved.value()).fileName();
+    EXPECT_EQ(prefs->fileCounter(), largest);
+  }
+  EXPECT_EQ(names, (QStringList{"Shot 9223372036854775807.png", "Shot 9223372036854775807 2.png",
+                                "Shot 9223372036854775807 3.png"}));
+  EXPECT_EQ(prefs->nextFileCounter(), largest);
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ class CheckSystemKeys : public ::testing::Test {
     QFile file(report);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
-    return text.split(QLatin1Char('\n'));
+    // Every line ends with a line feed, the last too.
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n'))) << text.toStdString();
+    return text.chopped(text.endsWith(QLatin1Char('\n')) ? 1 : 0).split(QLatin1Char('\n'));
   }
 
  private:

@@ -3,6 +3,8 @@
 // in the store and the notifications, as the rest of the application sees them.
 #include "Tovi/History/HistoryController.h"
 
+#include "Platform/TemporaryFolder.h"
+
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/Annotation.h"
@@ -11,6 +13,7 @@
 #include "Support/FileSizeLimit.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <qcoro/qcorofuture.h>
 
@@ -73,6 +77,12 @@ int longerSide(const QString& path) {
 QByteArray contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file's number on its file system; 0 when it cannot be read.
+ino_t inode(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 bool write(const QString& path, const QByteArray& bytes) {
@@ -129,6 +139,7 @@ class HistoryControllerTest : public ::testing::Test {
       };
       s.now = [] { return kNow; };
       s.log = [this](const QString& line) { logged << line; };
+      s.announce = [this](const QString& title, const QString& detail) { announced << title + " / " + detail; };
       controller = std::make_unique<HistoryController>(folder(), std::move(s));
       QObject::connect(controller.get(), &HistoryController::changed, controller.get(), [this] {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -185,6 +196,7 @@ class HistoryControllerTest : public ::testing::Test {
   std::unique_ptr<HistoryController> controller;
   std::vector<Reading> readings;
   QStringList logged;
+  QStringList announced;
   int changes = 0;
 };
 
@@ -276,12 +288,14 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
   EXPECT_EQ(readings[0].picture.size(), QSize(400, 300));
 }
 
-TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
+TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsBytes) {
   const QByteArray movie(300'000, 'm');
   // A 1920 x 1080 recording's poster is made smaller: the row keeps the recording's size.
   const auto item =
       std::make_shared<CaptureItem>(CaptureKind::recording, picture(1280, 720), 2, std::nullopt, kNow);
   item->videoURL = source(QStringLiteral("Pictavo-Recording-1.mp4"), movie);
+  // Made private, as the recording's file is.
+  ASSERT_TRUE(QFile::setPermissions(*item->videoURL, QFile::ReadOwner | QFile::WriteOwner));
   item->videoSize = QSize(1920, 1080);
   item->duration = 4.5;
   history().add(item);
@@ -289,6 +303,8 @@ TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
 
   EXPECT_EQ(filesIn(QStringLiteral("2026-03")), (QStringList{id + "-thumb.jpg", id + ".mp4"}));
   EXPECT_EQ(contents(path("2026-03/" + id + ".mp4")), movie);
+  // On one file system the recording is on disk once.
+  EXPECT_EQ(inode(path("2026-03/" + id + ".mp4")), inode(*item->videoURL));
   EXPECT_EQ(longerSide(path("2026-03/" + id + "-thumb.jpg")), 520);
   settle();
   EXPECT_EQ(changes, 1) << "a recording is not read";
@@ -302,6 +318,59 @@ TEST_F(HistoryControllerTest, ARecordingIsCopiedWithItsSizeAndDuration) {
   EXPECT_EQ(filed.duration, 4.5);
   EXPECT_EQ(filed.appName, QString());
   EXPECT_EQ(filed.text, QString());
+}
+
+// A recording made in the temporary folder is there once delivered no more: the item
+// names its files in the history, which hold its bytes (the same file where it can).
+TEST_F(HistoryControllerTest, ARecordingLeavesTheTemporaryFolderOnceFiled) {
+  const Result<QString, std::error_code> temporary = TemporaryFolder::forFiles();
+  ASSERT_TRUE(temporary) << temporary.error().message();
+  const QString stem = QDir(temporary.value()).filePath(QStringLiteral("Pictavo-Recording-") +
+                                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  const struct {
+    const char* name;
+    CaptureKind kind;
+    bool video, gif;
+    QStringList filed;  // after the id
+  } cases[] = {
+      {"a recording", CaptureKind::recording, true, false, {"-thumb.jpg", ".mp4"}},
+      {"a GIF recording", CaptureKind::gif, true, true, {"-thumb.jpg", ".gif", ".mp4"}},
+      {"a GIF alone", CaptureKind::gif, false, true, {"-thumb.jpg", ".gif"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = std::make_shared<CaptureItem>(c.kind, picture(640, 360), 1, std::nullopt, kNow);
+    const QByteArray movie(7000, 'm');
+    const QByteArray gif = QByteArray("GIF89a") + QByteArray(3000, 'g');
+    if (c.video) {
+      item->videoURL = stem + QStringLiteral(".mp4");
+      ASSERT_TRUE(write(*item->videoURL, movie));
+    }
+    if (c.gif) {
+      item->gifURL = stem + QStringLiteral(".gif");
+      ASSERT_TRUE(write(*item->gifURL, gif));
+    }
+    const std::optional<QString> madeVideo = item->videoURL;
+    const std::optional<QString> madeGIF = item->gifURL;
+    history().add(item);
+    const QString id = *item->historyID;
+
+    QStringList expected;
+    for (const QString& end : c.filed) expected << id + end;
+    EXPECT_EQ(filesIn(QStringLiteral("2026-03")).filter(id), expected);
+    if (madeVideo) {
+      EXPECT_FALSE(QFileInfo::exists(*madeVideo));
+      EXPECT_EQ(item->videoURL, path("2026-03/" + id + ".mp4"));
+      EXPECT_EQ(contents(*item->videoURL), movie);
+    }
+    if (madeGIF) {
+      EXPECT_FALSE(QFileInfo::exists(*madeGIF));
+      EXPECT_EQ(item->gifURL, path("2026-03/" + id + ".gif"));
+      EXPECT_EQ(contents(*item->gifURL), gif);
+    }
+    settle();
+    EXPECT_EQ(row(id)->bytes, c.gif ? gif.size() : movie.size());
+  }
 }
 
 TEST_F(HistoryControllerTest, AGifKeepsItsSourceVideoBesideItAndReopensWithBoth) {
@@ -644,6 +713,33 @@ TEST_F(HistoryControllerTest, AFullDiskWhileThePictureIsWrittenLeavesNoRow) {
   EXPECT_TRUE(readings.empty());
 }
 
+// Captures not filed because the disk is full are said once, naming the history's folder;
+// once one is filed again, the next failure is said again. A failure the user cannot
+// mend (a capture whose file is gone) is only logged.
+TEST_F(HistoryControllerTest, ADiskTooFullToFileIsSaidOnce) {
+  if (!test::inChild()) return test::runInChild({}, {});
+  history();
+  const QString said = QStringLiteral("Captures are not kept in the history / ") + folder() +
+                       QStringLiteral(": File too large.");
+  const auto fileWhileFull = [&] {
+    const test::FileSizeLimit fullDisk(16);
+    history().add(still(1200, 600));
+  };
+  fileWhileFull();
+  fileWhileFull();
+  EXPECT_EQ(announced, QStringList{said});
+  const auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
+  gone->videoURL = dir.filePath(QStringLiteral("vanished.mp4"));
+  history().add(gone);
+  history().add(still());
+  // Its row is stored before the disk is full again.
+  settle();
+  EXPECT_EQ(rowCount(), 1);
+  EXPECT_EQ(announced, QStringList{said});
+  fileWhileFull();
+  EXPECT_EQ(announced, (QStringList{said, said}));
+}
+
 TEST_F(HistoryControllerTest, AHistoryThatCannotOpenFilesNothingAndSaysNothingChanged) {
   ASSERT_TRUE(write(folder(), "a file where the history should be"));
   const Item item = still();
@@ -666,6 +762,144 @@ TEST_F(HistoryControllerTest, AHistoryThatCannotOpenFilesNothingAndSaysNothingCh
   QCoreApplication::processEvents();
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(contents(folder()), "a file where the history should be");
+}
+
+// The history of a run before this one: two stills and a recording filed, their text read,
+// the controller gone (the database closed). Gives the ids.
+QStringList fileEarlierRun(const QString& folder, test::ScratchPreferences& prefs, const QString& video) {
+  QStringList ids;
+  const std::unique_ptr<HistoryController> earlier = test::scratchHistory(folder, *prefs);
+  for (const Item& item : {still(400, 300, 1), still(200, 100, 1)}) {
+    earlier->add(item);
+    ids << *item->historyID;
+  }
+  const auto recording =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(320, 180), 1, std::nullopt, kNow);
+  recording->videoURL = video;
+  earlier->add(recording);
+  ids << *recording->historyID;
+  test::settle(*earlier);
+  return ids;
+}
+
+QStringList corruptCopies(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("history.sqlite.corrupt-*")}, QDir::Files, QDir::Name);
+}
+
+TEST_F(HistoryControllerTest, ADamagedDatabaseIsSetAsideAndItsRowsAreRebuiltFromTheMonthFolders) {
+  const struct {
+    const char* damage;
+    std::function<QByteArray(const QByteArray&)> damaged;
+    bool setAside;
+  } cases[] = {
+      // An empty file is an empty database: nothing to set aside, the files are filed again.
+      {"truncated", [](const QByteArray&) { return QByteArray(); }, false},
+      {"cut in half", [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); }, true},
+      {"random bytes",
+       [](const QByteArray& bytes) {
+         QByteArray noise(bytes.size(), Qt::Uninitialized);
+         std::srand(7);
+         for (char& c : noise) c = char(std::rand());
+         return noise;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    QDir(folder()).removeRecursively();
+    controller.reset();
+    readings.clear();
+    const QStringList ids =
+        fileEarlierRun(folder(), prefs, source(QStringLiteral("earlier.mp4"), QByteArray(5000, 'm')));
+    const QString database = path(QStringLiteral("history.sqlite"));
+    const QByteArray before = contents(database);
+    ASSERT_GT(before.size(), 0);
+    ASSERT_FALSE(QFileInfo::exists(database + "-wal")) << "the earlier run left its log";
+    ASSERT_TRUE(write(database, c.damaged(before)));
+
+    QStringList announced;
+    {
+      HistoryController::Services s;
+      s.preferences = &*prefs;
+      s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QStringLiteral("read again"); };
+      s.now = [] { return kNow; };
+      s.log = [](const QString&) {};
+      s.announce = [&](const QString& title, const QString& detail) { announced << title + " / " + detail; };
+      controller = std::make_unique<HistoryController>(folder(), std::move(s));
+    }
+    ASSERT_NE(controller->store(), nullptr);
+    // Every capture on disk is listed again, each with its file, its thumbnail and its
+    // picture's size; the stills' text is read again.
+    ASSERT_TRUE(test::waitUntil([&] {
+      settle();
+      return rowCount() == 3 && row(ids[0])->text == u"read again" && row(ids[1])->text == u"read again";
+    }));
+    const std::optional<HistoryItem> first = row(ids[0]);
+    EXPECT_EQ(first->kind, CaptureKind::area);
+    EXPECT_EQ(first->fileName, QStringLiteral("2026-03/") + ids[0] + ".png");
+    EXPECT_EQ(first->thumbnailName, QStringLiteral("2026-03/") + ids[0] + "-thumb.jpg");
+    EXPECT_EQ(QSize(int(first->pixelWidth), int(first->pixelHeight)), QSize(400, 300));
+    EXPECT_EQ(first->bytes, QFileInfo(path(first->fileName)).size());
+    EXPECT_EQ(row(ids[2])->kind, CaptureKind::recording);
+    EXPECT_EQ(search(QStringLiteral("again")).size(), 2u);
+
+    // The damaged file is kept, and said once.
+    const QStringList kept = corruptCopies(folder());
+    if (c.setAside) {
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(contents(path(kept.front())), c.damaged(before));
+      ASSERT_EQ(announced.size(), 1);
+      EXPECT_TRUE(announced.front().contains(kept.front())) << announced.front().toStdString();
+    } else {
+      EXPECT_TRUE(kept.isEmpty());
+      EXPECT_TRUE(announced.isEmpty());
+    }
+    // New captures are filed.
+    history().add(still(40, 30, 1));
+    settle();
+    EXPECT_EQ(rowCount(), 4);
+    QFile::remove(path(kept.value(0)));
+  }
+}
+
+TEST_F(HistoryControllerTest, ADatabaseDamagedAgainIsSetAsideBesideTheEarlierOne) {
+  for (int run = 0; run < 2; ++run) {
+    controller.reset();
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(write(path(QStringLiteral("history.sqlite")), QByteArray(8192, char(0x5A + run))));
+    history();
+    ASSERT_NE(controller->store(), nullptr);
+  }
+  const QStringList kept = corruptCopies(folder());
+  ASSERT_EQ(kept.size(), 2);
+  EXPECT_EQ(contents(path(kept[0])), QByteArray(8192, char(0x5A)));
+  EXPECT_EQ(contents(path(kept[1])), QByteArray(8192, char(0x5B)));
+}
+
+TEST_F(HistoryControllerTest, ARowWhoseFileIsGoneIsDroppedAtThePurgeAndAFileWithNoRowIsAdopted) {
+  const QStringList ids = fileEarlierRun(folder(), prefs, source(QStringLiteral("earlier.mp4"), QByteArray(5000, 'm')));
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("2026-03/") + ids[0] + ".png")));
+  // A picture that reached the folder when its row did not (no thumbnail either).
+  const QString orphan = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  ASSERT_TRUE(picture(64, 48).save(path(QStringLiteral("2026-03/") + orphan + ".png")));
+  // Not ours: not filed.
+  ASSERT_TRUE(picture(64, 48).save(path(QStringLiteral("2026-03/holiday.png"))));
+
+  history();
+  ASSERT_TRUE(test::waitUntil([&] {
+    settle();
+    return rowCount() == 4;
+  }));
+  EXPECT_EQ(row(orphan)->fileName, QStringLiteral("2026-03/") + orphan + ".png");
+  EXPECT_EQ(QImage(path(row(orphan)->thumbnailName)).size(), QSize(64, 48));
+
+  prefs->setHistoryDays(0);
+  history().purge();
+  settle();
+  EXPECT_EQ(rowCount(), 3);
+  EXPECT_FALSE(row(ids[0]));
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("2026-03/") + ids[0] + "-thumb.jpg")));
+  EXPECT_TRUE(row(ids[1]));
 }
 
 TEST(HistoryControllerFolder, TheHistoryLivesInTheApplicationsDataFolder) {

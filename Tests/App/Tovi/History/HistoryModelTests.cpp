@@ -371,10 +371,10 @@ TEST_F(HistoryModelTest, RowActionsHandTheRebuiltCaptureOnByKind) {
   const HistoryItem movie = file(CaptureKind::recording, QString(), Qt::blue, 2);
   HistoryModel& m = loadedModel();
   for (const HistoryItem& row : {still, movie}) {
-    m.open(row);
-    m.copy(row);
-    m.saveAs(row, nullptr);
-    m.pin(row);
+    QCoro::waitFor(m.open(row));
+    QCoro::waitFor(m.copy(row));
+    QCoro::waitFor(m.saveAs(row, nullptr));
+    QCoro::waitFor(m.pin(row));
     m.reveal(row);
   }
   const QString stillFile = QDir(folder()).filePath(still.fileName);
@@ -393,10 +393,10 @@ TEST_F(HistoryModelTest, ARowWhoseFilesAreGoneHasNoThumbnailAndItsActionsSaySo) 
   ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(row.thumbnailName)));
   HistoryModel& m = loadedModel();
   EXPECT_TRUE(m.thumbnail(row).isNull());
-  m.open(row);
-  m.copy(row);
-  m.saveAs(row, nullptr);
-  m.pin(row);
+  QCoro::waitFor(m.open(row));
+  QCoro::waitFor(m.copy(row));
+  QCoro::waitFor(m.saveAs(row, nullptr));
+  QCoro::waitFor(m.pin(row));
   EXPECT_TRUE(handed.isEmpty());
   const test::Shown missing{QStringLiteral("Couldn't open the capture"), QStringLiteral("The file is missing."),
                             QStringLiteral("exclamationmark.triangle.fill")};
@@ -433,12 +433,36 @@ TEST_F(HistoryModelTest, OpeningARowWhosePictureIsMissingOrDamagedSaysWhich) {
       damaged.write(*c.bytes);
     }
     toasts.clear();
-    m.open(row);
+    QCoro::waitFor(m.open(row));
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_EQ(toasts, (std::vector<test::Shown>{{QStringLiteral("Couldn't open the capture"),
                                                  QString::fromUtf8(c.detail),
                                                  QStringLiteral("exclamationmark.triangle.fill")}}));
   }
+}
+
+// A picture whose header claims more pixels than the readers take is refused from its
+// header, before a pixel is decoded: a toast says why, and nothing opens.
+TEST_F(HistoryModelTest, APictureOverTheReadersBoundIsRefusedWithAToast) {
+  const HistoryItem row = file(CaptureKind::area, QString(), Qt::red, 1);
+  // A PNG of 20000 x 20000 pixels by its header: 400 million pixels, 1.6 GB decoded.
+  const QByteArray huge(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x4e\x20\x00\x00\x4e\x20"
+      "\x08\x06\x00\x00\x00\xe3\x70\x46\x39\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00"
+      "\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+      65);
+  QFile picture(QDir(folder()).filePath(row.fileName));
+  ASSERT_TRUE(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(picture.write(huge), huge.size());
+  picture.close();
+  HistoryModel& m = loadedModel();
+  QCoro::waitFor(m.open(row));
+  QCoro::waitFor(m.copy(row));
+  EXPECT_TRUE(handed.isEmpty());
+  const test::Shown refused{QStringLiteral("Couldn't open the capture"),
+                            QStringLiteral("The picture is 20000 × 20000 pixels, more than Pictavo can open."),
+                            QStringLiteral("exclamationmark.triangle.fill")};
+  EXPECT_EQ(toasts, (std::vector<test::Shown>{refused, refused}));
 }
 
 TEST_F(HistoryModelTest, AThumbnailIsReadOnceThenKept) {
@@ -504,8 +528,8 @@ TEST_F(HistoryModelTest, WithoutAStoreNothingLoadsAndNothingFails) {
   EXPECT_TRUE(m.thumbnail(row).isNull());
   m.deleteItem(row);
   m.reveal(row);
-  m.open(row);
-  m.copy(row);
+  QCoro::waitFor(m.open(row));
+  QCoro::waitFor(m.copy(row));
   EXPECT_TRUE(handed.isEmpty());
   EXPECT_TRUE(toasts.empty());
 }

@@ -499,5 +499,38 @@ TEST(RecordingControllerPoster, IsTheFrameAtAFifthOfASecondOrTheLast) {
   EXPECT_FALSE(QCoro::waitFor(none));
 }
 
+// What a day-old delivery left in the temporary folder goes at the next start; what is
+// newer, claimed for recovery, or not of the recorder stays.
+TEST(RecordingControllerFiles, StaleRecordingFilesAreRemovedAndTheRestStays) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QDateTime now = QDateTime::currentDateTime();
+  const struct {
+    const char* name;
+    qint64 ageSeconds;
+    bool stays;
+  } cases[] = {
+      {"Pictavo-Recording-A.mp4", 2 * 86400, false},
+      {"Pictavo-Recording-A.gif", 2 * 86400, false},
+      {"Pictavo-trim-B.mp4", 90000, false},
+      {"Pictavo-compact-C.mp4", 90000, false},
+      {".Pictavo-Recording-A-1.gif", 90000, false},
+      {"Pictavo-Recording-D.mp4", 3600, true},
+      {"Pictavo-Recording-E.mp4", 2 * 86400, true},  // claimed: the next start recovers it
+      {"Pictavo-Recording-E.mp4.lock", 2 * 86400, true},
+      {"holiday.mp4", 2 * 86400, true},
+  };
+  for (const auto& c : cases) {
+    QFile file(folder.filePath(QString::fromLatin1(c.name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Written before its time is set, so that no later flush moves the time on.
+    ASSERT_TRUE(file.write("x") == 1 && file.flush());
+    ASSERT_TRUE(file.setFileTime(now.addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+  }
+  RecordingController::removeStale(folder.path(), now);
+  for (const auto& c : cases)
+    EXPECT_EQ(QFileInfo::exists(folder.filePath(QString::fromLatin1(c.name))), c.stays) << c.name;
+}
+
 }  // namespace
 }  // namespace tovi

@@ -626,14 +626,21 @@ TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
   EXPECT_TRUE(QDir(temp()).entryList({QStringLiteral("*.gif")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(RecordingResultTest, AGIFOfAFiledRecordingGoesToTheTemporaryFolder) {
+// Made in the temporary folder, the GIF of a filed recording is kept only as saved: the
+// clipboard gets the saved GIF, and nothing is left behind.
+TEST_F(RecordingResultTest, AGIFOfAFiledRecordingIsKeptOnlyAsSaved) {
   const QString month = QDir(historyFolder()).filePath(QStringLiteral("2026-12"));
   const Item item = recording(CaptureKind::recording, 4, 3000, month);
   made().makeGIF(item);
   EXPECT_EQ(QDir(month).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(*item->videoURL).fileName()});
   const QString gif = QDir(TemporaryFolder::usualPath()).filePath(QFileInfo(*item->videoURL).completeBaseName() + QStringLiteral(".gif"));
-  EXPECT_TRUE(QFile::exists(gif));
-  EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
+  EXPECT_FALSE(QFile::exists(gif));
+  ASSERT_EQ(saved().size(), 1);
+  const QString kept = QDir(saveFolder()).filePath(saved().first());
+  EXPECT_EQ(contents(kept), "GIF89a of " + item->videoURL->toUtf8());
+  EXPECT_EQ(urlsOnClipboard(), QStringList{kept});
+  EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("*Pictavo-Recording-*")}, QDir::Files | QDir::Hidden),
+            QStringList());
 }
 
 TEST_F(RecordingResultTest, ASecondGIFOfAMovieWhoseGIFIsBeingMadeIsRefused) {
@@ -659,6 +666,8 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
   EXPECT_TRUE(copy.endsWith(QStringLiteral(".mp4")));
   EXPECT_EQ(QFileInfo(copy).size(), 2345);
   EXPECT_EQ(urlsOnClipboard(), QStringList{copy});
+  // The copy made in the temporary folder went once saved.
+  EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("Pictavo-compact-*")}, QDir::Files), QStringList());
   EXPECT_EQ(log, QStringList({QStringLiteral("toast Making a small copy…|-|arrow.down.right.and.arrow.up.left|60"),
                               QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
                               QStringLiteral("toast Small copy saved and copied|%1 \u00B7 2 KB|paperplane.fill|3")

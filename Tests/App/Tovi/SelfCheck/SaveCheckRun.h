@@ -59,7 +59,12 @@ class SaveCheckRun : public ::testing::Test {
     QFile file(report());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
-  QStringList reportLines() const { return QString::fromUtf8(reportBytes()).split(QLatin1Char('\n')); }
+  // The report's lines, each ended by a line feed.
+  QStringList reportLines() const {
+    QStringList lines = QString::fromUtf8(reportBytes()).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
   bool scratchSuiteExists() const {
     return QFile::exists(suiteFolder() + QStringLiteral("/org.pictavo.Pictavo.savecheck.plist"));
   }
@@ -100,7 +105,7 @@ class SaveCheckRun : public ::testing::Test {
     EXPECT_TRUE(scratchSuiteExists());
     launch(given);
 
-    EXPECT_FALSE(reportBytes().endsWith('\n'));
+    EXPECT_TRUE(reportBytes().endsWith('\n'));
     const QStringList lines = reportLines();
     ASSERT_EQ(lines.size(), 6) << reportBytes().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("run 1: folder chosen ") + folder);

@@ -85,15 +85,28 @@ TEST_F(SaveCheckReport, AMissingOrUnreadableReportStartsEmpty) {
   put("caf\xC3 au lait");
   EXPECT_TRUE(SaveCheck::readReport(path()).isEmpty()) << "not UTF-8";
   SaveCheck::writeReport({QStringLiteral("run 1: x")}, path());
-  EXPECT_EQ(contents(), "run 1: x");
+  EXPECT_EQ(contents(), "run 1: x\n");
 }
 
-TEST_F(SaveCheckReport, EarlierTextStaysFirstAndItsLastLineBreakLeavesAnEmptyLine) {
-  put("earlier\nnotes — kept\n");
-  QStringList lines = SaveCheck::readReport(path());
-  lines << QStringLiteral("run 1: a") << QStringLiteral("run 2: b");
-  SaveCheck::writeReport(lines, path());
-  EXPECT_EQ(contents(), "earlier\nnotes — kept\n\nrun 1: a\nrun 2: b");
+// Every line of the report ends with a line feed, also those written before: a line of
+// the earlier text that had none gets one, and no empty line is put between.
+TEST_F(SaveCheckReport, EarlierLinesStayFirstAndEveryLineEndsWithALineFeed) {
+  const struct {
+    QByteArray earlier;
+    QByteArray written;
+  } cases[] = {
+      {"earlier\nnotes — kept\n", "earlier\nnotes — kept\nrun 1: a\nrun 2: b\n"},
+      {"earlier\nnotes — kept", "earlier\nnotes — kept\nrun 1: a\nrun 2: b\n"},
+      {"earlier\n\n", "earlier\n\nrun 1: a\nrun 2: b\n"},
+      {"", "run 1: a\nrun 2: b\n"},
+  };
+  for (const auto& c : cases) {
+    put(c.earlier);
+    QStringList lines = SaveCheck::readReport(path());
+    lines << QStringLiteral("run 1: a") << QStringLiteral("run 2: b");
+    SaveCheck::writeReport(lines, path());
+    EXPECT_EQ(contents(), c.written) << c.earlier.toStdString();
+  }
 }
 
 TEST_F(SaveCheckReport, AReportThatCannotBeWrittenIsLetGo) {
@@ -125,10 +138,13 @@ class SaveCheckLaunches : public ::testing::Test {
   QString dragFolder() const { return dir_.filePath(QStringLiteral("drag")); }
   QString report() const { return dir_.filePath(QStringLiteral("report.txt")); }
   static std::shared_ptr<DefaultsStore> scratch() { return DefaultsStore::suite(SaveCheck::suiteName()); }
+  // The report's lines; each, the last too, ends with a line feed.
   QStringList reportLines() const {
     QFile file(report());
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n'))) << text.toStdString();
+    return text.chopped(text.endsWith(QLatin1Char('\n')) ? 1 : 0).split(QLatin1Char('\n'));
   }
 
   SaveCheck::Services services() {

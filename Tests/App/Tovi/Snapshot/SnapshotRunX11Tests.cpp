@@ -93,8 +93,9 @@ TEST_F(SnapshotRunOnX11, PicturesEveryStagedWindowAndReportsInRunOrder) {
   run(folder);
 
   const QByteArray bytes = contents(folder + QStringLiteral("/report.txt"));
-  EXPECT_FALSE(bytes.endsWith('\n'));
-  const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+  // Every line ends with a line feed, the last too.
+  ASSERT_TRUE(bytes.endsWith('\n')) << bytes.toStdString();
+  const QStringList lines = QString::fromUtf8(bytes.chopped(1)).split(QLatin1Char('\n'));
   ASSERT_GE(lines.size(), 2) << bytes.toStdString();
   EXPECT_TRUE(lines.first().startsWith(QStringLiteral("screen 1600×1000 pt, scale 1.0, "))) << lines.first().toStdString();
   EXPECT_EQ(lines.last(), QStringLiteral("done"));
@@ -175,7 +176,9 @@ TEST_F(SnapshotRunOnX11, PicturesEveryStagedWindowAndReportsInRunOrder) {
   // The menu's rows, as many as the report says.
   const QRegularExpressionMatch menu = QRegularExpression(QStringLiteral("^menu: (\\d+) items$")).match(lines[lines.size() - 2]);
   ASSERT_TRUE(menu.hasMatch()) << lines[lines.size() - 2].toStdString();
-  const QStringList rows = QString::fromUtf8(contents(folder + QStringLiteral("/menu.txt"))).split(QLatin1Char('\n'));
+  const QByteArray menuText = contents(folder + QStringLiteral("/menu.txt"));
+  ASSERT_TRUE(menuText.endsWith('\n')) << menuText.toStdString();
+  const QStringList rows = QString::fromUtf8(menuText.chopped(1)).split(QLatin1Char('\n'));
   EXPECT_EQ(rows.size(), menu.captured(1).toInt());
   EXPECT_TRUE(rows.contains(QStringLiteral("Quit Pictavo  q"))) << rows.join(QLatin1Char('|')).toStdString();
 

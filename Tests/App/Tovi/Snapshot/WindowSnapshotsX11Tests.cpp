@@ -91,7 +91,7 @@ TEST_F(WindowSnapshotsOnX11, AWindowWhosePictureCannotBeWrittenStillCounts) {
   EXPECT_EQ(files(), QStringList{QStringLiteral("taken")});
 }
 
-TEST_F(WindowSnapshotsOnX11, NotesAreLoggedAsTheyStandAndTheReportEndsWithoutALineBreak) {
+TEST_F(WindowSnapshotsOnX11, NotesAreLoggedAsTheyStandAndEveryReportLineEndsWithALineFeed) {
   WindowSnapshots shots(dir_.path());
   {
     test::LogCapture log;
@@ -103,7 +103,7 @@ TEST_F(WindowSnapshotsOnX11, NotesAreLoggedAsTheyStandAndTheReportEndsWithoutALi
   ASSERT_TRUE(shots.writeReport());
   QFile report(path(QStringLiteral("report.txt")));
   ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-  EXPECT_EQ(report.readAll(), QStringLiteral("100% done %1 %s — ✓\ndone").toUtf8());
+  EXPECT_EQ(report.readAll(), QStringLiteral("100% done %1 %s — ✓\ndone\n").toUtf8());
 }
 
 }  // namespace
