@@ -125,7 +125,7 @@ class X11HotkeysTest : public ::testing::Test {
     return [this, id] { ++counts[id]; };
   }
   bool waitForCount(std::uint32_t id, int count) {
-    return test::waitUntil([&] { return counts[id] >= count; }, 30000);
+    return test::waitUntil([&] { return counts[id] >= count; });
   }
 
   test::PrivateXServer server{QStringLiteral("640x480x24")};
@@ -188,7 +188,7 @@ TEST_F(X11HotkeysTest, ACombinationAnotherClientHoldsIsRefusedWithNothingLeftBeh
   third.ungrab(XK_4, comboState | XCB_MOD_MASK_LOCK);
 
   other.reset();
-  EXPECT_TRUE(test::waitUntil([&] { return center->probe(altShiftCtrl4); }, 30000));
+  EXPECT_TRUE(test::waitUntil([&] { return center->probe(altShiftCtrl4); }));
   ASSERT_TRUE(center->registerHotkey(altShiftCtrl4, 1, counter(1)));
   typist.type(XK_4);
   EXPECT_TRUE(waitForCount(1, 1));

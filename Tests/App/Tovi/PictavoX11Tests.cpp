@@ -210,7 +210,7 @@ TEST_F(Pictavo, AnUnknownOptionIsNamedAndNothingStarts) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     QProcess process;
     test::startPictavo(process, configFolder(), runtimeFolder(), c.arguments, {}, QProcess::SeparateChannels);
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(test::eventBound));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
@@ -451,7 +451,7 @@ TEST_F(Pictavo, SIGTERMAndSIGINTQuitWithStatusZero) {
             [] { return test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size() == 1; }));
       }
       ::kill(pid_t(pictavo.processId()), signal);
-      ASSERT_TRUE(pictavo.waitForFinished(60000));
+      ASSERT_TRUE(pictavo.waitForFinished(test::eventBound));
       EXPECT_EQ(pictavo.exitStatus(), QProcess::NormalExit) << "ended by the signal";
       EXPECT_EQ(pictavo.exitCode(), 0);
       EXPECT_TRUE(test::waitUntil(

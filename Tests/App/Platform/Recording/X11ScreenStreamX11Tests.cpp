@@ -546,7 +546,7 @@ TEST(X11ScreenStreamCrash, AFullDiskStopsTheStreamWithTheSystemsReason) {
     configuration.source = ScreenStream::Area{rectOf(placed)};
     configuration.size = placed.size();
     ASSERT_FALSE(recording.start(configuration));
-    ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }));
     ASSERT_TRUE(recording.stop());
   }
   EXPECT_EQ(recording.stopped->errorDescription(), QString::fromLocal8Bit(std::strerror(EFBIG)));

@@ -49,7 +49,7 @@ class CheckSystemKeys : public ::testing::Test {
     const QString report = config_.filePath(QStringLiteral("report.txt"));
     QProcess process;
     test::startPictavo(process, config_.path(), QString(), {QStringLiteral("--check-system-keys"), report});
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(test::eventBound));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     QFile file(report);

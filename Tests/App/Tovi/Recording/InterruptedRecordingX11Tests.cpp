@@ -4,6 +4,7 @@
 // recording in the temporary folder (the lost server ends the program with status 1, not a
 // crash); the next start delivers it into the save folder and the history.
 #include "MediaTools.h"
+#include "Support/HistoryKinds.h"
 #include "Support/PrivateXServer.h"
 #include "Platform/DefaultsStore.h"
 #include "Support/PictavoProcess.h"
@@ -19,7 +20,6 @@
 
 #include <signal.h>
 #include <unistd.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -28,24 +28,6 @@ namespace {
 
 // The area recorded, in root pixels.
 const QRect area(60, 60, 320, 200);
-
-// The kinds of the history's rows, read with SQLite's own library.
-QStringList historyKinds(const QString& database) {
-  QStringList kinds;
-  if (!QFile::exists(database)) return kinds;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT kind FROM captures", -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        kinds << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return kinds;
-}
 
 class InterruptedRecording : public ::testing::Test {
  protected:
@@ -136,12 +118,12 @@ class InterruptedRecording : public ::testing::Test {
   void expectRecovered(std::size_t frames) {
     startServer();
     startPictavo();
-    ASSERT_TRUE(test::waitUntil([&] { return saved().size() == 1; }, 60000)) << "nothing was recovered";
+    ASSERT_TRUE(test::waitUntil([&] { return saved().size() == 1; })) << "nothing was recovered";
     const QString file = home_.filePath(QStringLiteral("Desktop/") + saved().front());
     EXPECT_GE(test::frameTimes(file).size(), frames);
     EXPECT_TRUE(test::waitUntil(
-        [&] { return historyKinds(database()) == QStringList{QStringLiteral("recording")}; }, 30000))
-        << historyKinds(database()).join(QLatin1Char(',')).toStdString();
+        [&] { return test::historyKinds(database()) == QStringList{QStringLiteral("recording")}; }))
+        << test::historyKinds(database()).join(QLatin1Char(',')).toStdString();
     // Delivered once: nothing of it is left to recover again.
     EXPECT_TRUE(test::waitUntil([&] {
       return QDir(temporaryFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty();
@@ -160,7 +142,7 @@ TEST_F(InterruptedRecording, ALostXServerEndsTheProgramWithStatusOneAndTheNextSt
   const QString file = temporary();
   client_.reset();
   server_.reset();
-  ASSERT_TRUE(pictavo_.waitForFinished(60000));
+  ASSERT_TRUE(pictavo_.waitForFinished(test::eventBound));
   EXPECT_EQ(pictavo_.exitStatus(), QProcess::NormalExit) << "ended by a signal";
   EXPECT_EQ(pictavo_.exitCode(), 1);
   // The file was completed before the end: it plays through.
@@ -176,7 +158,7 @@ TEST_F(InterruptedRecording, AKilledProgramLeavesTheRecordingForTheNextStart) {
   ASSERT_TRUE(startRecording()) << "the recording never started";
   const QString file = temporary();
   ::kill(pid_t(pictavo_.processId()), SIGKILL);
-  ASSERT_TRUE(pictavo_.waitForFinished(30000));
+  ASSERT_TRUE(pictavo_.waitForFinished(test::eventBound));
   // What reached the disk plays: every fragment written before the kill.
   const std::size_t frames = test::frameTimes(file).size();
   EXPECT_GT(frames, 15u);
@@ -188,12 +170,12 @@ TEST_F(InterruptedRecording, SIGTERMSavesAndFilesTheRecordingBeforeTheProgramEnd
   startPictavo();
   ASSERT_TRUE(startRecording()) << "the recording never started";
   ::kill(pid_t(pictavo_.processId()), SIGTERM);
-  ASSERT_TRUE(pictavo_.waitForFinished(60000));
+  ASSERT_TRUE(pictavo_.waitForFinished(test::eventBound));
   EXPECT_EQ(pictavo_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(pictavo_.exitCode(), 0);
   ASSERT_EQ(saved().size(), 1);
   EXPECT_GT(test::frameTimes(home_.filePath(QStringLiteral("Desktop/") + saved().front())).size(), 15u);
-  EXPECT_EQ(historyKinds(database()), QStringList{QStringLiteral("recording")});
+  EXPECT_EQ(test::historyKinds(database()), QStringList{QStringLiteral("recording")});
   // Delivered: nothing is left to recover, nor anything else of it in the temporary folder;
   // its bytes are in the save folder and the history, once each.
   EXPECT_EQ(QDir(temporaryFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -4,6 +4,7 @@
 // system's sound in it, and in the history.
 #include "MediaTools.h"
 #include "Platform/DefaultsStore.h"
+#include "Support/HistoryKinds.h"
 #include "Support/PictavoProcess.h"
 #include "Support/ProcessorLoad.h"
 #include "Support/RawWindows.h"
@@ -28,7 +29,6 @@
 #include <functional>
 
 #include <X11/keysym.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 #include <optional>
@@ -38,24 +38,6 @@ namespace {
 
 // The area recorded, in root pixels, away from the middle where onboarding opens.
 const QRect area(60, 60, 440, 280);
-
-// The kinds of the history's rows, read with SQLite's own library.
-QStringList historyKinds(const QString& database) {
-  QStringList kinds;
-  if (!QFile::exists(database)) return kinds;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT kind FROM captures", -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        kinds << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return kinds;
-}
 
 // A window over the area with a patch that changes colour 30 times a second, a sound
 // server playing a 440 Hz tone, and Pictavo on a new user's home who records the system's
@@ -144,7 +126,7 @@ class RecordingEndToEnd : public ::testing::Test {
 
 TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHistory) {
   ASSERT_TRUE(recordArea(XK_r, 4)) << "the overlay never opened or the recording never started";
-  ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == 1; }, 60000))
+  ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == 1; }))
       << "no recording was saved";
   const QString file = home_.filePath(QStringLiteral("Desktop/") + saved(QStringLiteral("*.mp4")).front());
 
@@ -170,7 +152,7 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
   EXPECT_GT(mean.captured(1).toDouble(), -40);
 
   // The thumbnail: the one panel of the application on the screen now.
-  EXPECT_TRUE(test::waitUntil([&] { return client_.windowsOf(pictavo_.processId()).size() == 1; }, 30000));
+  EXPECT_TRUE(test::waitUntil([&] { return client_.windowsOf(pictavo_.processId()).size() == 1; }));
   // The recorded content: the area's blue around the changing patch.
   const QImage first = test::firstFrame(file);
   ASSERT_EQ(first.size(), QSize(440, 280));
@@ -178,8 +160,8 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
 
   const QString database = home_.filePath(QStringLiteral(".local/share/Pictavo/History/history.sqlite"));
   EXPECT_TRUE(test::waitUntil(
-      [&] { return historyKinds(database) == QStringList{QStringLiteral("recording")}; }, 30000))
-      << historyKinds(database).join(QLatin1Char(',')).toStdString();
+      [&] { return test::historyKinds(database) == QStringList{QStringLiteral("recording")}; }))
+      << test::historyKinds(database).join(QLatin1Char(',')).toStdString();
 }
 
 // Twenty recordings in a row by the record keys alone while every core is busy: each
@@ -219,7 +201,7 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
     }
     if (!wholeDisplay) test::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
     test::typeKey(XK_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return panelShows(wholeDisplay); }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return panelShows(wholeDisplay); }))
         << "cycle " << cycle << ": the recording never started";
 
     if (held) {
@@ -229,7 +211,7 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
     } else {
       test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});
     }
-    ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == cycle; }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == cycle; }))
         << "cycle " << cycle << ": the second press did not stop the recording";
     ASSERT_TRUE(test::waitUntil([&] { return !panelShows(wholeDisplay); })) << "cycle " << cycle << ": the panel stays";
   }
@@ -322,7 +304,7 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   // The recording and its GIF stay the user's own, in the temporary folder and the history.
   const QString history = home_.filePath(QStringLiteral(".local/share/Pictavo/History"));
   ASSERT_TRUE(test::waitUntil(
-      [&] { return historyKinds(history + QStringLiteral("/history.sqlite")) == QStringList{QStringLiteral("gif")}; },
+      [&] { return test::historyKinds(history + QStringLiteral("/history.sqlite")) == QStringList{QStringLiteral("gif")}; },
       30000));
   const QStringList left = QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
@@ -382,7 +364,7 @@ TEST_F(RecordingWindowsEndToEnd, AnAreaRecordingHasItsBorderItsPanelAndTheKeysTy
   // The capsule stays 1.4 s after the key: the video has it for many frames.
   test::waitUntil([&] { return recording.elapsed() > 2500; });
   test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});
-  ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == 1; }, 60000))
+  ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == 1; }))
       << "no recording was saved";
   EXPECT_TRUE(test::waitUntil([&] { return !shown(isBorder) && !shown(isPanel) && !shown(isCapsule); }));
 
