@@ -71,7 +71,10 @@ inline void drawTerminal(QPainter& p, const QRect& window) {
   p.setPen(QColor(210, 220, 210));
   for (int i = 0; 80 + 30 * i < window.height(); ++i)
     p.drawText(window.left() + 20, window.top() + 80 + 30 * i,
-               QStringLiteral("$ make -j8 target_%1 && ./run --case %2   [ok] %3 ms").arg(i * 7 % 53).arg(i).arg(i * 13 % 97));
+               QStringLiteral("$ make -j8 target_%1 && ./run --case %2   [ok] %3 ms")
+                   .arg(i * 7 % 53)
+                   .arg(i)
+                   .arg(i * 13 % 97));
   p.restore();
 }
 

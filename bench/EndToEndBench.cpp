@@ -506,18 +506,19 @@ void BM_DragToPng(benchmark::State& state) {
   measureCaptures(state, once, "no PNG", [&]() -> std::optional<double> {
     FolderWatch watch(s.folder("flameshot"));
     s.driver().discardEvents();
-    return flameshot(s, {QStringLiteral("gui"), QStringLiteral("-s"), QStringLiteral("-p"), s.folder("flameshot")},
-                     [&](QProcess&) {
-                       if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return false;
-                       // Its window takes no drag for a moment after it is mapped: the drag
-                       // is made again until one is taken, as a user would.
-                       const Clock::time_point end = Clock::now() + kBound;
-                       while (Clock::now() < end) {
-                         s.driver().drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-                         if (watch.waitForPng(milliseconds(100))) return true;
-                       }
-                       return false;
-                     });
+    return flameshot(
+        s, {QStringLiteral("gui"), QStringLiteral("-s"), QStringLiteral("-p"), s.folder("flameshot")},
+        [&](QProcess&) {
+          if (!s.driver().waitForScreenWindow(XCB_MAP_NOTIFY, kBound)) return false;
+          // Its window takes no drag for a moment after it is mapped: the drag
+          // is made again until one is taken, as a user would.
+          const Clock::time_point end = Clock::now() + kBound;
+          while (Clock::now() < end) {
+            s.driver().drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+            if (watch.waitForPng(milliseconds(100))) return true;
+          }
+          return false;
+        });
   });
 }
 

@@ -45,7 +45,8 @@ void BM_EncodeBesideCommandLine(benchmark::State& state) {
     const int cli = QProcess::execute(
         QStringLiteral("ffmpeg"),
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), clip, QStringLiteral("-vf"),
-         QStringLiteral("fps=100/7,trim=end_frame=142,%1,split[a][b];[a]palettegen[p];[b][p]paletteuse").arg(scale),
+         QStringLiteral("fps=100/7,trim=end_frame=142,%1,split[a][b];[a]palettegen[p];[b][p]paletteuse")
+             .arg(scale),
          QStringLiteral("-loop"), QStringLiteral("0"), QStringLiteral("-y"), theirs});
     if (cli != 0) state.SkipWithError("ffmpeg failed");
     theirSeconds += clock.nsecsElapsed() / 1e9;

@@ -202,13 +202,15 @@ void BM_Convert(benchmark::State& state) {
   QImage picture;
   {
     tovi::X11Grabber grabber(c);
-    if (auto grabbed = grabber.grab({0, 0, double(size.width()), double(size.height())})) picture = grabbed.value();
+    if (auto grabbed = grabber.grab({0, 0, double(size.width()), double(size.height())}))
+      picture = grabbed.value();
   }
   xcb_disconnect(c);
   if (picture.isNull()) return state.SkipWithError("no picture");
   const auto converter = tovi::FrameConverter::create(size);
-  SwsContext* scaler = sws_getContext(size.width(), size.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
-                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  SwsContext* scaler =
+      sws_getContext(size.width(), size.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
+                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
   AVFrame* scaled = av_frame_alloc();
   scaled->format = AV_PIX_FMT_YUV420P;
   scaled->width = size.width();
@@ -241,7 +243,7 @@ BENCHMARK(BM_Convert)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond)->MinT
 struct Run {
   double frames = 0;
   double distinct = 0;
-  double cpu = 0;  // seconds
+  double cpu = 0;      // seconds
   double dropped = 0;  // as the recorder itself counts them
 };
 
@@ -250,10 +252,11 @@ struct Run {
 void countFrames(const QString& path, Run& run) {
   QProcess hashes;
   // Every frame the file holds, at its own time: no frame rate imposed, none left out.
-  hashes.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                          QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-fps_mode"),
-                                          QStringLiteral("passthrough"), QStringLiteral("-f"),
-                                          QStringLiteral("framemd5"), QStringLiteral("-")});
+  hashes.start(
+      QStringLiteral("ffmpeg"),
+      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+       QStringLiteral("0:v"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+       QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
   hashes.waitForFinished(600000);
   QByteArray last;
   for (const QByteArray& line : hashes.readAllStandardOutput().split('\n')) {
@@ -273,7 +276,8 @@ Run recordWithPictavo(const MovingDesktop& shown, const QString& out) {
   bool finished = false;
   QObject::connect(&stream, &tovi::ScreenStream::finished, [&] { finished = true; });
   tovi::ScreenStream::Configuration configuration;
-  configuration.source = tovi::ScreenStream::Area{{0, 0, double(shown.size().width()), double(shown.size().height())}};
+  configuration.source =
+      tovi::ScreenStream::Area{{0, 0, double(shown.size().width()), double(shown.size().height())}};
   configuration.size = shown.size();
   configuration.fps = kFps;
   configuration.showsCursor = true;
@@ -297,11 +301,34 @@ Run recordWithFfmpeg(const MovingDesktop& shown, const QString& out) {
   Run run;
   const std::string input = shown.display().toStdString() + ".0+0,0";
   const std::string size = std::to_string(shown.size().width()) + "x" + std::to_string(shown.size().height());
-  std::vector<std::string> args{"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "x11grab",
-                                "-framerate", std::to_string(kFps), "-video_size", size, "-draw_mouse", "1",
-                                "-i", input, "-t", std::to_string(std::chrono::seconds(kLength).count()),
-                                "-c:v", "libx264", "-preset", tovi::X11ScreenStream::encoderPreset, "-tune",
-                                "zerolatency", "-g", std::to_string(kFps), "-pix_fmt", "yuv420p", out.toStdString()};
+  std::vector<std::string> args{"ffmpeg",
+                                "-v",
+                                "error",
+                                "-nostdin",
+                                "-y",
+                                "-f",
+                                "x11grab",
+                                "-framerate",
+                                std::to_string(kFps),
+                                "-video_size",
+                                size,
+                                "-draw_mouse",
+                                "1",
+                                "-i",
+                                input,
+                                "-t",
+                                std::to_string(std::chrono::seconds(kLength).count()),
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                tovi::X11ScreenStream::encoderPreset,
+                                "-tune",
+                                "zerolatency",
+                                "-g",
+                                std::to_string(kFps),
+                                "-pix_fmt",
+                                "yuv420p",
+                                out.toStdString()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -363,7 +390,8 @@ void BM_StreamVersusFfmpeg(benchmark::State& state) {
   state.counters["ffmpeg_frames"] = field(theirs, &Run::frames);
   state.counters["ffmpeg_repeats"] = field(theirs, &Run::frames) - field(theirs, &Run::distinct);
   state.counters["ours_cpu_ms_per_distinct"] = 1000 * field(ours, &Run::cpu) / field(ours, &Run::distinct);
-  state.counters["ffmpeg_cpu_ms_per_distinct"] = 1000 * field(theirs, &Run::cpu) / field(theirs, &Run::distinct);
+  state.counters["ffmpeg_cpu_ms_per_distinct"] =
+      1000 * field(theirs, &Run::cpu) / field(theirs, &Run::distinct);
   state.counters["distinct_ratio"] = median(distinctRatio);
   state.counters["cpu_ratio"] = median(cpuRatio);
   state.counters["cpu_per_distinct_ratio"] = median(cpuPerDistinctRatio);

@@ -55,8 +55,8 @@ void BM_TitleBesideRecognition(benchmark::State& state) {
   const auto title = [&] {
     bench::markUnread(screen());
     clock.start();
-    const std::optional<QString> made = SmartTitle::titleNow(screen(), QStringLiteral("Spreadsheet"), std::nullopt,
-                                                             true, SmartTitle::platformEngines());
+    const std::optional<QString> made = SmartTitle::titleNow(
+        screen(), QStringLiteral("Spreadsheet"), std::nullopt, true, SmartTitle::platformEngines());
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     titling += seconds;
     if (made != QStringLiteral("Quarterly report")) state.SkipWithError("the heading was not the title");

@@ -14,8 +14,8 @@ namespace tovi {
 QString FileClaim::markerOf(const QString& path) { return path + QStringLiteral(".lock"); }
 
 std::unique_ptr<FileClaim> FileClaim::claim(const QString& path) {
-  const int fd = ::open(QFile::encodeName(markerOf(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                        0600);
+  const int fd =
+      ::open(QFile::encodeName(markerOf(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return nullptr;
   // A marker its owner removed between the open and the lock is a released one.
   struct stat held {};

@@ -80,7 +80,8 @@ std::optional<SingleInstance::Elsewhere> SingleInstance::askToReopen(const QStri
   return answer;
 }
 
-Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> SingleInstance::claim(const QString& path) {
+Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> SingleInstance::claim(
+    const QString& path) {
   if (const std::optional<Elsewhere> running = askToReopen(path)) return *running;
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
   // Nobody listens: what is there is left from a process that is gone.

@@ -374,7 +374,8 @@ CaptureResult<QImage> X11Grabber::grabDrawableInPlace(std::uint32_t drawable, co
   if (!shm_->available) return grabThroughGetImage(drawable, pixels);
   const int width = int(pixels.width());
   const int height = int(pixels.height());
-  const std::optional<SharedMemory::Segment> segment = shm_->inPlace(std::size_t(width) * 4 * std::size_t(height));
+  const std::optional<SharedMemory::Segment> segment =
+      shm_->inPlace(std::size_t(width) * 4 * std::size_t(height));
   if (!segment) {
     if (shm_->available)
       return CaptureError::failed(tr("There is not enough memory for the screen capture."));
@@ -385,7 +386,8 @@ CaptureResult<QImage> X11Grabber::grabDrawableInPlace(std::uint32_t drawable, co
   const X11::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
       connection_,
       xcb_shm_get_image(connection_, drawable, std::int16_t(pixels.minX()), std::int16_t(pixels.minY()),
-                        std::uint16_t(width), std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0),
+                        std::uint16_t(width), std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                        segment->seg, 0),
       &error));
   const X11::Reply<xcb_generic_error_t> errorHolder(error);
   if (!reply) return refused(error);

@@ -49,7 +49,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
     services_.runSnapshots(snapshots->folder);
     return;
   }
-  switch (services_.becomeSingleInstance([this] { applicationShouldHandleReopen(services_.hasVisibleWindows()); })) {
+  switch (services_.becomeSingleInstance(
+      [this] { applicationShouldHandleReopen(services_.hasVisibleWindows()); })) {
     case InstanceClaim::claimed:
       break;
     case InstanceClaim::reopened:

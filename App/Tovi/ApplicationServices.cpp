@@ -98,7 +98,8 @@ InstanceClaim ApplicationServices::becomeSingleInstance(std::function<void()> re
                 QStringLiteral("exclamationmark.triangle.fill"), 7);
     return InstanceClaim::claimed;
   }
-  Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> claim = SingleInstance::claim(path.value());
+  Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> claim =
+      SingleInstance::claim(path.value());
   if (!claim) {
     if (claim.error() == SingleInstance::Elsewhere::reopened) return InstanceClaim::reopened;
     tellNotResponding();

@@ -560,12 +560,13 @@ QWidget* settingsPage(SettingsTab tab) {
     case SettingsTab::general:
       return new GeneralPane(Preferences::shared(), {LoginItem::enabled, LoginItem::set});
     case SettingsTab::saving:
-      return new SavingPane(Preferences::shared(), {FileViewer::reveal, [] {
-                              // The frontmost of the other programs' windows that names its program.
-                              for (const WindowInfo& window : WindowList::onScreenWindows())
-                                if (!window.ownerName.isEmpty()) return std::optional(window.ownerName);
-                              return std::optional<QString>();
-                            }});
+      return new SavingPane(Preferences::shared(),
+                            {FileViewer::reveal, [] {
+                               // The frontmost of the other programs' windows that names its program.
+                               for (const WindowInfo& window : WindowList::onScreenWindows())
+                                 if (!window.ownerName.isEmpty()) return std::optional(window.ownerName);
+                               return std::optional<QString>();
+                             }});
     case SettingsTab::thumbnails:
       return new ThumbnailsPane(Preferences::shared());
     case SettingsTab::capture:

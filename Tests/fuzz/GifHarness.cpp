@@ -12,7 +12,8 @@ void gif(QByteArrayView bytes) {
   static const QTemporaryDir scratch;
   const QString path = QDir(scratch.path()).filePath(QStringLiteral("Pictavo-Recording.gif"));
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(bytes.data(), bytes.size()) != bytes.size())
     qFatal("the GIF scratch cannot be written");
   file.close();
 

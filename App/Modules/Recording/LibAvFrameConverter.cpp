@@ -21,7 +21,8 @@ constexpr int maximumBands = 4;
 
 LibAvFrameConverter::LibAvFrameConverter(QSize size)
     : size_(size),
-      bands_(std::clamp(std::min(QThread::idealThreadCount(), size.height() / minimumBandRows), 1, maximumBands)) {
+      bands_(std::clamp(std::min(QThread::idealThreadCount(), size.height() / minimumBandRows), 1,
+                        maximumBands)) {
   helpers_.setMaxThreadCount(std::max(1, bands_ - 1));
   // The helpers wait for the next frame rather than ending between frames.
   helpers_.setExpiryTimeout(-1);
@@ -68,16 +69,19 @@ Result<FrameConverter::Frame, QString> LibAvFrameConverter::takeFrame() {
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = size_.width();
   frame->height = size_.height();
-  if (const int allocated = av_frame_get_buffer(frame.get(), 0); allocated < 0) return LibAv::errorText(allocated);
+  if (const int allocated = av_frame_get_buffer(frame.get(), 0); allocated < 0)
+    return LibAv::errorText(allocated);
   return frame;
 }
 
 void LibAvFrameConverter::convertInBands(const QImage& image, AVFrame& frame) {
-  const Yuv420::Planes planes{frame.data[0], frame.linesize[0], frame.data[1], frame.data[2], frame.linesize[1]};
+  const Yuv420::Planes planes{frame.data[0], frame.linesize[0], frame.data[1], frame.data[2],
+                              frame.linesize[1]};
   // Even band edges, as the chroma rows take two rows each.
   const auto edge = [&](int band) { return size_.height() * band / bands_ / 2 * 2; };
   const auto convertBand = [&](int band) {
-    Yuv420::fromRGB32(image.constBits(), image.bytesPerLine(), size_.width(), edge(band), edge(band + 1), planes);
+    Yuv420::fromRGB32(image.constBits(), image.bytesPerLine(), size_.width(), edge(band), edge(band + 1),
+                      planes);
   };
   std::latch done(bands_ - 1);
   for (int band = 1; band < bands_; ++band) {

@@ -246,7 +246,7 @@ class X11ScreenStream::Session {
   std::int64_t soundWritten_ = 0;
   std::unique_ptr<FrameConverter> converter_;
   FrameQueue queue_{std::max(queueDepth, queueBytes / std::size_t(configuration_.size.width() *
-                                                                   configuration_.size.height() * 3 / 2))};
+                                                                  configuration_.size.height() * 3 / 2))};
   std::atomic<std::uint64_t> captured_ = 0;
   std::atomic<std::uint64_t> missed_ = 0;
   std::atomic<bool> stopReported_ = false;

@@ -321,8 +321,6 @@ void CaptureCoordinator::finishWithError(const CaptureError& error) {
   finished();
 }
 
-void CaptureCoordinator::finished() {
-  running_ = false;
-}
+void CaptureCoordinator::finished() { running_ = false; }
 
 }  // namespace tovi

@@ -114,9 +114,10 @@ void removeExportFolder(const QFileInfo& folder) {
 CaptureItem::~CaptureItem() { removeExportFolder(QFileInfo(exportFolder())); }
 
 void CaptureItem::removeStaleExports(const QString& folder, const QDateTime& now) {
-  static const QRegularExpression exportName(QStringLiteral(
-      "^Pictavo-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
-  for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+  static const QRegularExpression exportName(
+      QStringLiteral("^Pictavo-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+  for (const QFileInfo& entry :
+       QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
     if (exportName.match(entry.fileName()).hasMatch() && entry.lastModified().secsTo(now) > 86400)
       removeExportFolder(entry);
   }

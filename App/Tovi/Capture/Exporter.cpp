@@ -1,9 +1,9 @@
 #include "Tovi/Capture/Exporter.h"
 
-#include "ToviKit/Files/AtomicFile.h"
 #include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SmartNaming.h"
 #include "Tovi/Common/Toast.h"
+#include "ToviKit/Files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -50,8 +50,8 @@ std::optional<QString> problem(const QString& folder, qint64 needed) {
     return systemReason(parent.isDir() ? EACCES : ENOTDIR);
   }
   // A file made and removed again: a read-only disk or a folder of someone else says so here.
-  const QByteArray probe = QFile::encodeName(
-      QDir(folder).filePath(QStringLiteral(".pictavo-write-check-%1").arg(QCoreApplication::applicationPid())));
+  const QByteArray probe = QFile::encodeName(QDir(folder).filePath(
+      QStringLiteral(".pictavo-write-check-%1").arg(QCoreApplication::applicationPid())));
   const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno != EEXIST) return systemReason(errno);
@@ -75,7 +75,8 @@ void warnBeforeRecording(const QString& folder, const Toast::Show& toast) {
   const std::optional<QString> why = problem(folder);
   if (!why) return;
   toast(tr("The recording can't be saved to “%1”").arg(QFileInfo(QDir::cleanPath(folder)).fileName()),
-        tr("%1. It goes on and is kept in the history; choose another folder in Settings › Saving before you stop.")
+        tr("%1. It goes on and is kept in the history; choose another folder in Settings › Saving before you "
+           "stop.")
             .arg(*why),
         QStringLiteral("exclamationmark.triangle.fill"), 7);
 }

@@ -227,8 +227,7 @@ void runCheck(const QString& report) {
                .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));
 
   clearUnlessBackupLeft(*scratch);
-  const Result<void, std::error_code> written =
-      AtomicFile::replace(TextLines::utf8(lines), report);
+  const Result<void, std::error_code> written = AtomicFile::replace(TextLines::utf8(lines), report);
   if (!written) {
     log(QStringLiteral("Pictavo: cannot write the report %1: %2")
             .arg(report, QString::fromLocal8Bit(written.error().message())));

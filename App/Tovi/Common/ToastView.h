@@ -12,7 +12,8 @@ namespace tovi {
 // The face of a toast: a green symbol beside a title and an optional dimmed detail, on a
 // dark rounded panel with a faint light border. It takes its natural size, at most
 // maxWidth wide: longer texts wrap, the title as far as it needs, the detail to four lines
-// (room for a reason and a whole path) with the rest cut short by an ellipsis. A symbol we do not draw shows no image.
+// (room for a reason and a whole path) with the rest cut short by an ellipsis. A symbol we do not draw shows
+// no image.
 class ToastView : public QWidget {
   Q_OBJECT
 

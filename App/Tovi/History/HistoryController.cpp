@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace tovi {
 
@@ -111,8 +111,10 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
   auto listing = store_->fileNames();
   const auto filed = co_await listing;
   if (!self || !filed) co_return;
-  auto scanning = MediaWorker::run<std::vector<HistoryItem>>(
-      [folder = folder_, names = filed.value(), started] { return HistoryRebuild::unlisted(folder, names, started); });
+  auto scanning =
+      MediaWorker::run<std::vector<HistoryItem>>([folder = folder_, names = filed.value(), started] {
+        return HistoryRebuild::unlisted(folder, names, started);
+      });
   const std::vector<HistoryItem> found = co_await scanning;
   if (!self) co_return;
   std::vector<HistoryItem> adopted;
@@ -159,19 +161,22 @@ QCoro::Task<HistoryItem> HistoryController::completed(HistoryItem row) {
   if (QFileInfo::exists(thumbnail)) co_return row;
   if (isVideo(row.kind)) {
     // A GIF's picture comes from the video it was made from, when it has one.
-    const QString video = row.kind == CaptureKind::gif && QFileInfo::exists(twinOf(file)) ? twinOf(file) : file;
+    const QString video =
+        row.kind == CaptureKind::gif && QFileInfo::exists(twinOf(file)) ? twinOf(file) : file;
     auto posterMaking = VideoPoster::frame(video, 0.2, 1600);
     const std::optional<QImage> poster = co_await posterMaking;
     if (poster) {
       row.pixelWidth = poster->width();
       row.pixelHeight = poster->height();
-      if (const auto written = writeThumbnail(*poster, thumbnail); !written) log(written.error().description());
+      if (const auto written = writeThumbnail(*poster, thumbnail); !written)
+        log(written.error().description());
     }
     co_return row;
   }
   auto making = MediaWorker::run<std::optional<QString>>([file, thumbnail]() -> std::optional<QString> {
     const auto picture = ImageEncoder::load(file);
-    if (const auto* error = std::get_if<ImageEncoderError>(&picture)) return ExportError{*error}.description();
+    if (const auto* error = std::get_if<ImageEncoderError>(&picture))
+      return ExportError{*error}.description();
     if (const auto written = writeThumbnail(std::get<QImage>(picture), thumbnail); !written)
       return written.error().description();
     return std::nullopt;
@@ -405,7 +410,8 @@ std::optional<QString> HistoryController::picturePath(const HistoryItem& row) co
 HistoryController::Item HistoryController::itemFrom(const HistoryItem& row, const QImage& picture) const {
   const QString file = store_->url(row.fileName);
   const bool video = isVideo(row.kind);
-  auto item = std::make_shared<CaptureItem>(row.kind, picture, video ? 1 : row.pixelScale, row.appName, row.created);
+  auto item =
+      std::make_shared<CaptureItem>(row.kind, picture, video ? 1 : row.pixelScale, row.appName, row.created);
   if (row.kind == CaptureKind::gif) {
     item->gifURL = file;
     if (QFileInfo::exists(twinOf(file))) item->videoURL = twinOf(file);
@@ -444,8 +450,8 @@ void HistoryController::tellNotFiled(const ExportError& error) {
                                        std::errc::read_only_file_system, std::errc::permission_denied,
                                        std::errc::operation_not_permitted};
   const bool quota = *cause == std::error_code(EDQUOT, std::generic_category());
-  if (!quota && std::none_of(std::begin(mendable), std::end(mendable),
-                             [&](std::errc kind) { return *cause == kind; }))
+  if (!quota &&
+      std::none_of(std::begin(mendable), std::end(mendable), [&](std::errc kind) { return *cause == kind; }))
     return;
   toldNotFiled_ = true;
   services_.announce(tr("Captures are not kept in the history"),

@@ -45,7 +45,8 @@ std::vector<HistoryItem> unlisted(const QString& folder, const QStringList& file
       if (listed.contains(name) || file.lastModified() >= before) continue;
       // A GIF's twin, or the GIF with its twin already filed.
       const QString gif = monthName + QLatin1Char('/') + id + QStringLiteral(".gif");
-      if (*kind == CaptureKind::recording && (dir.exists(id + QStringLiteral(".gif")) || listed.contains(gif)))
+      if (*kind == CaptureKind::recording &&
+          (dir.exists(id + QStringLiteral(".gif")) || listed.contains(gif)))
         continue;
       const QString thumbnail = monthName + QLatin1Char('/') + id + QStringLiteral("-thumb.jpg");
       const bool still = *kind == CaptureKind::area;

@@ -158,8 +158,8 @@ void PinWindow::showOpacityEntry() {
   const bool composited = !x11 || X11::compositorRunning(x11);
   opacityEntry_->setEnabled(composited);
   opacityEntry_->setText(composited ? tr("Opacity") : tr("Opacity (needs a compositing manager)"));
-  opacityEntry_->setToolTip(composited ? QString()
-                                       : tr("Without a compositing manager, X draws every window fully opaque."));
+  opacityEntry_->setToolTip(
+      composited ? QString() : tr("Without a compositing manager, X draws every window fully opaque."));
 }
 
 void PinWindow::keepAspect(QSize oldSize) {

@@ -274,8 +274,8 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   if (gifFailure) services_.report(*gifFailure);
 
   // Without its GIF a GIF recording is a plain recording.
-  auto making = makeItem(file, elapsed, gif ? CaptureKind::gif : CaptureKind::recording,
-                         QDateTime::currentDateTime());
+  auto making =
+      makeItem(file, elapsed, gif ? CaptureKind::gif : CaptureKind::recording, QDateTime::currentDateTime());
   const std::shared_ptr<CaptureItem> item = co_await making;
   if (!alive) co_return;
   item->gifURL = gif;
@@ -290,7 +290,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
 }
 
 QCoro::Task<std::shared_ptr<CaptureItem>> RecordingController::makeItem(QString file, double elapsed,
-                                                                       CaptureKind kind, QDateTime created) {
+                                                                        CaptureKind kind, QDateTime created) {
   auto inspecting = SyntheticVideo::inspect(file);
   const auto facts = co_await inspecting;
   const double duration = facts ? facts->duration : elapsed;
@@ -331,7 +331,8 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     const std::shared_ptr<CaptureItem> item = co_await making;
     if (!alive) co_return;
     services_.deliver(item, false);
-    Toast::show(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"), 5);
+    Toast::show(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"),
+                5);
     claim->release();
   }
   const QDateTime now = QDateTime::currentDateTime();
@@ -342,10 +343,11 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
 
 void RecordingController::removeStale(const QString& folder, const QDateTime& now) {
   const QDir dir(folder);
-  const QStringList patterns{QStringLiteral("Pictavo-Recording-*.mp4"), QStringLiteral("Pictavo-Recording-*.gif"),
-                             QStringLiteral("Pictavo-trim-*.mp4"),      QStringLiteral("Pictavo-trim-*.gif"),
-                             QStringLiteral("Pictavo-compact-*.mp4"),   QStringLiteral("Pictavo-compact-*.gif"),
-                             QStringLiteral(".Pictavo-*.gif")};
+  const QStringList patterns{
+      QStringLiteral("Pictavo-Recording-*.mp4"), QStringLiteral("Pictavo-Recording-*.gif"),
+      QStringLiteral("Pictavo-trim-*.mp4"),      QStringLiteral("Pictavo-trim-*.gif"),
+      QStringLiteral("Pictavo-compact-*.mp4"),   QStringLiteral("Pictavo-compact-*.gif"),
+      QStringLiteral(".Pictavo-*.gif")};
   for (const QFileInfo& file : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
     if (file.ownerId() != ::getuid() || file.lastModified().secsTo(now) <= 86400) continue;
     if (QFileInfo::exists(FileClaim::markerOf(file.filePath()))) continue;

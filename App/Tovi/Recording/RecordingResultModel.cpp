@@ -23,9 +23,10 @@ RecordingResultModel::RecordingResultModel(Item item, QString url, const Recordi
   updateSize();
   if (!player_) return;
   player_->setOnChange([this] { followPlayer(); });
-  seeker_ = std::make_unique<FrameSeeker>(RecordingController::posterMaxSide, [this](qint64, const QImage& frame) {
-    if (!player_->isPlaying()) setStill(frame);
-  });
+  seeker_ =
+      std::make_unique<FrameSeeker>(RecordingController::posterMaxSide, [this](qint64, const QImage& frame) {
+        if (!player_->isPlaying()) setStill(frame);
+      });
   // The capture's poster at once; the file's own frame when it is decoded (a trim made in
   // an earlier window leaves the capture's poster from before it).
   setStill(item_->original);

@@ -23,8 +23,8 @@ class FrameSeeker;
 // The state and actions of one recording result window: the player and the still picture
 // in its place while the video shows none (the poster frame before Play, the frame under a
 // trim handle being dragged), the trim (its range while the trim bar shows, and the export
-// after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed fields say when they
-// change, and only then. Main thread only.
+// after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed
+// fields say when they change, and only then. Main thread only.
 //
 //   RecordingResultModel model(item, *item->videoURL, services);
 //   model.trim();            // the trim bar shows the whole recording

@@ -33,11 +33,11 @@ std::optional<Rect> RecordingWindows::areaOnScreen(const RecordTarget::Area& are
 Rect RecordingWindows::borderFrame(const Rect& area) { return area.insetBy(-borderGrowth, -borderGrowth); }
 
 Point RecordingWindows::panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border,
-                                     const std::optional<Rect>& keystrokes) {
-  const Point placed = border && visibleFrame.maxY() > border->maxY() + panelGap + panel.height
-                           ? Point{border->midX() - panel.width / 2, border->maxY() + panelGap}
-                           : Point{visibleFrame.midX() - panel.width / 2,
-                                   visibleFrame.maxY() - panelMargin - panel.height};
+                                    const std::optional<Rect>& keystrokes) {
+  const Point placed =
+      border && visibleFrame.maxY() > border->maxY() + panelGap + panel.height
+          ? Point{border->midX() - panel.width / 2, border->maxY() + panelGap}
+          : Point{visibleFrame.midX() - panel.width / 2, visibleFrame.maxY() - panelMargin - panel.height};
   const auto frameAt = [&](Point origin) { return Rect(origin.x, origin.y, panel.width, panel.height); };
   if (!keystrokes || !frameAt(placed).intersects(*keystrokes)) return placed;
   // Both sit at the bottom of the screen: the capsule shows in the recording, so the panel

@@ -210,7 +210,8 @@ void SavingPane::refresh() {
   const double scale = shown ? shown->devicePixelRatio() : 1;
   const QSize points = shown ? shown->geometry().size() : QSize();
   const SampleSource source{AppInfo::name(), application_.value_or(AppInfo::name()),
-                            Size{std::round(points.width() * scale), std::round(points.height() * scale)}, scale};
+                            Size{std::round(points.width() * scale), std::round(points.height() * scale)},
+                            scale};
   imageChip_->setName(sample(prefs_, false, now, source));
   recordingChip_->setName(sample(prefs_, true, now, source));
 

@@ -55,7 +55,8 @@ class SavingPane : public SettingsPage {
   // The name a capture taken at `now` would get under the settings: a still of the whole
   // screen of `source` ("@2x" only where its scale is 2 and the size setting keeps it), or
   // a recording; the next counter.
-  static QString sample(const Preferences& prefs, bool recording, const QDateTime& now, const SampleSource& source);
+  static QString sample(const Preferences& prefs, bool recording, const QDateTime& now,
+                        const SampleSource& source);
   // `path` with a leading `home` shown as "~": only the whole home folder, at a "/" or
   // the path's end.
   static QString shownFolder(const QString& path, const QString& home);

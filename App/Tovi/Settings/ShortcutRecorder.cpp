@@ -123,7 +123,8 @@ ShortcutRecorder::ShortcutRecorder(HotkeyAction action, Preferences& prefs, Serv
 
   connect(&prefs_, &Preferences::changed, this, [this](Preferences::Setting setting) {
     // A refusal speaks of the keys as they were: once they change it may no longer hold.
-    if (setting == Preferences::Setting::hotkeyOverrides || setting == Preferences::Setting::useStandardKeysStored)
+    if (setting == Preferences::Setting::hotkeyOverrides ||
+        setting == Preferences::Setting::useStandardKeysStored)
       clearMessage();
     refresh();
   });

@@ -7,8 +7,8 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,8 +189,9 @@ Result<void, std::error_code> replaceWithLink(const QString& source, const QStri
       return replaceWithCopy(source, path, access);
   }
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-    const QByteArray staged = QFile::encodeName(folder + QStringLiteral("/.pictavo-") +
-                                                QString::number(QRandomGenerator::system()->generate64(), 16));
+    const QByteArray staged =
+        QFile::encodeName(folder + QStringLiteral("/.pictavo-") +
+                          QString::number(QRandomGenerator::system()->generate64(), 16));
     if (::link(from.constData(), staged.constData()) != 0) {
       if (errno == EEXIST) continue;
       // Another file system, or one without hard links.

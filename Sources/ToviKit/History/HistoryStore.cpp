@@ -130,10 +130,8 @@ Result<std::unique_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::ope
     if (auto done = db.value()->execute(statement, {}); !done) return OpenError{done.error()};
   }
   // A file cut short opens and takes the schema, and fails only when a lost page is read.
-  const auto checked =
-      db.value()->query(QStringLiteral("PRAGMA quick_check"), {}, [](const SQLiteDatabase::Row& row) {
-        return row.text(0);
-      });
+  const auto checked = db.value()->query(QStringLiteral("PRAGMA quick_check"), {},
+                                         [](const SQLiteDatabase::Row& row) { return row.text(0); });
   if (!checked) return OpenError{checked.error()};
   if (checked.value() != std::vector<QString>{QStringLiteral("ok")})
     return OpenError{SQLiteError{SQLiteError::Kind::step, {}, checked.value().front(), true}};
@@ -237,8 +235,9 @@ QFuture<SQLiteResult<void>> HistoryStore::deleteAll() {
 
 QFuture<SQLiteResult<qint64>> HistoryStore::dropMissing() {
   return enqueue<SQLiteResult<qint64>>([this]() -> SQLiteResult<qint64> {
-    const auto rows = db_->query(QStringLiteral("SELECT id, file FROM captures"), {},
-                                 [](const SQLiteDatabase::Row& row) { return std::pair(row.text(0), row.text(1)); });
+    const auto rows =
+        db_->query(QStringLiteral("SELECT id, file FROM captures"), {},
+                   [](const SQLiteDatabase::Row& row) { return std::pair(row.text(0), row.text(1)); });
     if (!rows) return rows.error();
     qint64 dropped = 0;
     for (const auto& [id, file] : rows.value()) {
@@ -252,10 +251,8 @@ QFuture<SQLiteResult<qint64>> HistoryStore::dropMissing() {
 
 QFuture<SQLiteResult<QStringList>> HistoryStore::fileNames() {
   return enqueue<SQLiteResult<QStringList>>([this]() -> SQLiteResult<QStringList> {
-    const auto names =
-        db_->query(QStringLiteral("SELECT file FROM captures"), {}, [](const SQLiteDatabase::Row& row) {
-          return row.text(0);
-        });
+    const auto names = db_->query(QStringLiteral("SELECT file FROM captures"), {},
+                                  [](const SQLiteDatabase::Row& row) { return row.text(0); });
     if (!names) return names.error();
     return QStringList(names.value().begin(), names.value().end());
   });

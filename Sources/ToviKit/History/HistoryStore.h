@@ -69,8 +69,8 @@ class HistoryStore {
   // given. A database that fails for another reason (a folder without write access) is left
   // as it is.
   static Result<std::unique_ptr<HistoryStore>, OpenError> openRenewing(const QString& folder,
-                                                                      const QDateTime& now,
-                                                                      std::optional<QString>& setAside);
+                                                                       const QDateTime& now,
+                                                                       std::optional<QString>& setAside);
   // Makes the folder `folder` (the history's, or a month folder in it) open to its owner
   // alone, or closes the one there to others together with the history's own entries in
   // it: the database's files, the month folders and their files. Nothing else in it is

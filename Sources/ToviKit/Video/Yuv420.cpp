@@ -57,9 +57,9 @@ Channels channels(const std::uint32_t* pixels) {
 // The luma of 16 pixels as 16 bytes.
 __m128i luma16(const Channels& first, const Channels& second) {
   const auto eight = [](const Channels& c) {
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c.r, _mm_set1_epi16(66)),
-                                                    _mm_mullo_epi16(c.g, _mm_set1_epi16(129))),
-                                      _mm_add_epi16(_mm_mullo_epi16(c.b, _mm_set1_epi16(25)), _mm_set1_epi16(128)));
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(c.r, _mm_set1_epi16(66)), _mm_mullo_epi16(c.g, _mm_set1_epi16(129))),
+        _mm_add_epi16(_mm_mullo_epi16(c.b, _mm_set1_epi16(25)), _mm_set1_epi16(128)));
     return _mm_add_epi16(_mm_srli_epi16(sum, 8), _mm_set1_epi16(16));
   };
   return _mm_packus_epi16(eight(first), eight(second));
@@ -79,16 +79,16 @@ __m128i blockMeans(__m128i a0, __m128i b0, __m128i a1, __m128i b1) {
 
 // Eight chroma samples, as eight bytes in the low half.
 __m128i chroma8(const __m128i& r, const __m128i& g, const __m128i& b, short cr, short cg, short cb) {
-  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(cr)),
-                                                  _mm_mullo_epi16(g, _mm_set1_epi16(cg))),
-                                    _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(cb)), _mm_set1_epi16(128)));
+  const __m128i sum = _mm_add_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(cr)), _mm_mullo_epi16(g, _mm_set1_epi16(cg))),
+      _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(cb)), _mm_set1_epi16(128)));
   const __m128i values = _mm_add_epi16(_mm_srai_epi16(sum, 8), _mm_set1_epi16(128));
   return _mm_packus_epi16(values, values);
 }
 
 // The columns of the row pair in steps of 16; returns where it stopped.
-int convertVectors(const std::uint32_t* a, const std::uint32_t* b, int width, std::uint8_t* ya, std::uint8_t* yb,
-                   std::uint8_t* u, std::uint8_t* v) {
+int convertVectors(const std::uint32_t* a, const std::uint32_t* b, int width, std::uint8_t* ya,
+                   std::uint8_t* yb, std::uint8_t* u, std::uint8_t* v) {
   int x = 0;
   for (; x + 16 <= width; x += 16) {
     const Channels a0 = channels(a + x), a1 = channels(a + x + 8);
@@ -106,8 +106,8 @@ int convertVectors(const std::uint32_t* a, const std::uint32_t* b, int width, st
 
 #else
 
-int convertVectors(const std::uint32_t*, const std::uint32_t*, int, std::uint8_t*, std::uint8_t*, std::uint8_t*,
-                   std::uint8_t*) {
+int convertVectors(const std::uint32_t*, const std::uint32_t*, int, std::uint8_t*, std::uint8_t*,
+                   std::uint8_t*, std::uint8_t*) {
   return 0;
 }
 

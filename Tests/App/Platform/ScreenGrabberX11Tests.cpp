@@ -125,7 +125,9 @@ TEST(ScreenGrabberOnX11, InPlaceGrabsShowThePixelsInTheSameMemoryFromGrabToGrab)
   test::RawClient client;
   const xcb_window_t left = client.show({100, 100, 200, 150}, 0xff8000, "Left", true);
   const xcb_window_t right = client.show({300, 100, 120, 150}, 0x123456, "Right", true);
-  ASSERT_TRUE(test::waitUntil([] { return rootPixel({299, 249}) == orange && rootPixel({300, 100}) == navy; }));
+  ASSERT_TRUE(test::waitUntil([] {
+    return rootPixel({299, 249}) == orange && rootPixel({300, 100}) == navy;
+  }));
   // Its own connection, as a recording's capture thread has.
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   ASSERT_FALSE(xcb_connection_has_error(c));

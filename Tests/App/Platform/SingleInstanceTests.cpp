@@ -102,7 +102,8 @@ TEST(SingleInstance, AnInstanceThatNeverAnswersIsSaidNotToRespond) {
                QStringLiteral("import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); "
                               "s.listen(); print('listening', flush=True); time.sleep(300)"),
                path});
-  ASSERT_TRUE(test::waitUntil([&] { return stuck.readAllStandardOutput().contains("listening"); }, patienceMs));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return stuck.readAllStandardOutput().contains("listening"); }, patienceMs));
   const auto claimed = SingleInstance::claim(path);
   ASSERT_FALSE(claimed);
   EXPECT_EQ(claimed.error(), SingleInstance::Elsewhere::notResponding);

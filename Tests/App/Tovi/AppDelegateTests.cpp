@@ -36,11 +36,11 @@ class AppDelegateTest : public ::testing::Test {
 };
 
 TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
-  EXPECT_EQ(
-      launch({"pictavo"}),
-      (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
-                   "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys", "announceSettingsReset",
-                   "startUpdater", "purgeHistory", "recoverRecordings", "updateDock", "showOnboarding welcome"}));
+  EXPECT_EQ(launch({"pictavo"}),
+            (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
+                         "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
+                         "announceSettingsReset", "startUpdater", "purgeHistory", "recoverRecordings",
+                         "updateDock", "showOnboarding welcome"}));
   EXPECT_EQ(AppDelegate::shared(), delegate.get());
   EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
   EXPECT_TRUE(store->get<bool>(QStringLiteral("afterSave")).value_or(false));
@@ -146,7 +146,9 @@ TEST_F(AppDelegateTest, DamagedSettingsBringNoOnboardingButAMissingFlagDoes) {
     QStringList tail;
   } cases[] = {
       {"a readable file without the flag", {}, {"showOnboarding welcome"}},
-      {"a damaged file", "bplist00 cut short", {"screenCaptureGranted", "showWhatsNewIfUpdated", "showHistory "}},
+      {"a damaged file",
+       "bplist00 cut short",
+       {"screenCaptureGranted", "showWhatsNewIfUpdated", "showHistory "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

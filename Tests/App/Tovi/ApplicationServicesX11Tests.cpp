@@ -148,7 +148,8 @@ TEST(ApplicationServices, DamagedSettingsAreAnnouncedWithWhereTheFileWent) {
   EXPECT_EQ(panel->detail(),
             QStringLiteral("They could not be read. The damaged file is kept as ") + kept + QLatin1Char('.'));
   // The whole path is shown, wrapped, never cut short.
-  EXPECT_TRUE(panel->detailLines().join(QString()).contains(kept)) << panel->detailLines().join('|').toStdString();
+  EXPECT_TRUE(panel->detailLines().join(QString()).contains(kept))
+      << panel->detailLines().join('|').toStdString();
   EXPECT_TRUE(QFile::exists(QDir::homePath() + kept.mid(1)));
   EXPECT_FALSE(Preferences::shared().defaults().value(QStringLiteral("saveFolder")));
 }

@@ -415,8 +415,9 @@ TEST_F(Pictavo, ASecondLaunchSaysSoWhenTheRunningOneDoesNotRespond) {
   // Its dialog, a window of the second launch's own.
   QString dialog;
   ASSERT_TRUE(test::waitUntil([&] {
-    dialog = test::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                            QString::number(second.processId()), QStringLiteral("--name"), QStringLiteral("^Pictavo$")})
+    dialog = test::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--pid"), QString::number(second.processId()),
+                            QStringLiteral("--name"), QStringLiteral("^Pictavo$")})
                  .trimmed();
     return !dialog.isEmpty() && !dialog.contains(QLatin1Char('\n'));
   })) << "no dialog";
@@ -437,13 +438,15 @@ TEST_F(Pictavo, ASecondLaunchSaysSoWhenTheRunningOneDoesNotRespond) {
 TEST_F(Pictavo, SIGTERMAndSIGINTQuitWithStatusZero) {
   for (const int signal : {SIGTERM, SIGINT}) {
     for (const bool windowOpen : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "signal " << signal << (windowOpen ? ", onboarding open" : ", no window"));
+      SCOPED_TRACE(testing::Message()
+                   << "signal " << signal << (windowOpen ? ", onboarding open" : ", no window"));
       const std::shared_ptr<DefaultsStore> store = standardSuite();
       ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), !windowOpen));
       ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
       const QString instance = runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance");
       QFile::remove(instance);
-      QProcess& pictavo = start(windowOpen ? QStringList() : QStringList{QStringLiteral("--launched-at-login")});
+      QProcess& pictavo =
+          start(windowOpen ? QStringList() : QStringList{QStringLiteral("--launched-at-login")});
       // Running once it holds the instance socket.
       ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(instance); }));
       if (windowOpen) {

@@ -199,7 +199,8 @@ TEST_F(AtomicFileTest, ALinkSharesTheBytesOnOneFileSystemAndCopiesAcrossTwo) {
 
   // A source its owner alone may read is linked for a file kept to its owner as well.
   ASSERT_TRUE(QFile::setPermissions(path("recording.mp4"), QFile::ReadOwner | QFile::WriteOwner));
-  ASSERT_TRUE(AtomicFile::replaceWithLink(path("recording.mp4"), path("kept.mp4"), AtomicFile::Access::ownerOnly));
+  ASSERT_TRUE(
+      AtomicFile::replaceWithLink(path("recording.mp4"), path("kept.mp4"), AtomicFile::Access::ownerOnly));
   EXPECT_EQ(inode(path("kept.mp4")), inode(path("recording.mp4")));
 }
 
@@ -207,11 +208,18 @@ TEST_F(AtomicFileTest, FilesKeptToItsOwnerAreHisAloneWhateverTheUmask) {
   write(path("source.gif"), "GIF89a");
   const std::function<Result<void, std::error_code>()> writes[] = {
       [&] { return AtomicFile::replace("ours", path("Shot.png"), AtomicFile::Access::ownerOnly); },
-      [&] { return AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
+      [&] {
+        return AtomicFile::replaceWithCopy(path("source.gif"), path("Shot.png"),
+                                           AtomicFile::Access::ownerOnly);
+      },
       // A second name would share the source's permissions, which others may read: a copy.
-      [&] { return AtomicFile::replaceWithLink(path("source.gif"), path("Shot.png"), AtomicFile::Access::ownerOnly); },
+      [&] {
+        return AtomicFile::replaceWithLink(path("source.gif"), path("Shot.png"),
+                                           AtomicFile::Access::ownerOnly);
+      },
   };
-  ASSERT_TRUE(QFile::setPermissions(path("source.gif"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  ASSERT_TRUE(
+      QFile::setPermissions(path("source.gif"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
   for (const auto& replace : writes) {
     for (const mode_t umask : {mode_t(0), mode_t(022), mode_t(0277)}) {
       QFile::remove(path("Shot.png"));

@@ -14,7 +14,9 @@ TEST(TextLinesTest, EveryLineEndsWithALineFeed) {
       {{""}, "\n"},
       {{"saved: yes"}, "saved: yes\n"},
       {{"before: on", "", "after: off"}, "before: on\n\nafter: off\n"},
-      {{QString::fromUtf8("Größe ✓")}, "Gr\xc3\xb6\xc3\x9f" "e \xe2\x9c\x93\n"},
+      {{QString::fromUtf8("Größe ✓")},
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xe2\x9c\x93\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(TextLines::utf8(c.lines), c.bytes) << c.lines.join('|').toStdString();
 }

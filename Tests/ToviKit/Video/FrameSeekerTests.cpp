@@ -146,9 +146,10 @@ TEST(FrameSeeker, DecodesTheFrameAtTheTimeOfARealClip) {
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("clip.mp4"));
   const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-  const auto written = SyntheticVideo::write(path, {64, 36}, 10, 3, false, [&](QPainter& p, int index, Size size) {
-                         p.fillRect(QRectF(0, 0, size.width, size.height), colours[index / 10]);
-                       }).result();
+  const auto written =
+      SyntheticVideo::write(path, {64, 36}, 10, 3, false, [&](QPainter& p, int index, Size size) {
+        p.fillRect(QRectF(0, 0, size.width, size.height), colours[index / 10]);
+      }).result();
   ASSERT_TRUE(written) << written.error().text.toStdString();
   std::optional<QColor> seen;
   FrameSeeker seeker(1600, [&](qint64, const QImage& frame) { seen = frame.pixelColor(32, 18); });

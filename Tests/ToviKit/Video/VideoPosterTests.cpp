@@ -87,23 +87,33 @@ TEST(VideoPoster, IsUprightForAVideoWhoseTrackIsTurned) {
 // in its middle: a frame asked for at a time is the one shown then, on either side of that
 // key frame, and past the end the last one.
 TEST(VideoPoster, IsTheFrameShownAtTheTimeAskedFor) {
-  const QColor colours[] = {Qt::red,        Qt::green,       Qt::blue,       Qt::yellow,
-                            Qt::cyan,       Qt::magenta,     Qt::white,      QColor(255, 128, 0),
-                            QColor(0, 128, 255), QColor(128, 0, 255), Qt::darkGreen, QColor(255, 160, 200)};
+  const QColor colours[] = {Qt::red,
+                            Qt::green,
+                            Qt::blue,
+                            Qt::yellow,
+                            Qt::cyan,
+                            Qt::magenta,
+                            Qt::white,
+                            QColor(255, 128, 0),
+                            QColor(0, 128, 255),
+                            QColor(128, 0, 255),
+                            Qt::darkGreen,
+                            QColor(255, 160, 200)};
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("seconds.mp4"));
   constexpr int fps = 30;
-  const auto written = SyntheticVideo::write(path, {64, 36}, fps, 12, false, [&](QPainter& p, int index, Size size) {
-                         p.fillRect(QRectF(0, 0, size.width, size.height), colours[index / fps]);
-                       }).result();
+  const auto written =
+      SyntheticVideo::write(path, {64, 36}, fps, 12, false, [&](QPainter& p, int index, Size size) {
+        p.fillRect(QRectF(0, 0, size.width, size.height), colours[index / fps]);
+      }).result();
   ASSERT_TRUE(written) << written.error().text.toStdString();
   struct Case {
     double seconds;
     int second;
   };
-  for (const Case c : {Case{0, 0}, Case{0.2, 0}, Case{3.5, 3}, Case{7.05, 7}, Case{9.5, 9}, Case{11.99, 11},
-                       Case{30, 11}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{0.2, 0}, Case{3.5, 3}, Case{7.05, 7}, Case{9.5, 9}, Case{11.99, 11}, Case{30, 11}}) {
     const std::optional<QImage> frame = VideoPoster::frame(path, c.seconds, 1600).result();
     ASSERT_TRUE(frame) << c.seconds;
     EXPECT_TRUE(near(frame->pixelColor(32, 18), colours[c.second]))

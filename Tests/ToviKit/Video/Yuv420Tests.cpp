@@ -20,8 +20,7 @@ double exactV(double r, double g, double b) { return 128 + (112 * r - 93.786 * g
 // The planes of a yuv420p picture, filled with 0xAA so that what is left untouched shows.
 struct Yuv {
   Yuv(int width, int height)
-      : width(width), y(std::size_t(width * height), 0xAA), u(std::size_t(width * height / 4), 0xAA),
-        v(u) {}
+      : width(width), y(std::size_t(width * height), 0xAA), u(std::size_t(width * height / 4), 0xAA), v(u) {}
   Yuv420::Planes planes() { return {y.data(), width, u.data(), v.data(), width / 2}; }
   int Y(int x, int row) const { return y[std::size_t(row * width + x)]; }
   int U(int x, int row) const { return u[std::size_t(row / 2 * width / 2 + x / 2)]; }
@@ -42,8 +41,9 @@ Yuv convert(const QImage& image, int firstRow = 0, int endRow = -1) {
 constexpr int wide = 38;
 
 TEST(Yuv420, PlainColoursComeOutAsTheMatrixSays) {
-  const QColor colours[] = {Qt::white, Qt::black, Qt::red, Qt::green, Qt::blue, QColor(128, 128, 128),
-                            QColor(255, 255, 0), QColor(30, 200, 170)};
+  const QColor colours[] = {
+      Qt::white,           Qt::black,           Qt::red, Qt::green, Qt::blue, QColor(128, 128, 128),
+      QColor(255, 255, 0), QColor(30, 200, 170)};
   for (const QColor& colour : colours) {
     QImage image(wide, 4, QImage::Format_RGB32);
     image.fill(colour);
@@ -104,8 +104,9 @@ TEST(Yuv420, EverySampleOfVariedPixelsIsWithinOneAndBandsConvertAlone) {
       const QRgb p = image.pixel(x, row);
       ASSERT_NEAR(whole.Y(x, row), exactY(qRed(p), qGreen(p), qBlue(p)), 1) << x << "," << row;
       double r = 0, g = 0, b = 0;
-      for (const QRgb q : {image.pixel(x / 2 * 2, row / 2 * 2), image.pixel(x / 2 * 2 + 1, row / 2 * 2),
-                           image.pixel(x / 2 * 2, row / 2 * 2 + 1), image.pixel(x / 2 * 2 + 1, row / 2 * 2 + 1)}) {
+      for (const QRgb q :
+           {image.pixel(x / 2 * 2, row / 2 * 2), image.pixel(x / 2 * 2 + 1, row / 2 * 2),
+            image.pixel(x / 2 * 2, row / 2 * 2 + 1), image.pixel(x / 2 * 2 + 1, row / 2 * 2 + 1)}) {
         r += qRed(q) / 4.0;
         g += qGreen(q) / 4.0;
         b += qBlue(q) / 4.0;

@@ -274,7 +274,12 @@ TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
     bool saveFails;
     QStringList expected;
   } cases[] = {
-      {"defaults: a thumbnail", true, true, true, false, {"copy", "save", "history", "thumbnail", stoppedEarly}},
+      {"defaults: a thumbnail",
+       true,
+       true,
+       true,
+       false,
+       {"copy", "save", "history", "thumbnail", stoppedEarly}},
       {"saved and announced by the save", false, true, false, false, {"save announced", "history"}},
       {"copied",
        true,
@@ -320,8 +325,13 @@ TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
   } cases[] = {
       {"a recording", true, false, false, {"copy", "save", "history", "copy", "thumbnail"}},
       {"a recording to the clipboard alone", true, true, false, {"copy", "history", "copy", copiedToast}},
-      {"a copy that did not take", true, false, true,
-       {"copy", "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again.|exclamationmark.triangle.fill|3",
+      {"a copy that did not take",
+       true,
+       false,
+       true,
+       {"copy",
+        "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try "
+        "again.|exclamationmark.triangle.fill|3",
         "save", "history", "thumbnail"}},
       {"a still", false, false, false, {"copy", "save", "history", "thumbnail"}},
   };

@@ -258,7 +258,8 @@ TEST_F(CaptureItemTest, StaleExportFoldersAreRemovedAndNothingElse) {
   const QDateTime now = QDateTime::currentDateTime();
   const QString old = QStringLiteral("Pictavo-0A1B2C3D-0000-4000-8000-00000000000%1");
   const auto age = [&](const QString& path, qint64 seconds) {
-    const timeval times[2] = {{now.addSecs(-seconds).toSecsSinceEpoch(), 0}, {now.addSecs(-seconds).toSecsSinceEpoch(), 0}};
+    const timeval times[2] = {{now.addSecs(-seconds).toSecsSinceEpoch(), 0},
+                              {now.addSecs(-seconds).toSecsSinceEpoch(), 0}};
     return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
   };
   const QString target = folder_.filePath(QStringLiteral("target"));

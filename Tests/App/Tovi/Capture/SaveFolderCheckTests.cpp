@@ -71,7 +71,8 @@ TEST(SaveFolderCheck, AFullDiskIsNamedInsteadOfTheSystemsBareWords) {
                                                             home.filePath("Pictavo-Recording-1.mp4"));
   EXPECT_TRUE(recording.startsWith(disk)) << recording.toStdString();
   EXPECT_TRUE(recording.endsWith(QStringLiteral(" free)"))) << recording.toStdString();
-  EXPECT_EQ(SaveFolderCheck::namingFullDisk(QStringLiteral("Permission denied"), home.path()), "Permission denied");
+  EXPECT_EQ(SaveFolderCheck::namingFullDisk(QStringLiteral("Permission denied"), home.path()),
+            "Permission denied");
 
   // A save into a missing folder on that disk names the disk too.
   const Exporter::SaveError full{home.filePath("Shots"), QStringLiteral("No space left on device")};

@@ -139,7 +139,9 @@ class HistoryControllerTest : public ::testing::Test {
       };
       s.now = [] { return kNow; };
       s.log = [this](const QString& line) { logged << line; };
-      s.announce = [this](const QString& title, const QString& detail) { announced << title + " / " + detail; };
+      s.announce = [this](const QString& title, const QString& detail) {
+        announced << title + " / " + detail;
+      };
       controller = std::make_unique<HistoryController>(folder(), std::move(s));
       QObject::connect(controller.get(), &HistoryController::changed, controller.get(), [this] {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -325,8 +327,9 @@ TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsB
 TEST_F(HistoryControllerTest, ARecordingLeavesTheTemporaryFolderOnceFiled) {
   const Result<QString, std::error_code> temporary = TemporaryFolder::forFiles();
   ASSERT_TRUE(temporary) << temporary.error().message();
-  const QString stem = QDir(temporary.value()).filePath(QStringLiteral("Pictavo-Recording-") +
-                                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  const QString stem = QDir(temporary.value())
+                           .filePath(QStringLiteral("Pictavo-Recording-") +
+                                     QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   const struct {
     const char* name;
     CaptureKind kind;
@@ -728,7 +731,8 @@ TEST_F(HistoryControllerTest, ADiskTooFullToFileIsSaidOnce) {
   fileWhileFull();
   fileWhileFull();
   EXPECT_EQ(announced, QStringList{said});
-  const auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
+  const auto gone =
+      std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt, kNow);
   gone->videoURL = dir.filePath(QStringLiteral("vanished.mp4"));
   history().add(gone);
   history().add(still());
@@ -877,7 +881,8 @@ TEST_F(HistoryControllerTest, ADatabaseDamagedAgainIsSetAsideBesideTheEarlierOne
 }
 
 TEST_F(HistoryControllerTest, ARowWhoseFileIsGoneIsDroppedAtThePurgeAndAFileWithNoRowIsAdopted) {
-  const QStringList ids = fileEarlierRun(folder(), prefs, source(QStringLiteral("earlier.mp4"), QByteArray(5000, 'm')));
+  const QStringList ids =
+      fileEarlierRun(folder(), prefs, source(QStringLiteral("earlier.mp4"), QByteArray(5000, 'm')));
   ASSERT_TRUE(QFile::remove(path(QStringLiteral("2026-03/") + ids[0] + ".png")));
   // A picture that reached the folder when its row did not (no thumbnail either).
   const QString orphan = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

@@ -398,7 +398,8 @@ TEST_F(HistoryModelTest, ARowWhoseFilesAreGoneHasNoThumbnailAndItsActionsSaySo) 
   QCoro::waitFor(m.saveAs(row, nullptr));
   QCoro::waitFor(m.pin(row));
   EXPECT_TRUE(handed.isEmpty());
-  const test::Shown missing{QStringLiteral("Couldn't open the capture"), QStringLiteral("The file is missing."),
+  const test::Shown missing{QStringLiteral("Couldn't open the capture"),
+                            QStringLiteral("The file is missing."),
                             QStringLiteral("exclamationmark.triangle.fill")};
   EXPECT_EQ(toasts, std::vector<test::Shown>(4, missing));
 
@@ -417,8 +418,10 @@ TEST_F(HistoryModelTest, OpeningARowWhosePictureIsMissingOrDamagedSaysWhich) {
     const char* detail;
   } cases[] = {
       {"a still deleted", CaptureKind::area, std::nullopt, "The file is missing."},
-      {"a still overwritten", CaptureKind::window, QByteArray("not a picture any more"), "The file is damaged."},
-      {"a still cut short", CaptureKind::screen, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "The file is damaged."},
+      {"a still overwritten", CaptureKind::window, QByteArray("not a picture any more"),
+       "The file is damaged."},
+      {"a still cut short", CaptureKind::screen, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "The file is damaged."},
       {"a recording deleted", CaptureKind::recording, std::nullopt, "The file is missing."},
   };
   HistoryModel& m = loadedModel();
@@ -459,9 +462,10 @@ TEST_F(HistoryModelTest, APictureOverTheReadersBoundIsRefusedWithAToast) {
   QCoro::waitFor(m.open(row));
   QCoro::waitFor(m.copy(row));
   EXPECT_TRUE(handed.isEmpty());
-  const test::Shown refused{QStringLiteral("Couldn't open the capture"),
-                            QStringLiteral("The picture is 20000 × 20000 pixels, more than Pictavo can open."),
-                            QStringLiteral("exclamationmark.triangle.fill")};
+  const test::Shown refused{
+      QStringLiteral("Couldn't open the capture"),
+      QStringLiteral("The picture is 20000 × 20000 pixels, more than Pictavo can open."),
+      QStringLiteral("exclamationmark.triangle.fill")};
   EXPECT_EQ(toasts, (std::vector<test::Shown>{refused, refused}));
 }
 

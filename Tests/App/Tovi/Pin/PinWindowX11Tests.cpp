@@ -106,7 +106,8 @@ TEST(PinWindowOnX11, OpacityIsOfferedOnlyWhileACompositingManagerRuns) {
   const auto compositorAtom = [&] {
     const QByteArray name = "_NET_WM_CM_S0";
     const X11::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        client.connection(), xcb_intern_atom(client.connection(), 0, name.size(), name.constData()), nullptr));
+        client.connection(), xcb_intern_atom(client.connection(), 0, name.size(), name.constData()),
+        nullptr));
     return atom ? atom->atom : xcb_atom_t(XCB_NONE);
   }();
   ASSERT_NE(compositorAtom, xcb_atom_t(XCB_NONE));

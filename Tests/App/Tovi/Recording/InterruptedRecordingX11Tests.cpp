@@ -4,10 +4,10 @@
 // recording in the temporary folder (the lost server ends the program with status 1, not a
 // crash); the next start delivers it into the save folder and the history.
 #include "MediaTools.h"
-#include "Support/HistoryKinds.h"
-#include "Support/PrivateXServer.h"
 #include "Platform/DefaultsStore.h"
+#include "Support/HistoryKinds.h"
 #include "Support/PictavoProcess.h"
+#include "Support/PrivateXServer.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
@@ -57,13 +57,13 @@ class InterruptedRecording : public ::testing::Test {
     client_->show(Rect(area.x(), area.y(), area.width(), area.height()), 0x204060, nullptr, true);
   }
   void startPictavo() {
-    test::startPictavo(pictavo_, home_.filePath(QStringLiteral(".config")), home_.runtime(), {},
-                       {QStringLiteral("HOME=") + home_.path(),
-                        QStringLiteral("XDG_DATA_HOME=") + home_.filePath(QStringLiteral(".local/share")),
-                        QStringLiteral("DISPLAY=") + server_->display(),
-                        QStringLiteral("TMPDIR=") + sharedTemporaryFolder(),
-                        // A crash the sanitizer catches ends the process with its own status.
-                        QStringLiteral("ASAN_OPTIONS=intercept_tls_get_addr=0:exitcode=86")});
+    test::startPictavo(
+        pictavo_, home_.filePath(QStringLiteral(".config")), home_.runtime(), {},
+        {QStringLiteral("HOME=") + home_.path(),
+         QStringLiteral("XDG_DATA_HOME=") + home_.filePath(QStringLiteral(".local/share")),
+         QStringLiteral("DISPLAY=") + server_->display(), QStringLiteral("TMPDIR=") + sharedTemporaryFolder(),
+         // A crash the sanitizer catches ends the process with its own status.
+         QStringLiteral("ASAN_OPTIONS=intercept_tls_get_addr=0:exitcode=86")});
     ASSERT_TRUE(pictavo_.waitForStarted());
   }
   // xdotool on the test's own server.
@@ -92,8 +92,8 @@ class InterruptedRecording : public ::testing::Test {
              QString::number(area.right() + 1), QString::number(area.bottom() + 1), "mouseup", "1"});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     // A fragment is written at every key frame, at least one a second.
-    return test::waitUntil([&] { return recordingBytes() > 4000 && test::frameTimes(temporary()).size() > 15; },
-                           60000);
+    return test::waitUntil(
+        [&] { return recordingBytes() > 4000 && test::frameTimes(temporary()).size() > 15; }, 60000);
   }
 
   // The temporary folder every user shares, and this user's own folder in it.
@@ -111,7 +111,9 @@ class InterruptedRecording : public ::testing::Test {
   QStringList saved() const {
     return QDir(home_.filePath(QStringLiteral("Desktop"))).entryList({QStringLiteral("*.mp4")}, QDir::Files);
   }
-  QString database() const { return home_.filePath(QStringLiteral(".local/share/Pictavo/History/history.sqlite")); }
+  QString database() const {
+    return home_.filePath(QStringLiteral(".local/share/Pictavo/History/history.sqlite"));
+  }
 
   // After a restart on a new server: the recording reaches the save folder and the
   // history, and plays at least as far as `frames` frames.
@@ -121,9 +123,9 @@ class InterruptedRecording : public ::testing::Test {
     ASSERT_TRUE(test::waitUntil([&] { return saved().size() == 1; })) << "nothing was recovered";
     const QString file = home_.filePath(QStringLiteral("Desktop/") + saved().front());
     EXPECT_GE(test::frameTimes(file).size(), frames);
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return test::historyKinds(database()) == QStringList{QStringLiteral("recording")}; }))
-        << test::historyKinds(database()).join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+      return test::historyKinds(database()) == QStringList{QStringLiteral("recording")};
+    })) << test::historyKinds(database()).join(QLatin1Char(',')).toStdString();
     // Delivered once: nothing of it is left to recover again.
     EXPECT_TRUE(test::waitUntil([&] {
       return QDir(temporaryFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty();
@@ -179,8 +181,8 @@ TEST_F(InterruptedRecording, SIGTERMSavesAndFilesTheRecordingBeforeTheProgramEnd
   // Delivered: nothing is left to recover, nor anything else of it in the temporary folder;
   // its bytes are in the save folder and the history, once each.
   EXPECT_EQ(QDir(temporaryFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
-  const QStringList filed =
-      QDir(home_.filePath(QStringLiteral(".local/share/Pictavo/History"))).entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  const QStringList filed = QDir(home_.filePath(QStringLiteral(".local/share/Pictavo/History")))
+                                .entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(filed.size(), 1);
   const QDir month(home_.filePath(QStringLiteral(".local/share/Pictavo/History/")) + filed.front());
   EXPECT_EQ(month.entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 1);

@@ -130,8 +130,7 @@ class RecordingControllerTest : public ::testing::Test {
                                    s.started = [this] { ++started; };
                                    return s;
                                  }(),
-                                 *prefs,
-                                 grabber,
+                                 *prefs, grabber,
                                  [this] {
                                    auto made = std::make_unique<LoggedStream>(log);
                                    made->startOutcome = startOutcome;
@@ -335,8 +334,8 @@ TEST_F(RecordingControllerTest, AnOutputErrorWithAFileIsDeliveredSayingWhyItIsSh
   ASSERT_EQ(delivered.size(), 1u);
   // The full disk is named: the one that holds the recording's file.
   ASSERT_TRUE(delivered[0]->cutShort);
-  EXPECT_TRUE(delivered[0]->cutShort->startsWith(
-      QStringLiteral("No space left on the disk at “%1” (").arg(QStorageInfo(*controller.fileURL()).rootPath())))
+  EXPECT_TRUE(delivered[0]->cutShort->startsWith(QStringLiteral("No space left on the disk at “%1” (")
+                                                     .arg(QStorageInfo(*controller.fileURL()).rootPath())))
       << delivered[0]->cutShort->toStdString();
   EXPECT_TRUE(reported.empty());
 

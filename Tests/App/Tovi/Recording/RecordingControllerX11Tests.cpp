@@ -159,9 +159,9 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
   EXPECT_NEAR(qBlue(first.pixel(20, 20)), 0x60, 12);
 
   const QString database = home_.filePath(QStringLiteral(".local/share/Pictavo/History/history.sqlite"));
-  EXPECT_TRUE(test::waitUntil(
-      [&] { return test::historyKinds(database) == QStringList{QStringLiteral("recording")}; }))
-      << test::historyKinds(database).join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(test::waitUntil([&] {
+    return test::historyKinds(database) == QStringList{QStringLiteral("recording")};
+  })) << test::historyKinds(database).join(QLatin1Char(',')).toStdString();
 }
 
 // Twenty recordings in a row by the record keys alone while every core is busy: each
@@ -181,7 +181,8 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
   const auto panelShows = [&](bool wholeDisplay) {
     const std::vector<Rect> windows = client_.windowsOf(pid);
     return std::any_of(windows.begin(), windows.end(), [&](const Rect& frame) {
-      if (wholeDisplay) return frame.maxY() == screen.height() - 24 && std::abs(frame.midX() - screen.width() / 2.0) <= 1;
+      if (wholeDisplay)
+        return frame.maxY() == screen.height() - 24 && std::abs(frame.midX() - screen.width() / 2.0) <= 1;
       return frame.minY() == border.maxY() + 12 && std::abs(frame.midX() - border.midX()) <= 1;
     });
   };
@@ -213,7 +214,8 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
     }
     ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.mp4")).size() == cycle; }))
         << "cycle " << cycle << ": the second press did not stop the recording";
-    ASSERT_TRUE(test::waitUntil([&] { return !panelShows(wholeDisplay); })) << "cycle " << cycle << ": the panel stays";
+    ASSERT_TRUE(test::waitUntil([&] { return !panelShows(wholeDisplay); }))
+        << "cycle " << cycle << ": the panel stays";
   }
 }
 
@@ -304,7 +306,10 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   // The recording and its GIF stay the user's own, in the temporary folder and the history.
   const QString history = home_.filePath(QStringLiteral(".local/share/Pictavo/History"));
   ASSERT_TRUE(test::waitUntil(
-      [&] { return test::historyKinds(history + QStringLiteral("/history.sqlite")) == QStringList{QStringLiteral("gif")}; },
+      [&] {
+        return test::historyKinds(history + QStringLiteral("/history.sqlite")) ==
+               QStringList{QStringLiteral("gif")};
+      },
       30000));
   const QStringList left = QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();

@@ -209,15 +209,27 @@ TEST(RecordingPanelPlacement, GivesWayToTheKeystrokeCapsule) {
   };
   const std::vector<Case> cases{
       {"display: 12 pt above the capsule", visible, std::nullopt, capsule, {810, 936}},
-      {"a capsule away from the bottom leaves the place alone", visible, std::nullopt, Rect(700, 400, 520, 64),
+      {"a capsule away from the bottom leaves the place alone",
+       visible,
+       std::nullopt,
+       Rect(700, 400, 520, 64),
        {810, 1016}},
-      {"area with room below: under the border, clear of the capsule inside it", visible,
-       Rect(96, 96, 808, 508), Rect(240, 508, 520, 64), {350, 616}},
+      {"area with room below: under the border, clear of the capsule inside it",
+       visible,
+       Rect(96, 96, 808, 508),
+       Rect(240, 508, 520, 64),
+       {350, 616}},
       // A screen whose visible part runs from 60 to 200 pt: above the capsule there is no room.
-      {"no room above: below the capsule", Rect(0, 60, 1920, 140), std::nullopt, Rect(700, 80, 520, 64),
+      {"no room above: below the capsule",
+       Rect(0, 60, 1920, 140),
+       std::nullopt,
+       Rect(700, 80, 520, 64),
        {810, 156}},
       // A screen 90 pt high with the capsule across its middle: beside it, on its left.
-      {"no room above or below: beside it", Rect(0, 0, 1920, 90), std::nullopt, Rect(700, 10, 520, 64),
+      {"no room above or below: beside it",
+       Rect(0, 0, 1920, 90),
+       std::nullopt,
+       Rect(700, 10, 520, 64),
        {388, 22}},
   };
   for (const Case& c : cases)
@@ -227,8 +239,8 @@ TEST(RecordingPanelPlacement, GivesWayToTheKeystrokeCapsule) {
 // Every screen size, with and without a desktop panel at the bottom, and every kind of
 // target: the recording panel never meets the keystroke capsule and stays on the screen.
 TEST(RecordingPanelPlacement, NeverMeetsTheKeystrokeCapsuleOnAnyScreenOrTarget) {
-  const std::vector<Size> screens{{640, 480},   {800, 600},   {1024, 768},  {1280, 800}, {1366, 768},
-                                  {1440, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  const std::vector<Size> screens{{640, 480},  {800, 600},   {1024, 768},  {1280, 800}, {1366, 768},
+                                  {1440, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   // A narrow and a wide panel: fonts and translations change its size.
   const std::vector<Size> panels{{260, 36}, {420, 48}};
   for (const Size& size : screens) {
@@ -247,10 +259,12 @@ TEST(RecordingPanelPlacement, NeverMeetsTheKeystrokeCapsuleOnAnyScreenOrTarget) 
           {"whole display", screen, false},
           {"maximised window", visible, false},
           {"small window at the bottom", Rect(screen.midX() - 200, visible.maxY() - 300, 400, 300), false},
-          {"window reaching below the screen", Rect(screen.minX() + 40, screen.maxY() - 150, 600, 400), false},
+          {"window reaching below the screen", Rect(screen.minX() + 40, screen.maxY() - 150, 600, 400),
+           false},
           {"the whole screen as an area", screen, true},
           {"a band along the bottom", Rect(screen.minX(), screen.maxY() - 200, w, 200), true},
-          {"an area ending 10 pt above the bottom", Rect(screen.minX() + w / 4, h / 2, w / 2, h / 2 - 10), true},
+          {"an area ending 10 pt above the bottom", Rect(screen.minX() + w / 4, h / 2, w / 2, h / 2 - 10),
+           true},
           {"a tiny area in the bottom corner", Rect(screen.minX(), screen.maxY() - 30, 30, 30), true},
           {"a small area at the top", Rect(screen.minX() + 100, screen.minY() + 40, 300, 200), true},
       };

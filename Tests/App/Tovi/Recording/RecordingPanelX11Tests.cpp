@@ -1,11 +1,11 @@
 #include "Tovi/Recording/RecordingPanel.h"
 
 #include "ContentGrabber.h"
+#include "Platform/Async.h"
+#include "Platform/DisplayGeometry.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
-#include "Platform/Async.h"
-#include "Platform/DisplayGeometry.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -74,9 +74,8 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   RecordingWindows windows;
   windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule->geometry())));
   ASSERT_NE(windows.panel(), nullptr);
-  ASSERT_TRUE(test::waitUntil([&] {
-    return windows.panel()->windowHandle()->isExposed() && capsule->windowHandle()->isExposed();
-  }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return windows.panel()->windowHandle()->isExposed() && capsule->windowHandle()->isExposed(); }));
   // Both drawn: the key's white letters in the capsule, the panel's red Stop.
   QImage shot;
   EXPECT_TRUE(test::waitUntil([&] {
@@ -84,9 +83,11 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
     return !test::lacks(shot.copy(capsule->geometry()), qRgb(255, 255, 255)) &&
            !test::lacks(shot.copy(windows.panel()->geometry()), qRgb(255, 255, 255));
   }));
-  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("recording-panel-and-keys.png")));
+  shot.save(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("recording-panel-and-keys.png")));
   EXPECT_FALSE(windows.panel()->frameGeometry().intersects(capsule->frameGeometry()))
-      << "panel top " << windows.panel()->frameGeometry().top() << ", capsule top " << capsule->frameGeometry().top();
+      << "panel top " << windows.panel()->frameGeometry().top() << ", capsule top "
+      << capsule->frameGeometry().top();
   EXPECT_GT(windows.panel()->geometry().bottom(), screen->geometry().center().y()) << "still at the bottom";
   windows.close();
   keys.stop();

@@ -33,11 +33,11 @@
 #include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
+#include <QPromise>
 #include <QShortcut>
 #include <QSlider>
-#include <QToolButton>
-#include <QPromise>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <algorithm>
 #include <optional>
@@ -526,8 +526,9 @@ TEST_F(RecordingResultTest, AGIFRecordingChangesItsMovieLengthAndGIFOnlyTogether
       EXPECT_EQ(item->duration, 4);
       EXPECT_EQ(item->gifURL, gif);
       EXPECT_EQ(model.sizeText(), sizeBefore);
-      EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't trim the recording|The GIF could not be written to its end.|"
-                                           "exclamationmark.triangle.fill|3"));
+      EXPECT_EQ(log.last(),
+                QStringLiteral("toast Couldn't trim the recording|The GIF could not be written to its end.|"
+                               "exclamationmark.triangle.fill|3"));
       EXPECT_FALSE(log.contains(QStringLiteral("history replaces the video")));
     } else {
       EXPECT_EQ(item->videoURL, trimmedTo);
@@ -590,7 +591,8 @@ TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
   realEncoder = true;
   const Item whole = recording();
   ASSERT_TRUE(QFile::remove(*whole->videoURL));
-  const auto written = SyntheticVideo::write(*whole->videoURL, {64, 36}, 10, 1, false, [](QPainter&, int, Size) {});
+  const auto written =
+      SyntheticVideo::write(*whole->videoURL, {64, 36}, 10, 1, false, [](QPainter&, int, Size) {});
   ASSERT_TRUE(test::waitUntil([&] { return written.isFinished(); }));
   ASSERT_TRUE(written.result());
   const QByteArray movie = contents(*whole->videoURL);
@@ -605,9 +607,12 @@ TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
     QByteArray bytes;  // none: no file at all
     QString detail;
   } cases[] = {
-      {"bytes that are no movie", QByteArray(3000, 'm'), QStringLiteral("The recording's file is damaged and can't be read.")},
-      {"a movie cut before its index", movie.first(index), QStringLiteral("The recording's file is damaged and can't be read.")},
-      {"a movie whose pictures are gone", blank, QStringLiteral("The recording's file is damaged and can't be read.")},
+      {"bytes that are no movie", QByteArray(3000, 'm'),
+       QStringLiteral("The recording's file is damaged and can't be read.")},
+      {"a movie cut before its index", movie.first(index),
+       QStringLiteral("The recording's file is damaged and can't be read.")},
+      {"a movie whose pictures are gone", blank,
+       QStringLiteral("The recording's file is damaged and can't be read.")},
       {"a movie deleted", QByteArray(), QStringLiteral("The recording's file is missing.")},
   };
   for (const auto& c : cases) {
@@ -618,7 +623,8 @@ TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
     log.clear();
     made().makeGIF(item);
     ASSERT_TRUE(test::waitUntil([&] { return log.size() == 2; })) << log.join('\n').toStdString();
-    EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make the GIF|%1|exclamationmark.triangle.fill|3").arg(c.detail));
+    EXPECT_EQ(log.last(),
+              QStringLiteral("toast Couldn't make the GIF|%1|exclamationmark.triangle.fill|3").arg(c.detail));
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_TRUE(urlsOnClipboard().isEmpty());
   }
@@ -639,7 +645,8 @@ TEST_F(RecordingResultTest, AGIFOfAFiledRecordingIsKeptOnlyAsSaved) {
   const QString kept = QDir(saveFolder()).filePath(saved().first());
   EXPECT_EQ(contents(kept), "GIF89a of " + item->videoURL->toUtf8());
   EXPECT_EQ(urlsOnClipboard(), QStringList{kept});
-  EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("*Pictavo-Recording-*")}, QDir::Files | QDir::Hidden),
+  EXPECT_EQ(QDir(TemporaryFolder::usualPath())
+                .entryList({QStringLiteral("*Pictavo-Recording-*")}, QDir::Files | QDir::Hidden),
             QStringList());
 }
 
@@ -667,7 +674,8 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
   EXPECT_EQ(QFileInfo(copy).size(), 2345);
   EXPECT_EQ(urlsOnClipboard(), QStringList{copy});
   // The copy made in the temporary folder went once saved.
-  EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("Pictavo-compact-*")}, QDir::Files), QStringList());
+  EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("Pictavo-compact-*")}, QDir::Files),
+            QStringList());
   EXPECT_EQ(log, QStringList({QStringLiteral("toast Making a small copy…|-|arrow.down.right.and.arrow.up.left|60"),
                               QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
                               QStringLiteral("toast Small copy saved and copied|%1 \u00B7 2 KB|paperplane.fill|3")

@@ -284,7 +284,8 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   const auto at = [&](double secondsIn) {
     const double left = 10;
     const double width = bar->width() - 20;
-    return bar->mapToGlobal(QPoint(int(left + width * secondsIn / (player->duration() / 1000.0)), bar->height() / 2));
+    return bar->mapToGlobal(
+        QPoint(int(left + width * secondsIn / (player->duration() / 1000.0)), bar->height() / 2));
   };
 
   // The start handle, taken near its place and dragged in; the button stays down.
@@ -298,7 +299,8 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   // The end handle, from its place to the last second.
   test::press(at(3.95));
   test::moveThrough({at(3.5)}, 10);
-  EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); })) << "the picture stayed behind the end handle";
+  EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); }))
+      << "the picture stayed behind the end handle";
   test::release();
   client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
       .save(beside.filePath(QStringLiteral("result-window-handle.png")));

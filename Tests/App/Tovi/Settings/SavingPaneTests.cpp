@@ -50,7 +50,8 @@ TEST(SavingPaneSample, NamesFollowPatternSmartNamesFormatAndSize) {
   const Case cases[] = {
       {"default", standard, false, false, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07@2x.png",
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4"},
-      {"smart names", standard, true, false, ImageFormat::png, 0, "Rental contract 2026-03-04 at 05.06.07@2x.png",
+      {"smart names", standard, true, false, ImageFormat::png, 0,
+       "Rental contract 2026-03-04 at 05.06.07@2x.png",
        "Rental contract Recording 2026-03-04 at 05.06.07.mp4"},
       {"1x", standard, false, true, ImageFormat::png, 0, "Pictavo 2026-03-04 at 05.06.07.png",
        "Pictavo Recording 2026-03-04 at 05.06.07.mp4"},
@@ -261,7 +262,8 @@ TEST(SavingPaneSamples, NameTheScreenThePageIsOnAndARunningProgram) {
   test::ScratchPreferences prefs;
   prefs->setFileNameTemplate(QStringLiteral("{app} {w}x{h}"));
   int asked = 0;
-  SavingPane pane(*prefs, {[](const QString&) {}, [&] {
+  SavingPane pane(*prefs, {[](const QString&) {},
+                           [&] {
                              ++asked;
                              return std::optional<QString>(QStringLiteral("Text Editor"));
                            }});
@@ -269,7 +271,8 @@ TEST(SavingPaneSamples, NameTheScreenThePageIsOnAndARunningProgram) {
   const QScreen* screen = pane.screen();
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(screen->devicePixelRatio(), 1);
-  const QString size = QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+  const QString size =
+      QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
   EXPECT_EQ(pane.imageChip()->name(), QStringLiteral("Text Editor ") + size + QStringLiteral(".png"));
   EXPECT_EQ(pane.recordingChip()->name(), QStringLiteral("Text Editor ") + size + QStringLiteral(".mp4"));
   // Asked when made and when shown, not at each change of the pattern.

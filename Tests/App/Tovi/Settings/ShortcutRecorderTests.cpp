@@ -268,10 +268,13 @@ TEST_F(Recorder, ARefusalGoesWhenTheKeysChangeOrListeningEnds) {
     bool stays;
   };
   const Case cases[] = {
-      {"another setting changes", [](Preferences& prefs, ShortcutRecorder&) { prefs.setPlaySound(false); }, true},
+      {"another setting changes", [](Preferences& prefs, ShortcutRecorder&) { prefs.setPlaySound(false); },
+       true},
       {"reset to defaults", [](Preferences& prefs, ShortcutRecorder&) { prefs.resetToDefaults(); }, false},
       {"Capture Area takes another key",
-       [](Preferences& prefs, ShortcutRecorder&) { prefs.setCombo(KeyCombo{keyF5, cmd}, HotkeyAction::captureArea); },
+       [](Preferences& prefs, ShortcutRecorder&) {
+         prefs.setCombo(KeyCombo{keyF5, cmd}, HotkeyAction::captureArea);
+       },
        false},
       {"the standard keys switched off",
        [](Preferences& prefs, ShortcutRecorder&) { prefs.setUseStandardKeysStored(false); }, false},
