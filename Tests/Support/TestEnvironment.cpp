@@ -1,5 +1,7 @@
 #include "Support/TestEnvironment.h"
 
+#include "Support/ChildRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,8 +59,10 @@ bool prepareEnvironment(bool x11, QString* error) {
   setEnv("FONTCONFIG_FILE", QStringLiteral(PICTAVO_FONTCONFIG_FILE));
   setEnv("QT_MEDIA_BACKEND", QStringLiteral("ffmpeg"));
   // No session bus: the caller's bus (or an autolaunched one) can stall Qt's accessibility
-  // bridge on a window's first text. A test that needs a bus starts its own.
-  setEnv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + base + QStringLiteral("/runtime/no-bus"));
+  // bridge on a window's first text. A test that needs a bus starts its own and hands it to
+  // the child it runs in, which keeps it.
+  if (!inChild())
+    setEnv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + base + QStringLiteral("/runtime/no-bus"));
   ::unsetenv("QT_SCALE_FACTOR");
 
   if (!x11) {

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -208,12 +210,20 @@ TEST_F(EditorAfterCaptureOnX11, TheCaptureOpensInAnEditorThatSavesAndClosesWithT
   const QString window = test::windowsTitled(title).first();
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 
+  // Saving again rewrites the capture's own file rather than making a copy.
+  const QString saved = saveFolder() + QStringLiteral("/Shot 001 120x80.png");
+  const auto written = [&] {
+    struct stat info {};
+    ::stat(QFile::encodeName(saved).constData(), &info);
+    return std::pair(info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec);
+  };
+  const auto before = written();
   test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
-  ASSERT_TRUE(test::waitUntil([&] { return savedFiles().size() == 2; }, 10000));
-  EXPECT_EQ(savedFiles().at(1), QStringLiteral("Shot 002 120x80.png"));
-  const QImage second(saveFolder() + QStringLiteral("/Shot 002 120x80.png"));
-  EXPECT_EQ(second.size(), QSize(120, 80));
-  EXPECT_EQ(pixelsOf(second, colour), 120 * 80);
+  ASSERT_TRUE(test::waitUntil([&] { return written() != before; }));
+  EXPECT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 120x80.png")});
+  const QImage again(saved);
+  EXPECT_EQ(again.size(), QSize(120, 80));
+  EXPECT_EQ(pixelsOf(again, colour), 120 * 80);
 
   test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")});
   EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }));

@@ -5,6 +5,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11Hotkeys.h"
 #include "Support/PictavoProcess.h"
+#include "Support/X11Helpers.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QFile>

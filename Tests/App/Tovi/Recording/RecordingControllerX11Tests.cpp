@@ -303,7 +303,8 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   ASSERT_TRUE(facts);
   EXPECT_GT(facts->frames, 10);
 
-  // The recording and its GIF stay the user's own, in the temporary folder and the history.
+  // The recording and its GIF stay the user's own in the history; the GIF made in the
+  // temporary folder is gone once saved.
   const QString history = home_.filePath(QStringLiteral(".local/share/Pictavo/History"));
   ASSERT_TRUE(test::waitUntil(
       [&] {
@@ -314,7 +315,7 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   const QStringList left = QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
   EXPECT_TRUE(left.front().startsWith(QStringLiteral("org.pictavo.Pictavo-")));
-  EXPECT_EQ(QDir(temporary() + QLatin1Char('/') + left.front()).entryList({QStringLiteral("*.gif")}).size(), 1);
+  EXPECT_TRUE(QDir(temporary() + QLatin1Char('/') + left.front()).entryList({QStringLiteral("*.gif")}).isEmpty());
   for (const QString& folder : {temporary(), history}) {
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
