@@ -150,6 +150,19 @@ class Pictavo : public ::testing::Test {
     return store;
   }
 
+  QString instanceSocket() const { return runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance"); }
+  // Pictavo launched at login for a user past onboarding and What's New: nothing opens. None
+  // unless it came to hold the instance socket.
+  QProcess* startAtRest() {
+    const std::shared_ptr<DefaultsStore> store = standardSuite();
+    if (!store->set(QStringLiteral("onboardingDone"), true) ||
+        !store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")))
+      return nullptr;
+    QProcess& pictavo = start({QStringLiteral("--launched-at-login")});
+    if (!test::waitUntil([&] { return QFile::exists(instanceSocket()); })) return nullptr;
+    return &pictavo;
+  }
+
   QProcess& start(const QStringList& arguments, const QStringList& environment = {},
                   QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     auto process = std::make_unique<QProcess>();
@@ -375,14 +388,9 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
 }
 
 TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
-  const std::shared_ptr<DefaultsStore> store = standardSuite();
-  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
-  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
-
-  QProcess& first = start({QStringLiteral("--launched-at-login")});
-  // Running once it holds the instance socket.
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
+  QProcess* const running = startAtRest();
+  ASSERT_NE(running, nullptr);
+  QProcess& first = *running;
   test::waitUntil([] { return false; }, 500);
   EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
 
@@ -398,12 +406,9 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
 // nor go away silently, but says so on stderr and in a dialog, and fails once the dialog is
 // closed. The stopped one goes on when it is let go.
 TEST_F(Pictavo, ASecondLaunchSaysSoWhenTheRunningOneDoesNotRespond) {
-  const std::shared_ptr<DefaultsStore> store = standardSuite();
-  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
-  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
-  QProcess& first = start({QStringLiteral("--launched-at-login")});
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
+  QProcess* const running = startAtRest();
+  ASSERT_NE(running, nullptr);
+  QProcess& first = *running;
   ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
 
   QProcess& second = start({}, {}, QProcess::SeparateChannels);
@@ -430,7 +435,7 @@ TEST_F(Pictavo, ASecondLaunchSaysSoWhenTheRunningOneDoesNotRespond) {
 
   ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
-  EXPECT_TRUE(QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")));
+  EXPECT_TRUE(QFile::exists(instanceSocket()));
 }
 
 // A logout's SIGTERM and a terminal's Ctrl+C end the program as its Quit command does, with
@@ -443,7 +448,7 @@ TEST_F(Pictavo, SIGTERMAndSIGINTQuitWithStatusZero) {
       const std::shared_ptr<DefaultsStore> store = standardSuite();
       ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), !windowOpen));
       ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
-      const QString instance = runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance");
+      const QString instance = instanceSocket();
       QFile::remove(instance);
       QProcess& pictavo =
           start(windowOpen ? QStringList() : QStringList{QStringLiteral("--launched-at-login")});
@@ -466,13 +471,9 @@ TEST_F(Pictavo, SIGTERMAndSIGINTQuitWithStatusZero) {
 // The large libraries are loaded by the first feature that needs them: a program at rest
 // has mapped none of them (each costs megabytes of memory for as long as it runs).
 TEST_F(Pictavo, AtRestMapsNoneOfTheLibrariesItsFeaturesLoadOnFirstUse) {
-  const std::shared_ptr<DefaultsStore> store = standardSuite();
-  ASSERT_TRUE(store->set(QStringLiteral("onboardingDone"), true));
-  ASSERT_TRUE(store->set(QStringLiteral("lastSeenVersion"), QStringLiteral("1.0")));
-
-  QProcess& pictavo = start({QStringLiteral("--launched-at-login")});
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
+  QProcess* const running = startAtRest();
+  ASSERT_NE(running, nullptr);
+  QProcess& pictavo = *running;
   QFile maps(QStringLiteral("/proc/%1/maps").arg(pictavo.processId()));
   ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
   const QByteArray mapped = maps.readAll();
