@@ -19,7 +19,7 @@ offences "App/Platform includes the application" \
 offences "Sources includes the platform or X11 headers" \
   "$(grep -rnE '#include\s+[<"](X11/|xcb/|Platform/|Tovi/)' Sources)"
 offences "App/Tovi/Common includes a feature or the delegate" \
-  "$(grep -rnE '#include\s+"Tovi/(Capture|Editor|History|MenuBar|Pin|QuickAccess|Recording|Scrolling|Settings|Onboarding|Demo)/|#include\s+"Tovi/(AppDelegate|Wiring)\.h"' App/Tovi/Common)"
-offences "Services wired outside the composition root (App/Tovi/Wiring.cpp)" \
-  "$(grep -rnE 'Services::standard|Services standard\(' App Sources | grep -v '^App/Tovi/Wiring\.cpp:')"
+  "$(grep -rnE '#include\s+"Tovi/(Capture|Editor|History|MenuBar|Pin|QuickAccess|Recording|Scrolling|Settings|Onboarding|Demo)/|#include\s+"Tovi/(AppDelegate|Application)\.h"' App/Tovi/Common)"
+offences "Services wired outside the composition root (App/Tovi/Application.cpp)" \
+  "$(grep -rnE 'Services::standard|Services standard\(' App Sources | grep -v '^App/Tovi/Application\.cpp:')"
 exit $status

@@ -2,6 +2,7 @@
 
 #include "Platform/SingleInstance.h"
 #include "Platform/TemporaryFolder.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Fonts.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -15,7 +16,6 @@
 #include "Tovi/MenuBar/MainMenu.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
-#include "Tovi/Wiring.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QApplication>
@@ -57,16 +57,16 @@ QString homeRelative(const QString& path) {
 
 }  // namespace
 
-ApplicationServices::ApplicationServices() = default;
+ApplicationServices::ApplicationServices(Application& application) : app_(application) {}
 
 ApplicationServices::~ApplicationServices() = default;
 
-Preferences& ApplicationServices::preferences() { return Preferences::shared(); }
+Preferences& ApplicationServices::preferences() { return app_.preferences(); }
 
 void ApplicationServices::installMainMenu() {
   MainMenu::whenFirstNeeded([this](QWidget* window) {
-    mainMenu_ = MainMenu::make(
-        qApp, {Wiring::showAbout, Wiring::showSettings, [] { Wiring::showHistory(QString()); }, Quit::request});
+    mainMenu_ = MainMenu::make(qApp, {[this] { app_.showAbout(); }, [this] { app_.showSettings(); },
+                                      [this] { app_.showHistory(QString()); }, Quit::request});
     MainMenu::install(*mainMenu_, window);
     MainMenu::validate(*mainMenu_);
     MainMenu::installInTrackedWindows(*mainMenu_);
@@ -76,12 +76,12 @@ void ApplicationServices::installMainMenu() {
 void ApplicationServices::registerFonts() { Fonts::registerFonts(); }
 
 void ApplicationServices::runSaveCheck(const QString& folder, const QString& report) {
-  Wiring::runSaveCheck(folder, report);
+  app_.runSaveCheck(folder, report);
 }
 
 void ApplicationServices::runSystemKeysCheck(const QString& report) { SystemShortcuts::runCheck(report); }
 
-void ApplicationServices::runSnapshots(const QString& folder) { Wiring::runSnapshots(folder); }
+void ApplicationServices::runSnapshots(const QString& folder) { app_.runSnapshots(folder); }
 
 InstanceClaim ApplicationServices::becomeSingleInstance(std::function<void()> reopen) {
   const Result<QString, std::error_code> path = SingleInstance::defaultPath();
@@ -139,23 +139,23 @@ void ApplicationServices::announceSettingsReset() {
 
 void ApplicationServices::createStatusItem() {
   statusItem_.reset();
-  statusItem_ = std::make_unique<StatusItemController>(Wiring::statusItem());
+  statusItem_ = std::make_unique<StatusItemController>(app_.statusItem());
   statusItem_->show();
 }
 
 void ApplicationServices::installHotkeyHandler() { HotkeyCenter::shared().install(); }
 
 void ApplicationServices::takeStandardKeysIfNeeded() {
-  CommandTable::takeStandardKeysIfNeeded(preferences(), Wiring::shortcuts());
+  CommandTable::takeStandardKeysIfNeeded(preferences(), app_.shortcuts());
 }
 
 void ApplicationServices::registerHotkeys() {
-  CommandTable::registerHotkeys(HotkeyCenter::shared(), preferences(), Wiring::commands());
+  app_.registerHotkeys();
 }
 
-void ApplicationServices::purgeHistory() { Wiring::purgeHistory(); }
+void ApplicationServices::purgeHistory() { app_.purgeHistory(); }
 
-void ApplicationServices::recoverRecordings() { Wiring::recoverRecordings(); }
+void ApplicationServices::recoverRecordings() { app_.recoverRecordings(); }
 
 void ApplicationServices::startUpdater() { Updater::shared().start(); }
 
@@ -168,12 +168,12 @@ bool ApplicationServices::screenCaptureGranted() {
 }
 
 bool ApplicationServices::showWhatsNewIfUpdated() {
-  return WhatsNew::showIfUpdated(preferences().defaults(), appVersion(), Wiring::showWhatsNew);
+  return WhatsNew::showIfUpdated(preferences().defaults(), appVersion(), [this] { app_.showWhatsNew(); });
 }
 
-void ApplicationServices::showOnboarding(OnboardingStep step) { Wiring::showOnboarding(step); }
+void ApplicationServices::showOnboarding(OnboardingStep step) { app_.showOnboarding(step); }
 
-void ApplicationServices::showHistory(const QString& query) { Wiring::showHistory(query); }
+void ApplicationServices::showHistory(const QString& query) { app_.showHistory(query); }
 
 bool ApplicationServices::hasVisibleWindows() {
   for (const QWidget* window : QApplication::topLevelWidgets()) {

@@ -9,14 +9,16 @@ class QObject;
 
 namespace tovi {
 
+class Application;
 class SingleInstance;
 class StatusItemController;
 
 // The real parts the delegate starts; the windows, the history and the command-line modes
-// are reached through the composition root's seams (Wiring).
+// are the application's.
 class ApplicationServices final : public AppServices {
  public:
-  ApplicationServices();
+  // `application` must outlive the services.
+  explicit ApplicationServices(Application& application);
   ~ApplicationServices() override;
 
   Preferences& preferences() override;
@@ -47,6 +49,7 @@ class ApplicationServices final : public AppServices {
   StatusItemController* statusItem() const { return statusItem_.get(); }
 
  private:
+  Application& app_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<QMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;

@@ -4,12 +4,12 @@
 #include "Platform/SelectionTimeGuard.h"
 #include "Platform/TerminationSignals.h"
 #include "Tovi/AppDelegate.h"
+#include "Tovi/Application.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/LaunchArguments.h"
-#include "Tovi/Wiring.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -58,7 +58,8 @@ int ToviMain::main(int argc, char** argv) {
 
   // Before any window: from the first drop on another program on, copies must still take.
   const SelectionTimeGuard selectionTimes;
-  ApplicationServices services;
+  Application application;
+  ApplicationServices services(application);
   AppDelegate delegate(services);
   QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
   // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
@@ -71,7 +72,7 @@ int ToviMain::main(int argc, char** argv) {
   const int status = QApplication::exec();
   // A recording still running is finished as Stop would, saved and filed, and its threads
   // are joined, while the application object is still there.
-  QCoro::waitFor(Wiring::finishWork());
+  QCoro::waitFor(application.finishWork());
   // A sleep stopped on the way out (a thumbnail's countdown) ends on a queued call: deliver it,
   // so nothing waits past the end of the event loop.
   QCoreApplication::sendPostedEvents();

@@ -9,6 +9,11 @@ class Preferences;
 
 namespace tovi::test {
 
+// Preferences over the standard suite (in the test's own configuration folder), made at
+// first use and kept for the process, with what follows a setting bound as the
+// application binds it. For tests of code that is handed the user's preferences.
+Preferences& standardPreferences();
+
 // Preferences over a scratch suite of their own, empty at the start and removed
 // afterwards, so that no test sees another's settings. The suite itself is there for
 // tests that write it directly or read it back through preferences of their own.

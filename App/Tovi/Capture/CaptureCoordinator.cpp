@@ -121,7 +121,9 @@ void CaptureCoordinator::deliver(const Item& item, bool playSound, bool clipboar
 
 QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool windowMode, bool clipboardOnly,
                                                 std::optional<QString> app) {
+  const std::weak_ptr<bool> life = life_;
   const auto content = co_await services_.content();
+  if (life.expired()) co_return;
   if (!content) {
     finishWithError(content.error());
     co_return;
@@ -134,6 +136,7 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
   if (freezes || (services_.liveScreenShowsThrough && !services_.liveScreenShowsThrough())) {
     for (const Display& display : content->displays) {
       const auto image = co_await services_.grab(display, std::nullopt, grabOptions());
+      if (life.expired()) co_return;
       if (image)
         frozen[display.id] = image.value();
       else
@@ -143,9 +146,11 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
   std::optional<RepaintWatch> overlayGone;
   const SelectionOutcome outcome =
       co_await select(purpose, frozen, windowMode, content->displays, overlayGone);
-  if (const auto error =
-          co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly, *overlayGone))
-    report(*error);
+  if (life.expired()) co_return;
+  const std::optional<CaptureError> error =
+      co_await handle(outcome, frozen, content.value(), std::move(app), clipboardOnly, *overlayGone);
+  if (life.expired()) co_return;
+  if (error) report(*error);
   finished();
 }
 
@@ -169,6 +174,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     SelectionOutcome outcome, const FrozenImages& frozen, const ShareableContent& content,
     std::optional<QString> app, bool clipboardOnly, RepaintWatch& overlayGone) {
   session_.reset();
+  const std::weak_ptr<bool> life = life_;
 
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
     if (const ShareableWindow* window = findWindow(picked->windowID, content)) {
@@ -181,6 +187,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
       if (window->owningApplication && !window->owningApplication->applicationName.isEmpty())
         owner = window->owningApplication->applicationName;
       const auto item = co_await services_.windowItem(*window, owner);
+      if (life.expired()) co_return std::nullopt;
       if (!item) co_return item.error();
       pinOrDeliver(item.value(), picked->action.kind, clipboardOnly);
       co_return std::nullopt;
@@ -196,7 +203,9 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     const Kind kind = area->action.kind;
     if (kind == Kind::timer) {
       co_await services_.countdown(area->action.seconds);
+      if (life.expired()) co_return std::nullopt;
       const auto image = co_await grabLive(*display, area->rect, nullptr);
+      if (life.expired()) co_return std::nullopt;
       if (!image) co_return image.error();
       services_.deliver(services_.makeItem(CaptureKind::area, image.value(), scale, app), true,
                         clipboardOnly);
@@ -207,6 +216,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     } else {
       prefs_.setLastArea(Preferences::LastArea{area->displayID, area->rect});
       const auto image = co_await areaImage(*display, area->rect, frozen, overlayGone);
+      if (life.expired()) co_return std::nullopt;
       if (!image) co_return image.error();
       if (kind == Kind::text) {
         co_await services_.recognizeText(image.value());
@@ -229,6 +239,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     CaptureResult<QImage> image;
     if (kind == Kind::timer) {
       co_await services_.countdown(full->action.seconds);
+      if (life.expired()) co_return std::nullopt;
       image = co_await grabLive(*display, std::nullopt, nullptr);
     } else if (const auto stored = frozen.find(display->id);
                prefs_.freezeScreen() && stored != frozen.end()) {
@@ -236,6 +247,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     } else {
       image = co_await grabLive(*display, std::nullopt, &overlayGone);
     }
+    if (life.expired()) co_return std::nullopt;
     if (!image) co_return image.error();
     if (kind == Kind::text) {
       co_await services_.recognizeText(image.value());
@@ -248,14 +260,20 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
 }
 
 QCoro::Task<> CaptureCoordinator::screenTask(int delay, bool clipboardOnly, std::optional<QString> app) {
-  if (delay > 0) co_await services_.countdown(delay);
+  if (delay > 0) {
+    const std::weak_ptr<bool> life = life_;
+    co_await services_.countdown(delay);
+    if (life.expired()) co_return;
+  }
   co_await directCapture(std::nullopt, std::nullopt, clipboardOnly, std::move(app));
 }
 
 QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> displayID,
                                                 std::optional<Rect> rect, bool clipboardOnly,
                                                 std::optional<QString> app) {
+  const std::weak_ptr<bool> life = life_;
   const auto content = co_await services_.content();
+  if (life.expired()) co_return;
   if (!content) {
     finishWithError(content.error());
     co_return;
@@ -268,6 +286,7 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
     co_return;
   }
   const auto image = co_await grabLive(*display, rect, nullptr);
+  if (life.expired()) co_return;
   if (!image) {
     finishWithError(image.error());
     co_return;
@@ -307,7 +326,10 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::grabLive(Display display,
   if (overlayGone) {
     const std::vector<Rect> covered{
         rect ? ScreenGrabber::pixelRect(display, *rect).intersected(display.pixelFrame) : display.pixelFrame};
+    const std::weak_ptr<bool> life = life_;
     co_await overlayGone->until(covered, RepaintWatch::patience);
+    // What it gives is not looked at: its caller ends too.
+    if (life.expired()) co_return CaptureError::noDisplay();
   }
   co_return co_await services_.grab(std::move(display), rect, grabOptions());
 }

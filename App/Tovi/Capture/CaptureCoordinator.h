@@ -38,7 +38,7 @@ class Preferences;
 // asked for "to the clipboard" carries that mark from its command to its own delivery, so
 // a dropped command never marks another capture. GUI thread only.
 //
-//   CaptureCoordinator::shared().start(SelectionPurpose::screenshot, false, true);  // area to the clipboard
+//   coordinator.start(SelectionPurpose::screenshot, false, true);  // area to the clipboard
 class CaptureCoordinator {
  public:
   // Display id -> the picture of that display taken when the selection began.
@@ -55,7 +55,7 @@ class CaptureCoordinator {
     virtual void finish(const SelectionOutcome& outcome) = 0;
   };
 
-  // What the coordinator uses beyond itself; the composition root (Wiring.cpp) binds the
+  // What the coordinator uses beyond itself; the composition root (Application) binds the
   // application's own.
   struct Services {
     Preferences* preferences = nullptr;
@@ -104,9 +104,6 @@ class CaptureCoordinator {
   explicit CaptureCoordinator(Services services);
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
-
-  // The instance of the process, made at first use by the composition root.
-  static CaptureCoordinator& shared();
 
   // Opens the selection overlay for `purpose`. An open overlay is finished as cancelled
   // instead; a running capture drops the command; without the screen permission onboarding
@@ -169,6 +166,8 @@ class CaptureCoordinator {
   Preferences& prefs_;
   std::unique_ptr<Selection> session_;
   bool running_ = false;
+  // Expires with the coordinator: a capture that resumes after it went ends there.
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovi

@@ -34,7 +34,9 @@ void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOn
 }
 
 QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
+  const std::weak_ptr<bool> life = life_;
   co_await redactIfAsked(item);
+  if (life.expired()) co_return;
   const bool copied = services_.copy(*item);
   fileInHistory(item, copied);
   if (copied)
@@ -44,7 +46,9 @@ QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
+  const std::weak_ptr<bool> life = life_;
   co_await redactIfAsked(item);
+  if (life.expired()) co_return;
   // A copy that did not take is said at once; a save's failure, later, replaces it.
   const bool copied = prefs_.afterCopy() && services_.copy(*item);
   if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(services_.toast);

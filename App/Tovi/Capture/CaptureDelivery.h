@@ -65,6 +65,8 @@ class CaptureDelivery {
 
   Services services_;
   Preferences& prefs_;
+  // Expires with the object: a task that resumes after it went ends there.
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovi

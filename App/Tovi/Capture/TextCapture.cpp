@@ -36,7 +36,9 @@ QString describe(RecognitionError error) {
 TextCapture::TextCapture(Services services) : services_(std::move(services)) {}
 
 QCoro::Task<> TextCapture::recognizeText(QImage image) {
+  const std::weak_ptr<bool> life = life_;
   const auto outcome = co_await services_.recognize(std::move(image));
+  if (life.expired()) co_return;
   if (!outcome) {
     services_.report(CaptureError::failed(describe(outcome.error())));
     co_return;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tovi {
@@ -44,6 +45,8 @@ class TextCapture {
 
  private:
   Services services_;
+  // Expires with the object: a task that resumes after it went ends there.
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovi

@@ -117,11 +117,9 @@ class Preferences : public QObject {
   // Reads every setting from `defaults` once; writes nothing.
   explicit Preferences(std::shared_ptr<DefaultsStore> defaults, QObject* parent = nullptr);
 
-  // The one instance of the process, made at first use by the composition root over
-  // defaultsOverride() when one is set, else over the standard store.
-  static Preferences& shared();
-  // A store for shared() to use instead of the standard one (the self-checks' and the
-  // demonstration's scratch suites). Only counts when set before the first use of shared().
+  // A store for the application's preferences instead of the standard one (the
+  // self-checks' and the demonstration's scratch suites). Only counts when set before the
+  // application first asks for its preferences.
   static std::shared_ptr<DefaultsStore> defaultsOverride();
   static void setDefaultsOverride(std::shared_ptr<DefaultsStore> defaults);
 

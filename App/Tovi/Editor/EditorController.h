@@ -18,7 +18,7 @@ class EditorModel;
 // capture and by the thumbnails, pins and history. It owns each window until the window
 // closes. Main thread only.
 //
-//   EditorController::shared().open(item);
+//   editors.open(item);
 class EditorController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
@@ -29,9 +29,6 @@ class EditorController {
   ~EditorController();
   EditorController(const EditorController&) = delete;
   EditorController& operator=(const EditorController&) = delete;
-
-  // The instance of the process, made at first use by the composition root.
-  static EditorController& shared();
 
   // Presents the item's editor: the open one as it is (its tool, selection and undo
   // history kept), else a new one on the item's current document.

@@ -58,11 +58,8 @@ class HistoryController : public QObject {
   // opened (said in the log) the history stays off: every operation does nothing.
   HistoryController(const std::optional<QString>& folder, Services services, QObject* parent = nullptr);
 
-  // The instance of the process, made at first use by the composition root in
-  // folderOverride() when one is set.
-  static HistoryController& shared();
-  // A folder for shared() to keep the history in (tests, the demonstration mode). Only
-  // counts when set before the first use of shared().
+  // A folder for the application's history instead of the standard one (the self-check's
+  // and the demonstration's). Only counts when set before the application makes its parts.
   static std::optional<QString> folderOverride();
   static void setFolderOverride(std::optional<QString> folder);
   // "$XDG_DATA_HOME/Pictavo/History".

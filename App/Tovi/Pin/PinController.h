@@ -17,8 +17,8 @@ class CaptureItem;
 
 // The captures pinned above other windows. Main thread only.
 //
-//   PinController::shared().pin(item);
-//   PinController::shared().closeAll();
+//   pins.pin(item);
+//   pins.closeAll();
 class PinController {
  public:
   // `services` are handed to every pin.
@@ -27,9 +27,6 @@ class PinController {
   ~PinController();
   PinController(const PinController&) = delete;
   PinController& operator=(const PinController&) = delete;
-
-  // The instance of the process, made at first use by the composition root.
-  static PinController& shared();
 
   // Pins the capture rendered with its marks (as captured when that fails): a window of
   // its size in points, made smaller to fit 60 % of the available area of the screen under

@@ -24,7 +24,7 @@ class ThumbnailPanel;
 // the screen's edge while the others move up; a closed one fades out while the others
 // close the gap. Main thread only.
 //
-//   QuickAccessController::shared().show(item);
+//   thumbnails.show(item);
 class QuickAccessController : public QObject {
   Q_OBJECT
 
@@ -35,9 +35,6 @@ class QuickAccessController : public QObject {
   QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
-
-  // The instance of the process, made at first use by the composition root.
-  static QuickAccessController& shared();
 
   // Shows the capture's thumbnail and starts its countdown. When one is already shown for
   // the same item (the same object), only its picture is made again: it keeps its place

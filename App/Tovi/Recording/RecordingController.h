@@ -91,9 +91,6 @@ class RecordingController {
   RecordingController(const RecordingController&) = delete;
   RecordingController& operator=(const RecordingController&) = delete;
 
-  // The instance of the process, made at first use by the composition root.
-  static RecordingController& shared();
-
   const State& state() const { return state_; }
   // A recording is being prepared, runs or is being finished.
   bool isActive() const { return state_.kind != State::Kind::idle; }

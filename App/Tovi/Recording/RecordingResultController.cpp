@@ -100,7 +100,12 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   const QString partial = targetInfo.dir().filePath(
       QStringLiteral(".%1-%2.gif")
           .arg(targetInfo.completeBaseName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+  const std::weak_ptr<bool> life = life_;
   const auto made = co_await services_.encodeGIF(video, partial, GIFEncoder::Options{15, 1200, std::nullopt});
+  if (life.expired()) {
+    QFile::remove(partial);
+    co_return;
+  }
   makingGIFs_.remove(video);
   if (!made) {
     QFile::remove(partial);
@@ -147,7 +152,9 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
     co_return;
   }
   const QString output = named.value();
+  const std::weak_ptr<bool> life = life_;
   const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
+  if (life.expired()) co_return;
   if (!made) {
     ConversionError::report(services_.toast, ConversionError::Conversion::smallCopy,
                             ConversionError::reason(made.error(), video));

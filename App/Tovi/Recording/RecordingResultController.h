@@ -22,7 +22,7 @@ class RecordingResultView;
 // messaging services, each saved into the save folder and put on the clipboard (these
 // copies are not filed in the history and get no thumbnail). Main thread only.
 //
-//   RecordingResultController::shared().open(item);   // or brings its window forward
+//   results.open(item);   // or brings its window forward
 class RecordingResultController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
@@ -30,8 +30,6 @@ class RecordingResultController {
   explicit RecordingResultController(RecordingResultServices services);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
-
-  static RecordingResultController& shared();
 
   // Opens the capture's window on its movie, else its GIF; brings an open one forward.
   // Nothing for a capture with neither.
@@ -59,6 +57,8 @@ class RecordingResultController {
   QHash<QUuid, QPointer<RecordingResultView>> windows_;
   // The movies whose GIF is being made.
   QSet<QString> makingGIFs_;
+  // Expires with the object: a task that resumes after it went ends there.
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovi

@@ -64,9 +64,6 @@ class ScrollingCaptureController {
   ScrollingCaptureController(const ScrollingCaptureController&) = delete;
   ScrollingCaptureController& operator=(const ScrollingCaptureController&) = delete;
 
-  // The instance of the process, made at first use by the composition root.
-  static ScrollingCaptureController& shared();
-
   // Begins a scrolling capture of `rect` (points from the display's top-left corner)
   // without this application's windows; `app` names the program in front. Nothing while a
   // capture runs.

@@ -25,15 +25,14 @@ using namespace std::chrono_literals;
 QCoro::Task<> settle(std::chrono::milliseconds duration) { co_await Async::sleep(duration); }
 
 // The editor the scenes stage: the first open one.
-EditorWindowController* firstEditor() {
-  const auto& controllers = EditorController::shared().controllers();
-  for (const auto& [id, controller] : controllers)
+EditorWindowController* firstEditor(const EditorController& editors) {
+  for (const auto& [id, controller] : editors.controllers())
     if (controller) return controller;
   return nullptr;
 }
 
-void closeEditors() {
-  for (QWidget* window : editorWindows()) window->close();
+void closeEditors(const EditorController& editors) {
+  for (QWidget* window : editorWindows(editors)) window->close();
 }
 
 // A capture of the mail as in Measurements, holding `marks`.
@@ -86,24 +85,24 @@ QString smartPenLine(const std::vector<Annotation>& marks) {
   return QStringLiteral("smart pen: ") + labels.join(QStringLiteral(", "));
 }
 
-std::vector<QWidget*> editorWindows() {
+std::vector<QWidget*> editorWindows(const EditorController& editors) {
   std::vector<QWidget*> windows;
-  for (const auto& [id, controller] : EditorController::shared().controllers())
+  for (const auto& [id, controller] : editors.controllers())
     if (controller) windows.push_back(controller);
   return windows;
 }
 
-QCoro::Task<> markScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale) {
-  EditorController& editors = EditorController::shared();
-  QuickAccessController::shared().closeAll();
+QCoro::Task<> markScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale,
+                         EditorController& editors, QuickAccessController& thumbnails) {
+  thumbnails.closeAll();
   const QSize pixels = items.mailPicture.size();
   const std::shared_ptr<CaptureItem> marked = markedMail(
       items, scale, SnapshotMode::sampleMarks(Size{double(pixels.width()), double(pixels.height())}, scale));
   editors.open(marked);
   co_await settle(1200ms);
-  shots.save(QStringLiteral("11-editor"), editorWindows());
+  shots.save(QStringLiteral("11-editor"), editorWindows(editors));
 
-  if (QPointer<EditorWindowController> editor = firstEditor()) {
+  if (QPointer<EditorWindowController> editor = firstEditor(editors)) {
     EditorModel& model = editor->model();
     const auto& marks = marked->document.annotations;
     model.setSelectedID(marks.empty() ? std::nullopt : std::optional(marks.front().id));
@@ -135,15 +134,16 @@ QCoro::Task<> markScenes(WindowSnapshots& shots, const Measurements::Items& item
   }
   editors.open(items.hiddenItem);
   co_await settle(1200ms);
-  shots.save(QStringLiteral("15-editor-hidden-sensitive"), editorWindows());
+  shots.save(QStringLiteral("15-editor-hidden-sensitive"), editorWindows(editors));
 
-  closeEditors();
+  closeEditors(editors);
   editors.open(markedMail(items, scale, textSamples(scale)));
   co_await settle(1200ms);
 }
 
-QCoro::Task<> textAndPenScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale) {
-  if (QPointer<EditorWindowController> editor = firstEditor()) {
+QCoro::Task<> textAndPenScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale,
+                               EditorController& editors) {
+  if (QPointer<EditorWindowController> editor = firstEditor(editors)) {
     EditorModel& model = editor->model();
     model.setTool(EditorTool::text);
     const auto& marks = model.document().annotations;
@@ -162,9 +162,9 @@ QCoro::Task<> textAndPenScenes(WindowSnapshots& shots, const Measurements::Items
   const std::pair<QString, std::vector<Annotation>> pens[] = {{QStringLiteral("32-pen-before"), ink},
                                                               {QStringLiteral("33-pen-after"), finished}};
   for (const auto& [name, marks] : pens) {
-    EditorController::shared().open(markedMail(items, scale, marks));
+    editors.open(markedMail(items, scale, marks));
     co_await Async::sleep(1000ms);
-    QPointer<EditorWindowController> editor = firstEditor();
+    QPointer<EditorWindowController> editor = firstEditor(editors);
     if (!editor) continue;
     editor->model().setTool(EditorTool::pen);
     co_await settle(300ms);

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace tovi {
 
+class EditorController;
+class QuickAccessController;
 class WindowSnapshots;
 
 // The snapshot mode's pictures of the editor: the demo marks on the mail (plain, one
@@ -38,13 +40,15 @@ QString kindLabel(const Annotation& mark);
 QString smartPenLine(const std::vector<Annotation>& marks);
 
 // The window of every open editor.
-std::vector<QWidget*> editorWindows();
+std::vector<QWidget*> editorWindows(const EditorController& editors);
 
 // 11 to 15, leaving the text samples open in the editor for the next part. Without an
 // editor window after the first opening, 12 to 14 are left out.
-QCoro::Task<> markScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale);
+QCoro::Task<> markScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale,
+                         EditorController& editors, QuickAccessController& thumbnails);
 // 31 on the editor markScenes left open (when it is there), then 32 and 33.
-QCoro::Task<> textAndPenScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale);
+QCoro::Task<> textAndPenScenes(WindowSnapshots& shots, const Measurements::Items& items, double scale,
+                               EditorController& editors);
 
 }  // namespace EditorScenes
 

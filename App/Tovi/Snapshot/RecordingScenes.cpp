@@ -5,7 +5,6 @@
 #include "Tovi/Recording/KeystrokeModel.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
-#include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Snapshot/WindowSnapshots.h"
 
 #include <QApplication>
@@ -62,7 +61,7 @@ QCoro::Task<> keystrokeScene(WindowSnapshots& shots, QScreen* screen) {
 QCoro::Task<> resultScene(WindowSnapshots& shots, const Services& services,
                           std::shared_ptr<CaptureItem> recording) {
   if (!recording) co_return;
-  RecordingResultController::shared().open(recording);
+  services.openResult(recording);
   co_await settle(1500ms);
   const QString title = services.resultTitle(*recording);
   // Untitled windows are not the result's.

@@ -29,6 +29,8 @@ struct Services {
   std::function<std::vector<QWidget*>(const Rect& area, QScreen* screen)> showPanels;
   // Closes those panels and leaves the recorder idle.
   std::function<void()> endPanels;
+  // Opens a recording's result window.
+  std::function<void(const std::shared_ptr<CaptureItem>& item)> openResult;
   // The title of a capture's result window.
   std::function<QString(const CaptureItem& item)> resultTitle;
 };

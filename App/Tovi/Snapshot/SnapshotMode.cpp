@@ -101,9 +101,9 @@ QCoro::Task<> onboardingScenes(WindowSnapshots& shots, const Services& services)
 
 // 09 and 10: the thumbnails of the mail, the framed mail and the recording, then the
 // recording's as the pointer rests on it, as if it had been saved.
-QCoro::Task<> quickAccessScenes(WindowSnapshots& shots, const Measurements::Items& items, Preferences& prefs) {
+QCoro::Task<> quickAccessScenes(WindowSnapshots& shots, const Measurements::Items& items, Preferences& prefs,
+                                QuickAccessController& thumbnails) {
   prefs.setAfterCopy(false);
-  QuickAccessController& thumbnails = QuickAccessController::shared();
   for (const std::shared_ptr<CaptureItem>& item : {items.mailItem, items.framedMailItem, items.recordingItem})
     thumbnails.show(item);
   co_await settle(1200ms);
@@ -118,14 +118,14 @@ QCoro::Task<> quickAccessScenes(WindowSnapshots& shots, const Measurements::Item
 }
 
 // 16: the mail pinned; every pin closed afterwards.
-QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage) {
+QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage, PinController& pins) {
   const std::shared_ptr<CaptureItem> item = mailItem(stage);
   if (!item) co_return;
-  PinController::shared().pin(item);
+  pins.pin(item);
   co_await settle(900ms);
-  const std::vector<PinWindow*> pins = PinController::shared().windows();
-  shots.save(QStringLiteral("16-pinned"), {pins.begin(), pins.end()});
-  PinController::shared().closeAll();
+  const std::vector<PinWindow*> windows = pins.windows();
+  shots.save(QStringLiteral("16-pinned"), {windows.begin(), windows.end()});
+  pins.closeAll();
 }
 
 // 17 and 18: five captures filed, given time to be stored and read, then the history
@@ -133,7 +133,7 @@ QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage) {
 QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Measurements::Items& items,
                             const Services& services) {
   services.preferences().setHistoryDays(30);
-  HistoryController& history = HistoryController::shared();
+  HistoryController& history = services.controllers().history;
   for (const std::shared_ptr<CaptureItem>& item :
        {items.mailItem, items.framedMailItem, items.recordingItem, items.hiddenItem})
     history.add(item);
@@ -199,7 +199,7 @@ QCoro::Task<> settingsScenes(WindowSnapshots& shots, const Services& services) {
 
 // 28: the long page stitched from frames as a scrolling capture would grab them, then the
 // capture's panel and border over that result.
-QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage) {
+QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage, ScrollingCaptureController& scrolling) {
   const QImage page = DemoContent::longPage(int(900 * stage.scale), int(2400 * stage.scale), stage.scale);
   const int frameHeight = int(500 * stage.scale);
   const int step = int(180 * stage.scale);
@@ -216,7 +216,6 @@ QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage) {
                  .arg(stitched->height())
                  .arg(page.height())
                  .arg(framesEnd));
-  ScrollingCaptureController& scrolling = ScrollingCaptureController::shared();
   const std::vector<QWidget*> shown = scrolling.demo(*stitched, Rect(160, 140, 640, 500), stage.screen);
   const std::vector<QPointer<QWidget>> windows(shown.begin(), shown.end());
   co_await settle(900ms);
@@ -292,18 +291,19 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   for (const OverlayScenes::Staging& staging : overlays)
     co_await OverlayScenes::run(shots, staging, stage.desktop.image, stage.screen, services.preferences());
   const std::optional<Measurements::Items> measured = co_await Measurements::run(shots, stage.desktop, stage.scale);
+  const Controllers controllers = services.controllers();
   if (measured) {
-    co_await quickAccessScenes(shots, *measured, services.preferences());
-    co_await EditorScenes::markScenes(shots, *measured, stage.scale);
-    co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale);
+    co_await quickAccessScenes(shots, *measured, services.preferences(), controllers.thumbnails);
+    co_await EditorScenes::markScenes(shots, *measured, stage.scale, controllers.editors, controllers.thumbnails);
+    co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale, controllers.editors);
   }
-  co_await pinScene(shots, stage);
+  co_await pinScene(shots, stage, controllers.pins);
   if (measured) co_await historyScenes(shots, stage, *measured, services);
   co_await settingsScenes(shots, services);
   // Made before the co_await: GCC 12 destroys a conditional's temporary inside one twice.
   const std::shared_ptr<CaptureItem> recordingItem = measured ? measured->recordingItem : nullptr;
   co_await RecordingScenes::run(shots, services.recording, stage.desktop.notesWindow, stage.screen, recordingItem);
-  co_await scrollingScene(shots, stage);
+  co_await scrollingScene(shots, stage, controllers.scrolling);
   co_await whatsNewScene(shots, services);
   co_await iconsScene(shots);
   co_await toastScene(shots);

@@ -16,7 +16,12 @@
 
 namespace tovi {
 
+class EditorController;
+class HistoryController;
+class PinController;
 class Preferences;
+class QuickAccessController;
+class ScrollingCaptureController;
 class StatusItemController;
 
 // "--snapshot-windows <folder>": a scripted run that stages the application's windows one
@@ -26,6 +31,15 @@ class StatusItemController;
 //
 //   SnapshotMode::run(folder, services);   // returns at once; the script goes on
 namespace SnapshotMode {
+
+// The application's controllers the scenes stage their windows with.
+struct Controllers {
+  HistoryController& history;
+  PinController& pins;
+  QuickAccessController& thumbnails;
+  EditorController& editors;
+  ScrollingCaptureController& scrolling;
+};
 
 struct Services {
   // Opens the onboarding window at a step, or moves the open one there; its permission
@@ -41,8 +55,10 @@ struct Services {
   std::function<void()> showWhatsNew;
   // A menu bar item of its own, for its menu's rows.
   std::function<std::unique_ptr<StatusItemController>()> makeStatusItem;
-  // The settings the staged windows read; the scratch suite by the time the script asks.
+  // The settings the staged windows read, and the controllers over them: the scratch suite
+  // and history by the time the script asks.
   std::function<Preferences&()> preferences;
+  std::function<Controllers()> controllers;
   // Ends the application through its normal quit.
   std::function<void()> quit;
 };

@@ -7,6 +7,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11Hotkeys.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/SystemShortcuts.h"
@@ -35,8 +36,9 @@ std::vector<std::uint32_t> range(std::uint32_t from, std::uint32_t to) {
 }
 
 TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
-  ApplicationServices services;
-  Preferences& preferences = Preferences::shared();
+  Application app;
+  ApplicationServices services(app);
+  Preferences& preferences = app.preferences();
   HotkeyCenter& center = HotkeyCenter::shared();
 
   // Standard keys never decided count as on: all twelve, the system's combinations among them.
@@ -65,7 +67,7 @@ TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
 class TakeStandardKeys : public ::testing::Test {
  protected:
   void TearDown() override {
-    SystemShortcuts::restore(Preferences::shared().defaults());
+    SystemShortcuts::restore(app_.preferences().defaults());
     HotkeyCenter::shared().unregisterAll();
   }
 
@@ -76,7 +78,7 @@ class TakeStandardKeys : public ::testing::Test {
       clock_.advance(10s);
       EXPECT_TRUE(test::waitUntil([&] { return !earlier; }));
     }
-    Preferences& preferences = Preferences::shared();
+    Preferences& preferences = app_.preferences();
     preferences.setUseStandardKeysStored(choice);
     preferences.setOnboardingDone(onboardingDone);
     services_.takeStandardKeysIfNeeded();
@@ -84,7 +86,8 @@ class TakeStandardKeys : public ::testing::Test {
     return panel ? std::optional(panel->title()) : std::nullopt;
   }
 
-  ApplicationServices services_;
+  Application app_;
+  ApplicationServices services_{app_};
   Async::ManualClock clock_;
 };
 
@@ -98,24 +101,24 @@ TEST_F(TakeStandardKeys, DecisionTable) {
   EXPECT_EQ(Toast::panel()->detail(),
             QStringLiteral(
                 "The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."));
-  EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
+  EXPECT_EQ(app_.preferences().useStandardKeysStored(), true);
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));
 
   // Chosen, taken over already: only reapplied, quietly.
   EXPECT_EQ(decide(true, true), std::nullopt);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));
 
   // Chosen, not taken over: taken over, quietly.
-  ASSERT_TRUE(SystemShortcuts::restore(Preferences::shared().defaults()));
+  ASSERT_TRUE(SystemShortcuts::restore(app_.preferences().defaults()));
   EXPECT_EQ(decide(true, true), std::nullopt);
-  EXPECT_TRUE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
+  EXPECT_TRUE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));
 
   // Off, or never decided while onboarding runs: nothing.
-  ASSERT_TRUE(SystemShortcuts::restore(Preferences::shared().defaults()));
+  ASSERT_TRUE(SystemShortcuts::restore(app_.preferences().defaults()));
   EXPECT_EQ(decide(false, true), std::nullopt);
   EXPECT_EQ(decide(std::nullopt, false), std::nullopt);
-  EXPECT_FALSE(SystemShortcuts::isTakenOver(Preferences::shared().defaults()));
-  EXPECT_EQ(Preferences::shared().useStandardKeysStored(), std::nullopt);
+  EXPECT_FALSE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));
+  EXPECT_EQ(app_.preferences().useStandardKeysStored(), std::nullopt);
 }
 
 TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
@@ -124,14 +127,15 @@ TEST_F(TakeStandardKeys, AFailedTakeOverEndsInTheHandInstructions) {
   ASSERT_TRUE(other);
   ASSERT_TRUE(other->grab(KeyCombo::systemArea, 1));
   EXPECT_EQ(decide(std::nullopt, true), QStringLiteral("Turn off the system's screenshot shortcuts"));
-  EXPECT_EQ(Preferences::shared().useStandardKeysStored(), true);
+  EXPECT_EQ(app_.preferences().useStandardKeysStored(), true);
 }
 
 // Damaged settings start over from their defaults: the user is told, with where the file
 // went. Readable settings bring no toast.
 TEST(ApplicationServices, DamagedSettingsAreAnnouncedWithWhereTheFileWent) {
-  ApplicationServices services;
-  DefaultsStore& store = Preferences::shared().defaults();
+  Application app;
+  ApplicationServices services(app);
+  DefaultsStore& store = app.preferences().defaults();
   ASSERT_TRUE(store.set(QStringLiteral("saveFolder"), QStringLiteral("~/Shots")));
   services.announceSettingsReset();
   EXPECT_EQ(Toast::panel(), nullptr);
@@ -151,15 +155,16 @@ TEST(ApplicationServices, DamagedSettingsAreAnnouncedWithWhereTheFileWent) {
   EXPECT_TRUE(panel->detailLines().join(QString()).contains(kept))
       << panel->detailLines().join('|').toStdString();
   EXPECT_TRUE(QFile::exists(QDir::homePath() + kept.mid(1)));
-  EXPECT_FALSE(Preferences::shared().defaults().value(QStringLiteral("saveFolder")));
+  EXPECT_FALSE(app.preferences().defaults().value(QStringLiteral("saveFolder")));
 }
 
 // A settings folder that cannot be written: the first change not kept says so, once;
 // the changes still hold while Pictavo runs.
 TEST(ApplicationServices, SettingsThatCannotBeWrittenAreToldOnce) {
-  ApplicationServices services;
+  Application app;
+  ApplicationServices services(app);
   services.announceSettingsReset();
-  Preferences& prefs = Preferences::shared();
+  Preferences& prefs = app.preferences();
   prefs.setPlaySound(true);
   EXPECT_EQ(Toast::panel(), nullptr);
 
@@ -187,7 +192,8 @@ TEST(ApplicationServices, SettingsThatCannotBeWrittenAreToldOnce) {
 }
 
 TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
-  ApplicationServices services;
+  Application app;
+  ApplicationServices services(app);
   services.createStatusItem();
   // openbox has no tray: the icon has nowhere to show, the menu is there all the same.
   ASSERT_TRUE(services.statusItem());

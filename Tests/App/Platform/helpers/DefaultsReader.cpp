@@ -2,9 +2,10 @@
 //   pictavo_defaults_reader contents <suite>      every key and value of the suite as a
 //                                                 binary property list on stdout
 //   pictavo_defaults_reader preferences <suite>   the suite and historyDays that
-//                                                 Preferences::shared() sees with the suite
-//                                                 as its defaults override
+//                                                 the application's preferences see with
+//                                                 the suite as their defaults override
 #include "Platform/DefaultsStore.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/Preferences.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "preferences") == 0) {
     Preferences::setDefaultsOverride(DefaultsStore::suite(QString::fromLocal8Bit(argv[2])));
-    const Preferences& preferences = Preferences::shared();
+    Application application;
+    const Preferences& preferences = application.preferences();
     std::printf("%s %lld\n", qPrintable(preferences.defaults().name()),
                 static_cast<long long>(preferences.historyDays()));
     return 0;

@@ -4,8 +4,8 @@
 
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
@@ -772,7 +772,8 @@ namespace tovi {
 namespace {
 
 TEST(CaptureCoordinatorServices, PixelScaleComesFromTheScreenOfTheDisplay) {
-  const auto services = Wiring::captureCoordinatorServices();
+  Application app;
+  const auto services = app.captureCoordinatorServices();
   const QScreen* primary = QGuiApplication::primaryScreen();
   ASSERT_NE(primary, nullptr);
   EXPECT_EQ(services.pixelScale(DisplayGeometry::displayID(primary)), primary->devicePixelRatio());

@@ -5,11 +5,11 @@
 
 #include "Platform/DisplayGeometry.h"
 #include "Platform/X11Grabber.h"
+#include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Pin/PinWindow.h"
-#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/LatePainter.h"
@@ -64,7 +64,7 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
     ASSERT_FALSE(xcb_connection_has_error(client.connection()));
     foreign = client.show({200, 150, 400, 260}, foreignColour, "Foreign");
     ASSERT_TRUE(test::waitUntil([&] { return frame().has_value(); })) << "the window never showed";
-    auto services = Wiring::captureCoordinatorServices();
+    auto services = app.captureCoordinatorServices();
     services.preferences = &*prefs;
     services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
     services.deliver = [this](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
@@ -104,6 +104,8 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
   test::RawClient client;
   xcb_window_t foreign = 0;
   test::ScratchPreferences prefs;
+  // The application's own bindings, but for the delivery and the settings.
+  Application app;
   std::unique_ptr<CaptureCoordinator> coordinator;
   std::vector<Delivery> delivered;
 };

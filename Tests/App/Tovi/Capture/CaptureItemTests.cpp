@@ -2,6 +2,7 @@
 // the names it suggests, and the temporary files it exports into its private folder.
 #include "Tovi/Capture/CaptureItem.h"
 
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
@@ -40,18 +41,18 @@ class CaptureItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    Preferences& p = Preferences::shared();
+    Preferences& p = test::standardPreferences();
     p.resetToDefaults();
     p.setFileCounter(0);
   }
   void TearDown() override {
     for (const QString& folder : exported_) QDir(folder).removeRecursively();
-    Preferences::shared().resetToDefaults();
-    Preferences::shared().setFileCounter(0);
+    test::standardPreferences().resetToDefaults();
+    test::standardPreferences().setFileCounter(0);
   }
 
   // The shared preferences as the application hands them to an item.
-  static SaveSettings settings() { return SaveSettings::of(Preferences::shared()); }
+  static SaveSettings settings() { return SaveSettings::of(test::standardPreferences()); }
 
   // Exports the item and remembers its folder for removal.
   QString exportOf(const CaptureItem& item, std::optional<ImageFormat> format) {
@@ -123,7 +124,7 @@ TEST_F(CaptureItemTest, IsAVideoWhenAVideoOrGifFileIsSetWhateverTheKind) {
 }
 
 TEST_F(CaptureItemTest, SuggestsNamesFromTheTemplateCounterKindAndTitle) {
-  Preferences& p = Preferences::shared();
+  Preferences& p = test::standardPreferences();
   const std::shared_ptr<CaptureItem> item = still(2);
   EXPECT_EQ(item->suggestedBaseName(settings(), std::nullopt), "Pictavo 2026-01-02 at 03.04.05")
       << "the default template";
@@ -189,7 +190,7 @@ TEST_F(CaptureItemTest, AStillIsExportedIntoItsPrivateFolderUnderOnePath) {
 }
 
 TEST_F(CaptureItemTest, ExportedNamesCarryTheScaleSuffixAndTheFormat) {
-  Preferences::shared().setImageFormat(ImageFormat::heic);
+  test::standardPreferences().setImageFormat(ImageFormat::heic);
   const std::shared_ptr<CaptureItem> plain = still(1);
   EXPECT_EQ(QFileInfo(exportOf(*plain, std::nullopt)).fileName(), "Pictavo 2026-01-02 at 03.04.05.heic")
       << "the preference's format, no suffix at scale 1";

@@ -1,5 +1,6 @@
 #include "ExporterTestSupport.h"
 
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Common/Preferences.h"
 
@@ -12,7 +13,7 @@ namespace tovi::test {
 namespace {
 
 void resetPreferences() {
-  Preferences& p = Preferences::shared();
+  Preferences& p = test::standardPreferences();
   p.resetToDefaults();
   p.setFileCounter(0);
 }
@@ -54,7 +55,7 @@ std::optional<ImageFormat> formatOfBytes(const QByteArray& bytes) {
 void SaveTest::SetUp() {
   ASSERT_TRUE(folder_.isValid());
   resetPreferences();
-  Preferences::shared().setSaveFolderChosen(folder());
+  test::standardPreferences().setSaveFolderChosen(folder());
 }
 
 void SaveTest::TearDown() { resetPreferences(); }
@@ -68,7 +69,7 @@ QStringList SaveTest::files() const {
 }
 
 SaveSettings SaveTest::settings() const {
-  SaveSettings settings = SaveSettings::of(Preferences::shared());
+  SaveSettings settings = SaveSettings::of(test::standardPreferences());
   settings.addHistoryTitle = historyTitle;
   return settings;
 }
@@ -87,7 +88,7 @@ QString SaveTest::saved(const std::shared_ptr<CaptureItem>& item, std::optional<
 void SavedFileTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   resetPreferences();
-  Preferences::shared().setSaveFolderChosen(dir_.path());
+  test::standardPreferences().setSaveFolderChosen(dir_.path());
 }
 
 void SavedFileTest::TearDown() { resetPreferences(); }
@@ -98,7 +99,7 @@ QStringList SavedFileTest::files() const {
   return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-SaveSettings SavedFileTest::settings() const { return SaveSettings::of(Preferences::shared()); }
+SaveSettings SavedFileTest::settings() const { return SaveSettings::of(test::standardPreferences()); }
 
 std::shared_ptr<CaptureItem> SavedFileTest::recording(CaptureKind kind) const {
   writeFile(path("clip.mp4"), "movie bytes");

@@ -3,6 +3,7 @@
 #include "Tovi/Capture/Exporter.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
@@ -32,7 +33,7 @@ TEST_F(ExporterTest, SavesIntoAFolderItMakesAndCountsTheSave) {
   EXPECT_EQ(path, inFolder("Pictavo 2026-01-02 at 03.04.05@2x.png"));
   EXPECT_EQ(item->savedURL, path);
   EXPECT_EQ(item->savedCounter, 1);
-  EXPECT_EQ(Preferences::shared().fileCounter(), 1);
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 1);
   const auto decoded = ImageEncoder::load(path);
   ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
   EXPECT_EQ(std::get<QImage>(decoded).pixelColor(0, 0), QColor(Qt::red));
@@ -49,14 +50,14 @@ TEST_F(ExporterTest, SavesInTheSameSecondGetNumberedNamesAndTheCounterRuns) {
   EXPECT_EQ(QFileInfo(saved(first)).fileName(), "Pictavo 2026-01-02 at 03.04.05 3@2x.png");
   EXPECT_EQ(first->savedCounter, 3);
   EXPECT_EQ(second->savedCounter, 2);
-  EXPECT_EQ(Preferences::shared().fileCounter(), 3);
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 3);
 
-  Preferences::shared().setFileNameTemplate(QStringLiteral("Shot {n}"));
+  test::standardPreferences().setFileNameTemplate(QStringLiteral("Shot {n}"));
   EXPECT_EQ(QFileInfo(saved(still(1))).fileName(), "Shot 004.png");
 }
 
 TEST_F(ExporterTest, SavesInTheFormatAskedForElseThePreference) {
-  Preferences::shared().setImageFormat(ImageFormat::jpeg);
+  test::standardPreferences().setImageFormat(ImageFormat::jpeg);
   const QString jpeg = saved(still());
   EXPECT_TRUE(jpeg.endsWith(".jpg"));
   EXPECT_TRUE(read(jpeg).startsWith("\xFF\xD8"));
@@ -98,7 +99,7 @@ TEST_F(ExporterTest, RecordingsAreSavedAsCopiesOfTheirFiles) {
     EXPECT_EQ(QFileInfo(path).fileName(), c.name) << "no scale suffix";
     EXPECT_EQ(read(path), c.bytes);
   }
-  EXPECT_EQ(Preferences::shared().fileCounter(), 4);
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 4);
   EXPECT_EQ(read(folder_.filePath("clip.mp4")), "movie bytes") << "the recording keeps its own file";
 }
 
@@ -129,23 +130,23 @@ TEST_F(ExporterTest, AFailedSaveSaysWhereAndWhyAndChangesNothing) {
        }(),
        "Couldn't save to “Shots”: No such file or directory"},
   };
-  Preferences::shared().setFileCounter(6);
+  test::standardPreferences().setFileCounter(6);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Preferences::shared().setSaveFolderChosen(c.chosen ? c.chosen : folder());
+    test::standardPreferences().setSaveFolderChosen(c.chosen ? c.chosen : folder());
     const Result<QString, Exporter::SaveError> result =
         Exporter::save(c.item, c.folder, std::nullopt, true, settings());
     ASSERT_FALSE(result);
     const Exporter::SaveError& error = result.error();
     EXPECT_EQ(error.folder, c.folder.value_or(c.chosen.value_or(folder())));
     EXPECT_EQ(error.errorDescription(), c.text);
-    EXPECT_EQ(Preferences::shared().fileCounter(), 6);
+    EXPECT_EQ(test::standardPreferences().fileCounter(), 6);
     EXPECT_FALSE(c.item->savedURL || c.item->savedCounter);
     EXPECT_EQ(Toast::panel(), nullptr) << "no toast for a failure";
   }
   EXPECT_EQ(read(blocked), "a file where the folder should be");
-  Preferences::shared().setSaveFolderChosen(folder());
-  Preferences::shared().setFileNameTemplate(QStringLiteral("{n}"));
+  test::standardPreferences().setSaveFolderChosen(folder());
+  test::standardPreferences().setFileNameTemplate(QStringLiteral("{n}"));
   EXPECT_EQ(QFileInfo(saved(still())).fileName(), "007.png") << "the next save takes the number";
 }
 

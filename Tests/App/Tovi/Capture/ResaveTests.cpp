@@ -3,6 +3,7 @@
 #include "Tovi/Capture/Resave.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
@@ -50,7 +51,7 @@ TEST_F(ResaveTest, ResaveWritesTheFormatTheExtensionNames) {
     EXPECT_EQ(item->savedCounter, 4);
     ASSERT_TRUE(QFile::remove(path(c.name)));
   }
-  EXPECT_EQ(Preferences::shared().fileCounter(), 0);
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 0);
   EXPECT_TRUE(files().isEmpty()) << "no temporary file is left behind";
 }
 

@@ -2,6 +2,7 @@
 // follows, and a whole Save As answered in the real dialog.
 #include "Tovi/Capture/SaveAsDialog.h"
 
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ TEST_F(SaveAsDialogTest, TheNameFollowsTheFormatPicked) {
     EXPECT_EQ(dialog.format(), p.format);
     EXPECT_EQ(chosenName(dialog), p.name);
   }
-  EXPECT_EQ(Preferences::shared().imageFormat(), ImageFormat::png) << "the preference stays";
+  EXPECT_EQ(test::standardPreferences().imageFormat(), ImageFormat::png) << "the preference stays";
 }
 
 TEST_F(SaveAsDialogTest, AnAnswerGetsTheExtensionOfTheFormatPicked) {
@@ -149,8 +150,8 @@ TEST_F(SaveAsDialogTest, ARecordingKeepsItsNameAndHasNoFormat) {
 }
 
 TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
-  Preferences::shared().resetToDefaults();
-  Preferences::shared().setSaveFolderChosen(folder());
+  test::standardPreferences().resetToDefaults();
+  test::standardPreferences().setSaveFolderChosen(folder());
   QImage image(20, 10, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::yellow);
   const auto item =
@@ -158,7 +159,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
                                     QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
   QWidget window;
   window.show();
-  SaveAs::saveAs(item, &window, SaveSettings::of(Preferences::shared()));
+  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()));
   auto* dialog = window.findChild<SaveAsDialog*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
@@ -174,7 +175,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   EXPECT_EQ(item->savedURL, file.fileName());
 
   // Cancelled: nothing more is written.
-  SaveAs::saveAs(item, &window, SaveSettings::of(Preferences::shared()));
+  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()));
   auto* again = window.findChild<SaveAsDialog*>();
   ASSERT_NE(again, nullptr);
   again->reject();
@@ -182,7 +183,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   EXPECT_EQ(window.findChild<SaveAsDialog*>(), nullptr);
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
   EXPECT_EQ(item->savedURL, file.fileName());
-  Preferences::shared().resetToDefaults();
+  test::standardPreferences().resetToDefaults();
 }
 
 }  // namespace

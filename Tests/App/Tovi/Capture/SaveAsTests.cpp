@@ -4,6 +4,7 @@
 #include "Tovi/Capture/SaveAs.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
@@ -60,13 +61,13 @@ class SaveAsTest : public test::SavedFileTest {};
 
 TEST_F(SaveAsTest, SaveAsProposesTheSaveFolderTheItemsNameAndThePreferredFormat) {
   ScriptedSaveAs dialog;
-  Preferences::shared().setImageFormat(ImageFormat::jpeg);
-  Preferences::shared().setFileCounter(6);
+  test::standardPreferences().setImageFormat(ImageFormat::jpeg);
+  test::standardPreferences().setFileCounter(6);
   QWidget window;
   SaveAs::saveAs(still(2), &window, settings());
   SaveAs::saveAs(recording(CaptureKind::recording), nullptr, settings());
   SaveAs::saveAs(recording(CaptureKind::gif), nullptr, settings());
-  const QString folder = Preferences::shared().saveFolder();
+  const QString folder = test::standardPreferences().saveFolder();
   EXPECT_EQ(dialog.proposals, (std::vector<SaveAs::Proposal>{
                                   {folder, "Pictavo 2026-01-02 at 03.04.05@2x", ImageFormat::jpeg},
                                   {folder, "Pictavo Recording 2026-01-02 at 03.04.05.mp4", std::nullopt},
@@ -79,7 +80,7 @@ TEST_F(SaveAsTest, SaveAsProposesTheSaveFolderTheItemsNameAndThePreferredFormat)
 
 TEST_F(SaveAsTest, SaveAsWritesTheFormatPickedOverAnyFileThere) {
   ScriptedSaveAs dialog;
-  Preferences::shared().setFileCounter(3);
+  test::standardPreferences().setFileCounter(3);
   for (const ImageFormat format : allCases<ImageFormat>()) {
     SCOPED_TRACE(rawValue(format).toStdString());
     const QString chosen = path(QStringLiteral("copy.") + fileExtension(format));
@@ -94,8 +95,8 @@ TEST_F(SaveAsTest, SaveAsWritesTheFormatPickedOverAnyFileThere) {
     EXPECT_EQ(item->savedCounter, 3);
   }
   EXPECT_TRUE(dialog.alerts.empty());
-  EXPECT_EQ(Preferences::shared().fileCounter(), 3);
-  EXPECT_EQ(Preferences::shared().imageFormat(), ImageFormat::png) << "the preference is not changed";
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 3);
+  EXPECT_EQ(test::standardPreferences().imageFormat(), ImageFormat::png) << "the preference is not changed";
   EXPECT_EQ(files(), QStringList({"copy.heic", "copy.jpg", "copy.pdf", "copy.png"}));
 }
 

@@ -34,8 +34,8 @@ class SaveSettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     tool_->removeDomain();
-    Preferences::shared().resetToDefaults();
-    Preferences::shared().setFileCounter(0);
+    test::standardPreferences().resetToDefaults();
+    test::standardPreferences().setFileCounter(0);
   }
 
   QTemporaryDir dir_;
@@ -105,9 +105,9 @@ TEST_F(SaveSettingsTest, AreReadFromThePreferencesHandedInAndRecordTheCounterThe
   prefs->setSmartNames(true);
   prefs->setFileCounter(41);
   // The shared preferences say otherwise: none of them may be read.
-  Preferences::shared().setSaveFolderChosen(QStringLiteral("/shared"));
-  Preferences::shared().setImageFormat(ImageFormat::jpeg);
-  Preferences::shared().setFileCounter(7);
+  test::standardPreferences().setSaveFolderChosen(QStringLiteral("/shared"));
+  test::standardPreferences().setImageFormat(ImageFormat::jpeg);
+  test::standardPreferences().setFileCounter(7);
 
   const SaveSettings settings = SaveSettings::of(*prefs);
   EXPECT_EQ(settings.chosenFolder, QStringLiteral("~/Mine"));
@@ -117,7 +117,7 @@ TEST_F(SaveSettingsTest, AreReadFromThePreferencesHandedInAndRecordTheCounterThe
   EXPECT_TRUE(settings.smartNames);
   settings.recordCounter(42);
   EXPECT_EQ(prefs->fileCounter(), 42);
-  EXPECT_EQ(Preferences::shared().fileCounter(), 7);
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 7);
 }
 
 TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
@@ -126,8 +126,8 @@ TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
   prefs->setImageFormat(ImageFormat::heic);
   prefs->setFileCounter(41);
   // Anything read from the shared preferences would show in the name or the format.
-  Preferences::shared().setImageFormat(ImageFormat::jpeg);
-  Preferences::shared().setFileNameTemplate(QStringLiteral("Shared {n}"));
+  test::standardPreferences().setImageFormat(ImageFormat::jpeg);
+  test::standardPreferences().setFileNameTemplate(QStringLiteral("Shared {n}"));
   const struct {
     const char* what;
     std::optional<ImageFormat> asked;
@@ -153,7 +153,7 @@ TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
     EXPECT_EQ(test::formatOfBytes(test::readFile(exported.value())), c.format);
     QDir(item->exportFolder()).removeRecursively();
   }
-  EXPECT_EQ(Preferences::shared().fileCounter(), 0) << "counted in the preferences handed in";
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 0) << "counted in the preferences handed in";
   EXPECT_EQ(prefs->fileCounter(), 44);
 }
 

@@ -3,6 +3,7 @@
 #include "Tovi/Capture/SmartNaming.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Naming/SmartTitle.h"
@@ -78,8 +79,8 @@ class SmartNameTest : public test::SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    Preferences::shared().setFileNameTemplate(QStringLiteral("{product} {n}"));
-    Preferences::shared().setSmartNames(true);
+    test::standardPreferences().setFileNameTemplate(QStringLiteral("{product} {n}"));
+    test::standardPreferences().setSmartNames(true);
   }
 
   ScriptedTitles titles_;
@@ -112,7 +113,7 @@ TEST_F(SmartNameTest, RecordingsAndSavesWithSmartNamesOffAskForNoTitle) {
   const std::shared_ptr<CaptureItem> recording = still();
   recording->videoURL = folder_.filePath("clip.mp4");
   saved(recording);
-  Preferences::shared().setSmartNames(false);
+  test::standardPreferences().setSmartNames(false);
   saved(still());
   EXPECT_TRUE(titles_.requests.empty());
 }

@@ -1,8 +1,8 @@
 // Text capture with the real recognizer and the real clipboard of the X server.
 #include "Tovi/Capture/TextCapture.h"
 
+#include "Tovi/Application.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Wiring.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
@@ -35,7 +35,8 @@ TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
   test::ScratchPreferences prefs;
   prefs->setPlaySound(false);
   QStringList toasts;
-  TextCapture::Services services = Wiring::textCaptureServices();
+  Application app;
+  TextCapture::Services services = app.textCaptureServices();
   services.preferences = &*prefs;
   services.toast = [&](const QString& title, const std::optional<QString>&, const QString&, double) {
     toasts << title;

@@ -5,6 +5,7 @@
 #include "Support/PlistPrinter.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/TestEnvironment.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
@@ -172,10 +173,11 @@ TEST_F(PreferencesDerivedTest, ResetPutsEverySettingBackAndKeepsTheRest) {
   store_->set(QStringLiteral("systemScreenshotShortcutsBackup"), backup);
   store_->set(QStringLiteral("someoneElses"), 5);
 
-  // The shared instance, whose showInDock the Dock icon follows.
+  // The application's, whose showInDock the Dock icon follows.
   Preferences::setDefaultsOverride(store_);
-  Preferences& p = Preferences::shared();
-  ASSERT_EQ(&p.defaults(), store_.get()) << "the shared preferences were made before this test";
+  Application app;
+  Preferences& p = app.preferences();
+  ASSERT_EQ(&p.defaults(), store_.get());
   TextStyle style;
   style.bold = true;
   p.setAfterCopy(false);

@@ -2,7 +2,7 @@
 
 #include "Support/PlistPrinter.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Wiring.h"
+#include "Tovi/Application.h"
 #include "ToviKit/Naming/SmartTitle.h"
 
 #include <QDateTime>
@@ -576,7 +576,7 @@ TEST_F(PreferencesTest, SmartNamesPrewarmOnceWhenSwitchedOn) {
   const std::function<void()> original = SmartTitle::prewarm;
   SmartTitle::prewarm = [&] { ++prewarms; };
   Preferences p(store_);
-  Wiring::followSettings(p);
+  Application::followSettings(p);
   p.setSmartNames(false);
   EXPECT_EQ(prewarms, 0);
   p.setSmartNames(true);
@@ -589,12 +589,16 @@ TEST_F(PreferencesTest, SmartNamesPrewarmOnceWhenSwitchedOn) {
 }
 
 TEST_F(PreferencesTest, OverrideAfterFirstUseChangesNothing) {
-  Preferences& before = Preferences::shared();
+  Application app;
+  Preferences& before = app.preferences();
   const QString standardFile = before.defaults().filePath();
   Preferences::setDefaultsOverride(store_);
-  EXPECT_EQ(&Preferences::shared(), &before);
-  EXPECT_EQ(Preferences::shared().defaults().filePath(), standardFile);
+  EXPECT_EQ(&app.preferences(), &before);
+  EXPECT_EQ(app.preferences().defaults().filePath(), standardFile);
   EXPECT_EQ(Preferences::defaultsOverride(), store_);
+  // An application that had not asked yet takes the override.
+  Application later;
+  EXPECT_EQ(&later.preferences().defaults(), store_.get());
   Preferences::setDefaultsOverride(nullptr);
 }
 

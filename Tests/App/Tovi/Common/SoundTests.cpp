@@ -2,6 +2,7 @@
 #include "Tovi/Common/Sound.h"
 
 #include "Platform/SystemSound.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "Support/SoundServer.h"
@@ -20,7 +21,7 @@ namespace {
 TEST(Sound, TheShutterPlaysOnlyWhileTheSoundPreferenceIsOn) {
   std::vector<QString> heard;
   SystemSound::setPlayer([&](const QString& name) { heard.push_back(name); });
-  Preferences& preferences = Preferences::shared();
+  Preferences& preferences = test::standardPreferences();
 
   preferences.setPlaySound(true);
   Sound::playShutter(preferences);
@@ -49,12 +50,12 @@ TEST(Sound, TheShutterReallyPlaysOnAnAudioOutput) {
   ASSERT_TRUE(server.running());
   if (QMediaDevices::audioOutputs().isEmpty())
     GTEST_SKIP() << "the audio devices were listed before the sound server ran (not a process of its own)";
-  Preferences::shared().setPlaySound(false);
-  Sound::playShutter(Preferences::shared());
+  test::standardPreferences().setPlaySound(false);
+  Sound::playShutter(test::standardPreferences());
   EXPECT_FALSE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 500));
 
-  Preferences::shared().setPlaySound(true);
-  Sound::playShutter(Preferences::shared());
+  test::standardPreferences().setPlaySound(true);
+  Sound::playShutter(test::standardPreferences());
   EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 30000));
   // A short sound: its stream ends by itself.
   EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }, 30000));

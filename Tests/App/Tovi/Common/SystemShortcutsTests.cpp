@@ -5,6 +5,7 @@
 
 #include "Platform/Async.h"
 #include "Support/LogCapture.h"
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
@@ -93,7 +94,7 @@ class SystemShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store().remove(QString(SystemShortcuts::backupKey));
-    Preferences::shared().setUseStandardKeysStored(true);
+    test::standardPreferences().setUseStandardKeysStored(true);
     LogCapture::lines().clear();
     install();
   }
@@ -101,7 +102,7 @@ class SystemShortcutsTest : public ::testing::Test {
 
   // Puts the fake's current switches in place.
   void install() { SystemShortcuts::setDesktop(fake.desktop()); }
-  static DefaultsStore& store() { return Preferences::shared().defaults(); }
+  static DefaultsStore& store() { return test::standardPreferences().defaults(); }
   static std::optional<QByteArray> storedBackup() {
     return store().get<QByteArray>(QString(SystemShortcuts::backupKey));
   }
@@ -266,7 +267,7 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   fake.live.erase(184);
   fake.sets.clear();
   fake.reloads = 0;
-  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
+  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
   EXPECT_EQ(fake.sets, (std::vector<std::pair<qint64, bool>>{{30, false}, {184, false}}));
   EXPECT_EQ(fake.hotkeys, settings);
   EXPECT_EQ(fake.writes, 1);
@@ -276,20 +277,20 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   fake.canAsk = false;
   fake.sets.clear();
   install();
-  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
+  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
   EXPECT_EQ(fake.sets.size(), 6u);
 
   // Standard keys off: nothing.
-  Preferences::shared().setUseStandardKeysStored(false);
+  test::standardPreferences().setUseStandardKeysStored(false);
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
+  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
   EXPECT_TRUE(fake.sets.empty());
 
   // Not taken over: nothing.
-  Preferences::shared().setUseStandardKeysStored(std::nullopt);
+  test::standardPreferences().setUseStandardKeysStored(std::nullopt);
   ASSERT_TRUE(SystemShortcuts::restore(store()));
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(Preferences::shared());
+  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
   EXPECT_TRUE(fake.sets.empty());
 }
 

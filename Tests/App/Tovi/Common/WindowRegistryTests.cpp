@@ -1,5 +1,6 @@
 #include "Tovi/Common/WindowRegistry.h"
 
+#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 
@@ -31,14 +32,14 @@ class StubbornWindow : public QWidget {
 class WindowRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Preferences::shared().setShowInDock(false);
+    test::standardPreferences().setShowInDock(false);
     settle();
     ASSERT_EQ(WindowRegistry::trackedCount(), 0);
     ASSERT_EQ(WindowRegistry::activationPolicy(), Policy::accessory);
   }
   void TearDown() override {
     settle();
-    Preferences::shared().setShowInDock(true);
+    test::standardPreferences().setShowInDock(true);
   }
 };
 
@@ -74,9 +75,9 @@ TEST_F(WindowRegistryTest, LastOfSeveralWindowsDecides) {
 }
 
 TEST_F(WindowRegistryTest, ShowInDockSettlesThePolicyAtOnce) {
-  Preferences::shared().setShowInDock(true);
+  test::standardPreferences().setShowInDock(true);
   EXPECT_EQ(WindowRegistry::activationPolicy(), Policy::regular);
-  Preferences::shared().setShowInDock(false);
+  test::standardPreferences().setShowInDock(false);
   EXPECT_EQ(WindowRegistry::activationPolicy(), Policy::accessory);
 
   // Setting the value it already has settles too: here before the deferred update.
@@ -84,7 +85,7 @@ TEST_F(WindowRegistryTest, ShowInDockSettlesThePolicyAtOnce) {
   WindowRegistry::present(&window);
   window.close();
   EXPECT_EQ(WindowRegistry::activationPolicy(), Policy::regular);
-  Preferences::shared().setShowInDock(false);
+  test::standardPreferences().setShowInDock(false);
   EXPECT_EQ(WindowRegistry::activationPolicy(), Policy::accessory);
 }
 

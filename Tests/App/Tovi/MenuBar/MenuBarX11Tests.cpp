@@ -2,6 +2,7 @@
 // its menu opened by a click, the click that stops a recording, and a main-menu shortcut
 // typed on the keyboard reaching the active window.
 #include "Tovi/MenuBar/MainMenu.h"
+#include "Tovi/Application.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"
@@ -129,16 +130,16 @@ class TrayX11Test : public ::testing::Test {
   }
   void TearDown() override {
     controller_.reset();
-    RecordingController::shared().onStateChange = nullptr;
+    app_.recorder().onStateChange = nullptr;
     trayer_.kill();
     trayer_.waitForFinished();
   }
 
   StatusItemController& make() {
     StatusItemController::Services s;
-    s.recorder = &RecordingController::shared();
-    s.pins = &PinController::shared();
-    s.thumbnails = &QuickAccessController::shared();
+    s.recorder = &app_.recorder();
+    s.pins = &app_.pins();
+    s.thumbnails = &app_.thumbnails();
     s.preferences = &*prefs_;
     s.updater = &updater_;
     s.captureScreenAfter = [](int) {};
@@ -151,6 +152,8 @@ class TrayX11Test : public ::testing::Test {
   QProcess trayer_;
   test::ScratchPreferences prefs_;
   Updater updater_{{}, nullptr};
+  // The application's recorder, pins and thumbnails.
+  Application app_;
   std::unique_ptr<StatusItemController> controller_;
   QStringList log;
 };
@@ -173,7 +176,7 @@ TEST_F(TrayX11Test, IconSitsInTheTrayAndAClickOpensTheRebuiltMenu) {
 TEST_F(TrayX11Test, WhileRecordingAClickStopsAndOpensNoMenu) {
   StatusItemController& item = make();
   ASSERT_TRUE(iconCentre());
-  RecordingController::shared().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
+  app_.recorder().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
   test::waitUntil([] { return false; }, 300);
   keepScreenshot(QStringLiteral("tray-recording.png"));
   std::optional<QPoint> centre = iconCentre();
@@ -185,7 +188,7 @@ TEST_F(TrayX11Test, WhileRecordingAClickStopsAndOpensNoMenu) {
   test::waitUntil([] { return false; }, 200);
   EXPECT_FALSE(item.menu().isVisible());
 
-  RecordingController::shared().onStateChange(State{State::Kind::idle, {}});
+  app_.recorder().onStateChange(State{State::Kind::idle, {}});
   test::waitUntil([] { return false; }, 300);
   centre = iconCentre();
   ASSERT_TRUE(centre);

@@ -4,6 +4,7 @@
 
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
@@ -57,14 +58,14 @@ class StatusItemTest : public ::testing::Test {
  protected:
   void TearDown() override {
     controller_.reset();
-    RecordingController::shared().onStateChange = nullptr;
+    app_.recorder().onStateChange = nullptr;
   }
 
   StatusItemController& make(bool withUpdater = false) {
     StatusItemController::Services s;
-    s.recorder = &RecordingController::shared();
-    s.pins = &PinController::shared();
-    s.thumbnails = &QuickAccessController::shared();
+    s.recorder = &app_.recorder();
+    s.pins = &app_.pins();
+    s.thumbnails = &app_.thumbnails();
     s.preferences = &*prefs_;
     s.updater = withUpdater ? &configured_ : &unconfigured_;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
@@ -95,6 +96,8 @@ class StatusItemTest : public ::testing::Test {
                         updaterController_ = controller.get();
                         return controller;
                       }};
+  // The application's recorder, pins and thumbnails.
+  Application app_;
   std::unique_ptr<StatusItemController> controller_;
   QStringList log;
 };
@@ -117,7 +120,7 @@ TEST_F(StatusItemTest, MenuTitlesWithTheStandardKeys) {
 
 TEST_F(StatusItemTest, MenuTitlesWhileRecordingAreTheSame) {
   StatusItemController& item = make();
-  RecordingController::shared().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
+  app_.recorder().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
   EXPECT_EQ(item.menuTitles(), standardLines);
   EXPECT_EQ(item.item().contextMenu(), nullptr);
 }
@@ -161,8 +164,8 @@ TEST_F(StatusItemTest, KeyEquivalentOnlyForSingleCharacterKeys) {
 TEST_F(StatusItemTest, PinsThumbnailsAndUpdaterAddTheirRowsInPlace) {
   configured_.start();
   StatusItemController& item = make(true);
-  PinController::shared().pin(capture());
-  QuickAccessController::shared().show(capture());
+  app_.pins().pin(capture());
+  app_.thumbnails().show(capture());
   QStringList expected = standardLines;
   expected.insert(13, "Pinned Images");
   expected.insert(14, "Close Thumbnails");
@@ -174,15 +177,15 @@ TEST_F(StatusItemTest, PinsThumbnailsAndUpdaterAddTheirRowsInPlace) {
 
   QMenu* pins = row("Pinned Images")->menu();
   ASSERT_NE(pins, nullptr);
-  PinWindow* pin = PinController::shared().windows().front();
+  PinWindow* pin = app_.pins().windows().front();
   pin->setLocked(true);
   pins->actions()[0]->trigger();  // Unlock All
   EXPECT_FALSE(pin->locked());
   pins->actions()[1]->trigger();  // Close All
-  EXPECT_TRUE(test::waitUntil([] { return PinController::shared().windows().empty(); }));
+  EXPECT_TRUE(test::waitUntil([this] { return app_.pins().windows().empty(); }));
 
   row("Close Thumbnails")->trigger();
-  EXPECT_TRUE(test::waitUntil([] { return QuickAccessController::shared().panels().empty(); }));
+  EXPECT_TRUE(test::waitUntil([this] { return app_.thumbnails().panels().empty(); }));
   QStringList withUpdater = standardLines;
   withUpdater.insert(15, "Check for Updates…");
   EXPECT_EQ(item.menuTitles(), withUpdater);
@@ -208,10 +211,10 @@ TEST_F(StatusItemTest, RecordingModeClickStopsOnceAndTheMenuReturnsAfter) {
   EXPECT_EQ(item.item().contextMenu(), &item.menu());
   const QImage idle = item.item().icon().pixmap(18, 18).toImage();
 
-  RecordingController::shared().onStateChange(State{State::Kind::preparing, {}});
+  app_.recorder().onStateChange(State{State::Kind::preparing, {}});
   EXPECT_EQ(item.item().contextMenu(), &item.menu());
 
-  RecordingController::shared().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
+  app_.recorder().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
   EXPECT_EQ(item.item().contextMenu(), nullptr);
   EXPECT_NE(item.item().icon().pixmap(18, 18).toImage(), idle);
   emit item.item().activated(QSystemTrayIcon::Trigger);
@@ -220,7 +223,7 @@ TEST_F(StatusItemTest, RecordingModeClickStopsOnceAndTheMenuReturnsAfter) {
   EXPECT_EQ(log, QStringList{"stop"});
   EXPECT_FALSE(item.menu().isVisible());
 
-  RecordingController::shared().onStateChange(State{State::Kind::finishing, {}});
+  app_.recorder().onStateChange(State{State::Kind::finishing, {}});
   EXPECT_EQ(item.item().contextMenu(), &item.menu());
   EXPECT_EQ(item.item().icon().pixmap(18, 18).toImage(), idle);
   emit item.item().activated(QSystemTrayIcon::Trigger);
@@ -232,10 +235,10 @@ TEST_F(StatusItemTest, RecordingModeClickStopsOnceAndTheMenuReturnsAfter) {
 TEST_F(StatusItemTest, ALaterControllerFollowsTheRecorderAndAGoneOneIsNotCalled) {
   make();
   controller_.reset();
-  RecordingController::shared().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
+  app_.recorder().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
   StatusItemController& item = make();
   EXPECT_EQ(item.item().contextMenu(), &item.menu());
-  RecordingController::shared().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
+  app_.recorder().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
   EXPECT_EQ(item.item().contextMenu(), nullptr);
 }
 

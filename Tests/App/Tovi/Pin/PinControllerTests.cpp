@@ -34,7 +34,7 @@ TEST(PinController, FitsTheCaptureIntoPartOfTheScreen) {
 }
 
 TEST(PinController, PinsLocksAndForgetsClosedWindows) {
-  PinController& pins = PinController::shared();
+  PinController pins{PinWindow::Services{}};
   ASSERT_TRUE(pins.windows().empty());
   pins.pin(redCapture(200, 100, 2));
   pins.pin(redCapture(50, 50, 1));

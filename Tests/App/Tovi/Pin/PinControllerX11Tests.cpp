@@ -36,6 +36,7 @@ QRgb rootPixel(QPoint p) {
 }
 
 TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
+  PinController pins{PinWindow::Services{}};
   // Green below every window, the window manager's frames too.
   test::RawClient client;
   const xcb_window_t below = client.show({0, 0, 1600, 1000}, 0x00ff00, "Below", true);
@@ -45,10 +46,10 @@ TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
 
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
-  PinController::shared().pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
+  pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                                             QDateTime::currentDateTime()));
-  ASSERT_EQ(PinController::shared().windows().size(), 1u);
-  PinWindow* pin = PinController::shared().windows().front();
+  ASSERT_EQ(pins.windows().size(), 1u);
+  PinWindow* pin = pins.windows().front();
   const auto id = std::uint32_t(pin->winId());
   ASSERT_TRUE(test::waitUntil(
       [&] { return rootPixel(pin->frameGeometry().center()) == red && ActiveWindow::current() == id; }));
@@ -111,6 +112,7 @@ class PressCounter : public QObject {
 };
 
 TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
+  PinController pins{PinWindow::Services{}};
   QWidget below;
   below.setGeometry(400, 250, 800, 500);
   below.show();
@@ -119,9 +121,9 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
 
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
-  PinController::shared().pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
+  pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                                             QDateTime::currentDateTime()));
-  PinWindow* pin = PinController::shared().windows().front();
+  PinWindow* pin = pins.windows().front();
   const PressCounter pinPresses(pin);
   const QPoint centre = pin->frameGeometry().center();
   ASSERT_TRUE(below.geometry().contains(centre));
@@ -139,7 +141,7 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
   EXPECT_GT(qRed(faded), qGreen(faded) + 150);
   EXPECT_TRUE(pin->isVisible());
 
-  PinController::shared().unlockAll();
+  pins.unlockAll();
   // Far enough from the first click not to make a double click with it.
   const QPoint second = centre + QPoint(40, 0);
   const xcb_window_t pinFrame = topLevel(xcb_window_t(pin->winId()));
@@ -147,15 +149,16 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
   test::click(second);
   EXPECT_TRUE(test::waitUntil([&] { return pinPresses.presses == 1; }, 20000));
   EXPECT_EQ(belowPresses.presses, 1);
-  PinController::shared().closeAll();
+  pins.closeAll();
 }
 
 TEST(PinControllerOnX11, AResizeThroughTheWindowManagerKeepsTheProportions) {
+  PinController pins{PinWindow::Services{}};
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
-  PinController::shared().pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
+  pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                                             QDateTime::currentDateTime()));
-  PinWindow* pin = PinController::shared().windows().front();
+  PinWindow* pin = pins.windows().front();
   ASSERT_TRUE(test::waitUntil([&] { return rootPixel(pin->geometry().center()) == red; }));
 
   // Another client asks for a taller window, as a user dragging the bottom edge does.
@@ -165,7 +168,7 @@ TEST(PinControllerOnX11, AResizeThroughTheWindowManagerKeepsTheProportions) {
   xcb_flush(client.connection());
   EXPECT_TRUE(test::waitUntil([&] { return pin->size() == QSize(400, 200); }));
   EXPECT_EQ(pin->size(), QSize(400, 200));
-  PinController::shared().closeAll();
+  pins.closeAll();
 }
 
 }  // namespace

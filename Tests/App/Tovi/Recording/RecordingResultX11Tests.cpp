@@ -3,6 +3,7 @@
 // player's video sink, the screen through X), a real trim replaces the filed recording and
 // its length, and a real compact saves a small copy.
 #include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Application.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
 
@@ -15,7 +16,6 @@
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
-#include "Tovi/Wiring.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ class RecordingResultWindow : public ::testing::Test {
 
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
-    RecordingResultServices s = Wiring::recordingResultServices();
+    RecordingResultServices s = app.recordingResultServices();
     s.save = [this](const Item& item, bool announce) {
       return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
     };
@@ -128,6 +128,7 @@ class RecordingResultWindow : public ::testing::Test {
   QByteArray oldTemp;
   test::ScratchPreferences prefs;
   std::unique_ptr<HistoryController> history;
+  Application app;
   std::unique_ptr<RecordingResultController> controller;
   QStringList log;
 };

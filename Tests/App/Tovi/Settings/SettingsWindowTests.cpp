@@ -5,6 +5,7 @@
 #include "SettingsTestSupport.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Settings/GeneralPane.h"
@@ -14,7 +15,6 @@
 #include "Tovi/Settings/SettingsView.h"
 #include "Tovi/Settings/ToggleRow.h"
 #include "Tovi/Settings/ToggleSwitch.h"
-#include "Tovi/Wiring.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -245,7 +245,7 @@ TEST_F(SettingsWindow, NoRevealFiresIntoAPageThatIsGone) {
 // X11 has no dock to show the icon in: the page offers no switch, and the kept setting still
 // settles the activation policy.
 TEST_F(SettingsWindow, TheDockIconStaysWhileTheWindowIsOpen) {
-  Wiring::followSettings(*prefs);
+  Application::followSettings(*prefs);
   show(Tab::general);
   EXPECT_EQ(WindowRegistry::activationPolicy(), ActivationPolicy::regular);
   for (const QLabel* label : view().page()->findChildren<QLabel*>())

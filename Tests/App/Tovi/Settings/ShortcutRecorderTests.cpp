@@ -5,11 +5,11 @@
 
 #include "Platform/X11Keys.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Application.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Settings/Keycap.h"
 #include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Wiring.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -388,7 +388,8 @@ TEST_F(Recorder, EveryWayOutGivesTheHotKeysBackOnceAndLetsKeysThrough) {
 // stores a combination, as nothing can be asked about it.
 TEST_F(Recorder, WithoutAHotKeyServiceCombinationsAreStillStored) {
   ASSERT_FALSE(HotkeyCenter::shared().isAvailable());
-  ShortcutRecorder recorder(HotkeyAction::captureArea, *prefs_, Wiring::shortcutRecorderServices());
+  Application app;
+  ShortcutRecorder recorder(HotkeyAction::captureArea, *prefs_, app.shortcutRecorderServices());
   recorder.recordButton()->click();
   QLineEdit elsewhere;
   press(elsewhere, Qt::Key_F5, XK_F5);

@@ -1,0 +1,607 @@
+#include "Tovi/Application.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/DisplayGeometry.h"
+#include "Platform/FileViewer.h"
+#include "Platform/FrontApplication.h"
+#include "Platform/InputInjector.h"
+#include "Platform/MediaPlayer.h"
+#include "Platform/Microphones.h"
+#include "Platform/Recording/X11ScreenStream.h"
+#include "Platform/ScreenGrabber.h"
+#include "Platform/WindowList.h"
+#include "Platform/X11Hotkeys.h"
+#include "Tovi/Capture/CaptureClipboard.h"
+#include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Capture/CaptureDelivery.h"
+#include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/CaptureItems.h"
+#include "Tovi/Capture/Countdown.h"
+#include "Tovi/Capture/Exporter.h"
+#include "Tovi/Capture/OverlaySelection.h"
+#include "Tovi/Capture/OverlayWindows.h"
+#include "Tovi/Capture/Redactor.h"
+#include "Tovi/Capture/Resave.h"
+#include "Tovi/Capture/SaveAs.h"
+#include "Tovi/Capture/SaveFolderCheck.h"
+#include "Tovi/Capture/SelectionSession.h"
+#include "Tovi/Capture/TextCapture.h"
+#include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/LoginItem.h"
+#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/Quit.h"
+#include "Tovi/Common/Sound.h"
+#include "Tovi/Common/SystemShortcuts.h"
+#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Updater.h"
+#include "Tovi/Common/WindowRegistry.h"
+#include "Tovi/Editor/EditorController.h"
+#include "Tovi/Editor/SharePicker.h"
+#include "Tovi/History/HistoryController.h"
+#include "Tovi/History/HistoryWindowController.h"
+#include "Tovi/Onboarding/OnboardingController.h"
+#include "Tovi/Pin/PinController.h"
+#include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/Recording/KeystrokeOverlay.h"
+#include "Tovi/Recording/KeystrokeView.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/RecordingWindows.h"
+#include "Tovi/Scrolling/ScrollingCaptureController.h"
+#include "Tovi/SelfCheck/SaveCheck.h"
+#include "Tovi/Settings/AboutPane.h"
+#include "Tovi/Settings/CapturePane.h"
+#include "Tovi/Settings/GeneralPane.h"
+#include "Tovi/Settings/HistoryPane.h"
+#include "Tovi/Settings/RecordingPane.h"
+#include "Tovi/Settings/SavingPane.h"
+#include "Tovi/Settings/SettingsWindowController.h"
+#include "Tovi/Settings/ShortcutsPane.h"
+#include "Tovi/Settings/ThumbnailsPane.h"
+#include "Tovi/Snapshot/SnapshotMode.h"
+#include "Tovi/WhatsNew/WhatsNew.h"
+#include "ToviKit/Naming/SmartTitle.h"
+#include "ToviKit/Text/TextRecognizer.h"
+#include "ToviKit/Video/GIFEncoder.h"
+#include "ToviKit/Video/VideoExport.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <utility>
+
+namespace tovi {
+
+namespace {
+
+using Item = std::shared_ptr<CaptureItem>;
+
+void log(const QString& line) { qWarning().noquote() << line; }
+
+// The text on a picture, read accurately in the automatic languages, codes included; ""
+// when none can be read.
+QCoro::Task<QString> recognizedText(QImage image, OcrReadings::Priority priority) {
+  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true, priority);
+  co_return outcome ? outcome->text() : QString();
+}
+
+void announceHistory(const QString& title, const QString& detail) {
+  Toast::show(title, detail, QStringLiteral("exclamationmark.triangle.fill"), 7);
+}
+
+}  // namespace
+
+// Declared in the order they are made: each is made after what it uses while it is made
+// (the preferences before them all), and goes before it. What a part only calls later (a capture delivered, a thumbnail shown)
+// is reached through the application when it is called.
+struct Application::Parts {
+  explicit Parts(Application& app);
+
+  // The windows of a selection, kept for the next one for a while.
+  OverlayWindows overlays;
+  std::unique_ptr<InputInjector> injector;
+  HistoryController history;
+  RecordingResultController recordingResults;
+  PinController pins;
+  QuickAccessController thumbnails;
+  EditorController editors;
+  CaptureDelivery delivery;
+  TextCapture textCapture;
+  RecordingWindows recordingWindows;
+  KeystrokeOverlay keys;
+  RecordingController recorder;
+  ScrollingCaptureController scrolling;
+  CaptureCoordinator coordinator;
+
+ private:
+  static HistoryController::Services historyServices(Application& app);
+  static CaptureDelivery::Services deliveryServices(Application& app);
+  static ThumbnailModel::Services thumbnailServices(Application& app);
+  static EditorWindowController::Services editorServices(Application& app);
+  static PinWindow::Services pinServices(Application& app);
+  static RecordingController::Services recorderServices(Application& app);
+};
+
+namespace {
+
+// Finished recordings and scrolling captures come back through the coordinator.
+std::function<void(const Item&, bool)> deliverFinished(Application& app) {
+  return [&app](const Item& item, bool playSound) { app.coordinator().deliver(item, playSound); };
+}
+std::function<void(const CaptureError&)> reporter(Application& app) {
+  return [&app](const CaptureError& error) { app.coordinator().report(error); };
+}
+
+// Saves into the save folder in the preferred format.
+std::function<Result<QString, Exporter::SaveError>(const Item&, bool)> folderSaver(Application& app) {
+  return [&app](const Item& item, bool announce) {
+    return Exporter::save(item, std::nullopt, std::nullopt, announce, app.saveSettings());
+  };
+}
+
+// A file of the capture for dragging out and sharing.
+std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(Application& app) {
+  return [&app](const CaptureItem& item) { return item.exportFile(app.saveSettings(), std::nullopt); };
+}
+
+bool copyToClipboard(const CaptureItem& item) { return CaptureClipboard::copy(item); }
+
+}  // namespace
+
+Application::Parts::Parts(Application& app)
+    : injector(InputInjector::connect()),
+      history(HistoryController::folderOverride(), historyServices(app)),
+      recordingResults(app.recordingResultServices()),
+      pins(pinServices(app)),
+      thumbnails(app.preferences(), thumbnailServices(app)),
+      editors(editorServices(app)),
+      delivery(deliveryServices(app)),
+      textCapture(app.textCaptureServices()),
+      keys([](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); }),
+      recorder(recorderServices(app), app.preferences(), ScreenGrabber::shared(),
+               [] { return std::make_unique<X11ScreenStream>(); }),
+      scrolling({deliverFinished(app), reporter(app)}, ScreenGrabber::shared(), *injector),
+      coordinator(app.captureCoordinatorServices()) {}
+
+HistoryController::Services Application::Parts::historyServices(Application& app) {
+  HistoryController::Services s;
+  s.preferences = &app.preferences();
+  // Nobody waits for the history's reading of a capture.
+  s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
+  s.now = [] { return QDateTime::currentDateTime(); };
+  s.log = log;
+  s.announce = announceHistory;
+  return s;
+}
+
+CaptureDelivery::Services Application::Parts::deliveryServices(Application& app) {
+  CaptureDelivery::Services s;
+  s.preferences = &app.preferences();
+  s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
+  s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
+  s.copy = copyToClipboard;
+  s.save = folderSaver(app);
+  s.addToHistory = [&app](const Item& item) { app.history().add(item); };
+  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
+  s.showThumbnail = [&app](const Item& item) { app.thumbnails().show(item); };
+  s.toast = &Toast::show;
+  s.log = log;
+  return s;
+}
+
+ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
+  ThumbnailModel::Services s;
+  s.preferences = &app.preferences();
+  s.copy = copyToClipboard;
+  s.save = folderSaver(app);
+  s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings()); };
+  s.resave = Resave::resave;
+  s.reveal = FileViewer::reveal;
+  s.report = reporter(app);
+  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
+  s.openRecording = [&app](const Item& item) { app.openRecording(item); };
+  s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
+  s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
+  s.pin = [&app](const Item& item) { app.pins().pin(item); };
+  s.recognizeText = [](QImage image) {
+    return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
+  };
+  s.setClipboardText = CaptureClipboard::copyText;
+  s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };
+  s.updateHistory = [&app](const Item& item) { app.history().update(item); };
+  s.deleteFromHistory = [&app](const QString& id) { app.history().deleteItem(id); };
+  s.showHistory = [&app](const QString& query) { app.showHistory(query); };
+  s.exportForDrag = fileExporter(app);
+  s.toast = &Toast::show;
+  return s;
+}
+
+EditorWindowController::Services Application::Parts::editorServices(Application& app) {
+  EditorWindowController::Services s;
+  s.preferences = &app.preferences();
+  const auto save = folderSaver(app);
+  s.save = [save](const Item& item) { return save(item, true); };
+  s.saveAs = [&app](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, app.saveSettings()); };
+  s.copy = copyToClipboard;
+  s.pin = [&app](const Item& item) { app.pins().pin(item); };
+  s.exportFile = fileExporter(app);
+  s.share = SharePicker::show;
+  s.updateHistory = [&app](const Item& item) { app.history().update(item); };
+  s.refreshThumbnail = [&app](const Item& item) { app.thumbnails().refresh(item); };
+  s.resave = Resave::resave;
+  s.alert = [](const QString& text) {
+    QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok);
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.exec();
+  };
+  s.toast = &Toast::show;
+  s.screenArea = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+  };
+  return s;
+}
+
+PinWindow::Services Application::Parts::pinServices(Application& app) {
+  PinWindow::Services s;
+  s.copy = copyToClipboard;
+  const auto save = folderSaver(app);
+  s.save = [save](const Item& item) { return save(item, true); };
+  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
+  s.report = reporter(app);
+  s.toast = &Toast::show;
+  return s;
+}
+
+RecordingController::Services Application::Parts::recorderServices(Application& app) {
+  RecordingController::Services s{deliverFinished(app), reporter(app)};
+  s.showBorder = [&app](const RecordTarget& target) { app.parts().recordingWindows.showBorder(target); };
+  s.showPanel = [&app] {
+    Parts& parts = app.parts();
+    std::optional<Rect> capsule;
+    if (const KeystrokeView* view = parts.keys.window()) capsule = Rect::fromQRectF(QRectF(view->geometry()));
+    parts.recordingWindows.showPanel(parts.recorder, capsule);
+  };
+  s.closeWindows = [&app] { app.parts().recordingWindows.close(); };
+  s.prepareKeystrokes = [&app](const RecordTarget& target) -> std::optional<std::uint32_t> {
+    return app.parts().keys.prepare(target);
+  };
+  s.startKeystrokes = [&app] { app.parts().keys.start(); };
+  s.stopKeystrokes = [&app] { app.parts().keys.stop(); };
+  s.started = [&app] {
+    if (app.preferences().afterSave())
+      SaveFolderCheck::warnBeforeRecording(app.saveSettings().target(std::nullopt, std::nullopt).folder,
+                                           Toast::show);
+  };
+  return s;
+}
+
+Application::Application() = default;
+
+// The parts go in the reverse order of their making, while QApplication is still there.
+Application::~Application() = default;
+
+Application::Parts& Application::parts() {
+  if (!parts_) parts_ = std::make_unique<Parts>(*this);
+  return *parts_;
+}
+
+Preferences& Application::preferences() {
+  if (!preferences_) {
+    const std::shared_ptr<DefaultsStore> override = Preferences::defaultsOverride();
+    preferences_ = std::make_unique<Preferences>(override ? override : DefaultsStore::standard());
+    followSettings(*preferences_);
+  }
+  return *preferences_;
+}
+HistoryController& Application::history() { return parts().history; }
+PinController& Application::pins() { return parts().pins; }
+QuickAccessController& Application::thumbnails() { return parts().thumbnails; }
+RecordingController& Application::recorder() { return parts().recorder; }
+CaptureCoordinator& Application::coordinator() { return parts().coordinator; }
+
+TextCapture::Services Application::textCaptureServices() {
+  TextCapture::Services s;
+  s.preferences = &preferences();
+  s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
+    co_return co_await TextRecognizer::recognize(image, false, {}, true);
+  };
+  s.setClipboardText = CaptureClipboard::copyText;
+  s.playShutter = [this] { Sound::playShutter(preferences()); };
+  s.toast = &Toast::show;
+  s.report = reporter(*this);
+  return s;
+}
+
+RecordingResultServices Application::recordingResultServices() {
+  RecordingResultServices s;
+  s.trim = VideoExport::trim;
+  s.encodeGIF = [](const QString& video, const QString& to, const GIFEncoder::Options& options) {
+    return GIFEncoder::encode(video, to, options);
+  };
+  s.compact = [](const QString& source, const QString& to, qint64 targetBytes) {
+    return VideoExport::compact(source, to, targetBytes);
+  };
+  s.save = folderSaver(*this);
+  s.copy = copyToClipboard;
+  s.copyFile = CaptureClipboard::copyFile;
+  s.replaceVideo = [this](const Item& item) { history().replaceVideo(item); };
+  s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
+  s.historyFolder = [this] { return history().folder(); };
+  s.makePlayer = MediaPlayer::make;
+  s.title = [this](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
+  s.report = reporter(*this);
+  s.toast = &Toast::show;
+  return s;
+}
+
+CaptureCoordinator::Services Application::captureCoordinatorServices() {
+  CaptureCoordinator::Services s;
+  s.preferences = &preferences();
+  s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
+  s.content = [] { return ScreenGrabber::shared().content(); };
+  s.grab = [](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
+    return ScreenGrabber::shared().capture(std::move(display), rect, options);
+  };
+  s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
+  s.pixelScale = [](std::uint32_t id) {
+    const QScreen* screen = DisplayGeometry::screen(id);
+    return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
+  };
+  s.liveScreenShowsThrough = &SelectionSession::liveScreenShowsThrough;
+  s.makeSelection =
+      [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
+             bool windowMode,
+             CaptureCoordinator::Completion completion) -> std::unique_ptr<CaptureCoordinator::Selection> {
+    return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion),
+                                              preferences(), parts().overlays);
+  };
+  s.countdown = [](int seconds) { return Countdown::run(seconds); };
+  s.frontAppName = [] { return FrontApplication::name(); };
+  s.makeItem = [this](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
+    return CaptureItems::make(preferences(), kind, image, scale, app);
+  };
+  s.windowItem = [this](ShareableWindow window, std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+    const Preferences& prefs = preferences();
+    const auto grabbed = co_await ScreenGrabber::shared().capture(window, prefs.windowShadow());
+    if (!grabbed) co_return grabbed.error();
+    co_return CaptureItems::window(prefs, grabbed->image, grabbed->scale, app);
+  };
+  s.recognizeText = [this](QImage image) -> QCoro::Task<> {
+    co_await parts().textCapture.recognizeText(std::move(image));
+  };
+  s.deliver = [this](const Item& item, bool playSound, bool clipboardOnly) {
+    parts().delivery.deliver(item, playSound, clipboardOnly);
+  };
+  s.recordingActive = [this] { return recorder().isActive(); };
+  s.startRecording = [this](const RecordTarget& target, bool gif) { recorder().start(target, gif); };
+  s.stopRecording = [this] { recorder().stop(); };
+  s.startScrolling = [this](const Display& display, const Rect& rect, const ShareableContent& content,
+                            const std::optional<QString>& app) { parts().scrolling.start(display, rect, content, app); };
+  s.pin = [this](const Item& item) { pins().pin(item); };
+  s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
+  s.toast = &Toast::show;
+  return s;
+}
+
+// Not a QObject: the hot keys are held by the X server until the process ends.
+HotkeyCenter& HotkeyCenter::shared() {
+  static HotkeyCenter* const instance = new HotkeyCenter(X11Hotkeys::connect());
+  return *instance;
+}
+
+void Application::openEditor(const Item& item) { parts().editors.open(item); }
+void Application::openRecording(const Item& item) { parts().recordingResults.open(item); }
+
+SaveSettings Application::saveSettings() {
+  SaveSettings settings = SaveSettings::of(preferences());
+  settings.addHistoryTitle = [this](const Item& item, const QString& title) { history().addTitle(item, title); };
+  return settings;
+}
+
+void Application::purgeHistory() { history().purge(); }
+
+HistoryWindowController::Services Application::historyWindowServices() {
+  HistoryModel::Services s;
+  s.copy = copyToClipboard;
+  s.setClipboardText = CaptureClipboard::copyText;
+  s.reveal = FileViewer::reveal;
+  s.openEditor = [this](const Item& item) { openEditor(item); };
+  s.openRecording = [this](const Item& item) { openRecording(item); };
+  s.saveAs = [this](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings()); };
+  s.pin = [this](const Item& item) { pins().pin(item); };
+  s.toast = &Toast::show;
+  return {&history(), std::move(s), &preferences().defaults()};
+}
+
+void Application::showHistory(const QString& query) { HistoryWindowController::show(query, historyWindowServices()); }
+
+void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
+void Application::showAbout() { SettingsWindowController::show(SettingsTab::about, settingsServices()); }
+void Application::showWhatsNew() { WhatsNew::show(preferences()); }
+void Application::showOnboarding(OnboardingStep step) {
+  OnboardingModel::Services s;
+  s.screenCaptureGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
+  s.applyStandardKeys = shortcuts().apply;
+  s.loginItemEnabled = LoginItem::enabled;
+  s.setLoginItem = LoginItem::set;
+  if (Permissions::hasSettings(Permissions::Pane::screenCapture))
+    s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
+  s.relaunch = Permissions::relaunch;
+  OnboardingController::show(step, preferences(), s);
+}
+
+void Application::registerHotkeys() {
+  CommandTable::registerHotkeys(HotkeyCenter::shared(), preferences(), commands());
+}
+
+void Application::recoverRecordings() {
+  recorder().recoverInterrupted();
+  // And the files drags and shares of an ended process left.
+  CaptureItem::removeStaleExports(QDir::tempPath(), QDateTime::currentDateTime());
+}
+
+QCoro::Task<> Application::finishWork() {
+  if (!parts_) co_return;
+  co_await parts_->recorder.end();
+  co_await parts_->history.settled();
+}
+
+void Application::runSaveCheck(const QString& folder, const QString& report) {
+  SaveCheck::Services s;
+  s.preferences = [this]() -> Preferences& { return preferences(); };
+  s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
+  s.deliver = [this](const Item& item) { coordinator().deliver(item, false); };
+  s.exportForDrag = fileExporter(*this);
+  s.closeThumbnails = [this] { thumbnails().closeAll(); };
+  s.quit = Quit::request;
+  SaveCheck::run(folder, report, std::move(s));
+}
+
+void Application::runSnapshots(const QString& folder) {
+  SnapshotMode::Services s;
+  s.showOnboarding = [this](OnboardingStep step) {
+    // Only pictured: the permission page as a user without the permission sees it, and
+    // nothing of the desktop is asked or changed.
+    OnboardingModel::Services staged;
+    staged.screenCaptureGranted = [] { return false; };
+    staged.applyStandardKeys = [](bool) {};
+    staged.loginItemEnabled = [] { return false; };
+    staged.setLoginItem = [](bool) {};
+    staged.relaunch = [] {};
+    OnboardingController::show(step, preferences(), staged);
+  };
+  s.showSettings = [this](SettingsTab tab) { SettingsWindowController::show(tab, settingsServices()); };
+  s.showHistory = [this](const QString& query) { showHistory(query); };
+  s.recording.showPanels = [this](const Rect& area, QScreen* screen) {
+    return parts().recordingWindows.demoPanels(recorder(), area, screen);
+  };
+  s.recording.endPanels = [this] { recorder().endDemoRecording(); };
+  s.recording.resultTitle = [this](const CaptureItem& item) {
+    return item.suggestedBaseName(saveSettings(), std::nullopt);
+  };
+  s.recording.openResult = [this](const Item& item) { openRecording(item); };
+  s.showWhatsNew = [this] { showWhatsNew(); };
+  s.makeStatusItem = [this] { return std::make_unique<StatusItemController>(statusItem()); };
+  s.preferences = [this]() -> Preferences& { return preferences(); };
+  s.controllers = [this] {
+    Parts& p = parts();
+    return SnapshotMode::Controllers{p.history, p.pins, p.thumbnails, p.editors, p.scrolling};
+  };
+  s.quit = Quit::request;
+  SnapshotMode::run(folder, std::move(s));
+}
+
+void Application::followSettings(Preferences& prefs) {
+  WindowRegistry::setShowInDock(prefs.showInDock());
+  QObject::connect(&prefs, &Preferences::assigned, &prefs, [&prefs](Preferences::Setting setting) {
+    if (setting == Preferences::Setting::showInDock) WindowRegistry::setShowInDock(prefs.showInDock());
+  });
+  // Smart titles are readied when switched on.
+  prefs.observe(Preferences::Setting::smartNames, &prefs, [&prefs] {
+    if (prefs.smartNames()) SmartTitle::prewarm();
+  });
+}
+
+SettingsView::Services Application::settingsServices() {
+  SettingsView::Services s;
+  s.preferences = &preferences();
+  s.page = [this](SettingsTab tab) { return settingsPage(tab); };
+  s.applyStandardKeys = shortcuts().apply;
+  return s;
+}
+
+ShortcutRecorder::Services Application::shortcutRecorderServices() {
+  ShortcutRecorder::Services s;
+  s.unregisterHotkeys = [] { HotkeyCenter::shared().unregisterAll(); };
+  s.registerHotkeys = [this] { registerHotkeys(); };
+  s.probe = [](const KeyCombo& combo) {
+    HotkeyCenter& center = HotkeyCenter::shared();
+    // With no X server to ask, nothing is known to be taken.
+    return !center.isAvailable() || center.probe(combo);
+  };
+  s.keyCode = [](const QKeyEvent& event) {
+    return HotkeyCenter::shared().keyCode(event.nativeScanCode(), event.nativeVirtualKey());
+  };
+  return s;
+}
+
+HistoryPane::Services Application::historyPaneServices() {
+  return {[this] { purgeHistory(); }, [this](const QString& query) { showHistory(query); },
+          [this] { return history().folder(); }, FileViewer::reveal, [this] { history().deleteAll(); }};
+}
+
+QWidget* Application::settingsPage(SettingsTab tab) {
+  Preferences& prefs = preferences();
+  switch (tab) {
+    case SettingsTab::general:
+      return new GeneralPane(prefs, {LoginItem::enabled, LoginItem::set});
+    case SettingsTab::saving:
+      return new SavingPane(prefs, {FileViewer::reveal, [] {
+                                      // The frontmost of the other programs' windows that names its program.
+                                      for (const WindowInfo& window : WindowList::onScreenWindows())
+                                        if (!window.ownerName.isEmpty()) return std::optional(window.ownerName);
+                                      return std::optional<QString>();
+                                    }});
+    case SettingsTab::thumbnails:
+      return new ThumbnailsPane(prefs);
+    case SettingsTab::capture:
+      return new CapturePane(prefs);
+    case SettingsTab::recording:
+      return new RecordingPane(prefs, {Microphones::attached});
+    case SettingsTab::shortcuts: {
+      ShortcutsPane::Services s;
+      // With no X server to ask, the page claims nothing about the desktop's keys.
+      s.systemKeysOff = [] {
+        return !HotkeyCenter::shared().isAvailable() || SystemShortcuts::systemKeysOff();
+      };
+      s.applyStandardKeys = shortcuts().apply;
+      s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
+      s.recorder = shortcutRecorderServices();
+      return new ShortcutsPane(prefs, std::move(s));
+    }
+    case SettingsTab::history:
+      return new HistoryPane(prefs, historyPaneServices());
+    case SettingsTab::about:
+      break;
+  }
+  return new AboutPane(Updater::shared(), AppInfo::information());
+}
+
+CommandTable::Actions Application::commands() {
+  return CommandTable::actions(coordinator(), [this] { showHistory(QString()); });
+}
+
+CommandTable::Shortcuts Application::shortcuts() {
+  DefaultsStore& store = preferences().defaults();
+  return {[&store] { return SystemShortcuts::isTakenOver(store); },
+          [&store] { return SystemShortcuts::takeOver(store); },
+          [this, &store](bool on) { SystemShortcuts::apply(on, store, [this] { registerHotkeys(); }); },
+          [this] { SystemShortcuts::reapplyIfNeeded(preferences()); }, &Toast::show};
+}
+
+StatusItemController::Services Application::statusItem() {
+  return {&preferences(),
+          &Updater::shared(),
+          &recorder(),
+          &pins(),
+          &thumbnails(),
+          commands(),
+          [this](int seconds) { coordinator().captureScreen(seconds, false); },
+          [this] { recorder().stop(); },
+          [this] { showSettings(); },
+          [this] { showAbout(); },
+          [this] { showWhatsNew(); },
+          Quit::request};
+}
+
+}  // namespace tovi

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Tovi/AppServices.h"
+#include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Capture/SaveSettings.h"
+#include "Tovi/Capture/TextCapture.h"
+#include "Tovi/CommandTable.h"
+#include "Tovi/History/HistoryWindowController.h"
+#include "Tovi/MenuBar/StatusItemController.h"
+#include "Tovi/Recording/RecordingResultServices.h"
+#include "Tovi/Settings/HistoryPane.h"
+#include "Tovi/Settings/SettingsView.h"
+#include "Tovi/Settings/ShortcutRecorder.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <memory>
+
+namespace tovi {
+
+class CaptureItem;
+class HistoryController;
+class PinController;
+class Preferences;
+class QuickAccessController;
+class RecordingController;
+
+// The composition root: owns the application's controllers and shared windows over the
+// real parts, and binds the seams between features. Features never wire each other: a
+// feature gets what it needs handed to its constructor, bound here.
+//
+// The parts are made at their first need, all together and in dependency order, so that a
+// command-line mode can point the settings and the history at scratch places first
+// (Preferences::setDefaultsOverride, HistoryController::setFolderOverride). They go in the
+// reverse order when the application object goes, which must be before QApplication.
+// Main thread only.
+//
+//   Application application;           // after the QApplication
+//   application.showHistory(QString());
+class Application {
+ public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  Preferences& preferences();
+  HistoryController& history();
+  PinController& pins();
+  QuickAccessController& thumbnails();
+  RecordingController& recorder();
+  CaptureCoordinator& coordinator();
+
+  // The editor: opens a capture for marking up.
+  void openEditor(const std::shared_ptr<CaptureItem>& item);
+  // A recording's result window: plays, trims and converts a recorded capture.
+  void openRecording(const std::shared_ptr<CaptureItem>& item);
+  // Applies the history's retention setting, and shows the history window searching for
+  // `query`.
+  void purgeHistory();
+  void showHistory(const QString& query);
+  // The settings captures are saved under now, smart titles going to the history.
+  SaveSettings saveSettings();
+  // Settings, about, what's new and onboarding windows. The settings window opens on the
+  // page last shown, the about window is its About page.
+  void showSettings();
+  void showAbout();
+  void showWhatsNew();
+  void showOnboarding(OnboardingStep step);
+  // Replaces every global hot key of the application with the current ones.
+  void registerHotkeys();
+
+  // At launch: delivers the recordings that an earlier run left in the temporary folder, and
+  // removes what is stale there.
+  void recoverRecordings();
+  // Before the process ends: finishes a running recording as Stop does, and waits until the
+  // history has stored what it was given. Nothing to do when the parts were never made.
+  QCoro::Task<> finishWork();
+
+  // The command-line self-checks and the snapshot mode; each ends the process.
+  void runSaveCheck(const QString& folder, const QString& report);
+  void runSnapshots(const QString& folder);
+
+  // What follows a setting beyond the settings themselves: the Dock icon follows showInDock
+  // on every set, and smart titles are readied when smartNames is switched on. The
+  // application's preferences follow from the start.
+  static void followSettings(Preferences& prefs);
+
+  // The history window's services: the history, its row actions and the defaults its frame
+  // is kept in.
+  HistoryWindowController::Services historyWindowServices();
+  // The settings window's services, and its pages.
+  SettingsView::Services settingsServices();
+  QWidget* settingsPage(SettingsTab tab);
+  // The shortcut recorders' hold on the application's hot keys.
+  ShortcutRecorder::Services shortcutRecorderServices();
+  // The History page's actions on the history.
+  HistoryPane::Services historyPaneServices();
+  // The twelve global commands: the capture commands over the capture coordinator, "Open
+  // History" to showHistory().
+  CommandTable::Actions commands();
+  // The desktop's screenshot shortcuts and the application's toast, for the launch's take-over.
+  CommandTable::Shortcuts shortcuts();
+  // What the menu bar item's rows do.
+  StatusItemController::Services statusItem();
+  // The application's own services of the capture coordinator and of text capture.
+  CaptureCoordinator::Services captureCoordinatorServices();
+  TextCapture::Services textCaptureServices();
+  // The result window's, over the video library, the exporter, the history and the thumbnails.
+  RecordingResultServices recordingResultServices();
+
+ private:
+  struct Parts;
+  Parts& parts();
+
+  // Made before the other parts, which read them while they are made.
+  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tovi
