@@ -127,7 +127,6 @@ struct Application::Parts {
   static CaptureDelivery::Services deliveryServices(Application& app);
   static ThumbnailModel::Services thumbnailServices(Application& app);
   static EditorWindowController::Services editorServices(Application& app);
-  static PinWindow::Services pinServices(Application& app);
   static RecordingController::Services recorderServices(Application& app);
 };
 
@@ -161,7 +160,7 @@ Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app)),
       recordingResults(app.recordingResultServices()),
-      pins(pinServices(app)),
+      pins(app, app),
       thumbnails(app.preferences(), thumbnailServices(app)),
       editors(editorServices(app)),
       delivery(deliveryServices(app)),
@@ -248,17 +247,6 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
   };
-  return s;
-}
-
-PinWindow::Services Application::Parts::pinServices(Application& app) {
-  PinWindow::Services s;
-  s.copy = copyToClipboard;
-  const auto save = folderSaver(app);
-  s.save = [save](const Item& item) { return save(item, true); };
-  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
-  s.report = reporter(app);
-  s.toast = &Toast::show;
   return s;
 }
 
@@ -398,6 +386,21 @@ HotkeyCenter& HotkeyCenter::shared() {
   static HotkeyCenter* const instance = new HotkeyCenter(X11Hotkeys::connect());
   return *instance;
 }
+
+void Application::toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                        double seconds) {
+  Toast::show(title, detail, symbol, seconds);
+}
+
+void Application::report(const CaptureError& error) { coordinator().report(error); }
+
+bool Application::copy(const CaptureItem& item) { return CaptureClipboard::copy(item); }
+
+Result<QString, Exporter::SaveError> Application::save(const Item& item, bool announce) {
+  return Exporter::save(item, std::nullopt, std::nullopt, announce, saveSettings());
+}
+
+void Application::pin(const Item& item) { pins().pin(item); }
 
 void Application::openEditor(const Item& item) { parts().editors.open(item); }
 void Application::openRecording(const Item& item) { parts().recordingResults.open(item); }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Tovi/AppServices.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/CommandTable.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 #include "Tovi/Recording/RecordingResultServices.h"
@@ -35,14 +37,15 @@ class RecordingController;
 // command-line mode can point the settings and the history at scratch places first
 // (Preferences::setDefaultsOverride, HistoryController::setFolderOverride). They go in the
 // reverse order when the application object goes, which must be before QApplication.
-// Main thread only.
+// It is the application's one notifier and the one place that says what a capture can
+// become. Main thread only.
 //
 //   Application application;           // after the QApplication
 //   application.showHistory(QString());
-class Application {
+class Application final : public Notifier, public CaptureActions {
  public:
   Application();
-  ~Application();
+  ~Application() override;
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -53,8 +56,16 @@ class Application {
   RecordingController& recorder();
   CaptureCoordinator& coordinator();
 
-  // The editor: opens a capture for marking up.
-  void openEditor(const std::shared_ptr<CaptureItem>& item);
+  // Toasts, and failures as the capture coordinator reports them.
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double seconds) override;
+  void report(const CaptureError& error) override;
+
+  // The clipboard, the save folder with saveSettings(), the pins and the editor.
+  bool copy(const CaptureItem& item) override;
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
+  void pin(const Item& item) override;
+  void openEditor(const Item& item) override;
   // A recording's result window: plays, trims and converts a recorded capture.
   void openRecording(const std::shared_ptr<CaptureItem>& item);
   // Applies the history's retention setting, and shows the history window searching for

@@ -2,6 +2,7 @@
 
 #include "Platform/ClipboardOwner.h"
 #include "Tovi/Capture/PictureMimeData.h"
+#include "Tovi/Common/Notifier.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -52,6 +53,11 @@ void toastNotCopied(const Toast::Show& toast) {
   toast(QCoreApplication::translate("CaptureClipboard", "Couldn't copy to the clipboard"),
         QCoreApplication::translate("CaptureClipboard", "Another program kept the clipboard. Try again."),
         QStringLiteral("exclamationmark.triangle.fill"), 3);
+}
+
+void toastNotCopied(Notifier& notifier) {
+  toastNotCopied([&notifier](const QString& title, const std::optional<QString>& detail, const QString& symbol,
+                             double seconds) { notifier.toast(title, detail, symbol, seconds); });
 }
 
 }  // namespace tovi::CaptureClipboard

@@ -11,6 +11,10 @@
 // Main thread only.
 //
 //   if (!CaptureClipboard::copy(*item)) CaptureClipboard::toastNotCopied(toast);
+namespace tovi {
+class Notifier;
+}
+
 namespace tovi::CaptureClipboard {
 
 // Puts the item on the clipboard: a recording's movie (a GIF recording's GIF) as a file
@@ -27,5 +31,6 @@ bool copyText(const QString& text);
 
 // Tells the user that a copy did not reach the clipboard.
 void toastNotCopied(const Toast::Show& toast);
+void toastNotCopied(Notifier& notifier);
 
 }  // namespace tovi::CaptureClipboard

@@ -13,7 +13,9 @@ class QScreen;
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
+class Notifier;
 
 // The captures pinned above other windows. Main thread only.
 //
@@ -21,8 +23,8 @@ class CaptureItem;
 //   pins.closeAll();
 class PinController {
  public:
-  // `services` are handed to every pin.
-  explicit PinController(PinWindow::Services services);
+  // `actions` and `notifier` are handed to every pin; both outlive the controller's pins.
+  PinController(CaptureActions& actions, Notifier& notifier);
   // The pins stay open; their closing no longer reaches the controller.
   ~PinController();
   PinController(const PinController&) = delete;
@@ -50,7 +52,8 @@ class PinController {
   static constexpr Size noScreenArea{1440, 900};
 
  private:
-  PinWindow::Services services_;
+  CaptureActions& actions_;
+  Notifier& notifier_;
   std::vector<QPointer<PinWindow>> windows_;
 };
 

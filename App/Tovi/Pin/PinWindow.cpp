@@ -2,8 +2,10 @@
 
 #include "Platform/FloatingPanels.h"
 #include "Platform/X11.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -50,10 +52,12 @@ Qt::Edges edgesAt(QPoint p, QSize size) {
 
 }  // namespace
 
-PinWindow::PinWindow(Item item, const QImage& picture, const Rect& frame, Services services)
+PinWindow::PinWindow(Item item, const QImage& picture, const Rect& frame, CaptureActions& actions,
+                     Notifier& notifier)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       item_(std::move(item)),
-      services_(std::move(services)),
+      actions_(actions),
+      notifier_(notifier),
       picture_(picture),
       aspect_(double(picture.width()) / std::max(picture.height(), 1)) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -84,20 +88,20 @@ void PinWindow::setLocked(bool locked) {
 }
 
 void PinWindow::copyImage() {
-  if (!services_.copy(*item_)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+  if (!actions_.copy(*item_)) {
+    CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+  notifier_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
 void PinWindow::saveImage() {
-  const auto saved = services_.save(item_);
-  if (!saved) services_.report(CaptureError::failed(saved.error().errorDescription()));
+  const auto saved = actions_.save(item_, true);
+  if (!saved) notifier_.report(CaptureError::failed(saved.error().errorDescription()));
 }
 
 void PinWindow::editImage() {
-  services_.openEditor(item_);
+  actions_.openEditor(item_);
   close();
 }
 
@@ -105,7 +109,7 @@ void PinWindow::setOpacityPercent(int percent) { setWindowOpacity(percent / 100.
 
 void PinWindow::lock() {
   setLocked(true);
-  services_.toast(tr("Pinned image locked"), tr("Unlock it from the tray menu: Pinned Images › Unlock All"),
+  notifier_.toast(tr("Pinned image locked"), tr("Unlock it from the tray menu: Pinned Images › Unlock All"),
                   QStringLiteral("lock.fill"), 3);
 }
 

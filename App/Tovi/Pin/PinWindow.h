@@ -1,10 +1,6 @@
 #pragma once
 
-#include "Platform/CaptureError.h"
-#include "Tovi/Capture/Exporter.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/Rect.h"
-#include "ToviKit/Model/Result.h"
 
 #include <QImage>
 #include <QPoint>
@@ -19,7 +15,9 @@ class QMenu;
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
+class Notifier;
 
 // A capture pinned above other windows: a borderless window showing the picture it was
 // pinned with, scaled to the window, that the user moves by dragging, resizes with its
@@ -27,7 +25,7 @@ class CaptureItem;
 // opens in the editor and closes. Locked, clicks pass through it to what lies below and the
 // picture shows slightly see-through. Main thread only.
 //
-//   auto* pin = new PinWindow(item, item->renderedPicture(), frame, services);
+//   auto* pin = new PinWindow(item, item->renderedPicture(), frame, actions, notifier);
 //   pin->onClose = [](PinWindow* closed) { ... };
 //   pin->show();
 class PinWindow : public QWidget {
@@ -36,20 +34,10 @@ class PinWindow : public QWidget {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the menu and the keys use beyond the pin; the composition root binds the application's own.
-  struct Services {
-    // Puts the capture on the clipboard; false when the clipboard did not take it.
-    std::function<bool(const CaptureItem& item)> copy;
-    // Saves into the save folder in the preferred format, saying "Saved".
-    std::function<Result<QString, Exporter::SaveError>(const Item& item)> save;
-    std::function<void(const Item& item)> openEditor;
-    // Tells the user that something failed ("Couldn't capture").
-    std::function<void(const CaptureError& error)> report;
-    Toast::Show toast;
-  };
-
   // Shows `picture`, the item as it was rendered for pinning, in a window at `frame` (points).
-  PinWindow(Item item, const QImage& picture, const Rect& frame, Services services);
+  // The menu and the keys copy, save and edit through `actions` and say how it went through
+  // `notifier`; both outlive the window.
+  PinWindow(Item item, const QImage& picture, const Rect& frame, CaptureActions& actions, Notifier& notifier);
 
   const Item& item() const { return item_; }
   // Picture width / height in pixels, as pinned.
@@ -122,7 +110,8 @@ class PinWindow : public QWidget {
   void keepAspect(QSize oldSize);
 
   Item item_;
-  Services services_;
+  CaptureActions& actions_;
+  Notifier& notifier_;
   QImage picture_;
   // The picture at the window's size, made again when that changes.
   QImage shown_;

@@ -168,7 +168,7 @@ TEST_F(CaptureCoordinatorOnX11, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAg
   picture.fill(pinColour);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                                   QDateTime::currentDateTime());
-  auto* pin = new PinWindow(item, picture, Rect(1170, 180, 240, 160), {});
+  auto* pin = new PinWindow(item, picture, Rect(1170, 180, 240, 160), app, app);
   pin->setAttribute(Qt::WA_DeleteOnClose);
   pin->show();
   const QRect pinned(1170, 180, 240, 160);

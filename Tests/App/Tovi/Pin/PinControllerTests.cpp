@@ -2,6 +2,8 @@
 // however they close.
 #include "Tovi/Pin/PinController.h"
 
+#include "Support/FakeCaptureActions.h"
+#include "Support/FakeNotifier.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Pin/PinWindow.h"
 
@@ -34,7 +36,9 @@ TEST(PinController, FitsTheCaptureIntoPartOfTheScreen) {
 }
 
 TEST(PinController, PinsLocksAndForgetsClosedWindows) {
-  PinController pins{PinWindow::Services{}};
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
+  PinController pins(actions, notifier);
   ASSERT_TRUE(pins.windows().empty());
   pins.pin(redCapture(200, 100, 2));
   pins.pin(redCapture(50, 50, 1));
@@ -88,18 +92,10 @@ TEST(PinController, FitsAsMeasuredInPoints) {
   }
 }
 
-PinWindow::Services quietServices() {
-  PinWindow::Services s;
-  s.copy = [](const CaptureItem&) { return true; };
-  s.save = [](const PinWindow::Item&) { return Result<QString, Exporter::SaveError>(QString()); };
-  s.openEditor = [](const PinWindow::Item&) {};
-  s.report = [](const CaptureError&) {};
-  s.toast = [](const QString&, const std::optional<QString>&, const QString&, double) {};
-  return s;
-}
-
 TEST(PinController, ClosesOneAllOrFromAMenuAndUnlocksAll) {
-  PinController pins(quietServices());
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
+  PinController pins(actions, notifier);
   for (int i = 0; i < 3; ++i) pins.pin(redCapture(100 + i, 100, 1));
   std::vector<PinWindow*> three = pins.windows();
   ASSERT_EQ(three.size(), 3u);
@@ -125,9 +121,11 @@ TEST(PinController, ClosesOneAllOrFromAMenuAndUnlocksAll) {
 }
 
 TEST(PinController, APinOutlivingItsControllerClosesQuietly) {
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
   QPointer<PinWindow> pin;
   {
-    PinController pins(quietServices());
+    PinController pins(actions, notifier);
     pins.pin(redCapture(100, 100, 1));
     pin = pins.windows().front();
   }

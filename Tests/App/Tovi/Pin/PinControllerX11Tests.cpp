@@ -8,6 +8,8 @@
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
+#include "Support/FakeCaptureActions.h"
+#include "Support/FakeNotifier.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -36,7 +38,9 @@ QRgb rootPixel(QPoint p) {
 }
 
 TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
-  PinController pins{PinWindow::Services{}};
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
+  PinController pins(actions, notifier);
   // Green below every window, the window manager's frames too.
   test::RawClient client;
   const xcb_window_t below = client.show({0, 0, 1600, 1000}, 0x00ff00, "Below", true);
@@ -112,7 +116,9 @@ class PressCounter : public QObject {
 };
 
 TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
-  PinController pins{PinWindow::Services{}};
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
+  PinController pins(actions, notifier);
   QWidget below;
   below.setGeometry(400, 250, 800, 500);
   below.show();
@@ -153,7 +159,9 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
 }
 
 TEST(PinControllerOnX11, AResizeThroughTheWindowManagerKeepsTheProportions) {
-  PinController pins{PinWindow::Services{}};
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
+  PinController pins(actions, notifier);
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
   pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,

@@ -2,6 +2,8 @@
 // opacity, Actual Size after an edit, and what its Copy, Save and Edit hand on.
 #include "Tovi/Pin/PinWindow.h"
 
+#include "Support/FakeCaptureActions.h"
+#include "Support/FakeNotifier.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/SaveSettings.h"
 
@@ -30,24 +32,8 @@ class PinWindowTest : public ::testing::Test {
     picture.fill(Qt::blue);
     item_ = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                           QDateTime::currentDateTime());
-    PinWindow::Services s;
-    s.copy = [this](const CaptureItem& item) {
-      calls_ << (&item == item_.get() ? "copy" : "copy other");
-      return true;
-    };
-    s.save = [this](const PinWindow::Item& item) {
-      calls_ << "save";
-      return save_(item);
-    };
-    s.openEditor = [this](const PinWindow::Item& item) {
-      calls_ << (item == item_ ? "edit" : "edit other");
-    };
-    s.report = [this](const CaptureError& error) { calls_ << "report " + error.reason; };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                     double seconds) {
-      calls_ << QStringLiteral("toast %1 | %2 | %3 | %4").arg(title, detail.value_or("-"), symbol).arg(seconds);
-    };
-    pin_ = new PinWindow(item_, item_->renderedPicture(), Rect(100, 100, 400, 300), std::move(s));
+    actions_.mine = item_.get();
+    pin_ = new PinWindow(item_, item_->renderedPicture(), Rect(100, 100, 400, 300), actions_, notifier_);
     pin_->show();
   }
   void TearDown() override {
@@ -82,9 +68,8 @@ class PinWindowTest : public ::testing::Test {
   std::shared_ptr<CaptureItem> item_;
   QPointer<PinWindow> pin_;
   QStringList calls_;
-  std::function<Result<QString, Exporter::SaveError>(const PinWindow::Item&)> save_ = [](const PinWindow::Item&) {
-    return Result<QString, Exporter::SaveError>(QStringLiteral("/saved.png"));
-  };
+  test::FakeCaptureActions actions_{&calls_};
+  test::FakeNotifier notifier_{&calls_};
 };
 
 TEST_F(PinWindowTest, ZoomsAboutItsCentre) {
@@ -152,7 +137,8 @@ TEST_F(PinWindowTest, CommandKeysCompareTheCharactersExactly) {
   EXPECT_FALSE(type(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x13")));
   // Without Ctrl a letter is nothing of the pin's.
   EXPECT_FALSE(type(Qt::Key_W, Qt::NoModifier, QStringLiteral("w")));
-  EXPECT_EQ(calls_, (QStringList{"copy", "toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8", "save"}));
+  EXPECT_EQ(calls_, (QStringList{"copy", "toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8",
+                                 "save announced"}));
   EXPECT_TRUE(pin_->isVisible());
 }
 
@@ -211,7 +197,7 @@ TEST_F(PinWindowTest, AFailedSaveIsReportedAndThePinStays) {
   blocker.close();
   SaveSettings settings;
   settings.chosenFolder = dir.filePath("file/Screenshots");
-  save_ = [&](const PinWindow::Item& item) { return Exporter::save(item, std::nullopt, std::nullopt, true, settings); };
+  actions_.saved = Exporter::save(item_, std::nullopt, std::nullopt, true, settings);
   pin_->menu()->actions()[1]->trigger();
   ASSERT_EQ(calls_.size(), 2);
   EXPECT_TRUE(calls_[1].startsWith(QString::fromUtf8("report Couldn't save to “Screenshots”"))) << calls_[1].toStdString();

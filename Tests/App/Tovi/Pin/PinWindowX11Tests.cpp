@@ -6,6 +6,8 @@
 #include "App/Tovi/QuickAccess/CaptureSession.h"
 #include "Platform/X11.h"
 #include "Support/ChildRun.h"
+#include "Support/FakeCaptureActions.h"
+#include "Support/FakeNotifier.h"
 #include "Support/PrivateXServer.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
@@ -84,9 +86,9 @@ TEST(PinWindowOnX11, OpacityIsOfferedOnlyWhileACompositingManagerRuns) {
   picture.fill(Qt::darkCyan);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
                                                   QDateTime::currentDateTime());
-  PinWindow::Services services;
-  services.toast = [](const QString&, const std::optional<QString>&, const QString&, double) {};
-  auto* pin = new PinWindow(item, picture, Rect(100, 100, 200, 100), services);
+  test::FakeCaptureActions actions;
+  test::FakeNotifier notifier;
+  auto* pin = new PinWindow(item, picture, Rect(100, 100, 200, 100), actions, notifier);
   pin->show();
   QMenu* menu = pin->menu();
   QAction* opacity = menu->actions()[4];
