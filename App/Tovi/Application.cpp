@@ -163,7 +163,7 @@ Application::Parts::Parts(Application& app)
       pins(app, app),
       thumbnails(app.preferences(), thumbnailServices(app)),
       editors(editorServices(app)),
-      delivery(deliveryServices(app)),
+      delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices()),
       keys([](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); }),
       recorder(recorderServices(app), app.preferences(), ScreenGrabber::shared(),
@@ -187,12 +187,8 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
   s.preferences = &app.preferences();
   s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
   s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
-  s.copy = copyToClipboard;
-  s.save = folderSaver(app);
   s.addToHistory = [&app](const Item& item) { app.history().add(item); };
-  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
   s.showThumbnail = [&app](const Item& item) { app.thumbnails().show(item); };
-  s.toast = &Toast::show;
   s.log = log;
   return s;
 }

@@ -1,7 +1,9 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
 #include <QCoreApplication>
@@ -22,8 +24,8 @@ QString sentence(const QString& text) {
 
 }  // namespace
 
-CaptureDelivery::CaptureDelivery(Services services)
-    : services_(std::move(services)), prefs_(*services_.preferences) {}
+CaptureDelivery::CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier)
+    : services_(std::move(services)), actions_(actions), notifier_(notifier), prefs_(*services_.preferences) {}
 
 void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOnly) {
   if (playSound && prefs_.playSound()) services_.playShutter();
@@ -37,12 +39,12 @@ QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
   const std::weak_ptr<bool> life = life_;
   co_await redactIfAsked(item);
   if (life.expired()) co_return;
-  const bool copied = services_.copy(*item);
+  const bool copied = actions_.copy(*item);
   fileInHistory(item, copied);
   if (copied)
     toastCopied(*item);
   else
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
@@ -50,17 +52,17 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   co_await redactIfAsked(item);
   if (life.expired()) co_return;
   // A copy that did not take is said at once; a save's failure, later, replaces it.
-  const bool copied = prefs_.afterCopy() && services_.copy(*item);
-  if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(services_.toast);
+  const bool copied = prefs_.afterCopy() && actions_.copy(*item);
+  if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(notifier_);
   // Whether a message of the delivery's own says what became of the capture.
   bool told = prefs_.afterCopy() && !copied;
   if (prefs_.afterSave()) {
     const bool announce = !prefs_.afterQuickAccess();
-    const auto saved = services_.save(item, announce);
+    const auto saved = actions_.save(item, announce);
     told = told || announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
-      services_.toast(tr("The capture was not saved"),
+      notifier_.toast(tr("The capture was not saved"),
                       item->withWhyCutShort(sentence(error.errorDescription()) + QLatin1Char(' ') +
                                             tr("Choose another folder in Settings › Saving.")),
                       QStringLiteral("exclamationmark.triangle.fill"), 7);
@@ -71,7 +73,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   }
   fileInHistory(item, copied);
   if (prefs_.afterEditor() && !item->isVideo())
-    services_.openEditor(item);
+    actions_.openEditor(item);
   else if (prefs_.afterQuickAccess())
     services_.showThumbnail(item);
   else if (copied && !prefs_.afterSave()) {
@@ -81,14 +83,14 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   // A recording cut short is delivered as far as it got; with no message of the
   // delivery's own, one says why it is short.
   if (item->cutShort && !told)
-    services_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
+    notifier_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
 }
 
 void CaptureDelivery::fileInHistory(const Item& item, bool copied) {
   const std::optional<QString> file = item->recordingFile();
   services_.addToHistory(item);
   // Filed, a recording leaves the temporary folder: the clipboard names it where it stays.
-  if (copied && item->recordingFile() != file) services_.copy(*item);
+  if (copied && item->recordingFile() != file) actions_.copy(*item);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {
@@ -96,7 +98,7 @@ QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {
 }
 
 void CaptureDelivery::toastCopied(const CaptureItem& item) {
-  services_.toast(tr("Copied to the clipboard"), item.cutShort, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+  notifier_.toast(tr("Copied to the clipboard"), item.cutShort, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
 }  // namespace tovi

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "Tovi/Capture/Exporter.h"
-#include "Tovi/Common/Toast.h"
-#include "ToviKit/Model/Result.h"
-
 #include <qcoro/qcorotask.h>
 
 #include <QString>
@@ -14,7 +10,9 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
+class Notifier;
 class Preferences;
 
 // What happens to every finished capture: the shutter sound, then, in a task of its own,
@@ -23,7 +21,7 @@ class Preferences;
 // asked for "to the clipboard" is only copied and recorded in the history. Preferences
 // are read when the step that needs them runs. Main thread only.
 //
-//   CaptureDelivery delivery(services);
+//   CaptureDelivery delivery(services, actions, notifier);
 //   delivery.deliver(item, true, false);
 class CaptureDelivery {
  public:
@@ -35,18 +33,14 @@ class CaptureDelivery {
     std::function<void()> playShutter;
     // Adds redaction marks over the sensitive text found on the item, silently.
     std::function<QCoro::Task<>(Item item)> redact;
-    // Puts the capture on the clipboard; false when the clipboard did not take it.
-    std::function<bool(const CaptureItem& item)> copy;
-    // Saves into the save folder in the preferred format; with `announce` says "Saved".
-    std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
     std::function<void(const Item& item)> addToHistory;
-    std::function<void(const Item& item)> openEditor;
     std::function<void(const Item& item)> showThumbnail;
-    Toast::Show toast;
     std::function<void(const QString& line)> log;
   };
 
-  explicit CaptureDelivery(Services services);
+  // Copies, saves and opens the editor through `actions` and says how it went through
+  // `notifier`; both outlive the delivery.
+  CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier);
 
   // Plays the shutter (when `playSound` and the sound preference say so) and starts the
   // rest, which runs on without being awaited.
@@ -64,6 +58,8 @@ class CaptureDelivery {
   void toastCopied(const CaptureItem& item);
 
   Services services_;
+  CaptureActions& actions_;
+  Notifier& notifier_;
   Preferences& prefs_;
   // Expires with the object: a task that resumes after it went ends there.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);

@@ -1,7 +1,9 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
@@ -16,8 +18,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class DeliveryTest : public ::testing::Test {
+// The test is the delivery's capture actions and notifier: it notes what it is asked.
+class DeliveryTest : public ::testing::Test, public CaptureActions, public Notifier {
  protected:
+  bool copy(const CaptureItem&) override {
+    log << QStringLiteral("copy");
+    return !copyRefused;
+  }
+  Result<QString, Exporter::SaveError> save(const Item&, bool announce) override {
+    log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
+    if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
+    return QStringLiteral("/shots/a.png");
+  }
+  void pin(const Item&) override { log << QStringLiteral("pin"); }
+  void openEditor(const Item&) override { log << QStringLiteral("editor"); }
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double seconds) override {
+    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+  }
+  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.reason; }
+
   CaptureDelivery make() {
     CaptureDelivery::Services s;
     s.preferences = &*prefs;
@@ -27,29 +47,13 @@ class DeliveryTest : public ::testing::Test {
       if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
       log << QStringLiteral("redacted");
     };
-    s.copy = [this](const CaptureItem&) {
-      log << QStringLiteral("copy");
-      return !copyRefused;
-    };
-    s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
-      log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
-      if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
-      return QStringLiteral("/shots/a.png");
-    };
     s.addToHistory = [this](const CaptureDelivery::Item& item) {
       log << QStringLiteral("history");
       if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
     };
-    s.openEditor = [this](const CaptureDelivery::Item&) { log << QStringLiteral("editor"); };
     s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                     double seconds) {
-      log << QStringLiteral("toast %1|%2|%3|%4")
-                 .arg(title, detail.value_or(QStringLiteral("-")), symbol)
-                 .arg(seconds);
-    };
     s.log = [this](const QString& line) { log << QStringLiteral("log ") + line; };
-    return CaptureDelivery(std::move(s));
+    return CaptureDelivery(std::move(s), *this, *this);
   }
 
   static CaptureDelivery::Item still() {
