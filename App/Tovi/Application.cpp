@@ -164,7 +164,7 @@ Application::Parts::Parts(Application& app)
       thumbnails(app.preferences(), thumbnailServices(app)),
       editors(editorServices(app)),
       delivery(deliveryServices(app), app, app),
-      textCapture(app.textCaptureServices()),
+      textCapture(app.textCaptureServices(), app),
       keys([](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); }),
       recorder(recorderServices(app), app.preferences(), ScreenGrabber::shared(),
                [] { return std::make_unique<X11ScreenStream>(); }),
@@ -301,8 +301,6 @@ TextCapture::Services Application::textCaptureServices() {
   };
   s.setClipboardText = CaptureClipboard::copyText;
   s.playShutter = [this] { Sound::playShutter(preferences()); };
-  s.toast = &Toast::show;
-  s.report = reporter(*this);
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "Tovi/Capture/TextCapture.h"
 
 #include "Tovi/Capture/CaptureClipboard.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
 #include <QCoreApplication>
@@ -33,28 +34,29 @@ QString describe(RecognitionError error) {
 
 }  // namespace
 
-TextCapture::TextCapture(Services services) : services_(std::move(services)) {}
+TextCapture::TextCapture(Services services, Notifier& notifier)
+    : services_(std::move(services)), notifier_(notifier) {}
 
 QCoro::Task<> TextCapture::recognizeText(QImage image) {
   const std::weak_ptr<bool> life = life_;
   const auto outcome = co_await services_.recognize(std::move(image));
   if (life.expired()) co_return;
   if (!outcome) {
-    services_.report(CaptureError::failed(describe(outcome.error())));
+    notifier_.report(CaptureError::failed(describe(outcome.error())));
     co_return;
   }
   const QString text = outcome->text();
   if (text.isEmpty()) {
-    services_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
+    notifier_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
     co_return;
   }
   if (!services_.setClipboardText(text)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
     co_return;
   }
   if (services_.preferences->playSound()) services_.playShutter();
   const int lines = int(outcome->lines.size());
-  services_.toast(
+  notifier_.toast(
       lines == 0 ? tr("QR code copied") : trCount("Copied %n line of text", "Copied %n lines of text", lines),
       text.left(detailLength), QStringLiteral("text.viewfinder"), 1.8);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/CaptureError.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
 #include <qcoro/qcorotask.h>
@@ -15,13 +13,14 @@
 
 namespace tovi {
 
+class Notifier;
 class Preferences;
 
 // Reads the text (or, failing text, the barcodes) of a selected area and puts it on the
 // clipboard as plain text, telling the user how much was copied. No capture is made,
 // saved or recorded. Main thread only; the reading itself runs on a worker.
 //
-//   TextCapture capture(services);
+//   TextCapture capture(services, notifier);
 //   co_await capture.recognizeText(image);
 class TextCapture {
  public:
@@ -31,12 +30,10 @@ class TextCapture {
     std::function<QCoro::Task<RecognitionOutcome<TextRecognizer::Result>>(QImage image)> recognize;
     std::function<bool(const QString& text)> setClipboardText;
     std::function<void()> playShutter;
-    Toast::Show toast;
-    // Tells the user that the capture failed.
-    std::function<void(const CaptureError& error)> report;
   };
 
-  explicit TextCapture(Services services);
+  // Says what was copied, or that nothing was, through `notifier`, which outlives it.
+  TextCapture(Services services, Notifier& notifier);
 
   QCoro::Task<> recognizeText(QImage image);
 
@@ -45,6 +42,7 @@ class TextCapture {
 
  private:
   Services services_;
+  Notifier& notifier_;
   // Expires with the object: a task that resumes after it went ends there.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };

@@ -1,5 +1,6 @@
 #include "Tovi/Capture/TextCapture.h"
 
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
@@ -14,8 +15,15 @@ namespace {
 
 using Recognized = RecognitionOutcome<TextRecognizer::Result>;
 
-class TextCaptureTest : public ::testing::Test {
+// The test is the capture's notifier: it notes what it is told.
+class TextCaptureTest : public ::testing::Test, public Notifier {
  protected:
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double seconds) override {
+    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+  }
+  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
+
   // Runs a text capture whose recognition gives `outcome`; what it did, in order.
   QStringList run(const Recognized& outcome) {
     log.clear();
@@ -27,16 +35,7 @@ class TextCaptureTest : public ::testing::Test {
       return true;
     };
     s.playShutter = [&] { log << QStringLiteral("sound"); };
-    s.toast = [&](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                  double seconds) {
-      log << QStringLiteral("toast %1|%2|%3|%4")
-                 .arg(title, detail.value_or(QStringLiteral("-")), symbol)
-                 .arg(seconds);
-    };
-    s.report = [&](const CaptureError& error) {
-      log << QStringLiteral("report ") + error.errorDescription();
-    };
-    TextCapture capture(std::move(s));
+    TextCapture capture(std::move(s), *this);
     auto task = capture.recognizeText(QImage(8, 8, QImage::Format_RGB32));
     EXPECT_TRUE(task.isReady());
     return log;

@@ -2,6 +2,7 @@
 #include "Tovi/Capture/TextCapture.h"
 
 #include "Tovi/Application.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
@@ -31,18 +32,23 @@ QImage writing(const QStringList& lines) {
   return image;
 }
 
+// Notes the titles of the toasts, and failures by their text.
+class Titles : public Notifier {
+ public:
+  QStringList said;
+  void toast(const QString& title, const std::optional<QString>&, const QString&, double) override { said << title; }
+  void report(const CaptureError& error) override { said << error.errorDescription(); }
+};
+
 TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
   test::ScratchPreferences prefs;
   prefs->setPlaySound(false);
-  QStringList toasts;
+  Titles titles;
+  QStringList& toasts = titles.said;
   Application app;
   TextCapture::Services services = app.textCaptureServices();
   services.preferences = &*prefs;
-  services.toast = [&](const QString& title, const std::optional<QString>&, const QString&, double) {
-    toasts << title;
-  };
-  services.report = [&](const CaptureError& error) { toasts << error.errorDescription(); };
-  TextCapture capture(std::move(services));
+  TextCapture capture(std::move(services), titles);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   auto task = capture.recognizeText(writing({QStringLiteral("Hello there"), QStringLiteral("Second line")}));
