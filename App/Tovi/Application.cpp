@@ -94,10 +94,6 @@ QCoro::Task<QString> recognizedText(QImage image, OcrReadings::Priority priority
   co_return outcome ? outcome->text() : QString();
 }
 
-void announceHistory(const QString& title, const QString& detail) {
-  Toast::show(title, detail, QStringLiteral("exclamationmark.triangle.fill"), 7);
-}
-
 }  // namespace
 
 // Declared in the order they are made: each is made after what it uses while it is made
@@ -158,7 +154,7 @@ bool copyToClipboard(const CaptureItem& item) { return CaptureClipboard::copy(it
 
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
-      history(HistoryController::folderOverride(), historyServices(app)),
+      history(HistoryController::folderOverride(), historyServices(app), app),
       recordingResults(app.recordingResultServices()),
       pins(app, app),
       thumbnails(app.preferences(), thumbnailServices(app)),
@@ -178,7 +174,6 @@ HistoryController::Services Application::Parts::historyServices(Application& app
   s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
-  s.announce = announceHistory;
   return s;
 }
 

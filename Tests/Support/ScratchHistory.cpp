@@ -1,5 +1,6 @@
 #include "Support/ScratchHistory.h"
 
+#include "Support/FakeNotifier.h"
 #include "Tovi/History/HistoryController.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,9 @@ std::unique_ptr<HistoryController> scratchHistory(const QString& folder, Prefere
   s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = [](const QString&) {};
-  return std::make_unique<HistoryController>(folder, std::move(s));
+  // Tells nobody: these tests look at the rows, not at what the user is told.
+  static FakeNotifier quiet;
+  return std::make_unique<HistoryController>(folder, std::move(s), quiet);
 }
 
 void settle(HistoryController& history) {

@@ -3,6 +3,7 @@
 #include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/ExportError.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryRebuild.h"
 #include "ToviKit/Files/AtomicFile.h"
@@ -91,8 +92,12 @@ struct HistoryController::Filed {
   QImage picture;
 };
 
-HistoryController::HistoryController(const std::optional<QString>& folder, Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), folder_(folder.value_or(standardFolder())) {
+HistoryController::HistoryController(const std::optional<QString>& folder, Services services, Notifier& notifier,
+                                     QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      notifier_(notifier),
+      folder_(folder.value_or(standardFolder())) {
   std::optional<QString> setAside;
   auto opened = HistoryStore::openRenewing(folder_, services_.now(), setAside);
   if (!opened) {
@@ -132,10 +137,7 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
     log(QStringLiteral("filed again %1 captures that no row listed").arg(adopted.size()));
     emit changed();
   }
-  if (setAside && services_.announce) {
-    services_.announce(tr("The history was rebuilt"),
-                       tr("Its database was damaged and is kept as %1.").arg(*setAside));
-  }
+  if (setAside) announce(tr("The history was rebuilt"), tr("Its database was damaged and is kept as %1.").arg(*setAside));
   // Their text is read one picture at a time, as a new capture's is.
   for (const HistoryItem& row : adopted) {
     if (isVideo(row.kind)) continue;
@@ -444,7 +446,7 @@ QCoro::Task<HistoryController::Item> HistoryController::loadCaptureItem(HistoryI
 
 void HistoryController::tellNotFiled(const ExportError& error) {
   const auto* cause = std::get_if<std::error_code>(&error.cause);
-  if (toldNotFiled_ || !services_.announce || !cause) return;
+  if (toldNotFiled_ || !cause) return;
   // What the user can mend: room on the disk, or a folder that can be written.
   static const std::errc mendable[] = {std::errc::no_space_on_device, std::errc::file_too_large,
                                        std::errc::read_only_file_system, std::errc::permission_denied,
@@ -454,8 +456,12 @@ void HistoryController::tellNotFiled(const ExportError& error) {
       std::none_of(std::begin(mendable), std::end(mendable), [&](std::errc kind) { return *cause == kind; }))
     return;
   toldNotFiled_ = true;
-  services_.announce(tr("Captures are not kept in the history"),
-                     tr("%1: %2.").arg(QDir::toNativeSeparators(folder_), error.description()));
+  announce(tr("Captures are not kept in the history"),
+           tr("%1: %2.").arg(QDir::toNativeSeparators(folder_), error.description()));
+}
+
+void HistoryController::announce(const QString& title, const QString& detail) {
+  notifier_.toast(title, detail, QStringLiteral("exclamationmark.triangle.fill"), 7);
 }
 
 void HistoryController::log(const QString& reason) const {

@@ -19,6 +19,7 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 class Preferences;
 struct ExportError;
 
@@ -30,7 +31,7 @@ struct ExportError;
 // written before it returns; the rows follow on the store's worker, recognition runs off
 // the GUI thread. Main thread only.
 //
-//   HistoryController history(folder, services);
+//   HistoryController history(folder, services, notifier);
 //   history.add(item);   // item->historyID is set at once; the row follows
 class HistoryController : public QObject {
   Q_OBJECT
@@ -46,17 +47,17 @@ class HistoryController : public QObject {
     std::function<QCoro::Task<QString>(QImage image)> recognize;
     std::function<QDateTime()> now;
     std::function<void(const QString& line)> log;
-    // Tells the user something about the history as a whole (it was rebuilt, captures
-    // cannot be filed): a title and a detail line.
-    std::function<void(const QString& title, const QString& detail)> announce;
   };
 
   // The history in `folder`, else in standardFolder(). A damaged database is set aside
   // and a new one made; then, as at every start, the captures of the month folders that
   // no row lists are filed again (their text read again in the background), and the
   // user is told once when a damaged database was set aside. When its store cannot be
-  // opened (said in the log) the history stays off: every operation does nothing.
-  HistoryController(const std::optional<QString>& folder, Services services, QObject* parent = nullptr);
+  // opened (said in the log) the history stays off: every operation does nothing. What
+  // concerns the history as a whole (it was rebuilt, captures cannot be filed) is said
+  // through `notifier`, which outlives the history.
+  HistoryController(const std::optional<QString>& folder, Services services, Notifier& notifier,
+                    QObject* parent = nullptr);
 
   // A folder for the application's history instead of the standard one (the self-check's
   // and the demonstration's). Only counts when set before the application makes its parts.
@@ -143,8 +144,11 @@ class HistoryController : public QObject {
   // Tells the user, once, that a capture was not filed because of `error` when it is one
   // they can mend: a full disk, a folder that cannot be written.
   void tellNotFiled(const ExportError& error);
+  // A warning about the history as a whole: a title and a detail line.
+  void announce(const QString& title, const QString& detail);
 
   Services services_;
+  Notifier& notifier_;
   QString folder_;
   std::unique_ptr<HistoryStore> store_;
   // The user was told that captures cannot be filed, and none has been since.

@@ -6,6 +6,7 @@
 #include "Platform/TemporaryFolder.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/Annotation.h"
 
@@ -42,6 +43,19 @@ namespace tovi {
 namespace {
 
 using Item = std::shared_ptr<CaptureItem>;
+
+// What the history tells the user, noted as "<title> / <detail>".
+class Announcements : public Notifier {
+ public:
+  explicit Announcements(QStringList& said) : said_(said) {}
+  void toast(const QString& title, const std::optional<QString>& detail, const QString&, double) override {
+    said_ << title + " / " + detail.value_or(QString());
+  }
+  void report(const CaptureError& error) override { said_ << error.errorDescription(); }
+
+ private:
+  QStringList& said_;
+};
 
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
 
@@ -139,10 +153,7 @@ class HistoryControllerTest : public ::testing::Test {
       };
       s.now = [] { return kNow; };
       s.log = [this](const QString& line) { logged << line; };
-      s.announce = [this](const QString& title, const QString& detail) {
-        announced << title + " / " + detail;
-      };
-      controller = std::make_unique<HistoryController>(folder(), std::move(s));
+      controller = std::make_unique<HistoryController>(folder(), std::move(s), announcements);
       QObject::connect(controller.get(), &HistoryController::changed, controller.get(), [this] {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         ++changes;
@@ -199,6 +210,7 @@ class HistoryControllerTest : public ::testing::Test {
   std::vector<Reading> readings;
   QStringList logged;
   QStringList announced;
+  Announcements announcements{announced};
   int changes = 0;
 };
 
@@ -822,14 +834,14 @@ TEST_F(HistoryControllerTest, ADamagedDatabaseIsSetAsideAndItsRowsAreRebuiltFrom
     ASSERT_TRUE(write(database, c.damaged(before)));
 
     QStringList announced;
+    Announcements announcements{announced};
     {
       HistoryController::Services s;
       s.preferences = &*prefs;
       s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QStringLiteral("read again"); };
       s.now = [] { return kNow; };
       s.log = [](const QString&) {};
-      s.announce = [&](const QString& title, const QString& detail) { announced << title + " / " + detail; };
-      controller = std::make_unique<HistoryController>(folder(), std::move(s));
+      controller = std::make_unique<HistoryController>(folder(), std::move(s), announcements);
     }
     ASSERT_NE(controller->store(), nullptr);
     // Every capture on disk is listed again, each with its file, its thumbnail and its

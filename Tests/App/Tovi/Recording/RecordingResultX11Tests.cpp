@@ -3,6 +3,7 @@
 // player's video sink, the screen through X), a real trim replaces the filed recording and
 // its length, and a real compact saves a small copy.
 #include "Tovi/Recording/RecordingResultController.h"
+#include "Support/FakeNotifier.h"
 #include "Tovi/Application.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
@@ -71,7 +72,7 @@ class RecordingResultWindow : public ::testing::Test {
     h.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     h.log = [this](const QString& line) { log << line; };
-    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(h));
+    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(h), notifier);
 
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
@@ -127,6 +128,7 @@ class RecordingResultWindow : public ::testing::Test {
   QTemporaryDir dir;
   QByteArray oldTemp;
   test::ScratchPreferences prefs;
+  test::FakeNotifier notifier;
   std::unique_ptr<HistoryController> history;
   Application app;
   std::unique_ptr<RecordingResultController> controller;
