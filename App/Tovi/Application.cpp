@@ -133,22 +133,20 @@ std::function<void(const Item&, bool)> deliverFinished(Application& app) {
   return [&app](const Item& item, bool playSound) { app.coordinator().deliver(item, playSound); };
 }
 std::function<void(const CaptureError&)> reporter(Application& app) {
-  return [&app](const CaptureError& error) { app.coordinator().report(error); };
+  return [&app](const CaptureError& error) { app.report(error); };
 }
 
-// Saves into the save folder in the preferred format.
 std::function<Result<QString, Exporter::SaveError>(const Item&, bool)> folderSaver(Application& app) {
-  return [&app](const Item& item, bool announce) {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce, app.saveSettings());
-  };
+  return [&app](const Item& item, bool announce) { return app.save(item, announce); };
+}
+std::function<bool(const CaptureItem&)> copier(Application& app) {
+  return [&app](const CaptureItem& item) { return app.copy(item); };
 }
 
 // A file of the capture for dragging out and sharing.
 std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(Application& app) {
   return [&app](const CaptureItem& item) { return item.exportFile(app.saveSettings(), std::nullopt); };
 }
-
-bool copyToClipboard(const CaptureItem& item) { return CaptureClipboard::copy(item); }
 
 }  // namespace
 
@@ -191,7 +189,7 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
 ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
   ThumbnailModel::Services s;
   s.preferences = &app.preferences();
-  s.copy = copyToClipboard;
+  s.copy = copier(app);
   s.save = folderSaver(app);
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings()); };
   s.resave = Resave::resave;
@@ -201,7 +199,7 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.openRecording = [&app](const Item& item) { app.openRecording(item); };
   s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
   s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
-  s.pin = [&app](const Item& item) { app.pins().pin(item); };
+  s.pin = [&app](const Item& item) { app.pin(item); };
   s.recognizeText = [](QImage image) {
     return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
   };
@@ -218,11 +216,10 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
 EditorWindowController::Services Application::Parts::editorServices(Application& app) {
   EditorWindowController::Services s;
   s.preferences = &app.preferences();
-  const auto save = folderSaver(app);
-  s.save = [save](const Item& item) { return save(item, true); };
+  s.save = [&app](const Item& item) { return app.save(item, true); };
   s.saveAs = [&app](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, app.saveSettings()); };
-  s.copy = copyToClipboard;
-  s.pin = [&app](const Item& item) { app.pins().pin(item); };
+  s.copy = copier(app);
+  s.pin = [&app](const Item& item) { app.pin(item); };
   s.exportFile = fileExporter(app);
   s.share = SharePicker::show;
   s.updateHistory = [&app](const Item& item) { app.history().update(item); };
@@ -309,7 +306,7 @@ RecordingResultServices Application::recordingResultServices() {
     return VideoExport::compact(source, to, targetBytes);
   };
   s.save = folderSaver(*this);
-  s.copy = copyToClipboard;
+  s.copy = copier(*this);
   s.copyFile = CaptureClipboard::copyFile;
   s.replaceVideo = [this](const Item& item) { history().replaceVideo(item); };
   s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
@@ -364,7 +361,7 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   s.stopRecording = [this] { recorder().stop(); };
   s.startScrolling = [this](const Display& display, const Rect& rect, const ShareableContent& content,
                             const std::optional<QString>& app) { parts().scrolling.start(display, rect, content, app); };
-  s.pin = [this](const Item& item) { pins().pin(item); };
+  s.pin = [this](const Item& item) { pin(item); };
   s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   s.toast = &Toast::show;
   return s;
@@ -404,13 +401,13 @@ void Application::purgeHistory() { history().purge(); }
 
 HistoryWindowController::Services Application::historyWindowServices() {
   HistoryModel::Services s;
-  s.copy = copyToClipboard;
+  s.copy = copier(*this);
   s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
   s.openEditor = [this](const Item& item) { openEditor(item); };
   s.openRecording = [this](const Item& item) { openRecording(item); };
   s.saveAs = [this](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings()); };
-  s.pin = [this](const Item& item) { pins().pin(item); };
+  s.pin = [this](const Item& item) { pin(item); };
   s.toast = &Toast::show;
   return {&history(), std::move(s), &preferences().defaults()};
 }
