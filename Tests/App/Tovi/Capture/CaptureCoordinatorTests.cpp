@@ -77,9 +77,16 @@ class CaptureCoordinatorTest : public ::testing::Test {
  public:
   void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services()); }
   void TearDown() override {
-    if (coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
+    if (coordinator_ && coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
     settle();
     coordinator_.reset();
+  }
+
+  // Its frame holds the test, not the closure that started it: it may outlive the coordinator.
+  QCoro::Task<> countdown(int seconds) {
+    log << QStringLiteral("countdown %1").arg(seconds);
+    co_await Async::sleep(std::chrono::seconds(seconds));
+    mark_ = clock.now();
   }
 
   CaptureCoordinator::Services services() {
@@ -128,11 +135,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
       selection_ = selection.get();
       return std::unique_ptr<CaptureCoordinator::Selection>(std::move(selection));
     };
-    s.countdown = [this](int seconds) -> QCoro::Task<> {
-      log << QStringLiteral("countdown %1").arg(seconds);
-      co_await Async::sleep(std::chrono::seconds(seconds));
-      mark_ = clock.now();
-    };
+    s.countdown = [this](int seconds) { return countdown(seconds); };
     s.frontAppName = [this] { return frontApp; };
     s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
                         const std::optional<QString>& app) {
@@ -499,6 +502,27 @@ TEST_F(CaptureCoordinatorTest, CommandsWhileACaptureRunsAreDropped) {
   EXPECT_EQ(log, (QStringList{"countdown 3", "content", "grab 1 whole after 0ms",
                               "item screen 2 3024x1964 app=front", "deliver sound=1 clipboard=0"}));
   expectIdle();
+}
+
+// The application takes its parts down in order while a capture may still wait: a
+// coordinator gone during a countdown grabs, makes and delivers nothing afterwards.
+TEST_F(CaptureCoordinatorTest, ACoordinatorGoneDuringACountdownDoesNothingMore) {
+  for (const bool viaOverlay : {false, true}) {
+    coordinator_ = std::make_unique<CaptureCoordinator>(services());
+    log.clear();
+    // Only as far as the countdown: the clock stands still.
+    if (viaOverlay) {
+      openOverlay();
+      selection_->finish(Outcome::Area{1, {0, 0, 10, 10}, Action::timer(3)});
+    } else {
+      coordinator_->captureScreen(3, false);
+    }
+    for (int i = 0; i < 20 && log.isEmpty(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(log, (QStringList{"countdown 3"})) << "through the overlay: " << viaOverlay;
+    coordinator_.reset();
+    settle();
+    EXPECT_EQ(log, (QStringList{"countdown 3"})) << "through the overlay: " << viaOverlay;
+  }
 }
 
 TEST_F(CaptureCoordinatorTest, WithoutThePermissionEveryCaptureOpensOnboarding) {

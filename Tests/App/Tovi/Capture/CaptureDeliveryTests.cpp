@@ -38,15 +38,18 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   }
   void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.reason; }
 
+  // Its frame holds the test, not the closure that started it: it may outlive the delivery.
+  QCoro::Task<> redaction() {
+    log << QStringLiteral("redact");
+    if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
+    log << QStringLiteral("redacted");
+  }
+
   CaptureDelivery make() {
     CaptureDelivery::Services s;
     s.preferences = &*prefs;
     s.playShutter = [this] { log << QStringLiteral("sound"); };
-    s.redact = [this](CaptureDelivery::Item) -> QCoro::Task<> {
-      log << QStringLiteral("redact");
-      if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
-      log << QStringLiteral("redacted");
-    };
+    s.redact = [this](CaptureDelivery::Item) { return redaction(); };
     s.addToHistory = [this](const CaptureDelivery::Item& item) {
       log << QStringLiteral("history");
       if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
@@ -383,6 +386,23 @@ TEST_F(DeliveryTest, ReturnsAfterTheSoundAndFinishesOnceRedactionIsDone) {
   EXPECT_EQ(log, (QStringList{"sound", "redact"}));
   clock.advance(1s);
   EXPECT_EQ(log, (QStringList{"sound", "redact", "redacted", "copy", "save", "history", "thumbnail"}));
+}
+
+// The application takes its parts down in order while a capture may still be on its way:
+// a delivery gone before the redaction ends copies, saves and files nothing.
+TEST_F(DeliveryTest, ADeliveryGoneWhileRedactingDoesNothingMore) {
+  Async::ManualClock clock;
+  prefs->setAutoRedact(true);
+  redactionTakes = 1s;
+  for (const bool clipboardOnly : {false, true}) {
+    log.clear();
+    {
+      CaptureDelivery delivery = make();
+      delivery.deliver(still(), false, clipboardOnly);
+    }
+    clock.advance(1s);
+    EXPECT_EQ(log, (QStringList{"redact", "redacted"})) << "clipboard only: " << clipboardOnly;
+  }
 }
 
 }  // namespace
