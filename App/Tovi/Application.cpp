@@ -97,8 +97,8 @@ QCoro::Task<QString> recognizedText(QImage image, OcrReadings::Priority priority
 }  // namespace
 
 // Declared in the order they are made: each is made after what it uses while it is made
-// (the preferences before them all), and goes before it. What a part only calls later (a capture delivered, a thumbnail shown)
-// is reached through the application when it is called.
+// (the preferences before them all), and goes before it. What a part only calls later (a capture delivered, a
+// thumbnail shown) is reached through the application when it is called.
 struct Application::Parts {
   explicit Parts(Application& app);
 
@@ -159,7 +159,9 @@ Application::Parts::Parts(Application& app)
       editors(editorServices(app)),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
-      keys([](std::uint32_t key, std::uint16_t modifiers) { return HotkeyCenter::shared().holdsKey(key, modifiers); }),
+      keys([](std::uint32_t key, std::uint16_t modifiers) {
+        return HotkeyCenter::shared().holdsKey(key, modifiers);
+      }),
       recorder(recorderServices(app), app.preferences(), ScreenGrabber::shared(),
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app), reporter(app)}, ScreenGrabber::shared(), *injector),
@@ -341,10 +343,12 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.frontAppName = [] { return FrontApplication::name(); };
-  s.makeItem = [this](CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
+  s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
+                      const std::optional<QString>& app) {
     return CaptureItems::make(preferences(), kind, image, scale, app);
   };
-  s.windowItem = [this](ShareableWindow window, std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+  s.windowItem = [this](ShareableWindow window,
+                        std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
     const Preferences& prefs = preferences();
     const auto grabbed = co_await ScreenGrabber::shared().capture(window, prefs.windowShadow());
     if (!grabbed) co_return grabbed.error();
@@ -360,7 +364,9 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   s.startRecording = [this](const RecordTarget& target, bool gif) { recorder().start(target, gif); };
   s.stopRecording = [this] { recorder().stop(); };
   s.startScrolling = [this](const Display& display, const Rect& rect, const ShareableContent& content,
-                            const std::optional<QString>& app) { parts().scrolling.start(display, rect, content, app); };
+                            const std::optional<QString>& app) {
+    parts().scrolling.start(display, rect, content, app);
+  };
   s.pin = [this](const Item& item) { pin(item); };
   s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   s.toast = &Toast::show;
@@ -393,7 +399,9 @@ void Application::openRecording(const Item& item) { parts().recordingResults.ope
 
 SaveSettings Application::saveSettings() {
   SaveSettings settings = SaveSettings::of(preferences());
-  settings.addHistoryTitle = [this](const Item& item, const QString& title) { history().addTitle(item, title); };
+  settings.addHistoryTitle = [this](const Item& item, const QString& title) {
+    history().addTitle(item, title);
+  };
   return settings;
 }
 
@@ -412,7 +420,9 @@ HistoryWindowController::Services Application::historyWindowServices() {
   return {&history(), std::move(s), &preferences().defaults()};
 }
 
-void Application::showHistory(const QString& query) { HistoryWindowController::show(query, historyWindowServices()); }
+void Application::showHistory(const QString& query) {
+  HistoryWindowController::show(query, historyWindowServices());
+}
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
 void Application::showAbout() { SettingsWindowController::show(SettingsTab::about, settingsServices()); }
@@ -538,7 +548,8 @@ QWidget* Application::settingsPage(SettingsTab tab) {
       return new SavingPane(prefs, {FileViewer::reveal, [] {
                                       // The frontmost of the other programs' windows that names its program.
                                       for (const WindowInfo& window : WindowList::onScreenWindows())
-                                        if (!window.ownerName.isEmpty()) return std::optional(window.ownerName);
+                                        if (!window.ownerName.isEmpty())
+                                          return std::optional(window.ownerName);
                                       return std::optional<QString>();
                                     }});
     case SettingsTab::thumbnails:

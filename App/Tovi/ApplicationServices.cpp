@@ -149,9 +149,7 @@ void ApplicationServices::takeStandardKeysIfNeeded() {
   CommandTable::takeStandardKeysIfNeeded(preferences(), app_.shortcuts());
 }
 
-void ApplicationServices::registerHotkeys() {
-  app_.registerHotkeys();
-}
+void ApplicationServices::registerHotkeys() { app_.registerHotkeys(); }
 
 void ApplicationServices::purgeHistory() { app_.purgeHistory(); }
 

@@ -17,7 +17,9 @@ class FakeNotifier : public Notifier {
 
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
              double seconds) override {
-    *log_ << QStringLiteral("toast %1 | %2 | %3 | %4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+    *log_ << QStringLiteral("toast %1 | %2 | %3 | %4")
+                 .arg(title, detail.value_or(QStringLiteral("-")), symbol)
+                 .arg(seconds);
   }
   void report(const CaptureError& error) override { *log_ << QStringLiteral("report ") + error.reason; }
 

@@ -56,7 +56,8 @@ void toastNotCopied(const Toast::Show& toast) {
 }
 
 void toastNotCopied(Notifier& notifier) {
-  toastNotCopied([&notifier](const QString& title, const std::optional<QString>& detail, const QString& symbol,
+  toastNotCopied([&notifier](const QString& title, const std::optional<QString>& detail,
+                             const QString& symbol,
                              double seconds) { notifier.toast(title, detail, symbol, seconds); });
 }
 

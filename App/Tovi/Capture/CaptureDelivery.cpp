@@ -25,7 +25,10 @@ QString sentence(const QString& text) {
 }  // namespace
 
 CaptureDelivery::CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier)
-    : services_(std::move(services)), actions_(actions), notifier_(notifier), prefs_(*services_.preferences) {}
+    : services_(std::move(services)),
+      actions_(actions),
+      notifier_(notifier),
+      prefs_(*services_.preferences) {}
 
 void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOnly) {
   if (playSound && prefs_.playSound()) services_.playShutter();

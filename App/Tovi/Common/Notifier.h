@@ -11,8 +11,8 @@ namespace tovi {
 // Tells the user how something went: a passing message, or a capture that failed. The
 // application has one; features are handed it. Main thread only.
 //
-//   notifier.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
-//   notifier.report(CaptureError::failed(reason));
+//   notifier.toast(tr("Copied to the clipboard"), std::nullopt,
+//   QStringLiteral("doc.on.clipboard.fill"), 1.8); notifier.report(CaptureError::failed(reason));
 class Notifier {
  public:
   virtual ~Notifier() = default;

@@ -92,8 +92,8 @@ struct HistoryController::Filed {
   QImage picture;
 };
 
-HistoryController::HistoryController(const std::optional<QString>& folder, Services services, Notifier& notifier,
-                                     QObject* parent)
+HistoryController::HistoryController(const std::optional<QString>& folder, Services services,
+                                     Notifier& notifier, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       notifier_(notifier),
@@ -137,7 +137,8 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
     log(QStringLiteral("filed again %1 captures that no row listed").arg(adopted.size()));
     emit changed();
   }
-  if (setAside) announce(tr("The history was rebuilt"), tr("Its database was damaged and is kept as %1.").arg(*setAside));
+  if (setAside)
+    announce(tr("The history was rebuilt"), tr("Its database was damaged and is kept as %1.").arg(*setAside));
   // Their text is read one picture at a time, as a new capture's is.
   for (const HistoryItem& row : adopted) {
     if (isVideo(row.kind)) continue;

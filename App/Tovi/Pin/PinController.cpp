@@ -32,8 +32,8 @@ Rect PinController::area(const QScreen* screen) {
 void PinController::pin(const std::shared_ptr<CaptureItem>& item) {
   const QImage picture = item->renderedPicture();
   const Size points = PinWindow::pointSize(picture.size(), item->pixelScale);
-  auto* window = new PinWindow(item, picture, frame(points, area(DisplayGeometry::screenUnderMouse())), actions_,
-                                 notifier_);
+  auto* window = new PinWindow(item, picture, frame(points, area(DisplayGeometry::screenUnderMouse())),
+                               actions_, notifier_);
   window->onClose = [this](PinWindow* closed) {
     std::erase_if(windows_, [closed](const QPointer<PinWindow>& w) { return !w || w == closed; });
   };

@@ -199,7 +199,8 @@ QCoro::Task<> settingsScenes(WindowSnapshots& shots, const Services& services) {
 
 // 28: the long page stitched from frames as a scrolling capture would grab them, then the
 // capture's panel and border over that result.
-QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage, ScrollingCaptureController& scrolling) {
+QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage,
+                             ScrollingCaptureController& scrolling) {
   const QImage page = DemoContent::longPage(int(900 * stage.scale), int(2400 * stage.scale), stage.scale);
   const int frameHeight = int(500 * stage.scale);
   const int step = int(180 * stage.scale);
@@ -294,7 +295,8 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   const Controllers controllers = services.controllers();
   if (measured) {
     co_await quickAccessScenes(shots, *measured, services.preferences(), controllers.thumbnails);
-    co_await EditorScenes::markScenes(shots, *measured, stage.scale, controllers.editors, controllers.thumbnails);
+    co_await EditorScenes::markScenes(shots, *measured, stage.scale, controllers.editors,
+                                      controllers.thumbnails);
     co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale, controllers.editors);
   }
   co_await pinScene(shots, stage, controllers.pins);

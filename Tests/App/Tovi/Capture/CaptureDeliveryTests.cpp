@@ -34,7 +34,9 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   void openEditor(const Item&) override { log << QStringLiteral("editor"); }
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
              double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+    log << QStringLiteral("toast %1|%2|%3|%4")
+               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
+               .arg(seconds);
   }
   void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.reason; }
 

@@ -20,9 +20,13 @@ class TextCaptureTest : public ::testing::Test, public Notifier {
  protected:
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
              double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+    log << QStringLiteral("toast %1|%2|%3|%4")
+               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
+               .arg(seconds);
   }
-  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
+  void report(const CaptureError& error) override {
+    log << QStringLiteral("report ") + error.errorDescription();
+  }
 
   // Runs a text capture whose recognition gives `outcome`; what it did, in order.
   QStringList run(const Recognized& outcome) {

@@ -36,7 +36,9 @@ QImage writing(const QStringList& lines) {
 class Titles : public Notifier {
  public:
   QStringList said;
-  void toast(const QString& title, const std::optional<QString>&, const QString&, double) override { said << title; }
+  void toast(const QString& title, const std::optional<QString>&, const QString&, double) override {
+    said << title;
+  }
   void report(const CaptureError& error) override { said << error.errorDescription(); }
 };
 

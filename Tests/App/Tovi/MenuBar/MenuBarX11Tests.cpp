@@ -1,8 +1,8 @@
 // The menu bar item in a real tray (trayer, started here: the window manager has none),
 // its menu opened by a click, the click that stops a recording, and a main-menu shortcut
 // typed on the keyboard reaching the active window.
-#include "Tovi/MenuBar/MainMenu.h"
 #include "Tovi/Application.h"
+#include "Tovi/MenuBar/MainMenu.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"

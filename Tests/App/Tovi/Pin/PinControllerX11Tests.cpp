@@ -51,7 +51,7 @@ TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
   pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
-                                                            QDateTime::currentDateTime()));
+                                         QDateTime::currentDateTime()));
   ASSERT_EQ(pins.windows().size(), 1u);
   PinWindow* pin = pins.windows().front();
   const auto id = std::uint32_t(pin->winId());
@@ -128,7 +128,7 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
   pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
-                                                            QDateTime::currentDateTime()));
+                                         QDateTime::currentDateTime()));
   PinWindow* pin = pins.windows().front();
   const PressCounter pinPresses(pin);
   const QPoint centre = pin->frameGeometry().center();
@@ -165,7 +165,7 @@ TEST(PinControllerOnX11, AResizeThroughTheWindowManagerKeepsTheProportions) {
   QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::red);
   pins.pin(std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
-                                                            QDateTime::currentDateTime()));
+                                         QDateTime::currentDateTime()));
   PinWindow* pin = pins.windows().front();
   ASSERT_TRUE(test::waitUntil([&] { return rootPixel(pin->geometry().center()) == red; }));
 

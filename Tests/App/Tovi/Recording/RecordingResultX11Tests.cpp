@@ -2,9 +2,9 @@
 // on the shared X server: a synthetic clip plays on the screen (its frames read through the
 // player's video sink, the screen through X), a real trim replaces the filed recording and
 // its length, and a real compact saves a small copy.
-#include "Tovi/Recording/RecordingResultController.h"
 #include "Support/FakeNotifier.h"
 #include "Tovi/Application.h"
+#include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
 
@@ -72,7 +72,8 @@ class RecordingResultWindow : public ::testing::Test {
     h.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     h.log = [this](const QString& line) { log << line; };
-    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(h), notifier);
+    history =
+        std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(h), notifier);
 
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
