@@ -16,7 +16,7 @@ PACKAGES=(
   # media and data
   libsqlite3-dev libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev
   libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
-  libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libdeflate-dev libplist-dev libpulse-dev
+  libphonenumber-dev libheif-dev libcairo2-dev libdeflate-dev libplist-dev libpulse-dev
   # the readers' fuzzers (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # tests and benchmarks
