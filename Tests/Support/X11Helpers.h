@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/EventBound.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -64,11 +66,6 @@ bool lacks(const QImage& image, QRgb colour);
 QString xdotool(const QStringList& arguments);
 // The ids of the windows whose title is exactly `title`, as xdotool finds them.
 QStringList windowsTitled(const QString& title);
-
-// How long a test waits for something that comes at once on a quiet machine: a sanitized
-// child starting, a window showing, a file written. Generous, because CI may be a loaded
-// 2-core machine; a wait whose event comes ends then.
-constexpr int eventBound = 120000;
 
 // Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = eventBound);
