@@ -44,7 +44,8 @@ PrivateXServer::PrivateXServer(const QString& screen) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(eventBound);
   const auto left = [&] {
     return int(std::max<std::chrono::milliseconds::rep>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+               .count()));
   };
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
