@@ -139,7 +139,8 @@ QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(Sh
   if (!x11_.compositorRunning()) repaints.emplace(window.topLevel, window.topLevelPixelFrame);
   CaptureResult<X11Grabber::Redirection> redirection = x11_.redirect(window.topLevel);
   if (!redirection) co_return redirection.error();
-  if (repaints) co_await repaints->until({window.topLevelPixelFrame}, RepaintWatch::patience);
+  const std::vector<Rect> drawn{window.topLevelPixelFrame};
+  if (repaints) co_await repaints->until(drawn, RepaintWatch::patience);
   CaptureResult<QImage> image = x11_.grabWindow(window.topLevel);
   if (!image) co_return image.error();
   if (!shadow && window.pixelFrame != window.topLevelPixelFrame) {

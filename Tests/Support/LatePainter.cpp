@@ -28,11 +28,11 @@ LatePainter::LatePainter(const Rect& frame, const QImage& picture, std::uint32_t
   if (placedBelow) {
     const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
     xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
-  } else {
-    const std::string className = std::string("late") + '\0' + "LatePainter" + '\0';
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        std::uint32_t(className.size()), className.data());
   }
+  // A program's window, as listed for captures.
+  const std::string className = std::string("late") + '\0' + "LatePainter" + '\0';
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      std::uint32_t(className.size()), className.data());
   xcb_map_window(c_, window_);
   xcb_flush(c_);
   thread_ = std::thread([this] { answer(); });

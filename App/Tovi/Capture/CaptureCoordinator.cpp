@@ -182,7 +182,8 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
         owner = window->owningApplication->applicationName;
       // Its programs draw again what the overlay covered of it, on the screen, from where
       // the window's grab copies what is not hidden.
-      co_await overlayGone.until({window->topLevelPixelFrame}, RepaintWatch::patience);
+      const std::vector<Rect> covered{window->topLevelPixelFrame};
+      co_await overlayGone.until(covered, RepaintWatch::patience);
       const auto item = co_await services_.windowItem(*window, owner);
       if (!item) co_return item.error();
       pinOrDeliver(item.value(), picked->action.kind, clipboardOnly);
