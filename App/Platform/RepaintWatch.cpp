@@ -48,12 +48,13 @@ RepaintWatch::RepaintWatch(const std::vector<Rect>& areas) : connection_(X11::ap
   watchDrawing(root, {});
 }
 
-RepaintWatch::RepaintWatch(std::uint32_t window, const Rect& frame) : connection_(X11::applicationConnection()) {
+RepaintWatch::RepaintWatch(std::uint32_t window, const Rect& frame)
+    : connection_(X11::applicationConnection()) {
   areas_ = frame.toQRectF().toAlignedRect();
   if (!canWatch()) return;
   const X11::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-      connection_, xcb_translate_coordinates(connection_, window, X11::defaultScreen(connection_)->root, 0, 0),
-      nullptr));
+      connection_,
+      xcb_translate_coordinates(connection_, window, X11::defaultScreen(connection_)->root, 0, 0), nullptr));
   // Gone already: nothing of it to wait for.
   if (!at) return;
   const QPoint origin(at->dst_x, at->dst_y);

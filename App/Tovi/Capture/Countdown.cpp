@@ -57,7 +57,8 @@ QCoro::Task<> run(int seconds, std::stop_token stop) {
   }
 
   // The caller grabs the screen next: what the panel covered has to be drawn again first.
-  const std::vector<Rect> covered{ScreenMap::current().toPixels(Rect::fromQRectF(QRectF(panel->frameGeometry())))};
+  const std::vector<Rect> covered{
+      ScreenMap::current().toPixels(Rect::fromQRectF(QRectF(panel->frameGeometry())))};
   RepaintWatch uncovered(covered);
   panel->hide();
   if (current() == panel.get()) current() = nullptr;

@@ -423,7 +423,8 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowOnceItsProgramHasDrawnTheCoveredP
   // Later than any short pause would cover.
   test::LatePainter painter(under, stripes, 0x808080, std::chrono::milliseconds(600));
   ASSERT_TRUE(test::waitUntil([&] {
-    return painter.drawings() == 1 && test::samePixels(test::RawClient().grab(under.toQRectF().toRect()), stripes);
+    return painter.drawings() == 1 &&
+           test::samePixels(test::RawClient().grab(under.toQRectF().toRect()), stripes);
   }));
   test::RawClient client;
   const xcb_window_t cover = client.show({600, 320, 200, 120}, 0x00ff00, "Cover", true);

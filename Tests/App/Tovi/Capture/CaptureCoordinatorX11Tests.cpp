@@ -220,8 +220,8 @@ TEST_F(CaptureCoordinatorOnX11, APickedWindowShowsAProgramThatDrawsItselfLate) {
   QRect shown;
   ASSERT_TRUE(test::waitUntil([&] {
     const X11::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-        client.connection(), xcb_translate_coordinates(client.connection(), painter.window(), client.root(), 0, 0),
-        nullptr));
+        client.connection(),
+        xcb_translate_coordinates(client.connection(), painter.window(), client.root(), 0, 0), nullptr));
     if (!at) return false;
     shown = QRect(QPoint(at->dst_x, at->dst_y), stripes.size());
     return painter.drawings() > 0 && test::samePixels(rootGrab(shown), stripes);
@@ -279,7 +279,8 @@ TEST(CaptureCoordinatorWithACompositor, ScreenCapturesUnderLoadShowWhatAPinCover
     };
     EXPECT_TRUE(test::waitUntil([&] {
       return owns("_NET_WM_CM_S0") &&
-             !test::RawClient::property(watcher.connection(), watcher.root(), "_NET_SUPPORTING_WM_CHECK").empty();
+             !test::RawClient::property(watcher.connection(), watcher.root(), "_NET_SUPPORTING_WM_CHECK")
+                  .empty();
     })) << "the window manager or the compositing manager did not start";
     if (!HasFailure())
       test::runInChild({QStringLiteral("-display"), server.display()},
