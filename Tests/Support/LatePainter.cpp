@@ -79,6 +79,9 @@ void LatePainter::answer() {
 }
 
 void LatePainter::draw() {
+  // Counted before the server can show it: xcb sends a large request at once, before the
+  // flush below.
+  ++drawings_;
   const xcb_gcontext_t gc = xcb_generate_id(c_);
   xcb_create_gc(c_, gc, window_, 0, nullptr);
   // As many rows a request as the server takes: one request for a picture of this size.
@@ -91,8 +94,6 @@ void LatePainter::draw() {
                   std::uint32_t(n * picture_.bytesPerLine()), picture_.constScanLine(y));
   }
   xcb_free_gc(c_, gc);
-  // Counted before the server can show it.
-  ++drawings_;
   xcb_flush(c_);
 }
 

@@ -37,7 +37,7 @@ class LatePainter {
   static QImage stripes(QSize size);
 
   xcb_window_t window() const { return window_; }
-  // How many times it has drawn its picture.
+  // How many times it has drawn its picture, counted as it begins to.
   int drawings() const { return drawings_; }
 
  private:
