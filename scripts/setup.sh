@@ -21,7 +21,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer xterm
-  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon pngcheck
+  xcompmgr xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon pngcheck
   # the install test validates the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
   # fonts and font fetch

@@ -45,7 +45,9 @@ void shown(std::vector<int>& log) {
 
 QPoint centreOf(const QRect& r) { return r.topLeft() + QPoint(r.width() / 2, r.height() / 2); }
 
-TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturnsAfterTheTail) {
+// Without an X server nothing is drawn again where the panel was: the countdown returns
+// the moment its panel goes (what it waits for on X is CountdownOnX11's).
+TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturns) {
   Async::ManualClock clock;
   HeardSounds sounds;
   std::vector<int> values;
@@ -73,16 +75,14 @@ TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturnsAfterTheTail) {
   EXPECT_EQ(sounds.names.size(), 3u);
   ASSERT_EQ(Countdown::panel(), panel);
 
-  // After the last second the panel goes at once; the caller resumes 0.06 s later.
-  clock.advance(1s);
-  EXPECT_EQ(Countdown::panel(), nullptr);
-  EXPECT_EQ(panel, nullptr);
-  EXPECT_FALSE(task.isReady());
-  clock.advance(59ms);
+  // After the last second the panel goes, and the caller resumes.
+  clock.advance(999ms);
   EXPECT_FALSE(task.isReady());
   clock.advance(1ms);
+  EXPECT_EQ(Countdown::panel(), nullptr);
+  EXPECT_EQ(panel, nullptr);
   EXPECT_TRUE(task.isReady());
-  EXPECT_EQ(clock.now() - start, 3060ms);
+  EXPECT_EQ(clock.now() - start, 3000ms);
   EXPECT_EQ(values, (std::vector<int>{3, 2, 1}));
   EXPECT_EQ(sounds.names.size(), 3u);
 }
@@ -99,17 +99,18 @@ TEST(Countdown, FewerThanOneSecondShowsNothing) {
   EXPECT_EQ(clock.pending(), 0u);
 }
 
-TEST(Countdown, OneSecondShowsOneAndTakesOnePointZeroSixSeconds) {
+TEST(Countdown, OneSecondShowsOneAndTakesOneSecond) {
   Async::ManualClock clock;
   HeardSounds sounds;
   std::vector<int> values;
   auto task = Countdown::run(1);
   shown(values);
-  clock.advance(1059ms);
+  clock.advance(999ms);
   EXPECT_FALSE(task.isReady());
-  EXPECT_EQ(Countdown::panel(), nullptr);
+  EXPECT_NE(Countdown::panel(), nullptr);
   clock.advance(1ms);
   EXPECT_TRUE(task.isReady());
+  EXPECT_EQ(Countdown::panel(), nullptr);
   EXPECT_EQ(values, std::vector<int>{1});
   EXPECT_EQ(sounds.names.size(), 1u);
 }
@@ -153,7 +154,7 @@ TEST(Countdown, RunsOnTheSteadyClock) {
   const auto start = std::chrono::steady_clock::now();
   auto task = Countdown::run(1);
   ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 1060ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
   EXPECT_EQ(Countdown::panel(), nullptr);
   EXPECT_EQ(sounds.names.size(), 1u);
 }
