@@ -38,7 +38,7 @@ class CanvasModel : public QObject {
   // click; Alt draws over a mark instead of picking it up; `zoom` is the magnification the
   // canvas is shown at, which keeps the hit tolerance at 6 points on the screen.
   struct Press {
-    Point at;
+    Point at{};
     int clickCount = 1;
     bool alt = false;
     double time = 0;
@@ -46,7 +46,7 @@ class CanvasModel : public QObject {
   };
   // The pointer moved with the button down; Shift constrains the gesture.
   struct Motion {
-    Point at;
+    Point at{};
     bool shift = false;
     double time = 0;
   };
@@ -54,8 +54,8 @@ class CanvasModel : public QObject {
   // and whether Caps Lock is on (which is no Qt modifier).
   struct KeyPress {
     int key = 0;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
+    Qt::KeyboardModifiers modifiers{};
+    QString text{};
     bool capsLock = false;
   };
 
