@@ -31,7 +31,7 @@ class InlineTextEditor;
 // pixels (the saved picture) and view points, one view point being `pixelScale` canvas
 // pixels. Frames, conversions and overlay sizes are in view points. The zoom of the
 // enclosing CanvasScrollView scales the widget on the screen (its size is the frame times
-// the zoom) and enters only painting and eventPoint().
+// the zoom) and enters only painting, eventPoint() and the hit tolerance of a press.
 class CanvasView : public QWidget {
   Q_OBJECT
 

@@ -24,7 +24,9 @@ namespace tovi {
 
 // Stands in for the inline text editor, which sets the id of the mark being edited.
 struct CanvasViewTesting {
-  static void setEditingID(CanvasView& canvas, std::optional<QUuid> id) { canvas.canvasModel().editingID_ = id; }
+  static void setEditingID(CanvasView& canvas, std::optional<QUuid> id) {
+    canvas.canvasModel().editingID_ = id;
+  }
 };
 
 namespace {
