@@ -39,12 +39,6 @@ constexpr double finalPointSpacing = 0.5;
 // Marks are hit this close to the pointer, in points on the screen.
 constexpr double hitRadius = 6;
 
-// Clockwise from the top left, as crop corners are numbered.
-std::array<Point, 4> corners(const Rect& r) {
-  return {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
-          Point{r.minX(), r.maxY()}};
-}
-
 bool isStroke(Annotation::Kind kind) {
   return kind == Annotation::Kind::highlighter || kind == Annotation::Kind::pen;
 }
@@ -302,7 +296,7 @@ void CanvasModel::startMark(Annotation::Kind kind, Point ip, double time) {
 
 void CanvasModel::pressCrop(Point ip) {
   const Rect draft = model_.cropDraft().value_or(imageRect());
-  const std::array<Point, 4> grips = corners(draft);
+  const std::array<Point, 4> grips = cropCorners(draft);
   for (size_t i = 0; i < grips.size(); ++i) {
     if (!grabs(grips[i], ip)) continue;
     drag_ = DragCropHandle{int(i), draft};
@@ -341,7 +335,7 @@ void CanvasModel::mouseDragged(const Motion& motion) {
                              r.height()));
   } else if (const auto* cropHandle = std::get_if<DragCropHandle>(&drag)) {
     // Spanned from the opposite corner, so dragging past it turns the draft over.
-    spanCropDraft(corners(cropHandle->original)[size_t(cropHandle->index + 2) % 4], ip);
+    spanCropDraft(cropCorners(cropHandle->original)[size_t(cropHandle->index + 2) % 4], ip);
   } else {
     return;
   }
@@ -509,6 +503,11 @@ std::vector<Point> CanvasModel::handles(const Annotation& annotation) {
       return {};
   }
   return {};
+}
+
+std::array<Point, 4> CanvasModel::cropCorners(const Rect& r) {
+  return {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
+          Point{r.minX(), r.maxY()}};
 }
 
 }  // namespace tovi

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 #include <stop_token>
 #include <variant>
@@ -96,6 +97,9 @@ class CanvasModel : public QObject {
   // its index): the two ends of arrows and lines; start, (end.x, start.y), end,
   // (start.x, end.y) of the boxed kinds; none for text, highlighter, pen and counter.
   static std::vector<Point> handles(const Annotation& annotation);
+  // The corners of a crop draft, in the order a corner drag records: clockwise from the top
+  // left.
+  static std::array<Point, 4> cropCorners(const Rect& draft);
 
  signals:
   // The canvas shows something new.

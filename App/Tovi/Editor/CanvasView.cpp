@@ -20,7 +20,6 @@
 #include <QTextCursor>
 #include <QThread>
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -40,12 +39,6 @@ QColor gray(double white, double alpha) {
 // is 4 long) and mitred corners.
 QPen strokePen(const QColor& color, double width) {
   return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-}
-
-// Clockwise from the top left, as crop corners are numbered.
-std::array<Point, 4> corners(const Rect& r) {
-  return {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
-          Point{r.minX(), r.maxY()}};
 }
 
 // An event's time in seconds, as the smart pen's filter takes it.
@@ -298,7 +291,7 @@ void CanvasView::drawCrop(QPainter& painter, const Rect& draft) {
   }
   painter.strokePath(thirds, strokePen(gray(1, 0.35), 1));
 
-  for (const Point corner : corners(r)) drawHandle(painter, corner);
+  for (const Point corner : CanvasModel::cropCorners(r)) drawHandle(painter, corner);
 
   const QString label = sizeLabel(draft);
   const QFont font = FontCatalog::monospacedSystemFont(11, FontCatalog::Weight::semibold);
