@@ -139,6 +139,7 @@ CaptureDelivery& captureDelivery() {
     s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.save = saveToFolder;
     s.addToHistory = Wiring::addToHistory;
+    s.clipboardHolds = CaptureClipboard::holdsFile;
     s.openEditor = Wiring::openEditor;
     s.showThumbnail = [](const Item& item) { QuickAccessController::shared().show(item); };
     s.toast = &Toast::show;
@@ -428,7 +429,7 @@ SaveSettings saveSettings() {
   return settings;
 }
 
-void addToHistory(const Item& item) { HistoryController::shared().add(item); }
+QCoro::Task<> addToHistory(const Item& item) { return HistoryController::shared().add(item); }
 void addHistoryTitle(const Item& item, const QString& title) {
   HistoryController::shared().addTitle(item, title);
 }

@@ -80,11 +80,13 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     services_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
 }
 
-void CaptureDelivery::fileInHistory(const Item& item, bool copied) {
+QCoro::Task<> CaptureDelivery::fileInHistory(Item item, bool copied) {
   const std::optional<QString> file = item->recordingFile();
-  services_.addToHistory(item);
-  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays.
-  if (copied && item->recordingFile() != file) services_.copy(*item);
+  co_await services_.addToHistory(item);
+  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays,
+  // unless something else was copied meanwhile.
+  if (copied && file && item->recordingFile() != file && services_.clipboardHolds(*file))
+    services_.copy(*item);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {

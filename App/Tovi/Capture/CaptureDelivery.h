@@ -39,7 +39,11 @@ class CaptureDelivery {
     std::function<bool(const CaptureItem& item)> copy;
     // Saves into the save folder in the preferred format; with `announce` says "Saved".
     std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
-    std::function<void(const Item& item)> addToHistory;
+    // Files the item in the history; the task ends once its files are written (or could
+    // not be), which may move a recording out of the temporary folder.
+    std::function<QCoro::Task<>(const Item& item)> addToHistory;
+    // Whether the clipboard still holds the file at `path` that this program put there.
+    std::function<bool(const QString& path)> clipboardHolds;
     std::function<void(const Item& item)> openEditor;
     std::function<void(const Item& item)> showThumbnail;
     Toast::Show toast;
@@ -57,9 +61,9 @@ class CaptureDelivery {
   QCoro::Task<> normalTask(Item item);
   // Hides sensitive text when the preference is on and the item is a still.
   QCoro::Task<> redactIfAsked(const Item& item);
-  // Files the item in the history; copies it again when that moved the file the clipboard
-  // holds (`copied`).
-  void fileInHistory(const Item& item, bool copied);
+  // Files the item in the history without waiting for it; once filed, copies it again
+  // when that moved the file the clipboard took (`copied`) and still holds.
+  QCoro::Task<> fileInHistory(Item item, bool copied);
   // Says the capture was copied, and why a recording cut short is short.
   void toastCopied(const CaptureItem& item);
 
