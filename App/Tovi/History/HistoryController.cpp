@@ -246,6 +246,21 @@ QCoro::Task<> HistoryController::add(Item item) {
   item->historyID = id;
   const QString month = monthFolder(item->created);
   const Filing filing = filingOf(*item, id, month);
+  // The captured size: a recording's frames, not its smaller poster.
+  const QSize pixels = item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
+  HistoryItem row{id,
+                  item->created,
+                  item->kind,
+                  inMonth(month, QFileInfo(filing.path).fileName()),
+                  inMonth(month, thumbnailFile(id)),
+                  pixels.width(),
+                  pixels.height(),
+                  item->pixelScale,
+                  item->appName.value_or(QString()),
+                  QString(),
+                  0,
+                  item->duration};
+
   const QPointer<HistoryController> self(this);
   const Turn turn = takeTurn();
   if (!turn.before.isFinished()) co_await turn.before;
@@ -271,22 +286,8 @@ QCoro::Task<> HistoryController::add(Item item) {
       follow(item->videoURL, *filing.source, filing.path);
     }
   }
-
-  // The captured size: a recording's frames, not its smaller poster.
-  const QSize pixels = item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
-  const HistoryItem row{id,
-                        item->created,
-                        item->kind,
-                        inMonth(month, QFileInfo(filing.path).fileName()),
-                        inMonth(month, thumbnailFile(id)),
-                        pixels.width(),
-                        pixels.height(),
-                        item->pixelScale,
-                        item->appName.value_or(QString()),
-                        QString(),
-                        filed->bytes,
-                        item->duration};
-  storeRow(row, filing.source ? std::nullopt : std::optional(filed->picture), item);
+  row.bytes = filed->bytes;
+  storeRow(std::move(row), filing.source ? std::nullopt : std::optional(filed->picture), item);
 }
 
 HistoryController::Filing HistoryController::filingOf(const CaptureItem& item, const QString& id,
