@@ -137,7 +137,9 @@ CaptureDelivery& captureDelivery() {
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
     s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
-    s.save = saveToFolder;
+    s.save = [](const Item& item, bool announce) {
+      return Exporter::saveOffThread(item, announce, Wiring::saveSettings());
+    };
     s.addToHistory = Wiring::addToHistory;
     s.clipboardHolds = CaptureClipboard::holdsFile;
     s.openEditor = Wiring::openEditor;

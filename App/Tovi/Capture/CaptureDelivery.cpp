@@ -52,7 +52,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   bool told = prefs_.afterCopy() && !copied;
   if (prefs_.afterSave()) {
     const bool announce = !prefs_.afterQuickAccess();
-    const auto saved = services_.save(item, announce);
+    const auto saved = co_await services_.save(item, announce);
     told = told || announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();

@@ -38,7 +38,8 @@ class CaptureDelivery {
     // Puts the capture on the clipboard; false when the clipboard did not take it.
     std::function<bool(const CaptureItem& item)> copy;
     // Saves into the save folder in the preferred format; with `announce` says "Saved".
-    std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
+    // The task ends once the file is in place (or could not be).
+    std::function<QCoro::Task<Result<QString, Exporter::SaveError>>(const Item& item, bool announce)> save;
     // Files the item in the history; the task ends once its files are written (or could
     // not be), which may move a recording out of the temporary folder.
     std::function<QCoro::Task<>(const Item& item)> addToHistory;

@@ -35,10 +35,10 @@ class DeliveryTest : public ::testing::Test {
       log << QStringLiteral("copy");
       return !copyRefused;
     };
-    s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
+    s.save = [this](const CaptureDelivery::Item&, bool announce) -> QCoro::Task<Result<QString, Exporter::SaveError>> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
-      if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
-      return QStringLiteral("/shots/a.png");
+      if (saveFails) co_return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
+      co_return QStringLiteral("/shots/a.png");
     };
     s.addToHistory = [this](CaptureDelivery::Item item) -> QCoro::Task<> {
       log << QStringLiteral("history");

@@ -3,15 +3,20 @@
 #include "Tovi/Capture/Exporter.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/BusyPool.h"
+#include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -168,6 +173,48 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
   EXPECT_EQ(Toast::panel()->title(), "Saved");
   EXPECT_EQ(Toast::panel()->detailLines(),
             (QStringList{QFileInfo(path).fileName(), QStringLiteral("The recorded window was closed.")}));
+}
+
+// A recording is copied into the save folder on a worker thread: the call returns before
+// the copy is made, and the save counts, names and announces it once it is in place, as a
+// save on the spot does; a copy that fails changes nothing.
+TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
+  const QByteArray movie(2'000'000, 'm');
+  write(folder_.filePath("clip.mp4"), movie);
+  auto item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
+  item->videoURL = folder_.filePath("clip.mp4");
+  {
+    test::BusyPool busy;
+    ASSERT_TRUE(busy.held());
+    auto saving = Exporter::saveOffThread(item, true, settings());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(saving.isReady());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(item->savedURL);
+    EXPECT_EQ(Preferences::shared().fileCounter(), 0);
+    busy.release();
+    ASSERT_TRUE(test::waitUntil([&] { return saving.isReady(); }));
+    const Result<QString, Exporter::SaveError> saved = QCoro::waitFor(saving);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved.value(), inFolder("Pictavo Recording 2026-01-02 at 03.04.05.mp4"));
+    EXPECT_EQ(read(saved.value()), movie);
+    EXPECT_EQ(item->savedURL, saved.value());
+    EXPECT_EQ(item->savedCounter, 1);
+    EXPECT_EQ(Preferences::shared().fileCounter(), 1);
+    ASSERT_NE(Toast::panel(), nullptr);
+    EXPECT_EQ(Toast::panel()->title(), "Saved");
+  }
+  EXPECT_EQ(read(folder_.filePath("clip.mp4")), movie) << "the recording keeps its own file";
+
+  auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
+  gone->videoURL = folder_.filePath("gone.mp4");
+  const Result<QString, Exporter::SaveError> failed =
+      QCoro::waitFor(Exporter::saveOffThread(gone, false, settings()));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().errorDescription(), "Couldn't save to “Shots”: No such file or directory");
+  EXPECT_FALSE(gone->savedURL || gone->savedCounter);
+  EXPECT_EQ(Preferences::shared().fileCounter(), 1);
+  EXPECT_EQ(files().size(), 1);
 }
 
 }  // namespace

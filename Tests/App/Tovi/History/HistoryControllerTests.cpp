@@ -9,6 +9,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/Annotation.h"
 
+#include "Support/BusyPool.h"
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/ScratchHistory.h"
@@ -24,10 +25,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPromise>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <qcoro/qcorofuture.h>
@@ -910,37 +909,6 @@ TEST_F(HistoryControllerTest, ARowWhoseFileIsGoneIsDroppedAtThePurgeAndAFileWith
   EXPECT_TRUE(row(ids[1]));
 }
 
-// Keeps every thread of the shared pool busy until release(): work sent to it meanwhile
-// waits, as it does behind long encodes on a busy machine.
-class BusyPool {
- public:
-  BusyPool() : threads_(QThreadPool::globalInstance()->maxThreadCount()) {
-    for (int i = 0; i < threads_; ++i) {
-      QThreadPool::globalInstance()->start([running = running_, gate = gate_] {
-        running->release();
-        gate->acquire();
-      });
-    }
-    held_ = running_->tryAcquire(threads_, test::eventBound);
-  }
-  ~BusyPool() { release(); }
-  BusyPool(const BusyPool&) = delete;
-  BusyPool& operator=(const BusyPool&) = delete;
-
-  // Every thread was taken: what is sent to the pool now queues behind them.
-  bool held() const { return held_; }
-  void release() {
-    if (!std::exchange(released_, true)) gate_->release(threads_);
-  }
-
- private:
-  int threads_;
-  std::shared_ptr<QSemaphore> running_ = std::make_shared<QSemaphore>();
-  std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
-  bool held_ = false;
-  bool released_ = false;
-};
-
 // A picture whose PNG takes a while to encode: noise does not compress.
 QImage noise(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -992,7 +960,7 @@ TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMean
   const QString trimmed = stem + QStringLiteral("-trimmed.mp4");
   ASSERT_TRUE(write(trimmed, QByteArray(2000, 't')));
   {
-    BusyPool busy;
+    test::BusyPool busy;
     ASSERT_TRUE(busy.held());
     for (const Item& item : {large, small, titled, deleted, movie}) history().add(item);
     // Each has its id at once, and nothing of them is written yet.
@@ -1055,7 +1023,7 @@ TEST_F(HistoryControllerTest, CapturesStillBeingFiledAtQuitAreAllThereAtTheNextS
   settle();
   QStringList ids;
   {
-    BusyPool busy;
+    test::BusyPool busy;
     ASSERT_TRUE(busy.held());
     for (int i = 0; i < 3; ++i) {
       const Item item = still(200 + i, 100, 1, kNow.addSecs(i));
