@@ -474,6 +474,8 @@ void recoverRecordings() {
 
 QCoro::Task<> finishWork() {
   if (madeRecorder) co_await madeRecorder->end();
+  // A recording delivered as the recorder ended is saved, then filed.
+  co_await captureDelivery().settled();
   if (madeHistory) co_await madeHistory->settled();
 }
 

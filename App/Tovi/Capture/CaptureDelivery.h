@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QPromise>
 #include <QString>
 
 #include <functional>
@@ -56,8 +57,14 @@ class CaptureDelivery {
   // Plays the shutter (when `playSound` and the sound preference say so) and starts the
   // rest, which runs on without being awaited.
   void deliver(const Item& item, bool playSound, bool clipboardOnly);
+  // Returns once every delivery started until now has saved its capture and handed it to
+  // the history (whose own settling follows): at quit nothing is left half delivered.
+  QCoro::Task<> settled();
 
  private:
+  // Counts a delivery as running for its lifetime.
+  class Running;
+
   QCoro::Task<> clipboardOnlyTask(Item item);
   QCoro::Task<> normalTask(Item item);
   // Hides sensitive text when the preference is on and the item is a still.
@@ -70,6 +77,9 @@ class CaptureDelivery {
 
   Services services_;
   Preferences& prefs_;
+  int running_ = 0;
+  // Finished when the last running delivery ends; none while none runs.
+  std::shared_ptr<QPromise<void>> idle_;
 };
 
 }  // namespace tovi

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QStringList>
 
@@ -37,6 +38,7 @@ class DeliveryTest : public ::testing::Test {
     };
     s.save = [this](const CaptureDelivery::Item&, bool announce) -> QCoro::Task<Result<QString, Exporter::SaveError>> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
+      if (saving.isValid() && !saving.isFinished()) co_await saving;
       if (saveFails) co_return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
       co_return QStringLiteral("/shots/a.png");
     };
@@ -78,6 +80,8 @@ class DeliveryTest : public ::testing::Test {
   bool filingMoves = false;
   // When valid, filing ends once it finishes.
   QFuture<void> filing;
+  // When valid, a save ends once it finishes.
+  QFuture<void> saving;
   // The clipboard still holds the recording's file when filing ends.
   bool clipboardKept = true;
   QString failureReason = QStringLiteral("Denied");
@@ -376,6 +380,29 @@ TEST_F(DeliveryTest, TheDeliveryGoesOnWhileTheRecordingIsFiled) {
   ASSERT_TRUE(test::waitUntil([&] { return log.size() == 5; }));
   EXPECT_EQ(log.back(), QStringLiteral("copy"));
   EXPECT_EQ(item->videoURL, QStringLiteral("/history/2026-03/A.mp4"));
+}
+
+// At quit the application waits for settled(): a recording still being saved then is
+// saved and handed to the history before the history settles, and deliveries started
+// meanwhile are waited for as well.
+TEST_F(DeliveryTest, SettledWaitsUntilEveryDeliveryHasReachedTheHistory) {
+  prefs->setAfterCopy(false);
+  CaptureDelivery delivery = make();
+  auto idle = delivery.settled();
+  EXPECT_TRUE(idle.isReady()) << "nothing is being delivered";
+
+  QPromise<void> saved;
+  saved.start();
+  saving = saved.future();
+  delivery.deliver(recording(), false, false);
+  auto settling = delivery.settled();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(settling.isReady());
+  delivery.deliver(still(), false, false);
+  EXPECT_EQ(log, (QStringList{"save", "save"}));
+  saved.finish();
+  ASSERT_TRUE(test::waitUntil([&] { return settling.isReady(); }));
+  EXPECT_EQ(log, (QStringList{"save", "save", "history", "thumbnail", "history", "thumbnail"}));
 }
 
 // The reason and the advice are two sentences, whether or not the reason brings its own stop.
