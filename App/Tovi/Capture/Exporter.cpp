@@ -37,7 +37,8 @@ Result<QString, ExportError> exported(const AtomicFile::Outcome& outcome) {
 // `baseName`. Any thread.
 Result<QString, ExportError> copyNew(const QString& source, const QString& folder, const QString& baseName) {
   const QString extension = QFileInfo(source).suffix();
-  return exported(AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); }));
+  return exported(
+      AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); }));
 }
 
 // Puts the item into `folder` under the first free name made from `baseName`: a copy of a
@@ -65,8 +66,8 @@ void recordSave(const std::shared_ptr<CaptureItem>& item, const QString& folder,
     SmartNaming::nameSmartly(item, folder, settings);
   }
   if (announce) {
-    Toast::show(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()), QStringLiteral("arrow.down.circle.fill"),
-                1.8);
+    Toast::show(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()),
+                QStringLiteral("arrow.down.circle.fill"), 1.8);
   }
 }
 

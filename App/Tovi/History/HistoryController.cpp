@@ -247,7 +247,8 @@ QCoro::Task<> HistoryController::add(Item item) {
   const QString month = monthFolder(item->created);
   const Filing filing = filingOf(*item, id, month);
   // The captured size: a recording's frames, not its smaller poster.
-  const QSize pixels = item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
+  const QSize pixels =
+      item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
   HistoryItem row{id,
                   item->created,
                   item->kind,
@@ -308,7 +309,8 @@ HistoryController::Filing HistoryController::filingOf(const CaptureItem& item, c
   filing.source = item.recordingFile();
   filing.path = store_->url(inMonth(month, id + QLatin1Char('.') + QFileInfo(*filing.source).suffix()));
   // The GIF keeps the video it was made from.
-  if (item.kind == CaptureKind::gif && item.videoURL && item.videoURL != filing.source) filing.twin = item.videoURL;
+  if (item.kind == CaptureKind::gif && item.videoURL && item.videoURL != filing.source)
+    filing.twin = item.videoURL;
   // A recording's document is empty: its picture is the poster frame.
   filing.picture = item.renderedPicture();
   return filing;

@@ -36,7 +36,8 @@ class DeliveryTest : public ::testing::Test {
       log << QStringLiteral("copy");
       return !copyRefused;
     };
-    s.save = [this](const CaptureDelivery::Item&, bool announce) -> QCoro::Task<Result<QString, Exporter::SaveError>> {
+    s.save = [this](const CaptureDelivery::Item&,
+                    bool announce) -> QCoro::Task<Result<QString, Exporter::SaveError>> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
       if (saving.isValid() && !saving.isFinished()) co_await saving;
       if (saveFails) co_return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
@@ -47,7 +48,9 @@ class DeliveryTest : public ::testing::Test {
       if (filing.isValid() && !filing.isFinished()) co_await filing;
       if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
     };
-    s.clipboardHolds = [this](const QString& path) { return clipboardKept && path == QStringLiteral("/tmp/movie.mp4"); };
+    s.clipboardHolds = [this](const QString& path) {
+      return clipboardKept && path == QStringLiteral("/tmp/movie.mp4");
+    };
     s.openEditor = [this](const CaptureDelivery::Item&) { log << QStringLiteral("editor"); };
     s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
     s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
@@ -338,7 +341,12 @@ TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
     QStringList expected;
   } cases[] = {
       {"a recording", true, false, false, true, {"copy", "save", "history", "copy", "thumbnail"}},
-      {"a recording to the clipboard alone", true, true, false, true, {"copy", "history", "copy", copiedToast}},
+      {"a recording to the clipboard alone",
+       true,
+       true,
+       false,
+       true,
+       {"copy", "history", "copy", copiedToast}},
       {"a copy that did not take",
        true,
        false,
@@ -348,7 +356,12 @@ TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
         "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try "
         "again.|exclamationmark.triangle.fill|3",
         "save", "history", "thumbnail"}},
-      {"something else copied meanwhile", true, false, false, false, {"copy", "save", "history", "thumbnail"}},
+      {"something else copied meanwhile",
+       true,
+       false,
+       false,
+       false,
+       {"copy", "save", "history", "thumbnail"}},
       {"a still", false, false, false, true, {"copy", "save", "history", "thumbnail"}},
   };
   filingMoves = true;

@@ -947,13 +947,13 @@ TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMean
                                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 
   // Slow to encode first, quick after it; dated in the order they were taken.
-  const Item large = std::make_shared<CaptureItem>(CaptureKind::fullscreen, noise(2400, 1600), 1,
-                                                   std::nullopt, kNow);
+  const Item large =
+      std::make_shared<CaptureItem>(CaptureKind::fullscreen, noise(2400, 1600), 1, std::nullopt, kNow);
   const Item small = still(120, 60, 1, kNow.addSecs(1));
   const Item titled = still(90, 60, 1, kNow.addSecs(2));
   const Item deleted = still(80, 60, 1, kNow.addSecs(3));
-  const auto movie = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1,
-                                                   std::nullopt, kNow.addSecs(4));
+  const auto movie = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt,
+                                                   kNow.addSecs(4));
   movie->videoURL = stem + QStringLiteral(".mp4");
   ASSERT_TRUE(write(*movie->videoURL, QByteArray(6000, 'm')));
   movie->duration = 6;
