@@ -6,6 +6,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryRebuild.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Imaging/EncodedPicture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/SyntheticVideo.h"

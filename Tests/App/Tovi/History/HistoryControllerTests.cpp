@@ -948,7 +948,7 @@ TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMean
 
   // Slow to encode first, quick after it; dated in the order they were taken.
   const Item large =
-      std::make_shared<CaptureItem>(CaptureKind::fullscreen, noise(2400, 1600), 1, std::nullopt, kNow);
+      std::make_shared<CaptureItem>(CaptureKind::screen, noise(2400, 1600), 1, std::nullopt, kNow);
   const Item small = still(120, 60, 1, kNow.addSecs(1));
   const Item titled = still(90, 60, 1, kNow.addSecs(2));
   const Item deleted = still(80, 60, 1, kNow.addSecs(3));
@@ -967,7 +967,12 @@ TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMean
     for (const Item& item : {large, small, titled, deleted, movie}) ASSERT_TRUE(item->historyID);
     EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty()) << filesIn("2026-03").join(' ').toStdString();
     EXPECT_EQ(movie->videoURL, stem + QStringLiteral(".mp4"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
 
+    // What is asked next comes before any filing has reported back: that needs the GUI
+    // thread's events. (Rendering the edit uses the pool too.)
+    busy.release();
     large->document.crop = Rect(0, 0, 300, 200);
     history().update(large);
     titled->smartTitle = QStringLiteral("Meeting notes");
@@ -977,7 +982,6 @@ TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMean
     movie->videoURL = trimmed;
     movie->duration = 2;
     history().replaceVideo(movie);
-    QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(rowCount(), 0);
   }
@@ -1032,13 +1036,16 @@ TEST_F(HistoryControllerTest, CapturesStillBeingFiledAtQuitAreAllThereAtTheNextS
     }
     const Item edited = still(64, 48, 1, kNow.addSecs(3));
     history().add(edited);
+    ids << *edited->historyID;
+    auto early = history().settled();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(early.isReady());
+    // Rendering the edit uses the pool too; no filing has reported back before the GUI
+    // thread's events run.
+    busy.release();
     edited->document.crop = Rect(0, 0, 32, 24);
     history().update(edited);
-    ids << *edited->historyID;
     auto quitting = history().settled();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(quitting.isReady());
-    busy.release();
     ASSERT_TRUE(test::waitUntil([&] { return quitting.isReady(); }));
   }
   for (std::size_t i = 0; i < readings.size(); ++i) answer(i, QString());
