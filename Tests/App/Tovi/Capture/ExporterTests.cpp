@@ -175,6 +175,14 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
             (QStringList{QFileInfo(path).fileName(), QStringLiteral("The recorded window was closed.")}));
 }
 
+// The outcome of a save off the GUI thread, once it has one; none when it has none in time.
+std::optional<Result<QString, Exporter::SaveError>> awaited(QCoro::Task<Result<QString, Exporter::SaveError>> task) {
+  std::optional<Result<QString, Exporter::SaveError>> outcome;
+  auto taking = [&]() -> QCoro::Task<> { outcome = co_await task; }();
+  test::waitUntil([&] { return outcome.has_value(); });
+  return outcome;
+}
+
 // A recording is copied into the save folder on a worker thread: the call returns before
 // the copy is made, and the save counts, names and announces it once it is in place, as a
 // save on the spot does; a copy that fails changes nothing.
@@ -193,8 +201,9 @@ TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
     EXPECT_FALSE(item->savedURL);
     EXPECT_EQ(Preferences::shared().fileCounter(), 0);
     busy.release();
-    ASSERT_TRUE(test::waitUntil([&] { return saving.isReady(); }));
-    const Result<QString, Exporter::SaveError> saved = QCoro::waitFor(saving);
+    const std::optional<Result<QString, Exporter::SaveError>> outcome = awaited(std::move(saving));
+    ASSERT_TRUE(outcome);
+    const Result<QString, Exporter::SaveError>& saved = *outcome;
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved.value(), inFolder("Pictavo Recording 2026-01-02 at 03.04.05.mp4"));
     EXPECT_EQ(read(saved.value()), movie);
@@ -208,8 +217,10 @@ TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
 
   auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
   gone->videoURL = folder_.filePath("gone.mp4");
-  const Result<QString, Exporter::SaveError> failed =
-      QCoro::waitFor(Exporter::saveOffThread(gone, false, settings()));
+  const std::optional<Result<QString, Exporter::SaveError>> outcome =
+      awaited(Exporter::saveOffThread(gone, false, settings()));
+  ASSERT_TRUE(outcome);
+  const Result<QString, Exporter::SaveError>& failed = *outcome;
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().errorDescription(), "Couldn't save to “Shots”: No such file or directory");
   EXPECT_FALSE(gone->savedURL || gone->savedCounter);
