@@ -176,7 +176,8 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
 }
 
 // The outcome of a save off the GUI thread, once it has one; none when it has none in time.
-std::optional<Result<QString, Exporter::SaveError>> awaited(QCoro::Task<Result<QString, Exporter::SaveError>> task) {
+std::optional<Result<QString, Exporter::SaveError>> awaited(
+    QCoro::Task<Result<QString, Exporter::SaveError>> task) {
   std::optional<Result<QString, Exporter::SaveError>> outcome;
   auto taking = [&]() -> QCoro::Task<> { outcome = co_await task; }();
   test::waitUntil([&] { return outcome.has_value(); });
