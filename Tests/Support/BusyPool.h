@@ -8,7 +8,9 @@ namespace tovi::test {
 
 // Keeps every thread of the shared thread pool busy until release() (or its end): work
 // sent to the pool meanwhile waits, as it does behind long encodes on a busy machine, so
-// a test sees what the sender does before that work has run.
+// a test sees what the sender does before that work has run. Qt scales, converts and
+// paints large images on the same pool: while it is held, the test neither runs events
+// (a window may paint) nor edits pictures.
 //
 //   test::BusyPool busy;
 //   ASSERT_TRUE(busy.held());

@@ -10,7 +10,6 @@
 #include "Tovi/Common/ToastView.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -196,7 +195,6 @@ TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
     test::BusyPool busy;
     ASSERT_TRUE(busy.held());
     auto saving = Exporter::saveOffThread(item, true, settings());
-    QCoreApplication::processEvents();
     EXPECT_FALSE(saving.isReady());
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(item->savedURL);

@@ -967,7 +967,6 @@ TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMean
     for (const Item& item : {large, small, titled, deleted, movie}) ASSERT_TRUE(item->historyID);
     EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty()) << filesIn("2026-03").join(' ').toStdString();
     EXPECT_EQ(movie->videoURL, stem + QStringLiteral(".mp4"));
-    QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
 
     // What is asked next comes before any filing has reported back: that needs the GUI
@@ -1038,7 +1037,6 @@ TEST_F(HistoryControllerTest, CapturesStillBeingFiledAtQuitAreAllThereAtTheNextS
     history().add(edited);
     ids << *edited->historyID;
     auto early = history().settled();
-    QCoreApplication::processEvents();
     EXPECT_FALSE(early.isReady());
     // Rendering the edit uses the pool too; no filing has reported back before the GUI
     // thread's events run.
