@@ -137,8 +137,11 @@ CaptureDelivery& captureDelivery() {
     s.playShutter = [] { Sound::playShutter(Preferences::shared()); };
     s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
     s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
-    s.save = saveToFolder;
+    s.save = [](const Item& item, bool announce) {
+      return Exporter::saveOffThread(item, announce, Wiring::saveSettings());
+    };
     s.addToHistory = Wiring::addToHistory;
+    s.clipboardHolds = CaptureClipboard::holdsFile;
     s.openEditor = Wiring::openEditor;
     s.showThumbnail = [](const Item& item) { QuickAccessController::shared().show(item); };
     s.toast = &Toast::show;
@@ -428,7 +431,7 @@ SaveSettings saveSettings() {
   return settings;
 }
 
-void addToHistory(const Item& item) { HistoryController::shared().add(item); }
+QCoro::Task<> addToHistory(const Item& item) { return HistoryController::shared().add(item); }
 void addHistoryTitle(const Item& item, const QString& title) {
   HistoryController::shared().addTitle(item, title);
 }
@@ -471,6 +474,8 @@ void recoverRecordings() {
 
 QCoro::Task<> finishWork() {
   if (madeRecorder) co_await madeRecorder->end();
+  // A recording delivered as the recorder ended is saved, then filed.
+  co_await captureDelivery().settled();
   if (madeHistory) co_await madeHistory->settled();
 }
 

@@ -37,7 +37,7 @@ void openEditor(const std::shared_ptr<CaptureItem>& item);
 void openRecording(const std::shared_ptr<CaptureItem>& item);
 // The history: files a capture, adds a smart title to its searchable text, applies the
 // retention setting, and shows the history window searching for `query`.
-void addToHistory(const std::shared_ptr<CaptureItem>& item);
+QCoro::Task<> addToHistory(const std::shared_ptr<CaptureItem>& item);
 void addHistoryTitle(const std::shared_ptr<CaptureItem>& item, const QString& title);
 void purgeHistory();
 // The settings captures are saved under now, smart titles going to addHistoryTitle().

@@ -4,7 +4,11 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QCoreApplication>
+
+#include <utility>
 
 namespace tovi {
 
@@ -22,6 +26,24 @@ QString sentence(const QString& text) {
 
 }  // namespace
 
+class CaptureDelivery::Running {
+ public:
+  explicit Running(CaptureDelivery& delivery) : delivery_(delivery) {
+    if (delivery_.running_++ == 0) {
+      delivery_.idle_ = std::make_shared<QPromise<void>>();
+      delivery_.idle_->start();
+    }
+  }
+  ~Running() {
+    if (--delivery_.running_ == 0) std::exchange(delivery_.idle_, nullptr)->finish();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  CaptureDelivery& delivery_;
+};
+
 CaptureDelivery::CaptureDelivery(Services services)
     : services_(std::move(services)), prefs_(*services_.preferences) {}
 
@@ -33,7 +55,15 @@ void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOn
     normalTask(item);
 }
 
+QCoro::Task<> CaptureDelivery::settled() {
+  while (idle_) {
+    const QFuture<void> idle = idle_->future();
+    co_await idle;
+  }
+}
+
 QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
+  const Running running(*this);
   co_await redactIfAsked(item);
   const bool copied = services_.copy(*item);
   fileInHistory(item, copied);
@@ -44,6 +74,7 @@ QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
+  const Running running(*this);
   co_await redactIfAsked(item);
   // A copy that did not take is said at once; a save's failure, later, replaces it.
   const bool copied = prefs_.afterCopy() && services_.copy(*item);
@@ -52,7 +83,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   bool told = prefs_.afterCopy() && !copied;
   if (prefs_.afterSave()) {
     const bool announce = !prefs_.afterQuickAccess();
-    const auto saved = services_.save(item, announce);
+    const auto saved = co_await services_.save(item, announce);
     told = told || announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
@@ -80,11 +111,13 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     services_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
 }
 
-void CaptureDelivery::fileInHistory(const Item& item, bool copied) {
+QCoro::Task<> CaptureDelivery::fileInHistory(Item item, bool copied) {
   const std::optional<QString> file = item->recordingFile();
-  services_.addToHistory(item);
-  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays.
-  if (copied && item->recordingFile() != file) services_.copy(*item);
+  co_await services_.addToHistory(item);
+  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays,
+  // unless something else was copied meanwhile.
+  if (copied && file && item->recordingFile() != file && services_.clipboardHolds(*file))
+    services_.copy(*item);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {

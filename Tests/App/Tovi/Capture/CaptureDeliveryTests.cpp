@@ -6,10 +6,15 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPromise>
 #include <QStringList>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tovi {
 namespace {
@@ -31,14 +36,20 @@ class DeliveryTest : public ::testing::Test {
       log << QStringLiteral("copy");
       return !copyRefused;
     };
-    s.save = [this](const CaptureDelivery::Item&, bool announce) -> Result<QString, Exporter::SaveError> {
+    s.save = [this](const CaptureDelivery::Item&,
+                    bool announce) -> QCoro::Task<Result<QString, Exporter::SaveError>> {
       log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
-      if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
-      return QStringLiteral("/shots/a.png");
+      if (saving.isValid() && !saving.isFinished()) co_await saving;
+      if (saveFails) co_return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
+      co_return QStringLiteral("/shots/a.png");
     };
-    s.addToHistory = [this](const CaptureDelivery::Item& item) {
+    s.addToHistory = [this](CaptureDelivery::Item item) -> QCoro::Task<> {
       log << QStringLiteral("history");
+      if (filing.isValid() && !filing.isFinished()) co_await filing;
       if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
+    };
+    s.clipboardHolds = [this](const QString& path) {
+      return clipboardKept && path == QStringLiteral("/tmp/movie.mp4");
     };
     s.openEditor = [this](const CaptureDelivery::Item&) { log << QStringLiteral("editor"); };
     s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
@@ -70,6 +81,12 @@ class DeliveryTest : public ::testing::Test {
   bool copyRefused = false;
   // Filing takes a recording out of the temporary folder, as the history does.
   bool filingMoves = false;
+  // When valid, filing ends once it finishes.
+  QFuture<void> filing;
+  // When valid, a save ends once it finishes.
+  QFuture<void> saving;
+  // The clipboard still holds the recording's file when filing ends.
+  bool clipboardKept = true;
   QString failureReason = QStringLiteral("Denied");
   Async::Duration redactionTakes{};
 };
@@ -316,35 +333,89 @@ TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
 }
 
 // Filing a recording moves its file out of the temporary folder: the clipboard is given it
-// again where it now is, once, and only when it had taken the recording.
+// again where it now is, once, and only when it had taken the recording and still holds it.
 TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
   const struct {
     const char* name;
-    bool video, clipboardOnly, copyRefused;
+    bool video, clipboardOnly, copyRefused, clipboardKept;
     QStringList expected;
   } cases[] = {
-      {"a recording", true, false, false, {"copy", "save", "history", "copy", "thumbnail"}},
-      {"a recording to the clipboard alone", true, true, false, {"copy", "history", "copy", copiedToast}},
+      {"a recording", true, false, false, true, {"copy", "save", "history", "copy", "thumbnail"}},
+      {"a recording to the clipboard alone",
+       true,
+       true,
+       false,
+       true,
+       {"copy", "history", "copy", copiedToast}},
       {"a copy that did not take",
        true,
        false,
+       true,
        true,
        {"copy",
         "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try "
         "again.|exclamationmark.triangle.fill|3",
         "save", "history", "thumbnail"}},
-      {"a still", false, false, false, {"copy", "save", "history", "thumbnail"}},
+      {"something else copied meanwhile",
+       true,
+       false,
+       false,
+       false,
+       {"copy", "save", "history", "thumbnail"}},
+      {"a still", false, false, false, true, {"copy", "save", "history", "thumbnail"}},
   };
   filingMoves = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     copyRefused = c.copyRefused;
+    clipboardKept = c.clipboardKept;
     log.clear();
     CaptureDelivery delivery = make();
     const CaptureDelivery::Item item = c.video ? recording() : still();
     delivery.deliver(item, false, c.clipboardOnly);
     EXPECT_EQ(log, c.expected);
   }
+}
+
+// The thumbnail does not wait for the history's filing: the clipboard is given the filed
+// recording when its filing ends, after the rest of the delivery.
+TEST_F(DeliveryTest, TheDeliveryGoesOnWhileTheRecordingIsFiled) {
+  filingMoves = true;
+  QPromise<void> filed;
+  filed.start();
+  filing = filed.future();
+  CaptureDelivery delivery = make();
+  const CaptureDelivery::Item item = recording();
+  delivery.deliver(item, false, false);
+  EXPECT_EQ(log, (QStringList{"copy", "save", "history", "thumbnail"}));
+  EXPECT_EQ(item->videoURL, QStringLiteral("/tmp/movie.mp4"));
+  filed.finish();
+  ASSERT_TRUE(test::waitUntil([&] { return log.size() == 5; }));
+  EXPECT_EQ(log.back(), QStringLiteral("copy"));
+  EXPECT_EQ(item->videoURL, QStringLiteral("/history/2026-03/A.mp4"));
+}
+
+// At quit the application waits for settled(): a recording still being saved then is
+// saved and handed to the history before the history settles, and deliveries started
+// meanwhile are waited for as well.
+TEST_F(DeliveryTest, SettledWaitsUntilEveryDeliveryHasReachedTheHistory) {
+  prefs->setAfterCopy(false);
+  CaptureDelivery delivery = make();
+  auto idle = delivery.settled();
+  EXPECT_TRUE(idle.isReady()) << "nothing is being delivered";
+
+  QPromise<void> saved;
+  saved.start();
+  saving = saved.future();
+  delivery.deliver(recording(), false, false);
+  auto settling = delivery.settled();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(settling.isReady());
+  delivery.deliver(still(), false, false);
+  EXPECT_EQ(log, (QStringList{"save", "save"}));
+  saved.finish();
+  ASSERT_TRUE(test::waitUntil([&] { return settling.isReady(); }));
+  EXPECT_EQ(log, (QStringList{"save", "save", "history", "thumbnail", "history", "thumbnail"}));
 }
 
 // The reason and the advice are two sentences, whether or not the reason brings its own stop.

@@ -488,6 +488,7 @@ TEST_F(HistoryModelTest, AnUpdateOfAFiledStillShowsItsNewThumbnail) {
   const Item capture = std::make_shared<CaptureItem>(CaptureKind::area, filled(Qt::red, {600, 400}), 1,
                                                      QStringLiteral("Mail"), QDateTime::currentDateTime());
   history().add(capture);
+  settle();
   HistoryModel& m = make();
   m.reload();
   ASSERT_TRUE(test::waitUntil([&] { return m.items().size() == 1; }));

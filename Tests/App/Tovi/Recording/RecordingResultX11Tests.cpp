@@ -8,6 +8,7 @@
 
 #include "Support/ChildRun.h"
 #include "Support/RawWindows.h"
+#include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -115,14 +116,8 @@ class RecordingResultWindow : public ::testing::Test {
     return item;
   }
 
-  // Lets the history's store finish what it was asked.
-  void settle() {
-    for (int round = 0; round < 3; ++round) {
-      QCoreApplication::processEvents();
-      history->store()->count().waitForFinished();
-      QCoreApplication::processEvents();
-    }
-  }
+  // Lets the history finish what it was asked.
+  void settle() { test::settle(*history); }
 
   QTemporaryDir dir;
   QByteArray oldTemp;
