@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -96,6 +97,13 @@ bool saveCompact(const QImage& picture, const QString& path) {
                   .arg(allowed)
                   .arg(d.largest);
     map = d.map;
+  }
+  // After an intended change the pictures drawn become the references, to be looked at
+  // before they are committed; those that still match are left as they are.
+  if (!qEnvironmentVariableIsEmpty("PICTAVO_REWRITE_PICTURES")) {
+    QDir().mkpath(QFileInfo(referencePath).path());
+    if (saveCompact(actual, referencePath)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (QStringLiteral("could not rewrite ") + referencePath).toStdString();
   }
   QDir().mkpath(out.path());
   QString message = name + QStringLiteral(": ") + problem + QStringLiteral("; the picture drawn is ") +

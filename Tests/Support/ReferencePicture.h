@@ -7,7 +7,9 @@
 
 // Pictures compared with reference PNGs kept in Tests/fixtures/pictures, for drawings a
 // person has judged by eye. A new reference is the picture of a first run (it fails and
-// leaves the picture it drew), looked at, then copied in.
+// leaves the picture it drew), looked at, then copied in. With PICTAVO_REWRITE_PICTURES=1
+// every picture that does not match is written over its reference instead (and the
+// comparison passes): the way to take an intended change in, looked at before committing.
 namespace tovi::test {
 
 // How far a picture may stray from its reference and still match: antialiasing and
