@@ -561,7 +561,12 @@ TEST_F(HistoryModelTest, AModelGoneBeforeItsReloadComesBackIsLeftAlone) {
   model.reset();
   clock.advance(1s);
   settle();
-  SUCCEED();
+  // Its answer and its pending search reached no one, and the history serves the next
+  // model whole.
+  EXPECT_TRUE(searches.empty());
+  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(loadedModel().items().size(), 50u);
 }
 
 }  // namespace

@@ -371,14 +371,13 @@ int rightEdge(SavingPane& pane, QWidget& widget) { return widget.mapTo(pane.view
 
 TEST_F(SavingPaneTest, PageWithBothChipsFitsTheWindowAtItsNarrowest) {
   prefs_->setSaveFolderChosen(QDir::homePath() + QStringLiteral("/Pictures/Pictavo"));
-  const QImage page = test::rendered(pane_, QStringLiteral("saving-page"));
-  EXPECT_FALSE(page.isNull());
+  EXPECT_TRUE(test::looksAsItsPicture(pane_, QStringLiteral("saving-page")));
   EXPECT_GT(pane_.imageChip()->width(), 0);
   EXPECT_EQ(pane_.imageChip()->shownName(), pane_.imageChip()->name());
   EXPECT_EQ(pane_.recordingChip()->shownName(), pane_.recordingChip()->name());
   // The token row gives way rather than push the controls past the window's edge.
   pane_.resize(SettingsView::minimumSize.width() - SettingsView::sidebarWidth, 760);
-  test::rendered(pane_, QStringLiteral("saving-page-narrow"));
+  EXPECT_TRUE(test::looksAsItsPicture(pane_, QStringLiteral("saving-page-narrow")));
   for (QWidget* control : {static_cast<QWidget*>(pane_.revealButton()), static_cast<QWidget*>(pane_.sizePicker()),
                            static_cast<QWidget*>(pane_.formatPicker()),
                            static_cast<QWidget*>(pane_.tokens()->buttons().back())}) {

@@ -1,7 +1,6 @@
 #include "SettingsTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,12 +10,14 @@
 
 namespace tovi::test {
 
-QImage rendered(QWidget& widget, const QString& name) {
+QImage rendered(QWidget& widget) {
   widget.ensurePolished();
   if (!widget.testAttribute(Qt::WA_Resized)) widget.adjustSize();
-  const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings-%1.png").arg(name)));
-  return image;
+  return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name, PictureTolerance tolerance) {
+  return matchesReferencePicture(rendered(widget), QStringLiteral("settings-") + name, tolerance);
 }
 
 void hover(QWidget& widget, bool inside) {
