@@ -289,7 +289,7 @@ class EditorEndToEnd : public testing::Test {
 
   // Whether the editor window as the screen shows it matches the reference picture `name`.
   ::testing::AssertionResult editorLooksAsItsPicture(const char* name) {
-    return test::matchesReferencePicture(test::halved(client.grab(*editor)), QLatin1String(name));
+    return test::comesToMatchReferencePicture([&] { return test::halved(client.grab(*editor)); }, QLatin1String(name));
   }
 
   const test::NewUserHome home;

@@ -43,8 +43,9 @@ QPoint middleOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect()
 
 // Whether the window as the screen shows it matches its reference picture in `state`.
 ::testing::AssertionResult showsAsItsPicture(const EditorWindowController& window, const char* state) {
-  const QImage shot = onScreen(window, [](const QImage&) { return true; });
-  return test::matchesReferencePicture(test::halved(shot), QStringLiteral("toolbar-on-screen-%1").arg(state));
+  return test::comesToMatchReferencePicture(
+      [&] { return test::halved(onScreen(window, [](const QImage&) { return true; })); },
+      QStringLiteral("toolbar-on-screen-%1").arg(state));
 }
 
 TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {

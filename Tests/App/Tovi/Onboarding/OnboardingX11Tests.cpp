@@ -94,7 +94,8 @@ TEST_F(Onboarding, ReturnWalksAFirstRunToTheEndAndTheNextLaunchSkipsIt) {
           10000))
           << pages[page] << " never showed";
     }
-    EXPECT_TRUE(test::matchesReferencePicture(test::halved(shown), QStringLiteral("onboarding-live-") + pages[page]));
+    EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(shown = picture(window)); },
+                                                   QStringLiteral("onboarding-live-") + pages[page]));
     EXPECT_EQ(onboardingWindow(), window) << "the title stays on every page";
     test::xdotool({"key", "Return"});
   }

@@ -84,8 +84,11 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
     return !test::lacks(shot.copy(capsule->geometry()), qRgb(255, 255, 255)) &&
            !test::lacks(shot.copy(windows.panel()->geometry()), qRgb(255, 255, 255));
   }));
-  EXPECT_TRUE(test::matchesReferencePicture(shot.copy(windows.panel()->frameGeometry() | capsule->frameGeometry()),
-                                            QStringLiteral("recording-panel-and-keys")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] {
+        return screen->grabWindow(0).toImage().copy(windows.panel()->frameGeometry() | capsule->frameGeometry());
+      },
+      QStringLiteral("recording-panel-and-keys")));
   EXPECT_FALSE(windows.panel()->frameGeometry().intersects(capsule->frameGeometry()))
       << "panel top " << windows.panel()->frameGeometry().top() << ", capsule top "
       << capsule->frameGeometry().top();

@@ -265,8 +265,9 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
   ASSERT_TRUE(test::waitUntil([&] { return shows(red); })) << "no poster frame before Play";
   EXPECT_FALSE(player->isPlaying());
-  EXPECT_TRUE(test::matchesReferencePicture(test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))),
-                                            QStringLiteral("result-window-poster")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] { return test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))); },
+      QStringLiteral("result-window-poster")));
 
   view->model().trim();
   const auto* ok = view->findChild<QWidget*>(QStringLiteral("trimOK"));
@@ -295,8 +296,9 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); }))
       << "the picture stayed behind the end handle";
   test::release();
-  EXPECT_TRUE(test::matchesReferencePicture(test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))),
-                                            QStringLiteral("result-window-handle")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] { return test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))); },
+      QStringLiteral("result-window-handle")));
   view->model().endTrim(false);
 
   // Playing, the video shows itself.

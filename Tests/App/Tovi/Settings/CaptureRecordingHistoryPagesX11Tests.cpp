@@ -73,7 +73,9 @@ TEST_F(CaptureRecordingHistoryPages, ANewUserChoosesGifSeesThePresetsAndTurnsThe
       // The selection's fill against the empty sidebar under the rows.
       return now.pixel(195, y) != now.pixel(195, 400) && now == test::windowPicture(settings);
     });
-    if (chosen) EXPECT_TRUE(test::matchesReferencePicture(test::halved(now), QStringLiteral("settings-live-") + name));
+    if (chosen) {
+      EXPECT_TRUE(test::matchesReferencePicture(test::halved(now), QStringLiteral("settings-live-") + name));
+    }
     return chosen;
   };
 

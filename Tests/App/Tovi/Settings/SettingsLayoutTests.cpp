@@ -148,7 +148,9 @@ TEST(SettingsPage, ColumnIsAtMost640AndCentred) {
     // The padding: the header starts 28 in and 24 down, the card spans the padded column.
     EXPECT_EQ(card->x(), 28);
     EXPECT_EQ(card->width(), column->width() - 56);
-    if (c.windowWidth == 900) EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("page")));
+    if (c.windowWidth == 900) {
+      EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("page")));
+    }
   }
 }
 
