@@ -17,7 +17,10 @@ QImage rendered(QWidget& widget) {
 }
 
 ::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name, PictureTolerance tolerance) {
-  return matchesReferencePicture(rendered(widget), QStringLiteral("settings-") + name, tolerance);
+  const QImage picture = rendered(widget);
+  // Whole pages at half size: still legible, and their references stay small.
+  const bool page = picture.width() > 600 || picture.height() > 600;
+  return matchesReferencePicture(page ? halved(picture) : picture, QStringLiteral("settings-") + name, tolerance);
 }
 
 void hover(QWidget& widget, bool inside) {
