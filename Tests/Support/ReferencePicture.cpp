@@ -89,7 +89,8 @@ Verdict judge(const QImage& actual, const QString& referencePath, PictureToleran
   const Differences d = compare(actual, reference, tolerance.channel);
   const qint64 allowed = qint64(tolerance.pixelShare * double(actual.width()) * double(actual.height()));
   if (d.count <= allowed) return {};
-  return {QStringLiteral("%1 pixels differ from %2 by more than %3 (at most %4 may; the largest difference is %5)")
+  return {QStringLiteral(
+              "%1 pixels differ from %2 by more than %3 (at most %4 may; the largest difference is %5)")
               .arg(d.count)
               .arg(referencePath)
               .arg(tolerance.channel)
@@ -120,18 +121,21 @@ bool rewriting() { return !qEnvironmentVariableIsEmpty("PICTAVO_REWRITE_PICTURES
   if (rewriting()) {
     QDir().mkpath(QFileInfo(referencePath).path());
     if (saveCompact(actual, referencePath)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << (QStringLiteral("could not rewrite ") + referencePath).toStdString();
+    return ::testing::AssertionFailure()
+           << (QStringLiteral("could not rewrite ") + referencePath).toStdString();
   }
   QDir().mkpath(out.path());
-  QString message = name + QStringLiteral(": ") + verdict.problem + QStringLiteral("; the picture drawn is ") +
+  QString message = name + QStringLiteral(": ") + verdict.problem +
+                    QStringLiteral("; the picture drawn is ") +
                     (saveCompact(actual, actualPath) ? actualPath : QStringLiteral("(could not be written)"));
   if (!verdict.map.isNull() && verdict.map.save(diffPath))
     message += QStringLiteral(", the differing pixels in red ") + diffPath;
   return ::testing::AssertionFailure() << message.toStdString();
 }
 
-::testing::AssertionResult comesToMatchReferencePicture(const std::function<QImage()>& take, const QString& name,
-                                                        PictureTolerance tolerance, const QString& folder) {
+::testing::AssertionResult comesToMatchReferencePicture(const std::function<QImage()>& take,
+                                                        const QString& name, PictureTolerance tolerance,
+                                                        const QString& folder) {
   QImage last;
   if (rewriting()) {
     // A new reference is the screen once it has settled: two pictures alike in a row.
@@ -147,7 +151,8 @@ bool rewriting() { return !qEnvironmentVariableIsEmpty("PICTAVO_REWRITE_PICTURES
     waitUntil(
         [&] {
           last = take();
-          return judge(last.convertToFormat(QImage::Format_ARGB32), referencePath, tolerance).problem.isEmpty();
+          return judge(last.convertToFormat(QImage::Format_ARGB32), referencePath, tolerance)
+              .problem.isEmpty();
         },
         30000);
   }

@@ -31,8 +31,8 @@ struct PictureTolerance {
 // Whether the pictures `take` returns come to match the reference `name` within the usual
 // bound for an event: for windows on the screen, which may show a state a repaint behind.
 // Only the last picture taken is written when none matches.
-::testing::AssertionResult comesToMatchReferencePicture(const std::function<QImage()>& take, const QString& name,
-                                                        PictureTolerance tolerance = {},
+::testing::AssertionResult comesToMatchReferencePicture(const std::function<QImage()>& take,
+                                                        const QString& name, PictureTolerance tolerance = {},
                                                         const QString& folder = QStringLiteral("pictures"));
 
 // Half the width and height, each pixel the mean of four: a large sheet, still legible, in

@@ -210,7 +210,9 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   // once the next page shows, whatever the reopen opened before it shows too.
   const QStringList welcome = test::windowsTitled(QStringLiteral("Welcome to Pictavo"));
   ASSERT_EQ(welcome.size(), 1);
-  const auto page = [&] { return QGuiApplication::primaryScreen()->grabWindow(welcome.front().toULongLong()).toImage(); };
+  const auto page = [&] {
+    return QGuiApplication::primaryScreen()->grabWindow(welcome.front().toULongLong()).toImage();
+  };
   const QImage before = page();
   test::xdotool({"windowactivate", "--sync", welcome.front()});
   test::xdotool({"key", "Return"});

@@ -207,8 +207,8 @@ TEST_F(SelectionOverlayTest, AShortcutPressedOverTheOverlayRunsItsCommandOnce) {
   hotkeys.unregisterAll();
 }
 
-// The screen as the user sees it with a confirmed all-in-one selection and its toolbar. Without a compositing manager
-// the overlay shows the picture taken before it opened, dimmed around the selection.
+// The screen as the user sees it with a confirmed all-in-one selection and its toolbar. Without a compositing
+// manager the overlay shows the picture taken before it opened, dimmed around the selection.
 TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScreen) {
   X11Grabber& grabber = X11Grabber::application();
   ASSERT_FALSE(grabber.compositorRunning());

@@ -529,7 +529,8 @@ TEST(SelectionView, DrawsASelectionWithTheLoupe) {
   mouse(view, QEvent::MouseMove, {300, 200}, Qt::NoButton);
   ASSERT_TRUE(view.confirmed());
   EXPECT_FALSE(view.model().showsLoupe());
-  EXPECT_TRUE(test::matchesReferencePicture(test::halved(render(view)), QStringLiteral("selection-view-confirmed")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(test::halved(render(view)), QStringLiteral("selection-view-confirmed")));
 }
 
 }  // namespace

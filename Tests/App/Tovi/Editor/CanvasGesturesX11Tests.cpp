@@ -103,8 +103,8 @@ struct ShownEditor {
 };
 
 ::testing::AssertionResult looksAsItsPicture(const QImage& shot, double zoom, const char* state) {
-  return test::matchesReferencePicture(test::halved(shot),
-                                       QStringLiteral("gestures-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
+  return test::matchesReferencePicture(
+      test::halved(shot), QStringLiteral("gestures-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
 }
 
 void expectShape(const Annotation& mark, Kind kind, Point start, Point end) {
@@ -289,7 +289,8 @@ class EditorEndToEnd : public testing::Test {
 
   // Whether the editor window as the screen shows it matches the reference picture `name`.
   ::testing::AssertionResult editorLooksAsItsPicture(const char* name) {
-    return test::comesToMatchReferencePicture([&] { return test::halved(client.grab(*editor)); }, QLatin1String(name));
+    return test::comesToMatchReferencePicture([&] { return test::halved(client.grab(*editor)); },
+                                              QLatin1String(name));
   }
 
   const test::NewUserHome home;
@@ -442,7 +443,8 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   const QImage before = onScreen(
       window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
   ASSERT_FALSE(before.isNull()) << "the rectangle never showed";
-  EXPECT_TRUE(test::matchesReferencePicture(test::halved(before), QStringLiteral("smart-pen-before-release")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(test::halved(before), QStringLiteral("smart-pen-before-release")));
 
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, pointer.at(far));
   ASSERT_EQ(model.document().annotations.size(), 1u);

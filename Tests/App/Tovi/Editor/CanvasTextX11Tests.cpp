@@ -32,7 +32,8 @@ namespace tovi {
 namespace {
 
 ::testing::AssertionResult looksAsItsPicture(const QImage& shot, const char* state) {
-  return test::matchesReferencePicture(test::halved(shot), QStringLiteral("canvas-text-%1").arg(QLatin1String(state)));
+  return test::matchesReferencePicture(test::halved(shot),
+                                       QStringLiteral("canvas-text-%1").arg(QLatin1String(state)));
 }
 
 // Each letter typed into the window, as the window system delivers keys.

@@ -44,8 +44,8 @@ Annotation mark(Kind kind, Point start, Point end, RGBA color, bool filled = fal
 }
 
 ::testing::AssertionResult looksAsItsPicture(const QImage& shot, double zoom, const char* state) {
-  return test::matchesReferencePicture(test::halved(shot),
-                                       QStringLiteral("canvas-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
+  return test::matchesReferencePicture(
+      test::halved(shot), QStringLiteral("canvas-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
 }
 
 TEST(CanvasViewOnX11, InAScrollViewAtThreeZooms) {

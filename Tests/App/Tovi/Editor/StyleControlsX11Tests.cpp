@@ -93,7 +93,8 @@ void drag(const LiveSlider& slider, QWidget& host, int dx, int steps) {
   const QImage shot = onScreen(
       host, [&](const QImage& screen) { return near(screen.pixel(probe), painted.pixel(probe), 8); });
   if (shot.isNull()) return ::testing::AssertionFailure() << name.toStdString() << " never showed";
-  return test::comesToMatchReferencePicture([&] { return onScreen(host, [](const QImage&) { return true; }); }, name);
+  return test::comesToMatchReferencePicture(
+      [&] { return onScreen(host, [](const QImage&) { return true; }); }, name);
 }
 
 TEST(BackgroundControlsOnX11, ASliderDragWithThePointerIsOneStep) {

@@ -391,7 +391,8 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
   EXPECT_TRUE(view->permissionButtons()->isVisible());
   EXPECT_TRUE(view->openSettingsButton()->isVisible());
   EXPECT_FALSE(view->allowedLabel()->isVisible());
-  EXPECT_TRUE(test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-permission-not-granted")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-permission-not-granted")));
 
   desktop_.granted = true;
   EXPECT_TRUE(test::waitUntil([&] { return view->allowedLabel()->isVisible(); }, 10000));
@@ -468,7 +469,8 @@ TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
   EXPECT_EQ(view->standardKeysText()->text(),
             QStringLiteral("Pictavo uses its own keys and leaves Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5 to "
                            "other programs."));
-  EXPECT_TRUE(test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-shortcuts-own-keys")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-shortcuts-own-keys")));
 
   // The login box is the model's choice, both ways.
   EXPECT_TRUE(view->launchAtLoginBox()->isChecked());

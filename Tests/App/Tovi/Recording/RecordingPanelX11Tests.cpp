@@ -86,7 +86,8 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   }));
   EXPECT_TRUE(test::comesToMatchReferencePicture(
       [&] {
-        return screen->grabWindow(0).toImage().copy(windows.panel()->frameGeometry() | capsule->frameGeometry());
+        return screen->grabWindow(0).toImage().copy(windows.panel()->frameGeometry() |
+                                                    capsule->frameGeometry());
       },
       QStringLiteral("recording-panel-and-keys")));
   EXPECT_FALSE(windows.panel()->frameGeometry().intersects(capsule->frameGeometry()))

@@ -88,7 +88,8 @@ TEST(ScreenshotKeysPicture, LightsExactlyTheScreenshotKeys) {
   for (const bool on : {false, true}) {
     SCOPED_TRACE(on);
     ScreenshotKeysPicture picture(on);
-    EXPECT_TRUE(test::looksAsItsPicture(picture, on ? QStringLiteral("keys-on") : QStringLiteral("keys-off")));
+    EXPECT_TRUE(
+        test::looksAsItsPicture(picture, on ? QStringLiteral("keys-on") : QStringLiteral("keys-off")));
     QStringList labels;
     QStringList lit;
     for (const Keycap* cap : picture.caps()) {

@@ -232,8 +232,7 @@ TEST(AboutPage, LooksAsItsPicture) {
                                 {AppInfo::shortVersionKey, QStringLiteral("1.4")},
                                 {AppInfo::buildKey, QStringLiteral("212")}});
   page.resize(640, 320);
-  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page),
-                                            QStringLiteral("settings-about")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page), QStringLiteral("settings-about")));
   QApplication::setWindowIcon(QIcon());
 }
 

@@ -16,11 +16,13 @@ QImage rendered(QWidget& widget) {
   return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name, PictureTolerance tolerance) {
+::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name,
+                                             PictureTolerance tolerance) {
   const QImage picture = rendered(widget);
   // Whole pages at half size: still legible, and their references stay small.
   const bool page = picture.width() > 600 || picture.height() > 600;
-  return matchesReferencePicture(page ? halved(picture) : picture, QStringLiteral("settings-") + name, tolerance);
+  return matchesReferencePicture(page ? halved(picture) : picture, QStringLiteral("settings-") + name,
+                                 tolerance);
 }
 
 void hover(QWidget& widget, bool inside) {

@@ -16,7 +16,8 @@ namespace tovi::test {
 QImage rendered(QWidget& widget);
 // Whether `widget`, laid out and drawn, matches the reference picture "settings-<name>";
 // a whole page (over 600 points either way) at half its size.
-::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name, PictureTolerance tolerance = {});
+::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name,
+                                             PictureTolerance tolerance = {});
 
 // The pointer coming onto (true) or leaving (false) a widget.
 void hover(QWidget& widget, bool inside);

@@ -58,8 +58,7 @@ class Shortcuts : public ::testing::Test {
 TEST_F(Shortcuts, LooksAsItsPicture) {
   auto pane = make();
   pane->resize(700, 720);
-  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(*pane),
-                                            QStringLiteral("settings-shortcuts")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(*pane), QStringLiteral("settings-shortcuts")));
 }
 
 TEST_F(Shortcuts, OneRowPerCommandWithItsTextsIconAndTint) {

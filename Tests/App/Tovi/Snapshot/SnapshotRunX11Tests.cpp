@@ -200,7 +200,8 @@ TEST_F(SnapshotRunOnX11, PicturesEveryStagedWindowAndReportsInRunOrder) {
   for (const char* name :
        {"01-onboarding-welcome", "35-whats-new", "34-icons", "28-scrolling-1", "11-editor", "19-settings-general"}) {
     const QString file = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
-    EXPECT_TRUE(test::matchesReferencePicture(QImage(file), QLatin1String(name), {24, 0.002}, QStringLiteral("snapshots")));
+    EXPECT_TRUE(test::matchesReferencePicture(QImage(file), QLatin1String(name), {24, 0.002},
+                                              QStringLiteral("snapshots")));
   }
   // Every counted window has its picture, and there is no other.
   const QStringList written = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);

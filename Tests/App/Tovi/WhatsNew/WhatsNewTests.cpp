@@ -121,7 +121,8 @@ TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
   prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
   prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
   WhereToviLives recorded(*prefs);
-  EXPECT_TRUE(test::matchesReferencePicture(rendered(recorded), QStringLiteral("whats-new-where-pictavo-lives")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(rendered(recorded), QStringLiteral("whats-new-where-pictavo-lives")));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::allInOne)), (QStringList{"None"}));
