@@ -14,6 +14,7 @@
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/Settings/SegmentedPicker.h"
+#include "Tovi/Settings/SettingsView.h"
 #include "Tovi/Settings/SettingRow.h"
 #include "Tovi/Settings/ThumbnailPositionPicker.h"
 #include "Tovi/Settings/ThumbnailsPane.h"
@@ -42,6 +43,8 @@ class GeneralPage : public ::testing::Test {
 
 TEST_F(GeneralPage, EverySwitchStoresItsSetting) {
   GeneralPane page(*prefs, realLoginItem());
+  // The page's room in the settings window as it opens.
+  page.resize(860 - SettingsView::sidebarWidth, 760);
   EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("general")));
   struct Row {
     const char* title;
@@ -149,6 +152,7 @@ TEST_F(GeneralPage, AFailedRegistrationShowsOffWithOneLogLine) {
 TEST(ThumbnailsPage, ShowsAndStoresCornerAndTime) {
   test::ScratchPreferences prefs;
   ThumbnailsPane page(*prefs);
+  page.resize(860 - SettingsView::sidebarWidth, 760);
   EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("thumbnails")));
   // A fresh store: the left corner and seven seconds.
   EXPECT_TRUE(page.corner()->isSelected(false));
