@@ -147,6 +147,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
   {
     SCOPED_TRACE("Hide Sensitive Data pixelates the rendered address");
     test::click(middleOf(*bar.toolButton(EditorTool::select)));
+    ASSERT_TRUE(test::waitUntil([&] { return model.tool() == EditorTool::select; }));
     test::click(middleOf(*bar.hideSensitiveButton()));
     ASSERT_TRUE(test::waitUntil([&] {
       for (const Annotation& mark : model.document().annotations)
