@@ -31,9 +31,10 @@
 namespace tovi {
 namespace {
 
+// The caret blinks while typing: a caret's worth of pixels may differ.
 ::testing::AssertionResult looksAsItsPicture(const QImage& shot, const char* state) {
-  return test::matchesReferencePicture(test::halved(shot),
-                                       QStringLiteral("canvas-text-%1").arg(QLatin1String(state)));
+  return test::matchesReferencePicture(test::halved(shot), QStringLiteral("canvas-text-%1").arg(QLatin1String(state)),
+                                       {16, 0.001});
 }
 
 // Each letter typed into the window, as the window system delivers keys.
