@@ -19,7 +19,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,8 +205,18 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
-  // Onboarding is on the screen: the reopen opens nothing more, and nothing twice.
-  test::waitUntil([] { return false; }, 500);
+  // Onboarding is on the screen: the reopen opens nothing more, and nothing twice. The
+  // first took the reopen before the second left; Return then turns onboarding's page, and
+  // once the next page shows, whatever the reopen opened before it shows too.
+  const QStringList welcome = test::windowsTitled(QStringLiteral("Welcome to Pictavo"));
+  ASSERT_EQ(welcome.size(), 1);
+  const auto page = [&] {
+    return QGuiApplication::primaryScreen()->grabWindow(welcome.front().toULongLong()).toImage();
+  };
+  const QImage before = page();
+  test::xdotool({"windowactivate", "--sync", welcome.front()});
+  test::xdotool({"key", "Return"});
+  ASSERT_TRUE(test::waitUntil([&] { return page() != before; })) << "onboarding never turned its page";
   EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -391,7 +405,6 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   QProcess* const running = startAtRest();
   ASSERT_NE(running, nullptr);
   QProcess& first = *running;
-  test::waitUntil([] { return false; }, 500);
   EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
 
   QProcess& second = start({});
@@ -399,6 +412,10 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(
       test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 10000));
+  // The launch ran before the reopen was taken, so whatever it showed is on the screen by
+  // now: History is the one window.
+  const test::RawClient client;
+  EXPECT_EQ(client.windowsOf(first.processId()).size(), 1u);
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 

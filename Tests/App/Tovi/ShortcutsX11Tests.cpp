@@ -11,6 +11,7 @@
 
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <QCoreApplication>
@@ -146,9 +147,8 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   // The key caps sit left of the reset button now; the refusal went with the listening.
   test::clickIn(settings, 715, 328);
   ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(f5) && keyboardHeld(client); }));
-  // To be looked at.
-  client.grab(frame).save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shortcuts-page.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(client.grab(frame)); },
+                                                 QStringLiteral("shortcuts-live-listening")));
   askToClose(client, settings);
   ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(QStringLiteral("Pictavo Settings")).isEmpty(); }));
   EXPECT_TRUE(test::waitUntil([&] { return !otherProgram->probe(f5); })) << "F5 was not held again";

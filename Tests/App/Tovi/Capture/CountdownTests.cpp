@@ -6,6 +6,7 @@
 #include "Tovi/Capture/CountdownView.h"
 
 #include "Support/ChildRun.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -177,16 +178,13 @@ TEST(Countdown, AppearsOnTheDisplayUnderThePointer) {
   }
 }
 
-// Kept next to the test executables as countdown-panel.png.
 TEST(Countdown, DrawsWhiteDigitsOnARoundedTranslucentSquare) {
   Async::ManualClock clock;
   HeardSounds sounds;
   auto task = Countdown::run(3);
   ASSERT_NE(Countdown::panel(), nullptr);
   const QImage image = Countdown::panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const QString path =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-panel.png"));
-  ASSERT_TRUE(image.save(path)) << path.toStdString();
+  EXPECT_TRUE(test::matchesReferencePicture(image, QStringLiteral("countdown-panel")));
   clock.advance(4s);
   ASSERT_TRUE(task.isReady());
 

@@ -8,6 +8,7 @@
 #include "Tovi/Capture/CountdownView.h"
 
 #include "Support/LatePainter.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(CountdownOnX11, FloatsAboveOtherWindowsUntrackedAndLetsClicksThrough) {
         QGuiApplication::primaryScreen()->grabWindow(0, frame.x() - 10, frame.y() - 10, 170, 170).toImage();
     return qBlue(shot.pixel(20, 85)) < 100;
   })) << "the panel never showed on the screen";
-  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-on-screen.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(shot, QStringLiteral("countdown-on-screen")));
   EXPECT_EQ(shot.pixel(11, 11), qRgb(40, 160, 220));
   EXPECT_EQ(shot.pixel(5, 85), qRgb(40, 160, 220));
 

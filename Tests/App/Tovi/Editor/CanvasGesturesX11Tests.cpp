@@ -1,8 +1,7 @@
 // The canvas's gestures in a real editor window on the X server with the window manager,
 // driven by pointer input through Qt's window system (QTest), at zoom 1 and 2: an arrow,
 // a square drawn with Shift, moved, resized by a handle, and a crop draft dragged against
-// the image's edge. The window is saved beside the test executables
-// ("gestures-zoom-<zoom>-<state>.png") to be looked at.
+// the image's edge. The window as the screen shows it is compared with a reference picture.
 //
 // The end-to-end tests start the built application as a new user: a capture opens the
 // editor, an XTest drag draws an arrow, or the key T, a click and typed keys a text; Ctrl+W
@@ -29,6 +28,7 @@
 #include "EditorTestSupport.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -102,9 +102,9 @@ struct ShownEditor {
   EditorWindowController window;
 };
 
-void save(const QImage& shot, double zoom, const char* state) {
-  shot.save(QDir(QCoreApplication::applicationDirPath())
-                .filePath(QStringLiteral("gestures-zoom-%1-%2.png").arg(zoom).arg(QLatin1String(state))));
+::testing::AssertionResult looksAsItsPicture(const QImage& shot, double zoom, const char* state) {
+  return test::matchesReferencePicture(
+      test::halved(shot), QStringLiteral("gestures-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
 }
 
 void expectShape(const Annotation& mark, Kind kind, Point start, Point end) {
@@ -150,7 +150,7 @@ TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
       return near(shot.pixel(arrowMiddle), red) && near(shot.pixel(squareInside), paper.rgb());
     });
     ASSERT_FALSE(drawn.isNull()) << "the arrow never showed";
-    save(drawn, zoom, "marks");
+    EXPECT_TRUE(looksAsItsPicture(drawn, zoom, "marks"));
 
     // The crop draft: its top-left corner dragged in, then the draft pushed past the top
     // left, where it stops flush at its size.
@@ -169,7 +169,7 @@ TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
       return near(shot.pixel(outside), dimmed) && near(shot.pixel(inside), paper.rgb());
     });
     ASSERT_FALSE(cropping.isNull()) << "the crop draft never showed";
-    save(cropping, zoom, "crop");
+    EXPECT_TRUE(looksAsItsPicture(cropping, zoom, "crop"));
   }
 }
 
@@ -287,8 +287,10 @@ class EditorEndToEnd : public testing::Test {
     return picture;
   }
 
-  void saveEditor(const char* name) {
-    client.grab(*editor).save(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(name)));
+  // Whether the editor window as the screen shows it matches the reference picture `name`.
+  ::testing::AssertionResult editorLooksAsItsPicture(const char* name) {
+    return test::comesToMatchReferencePicture([&] { return test::halved(client.grab(*editor)); },
+                                              QLatin1String(name));
   }
 
   const test::NewUserHome home;
@@ -310,7 +312,7 @@ TEST_F(CanvasGesturesEndToEnd, ANewUserDrawsAnArrowThatTheSavedFileKeeps) {
   const QPoint middle = canvas.topLeft() + QPoint(150, 100);
   ASSERT_TRUE(test::waitUntil([&] { return near(client.grab(QRect(middle, QSize(1, 1))).pixel(0, 0), red); }, 20000))
       << "no arrow showed on the canvas";
-  saveEditor("gestures-end-to-end.png");
+  EXPECT_TRUE(editorLooksAsItsPicture("gestures-end-to-end"));
 
   const QImage picture = closeAndRead([&](const QImage& p) { return near(p.pixel(150, 100), red); });
   ASSERT_EQ(picture.size(), QSize(300, 200));
@@ -339,7 +341,7 @@ TEST_F(EditorToolbarEndToEnd, ANewUserDrawsARectangleAndDoneCopiesAndSavesIt) {
   ASSERT_TRUE(
       test::waitUntil([&] { return near(client.grab(QRect(leftEdge, QSize(1, 1))).pixel(0, 0), red); }, 20000))
       << "no rectangle showed on the canvas";
-  saveEditor("toolbar-end-to-end.png");
+  EXPECT_TRUE(editorLooksAsItsPicture("toolbar-end-to-end"));
 
   // Done: Ctrl+Return.
   test::typeKey(XK_Return, {XK_Control_L});
@@ -385,7 +387,7 @@ TEST_F(CanvasTextEndToEnd, ANewUserTypesATextThatTheSavedFileKeeps) {
     return countNear(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), red) > 40;
   };
   const bool typed = test::waitUntil(shown, 20000);
-  saveEditor("text-end-to-end-typing.png");
+  EXPECT_TRUE(editorLooksAsItsPicture("text-end-to-end-typing"));
   ASSERT_TRUE(typed) << "the typed text never showed in the editor";
 
   // Escape keeps the text.
@@ -441,8 +443,8 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   const QImage before = onScreen(
       window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
   ASSERT_FALSE(before.isNull()) << "the rectangle never showed";
-  before.save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("smart-pen-before-release.png")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(test::halved(before), QStringLiteral("smart-pen-before-release")));
 
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, pointer.at(far));
   ASSERT_EQ(model.document().annotations.size(), 1u);
@@ -451,8 +453,7 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   const QImage after = onScreen(
       window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
   ASSERT_FALSE(after.isNull()) << "the rectangle did not stay";
-  after.save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("smart-pen-after-release.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(after), QStringLiteral("smart-pen-after-release")));
 
   // One undo takes the whole stroke away.
   model.undo();
@@ -483,8 +484,9 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   for (const Point at : handDrawn({lo + Point{4, 4}, far}, 10)) tail.push_back(onCanvas(at));
   test::moveThrough(tail, 15);
   test::release();
+  // The rectangle fitted to a stroke the pointer drew by hand lands a pixel either way from
+  // run to run: the saved file's sides are measured below instead of a picture compared.
   const Point onTail{260, 171};
-  saveEditor("smart-pen-end-to-end.png");
 
   const QImage picture =
       closeAndRead([&](const QImage& file) { return isRed(file.pixel(int(leftSide.x), int(leftSide.y))); });

@@ -161,9 +161,6 @@ TEST_F(HistoryViewEndToEnd, TheHistoryKeysAndAWordOnTheCaptureFindIt) {
         if (highlighted(shown.pixel(x, y))) return true;
     return false;
   });
-  // Kept beside the test executables to look at.
-  const QDir pictures(QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
-  EXPECT_TRUE(pictures.mkpath(QStringLiteral(".")) && shown.save(pictures.filePath(QStringLiteral("history-end-to-end.png"))));
   ASSERT_TRUE(marked) << "no highlighted excerpt";
 
   // What the user reads: one capture, its excerpt with the word, and the summary, read

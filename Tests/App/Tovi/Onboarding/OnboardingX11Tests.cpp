@@ -4,6 +4,7 @@
 #include "Platform/X11.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <QCoreApplication>
@@ -93,8 +94,8 @@ TEST_F(Onboarding, ReturnWalksAFirstRunToTheEndAndTheNextLaunchSkipsIt) {
           10000))
           << pages[page] << " never showed";
     }
-    shown.save(QCoreApplication::applicationDirPath() + QStringLiteral("/onboarding-live-") + pages[page] +
-               QStringLiteral(".png"));
+    EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(shown = picture(window)); },
+                                                   QStringLiteral("onboarding-live-") + pages[page]));
     EXPECT_EQ(onboardingWindow(), window) << "the title stays on every page";
     test::xdotool({"key", "Return"});
   }

@@ -57,9 +57,6 @@ TEST(PinWindowEndToEnd, ANewUserPinsACaptureFromItsThumbnail) {
   };
   ASSERT_TRUE(test::waitUntil(pinShows, 20000)) << "no pin in the middle of the screen";
   const QImage around = screenArea(pin.adjusted(-1, -1, 1, 1));
-  // Kept next to the test executables as pin-centred.png.
-  QGuiApplication::primaryScreen()->grabWindow(0).save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pin-centred.png")));
   for (const QPoint outside : {QPoint(0, 100), QPoint(301, 100), QPoint(150, 0), QPoint(150, 201), QPoint(1, 1)})
     EXPECT_NE(around.pixel(outside), colour) << outside.x() << "," << outside.y();
 

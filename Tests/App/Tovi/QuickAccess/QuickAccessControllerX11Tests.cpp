@@ -34,9 +34,7 @@ TEST(QuickAccessControllerEndToEnd, ANewUsersCapturesStackUpInTheCornerAndCloseT
   ASSERT_TRUE(test::waitUntil([&] { return shows(second) && shows(firstMovedUp); }, 20000))
       << "the second thumbnail did not come below the first";
 
-  // Kept next to the test executables as thumbnail-stack.png.
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  screen.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("thumbnail-stack.png")));
   for (const Rect& frame : {firstMovedUp, second}) {
     // Each shows its capture, which covers it.
     EXPECT_EQ(screen.pixel(int(frame.midX()), int(frame.midY())) & 0xFFFFFF, kColour);

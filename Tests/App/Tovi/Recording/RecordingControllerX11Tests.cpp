@@ -101,10 +101,7 @@ class RecordingEndToEnd : public ::testing::Test {
       return false;
     QElapsedTimer recording;
     recording.start();
-    // The recording's time passes as the user waits; a picture of the screen half-way.
-    test::waitUntil([&] { return recording.elapsed() > seconds * 500; });
-    client_.grab(QRect(0, 0, 1280, 800))
-        .save(QDir::temp().filePath(QStringLiteral("pictavo-recording-mid.png")));
+    // The recording's time passes as the user waits.
     test::waitUntil([&] { return recording.elapsed() > seconds * 1000; });
     test::typeKey(key, {XK_Control_L, XK_Alt_L, XK_Shift_L});
     return true;
@@ -289,7 +286,6 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
     plays = picture != *firstShown;
     return plays;
   });
-  client_.grab(*window).save(QDir::temp().filePath(QStringLiteral("pictavo-result-window-end-to-end.png")));
   ASSERT_TRUE(firstShown) << "the recording is not shown";
   EXPECT_TRUE(plays) << "nothing plays";
 }
@@ -363,10 +359,6 @@ TEST_F(RecordingWindowsEndToEnd, AnAreaRecordingHasItsBorderItsPanelAndTheKeysTy
   recording.start();
   test::typeKey(XK_a);
   ASSERT_TRUE(test::waitUntil([&] { return shown(isCapsule); })) << "no capsule for the key";
-  // A picture of the screen once the capsule has faded in.
-  test::waitUntil([&] { return recording.elapsed() > 800; });
-  client_.grab(QRect(0, 0, 1280, 800))
-      .save(QDir::temp().filePath(QStringLiteral("pictavo-recording-windows.png")));
   // The capsule stays 1.4 s after the key: the video has it for many frames.
   test::waitUntil([&] { return recording.elapsed() > 2500; });
   test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});

@@ -8,6 +8,7 @@
 
 #include "Support/ChildRun.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -167,10 +168,6 @@ TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
   // The position slider follows the playing clip.
   const auto* slider = view->findChild<QSlider*>();
   ASSERT_TRUE(test::waitUntil([&] { return slider->value() > 500; })) << slider->value();
-  // For a person to look at; the scratch temporary folder goes with the test.
-  const QString outside = oldTemp.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(oldTemp);
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window.png")));
   // The trim bar, its handles moved in.
   view->model().trim();
   view->model().setTrimStart(600);
@@ -183,8 +180,6 @@ TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
     const QRgb kept = view->palette().color(QPalette::Highlight).lighter(160).rgb();
     return ok->isVisible() && count(client.grab(bar), kept) > 1000;
   }));
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window-trim.png")));
   view->model().endTrim(false);
   view->close();
   EXPECT_FALSE(player->isPlaying());
@@ -265,10 +260,9 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
   ASSERT_TRUE(test::waitUntil([&] { return shows(red); })) << "no poster frame before Play";
   EXPECT_FALSE(player->isPlaying());
-  // For a person to look at, beside the test executables.
-  const QDir beside(QCoreApplication::applicationDirPath());
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(beside.filePath(QStringLiteral("result-window-poster.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] { return test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))); },
+      QStringLiteral("result-window-poster")));
 
   view->model().trim();
   const auto* ok = view->findChild<QWidget*>(QStringLiteral("trimOK"));
@@ -297,8 +291,9 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); }))
       << "the picture stayed behind the end handle";
   test::release();
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(beside.filePath(QStringLiteral("result-window-handle.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] { return test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))); },
+      QStringLiteral("result-window-handle")));
   view->model().endTrim(false);
 
   // Playing, the video shows itself.
