@@ -109,8 +109,6 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   const QString settings = test::openSettingsFromHistory();
   ASSERT_FALSE(settings.isEmpty()) << "the settings never opened";
 
-  // "Shortcuts", the sixth page in the sidebar, then the key caps of "Capture Area".
-  test::clickIn(settings, 90, 208);
   const QRect frame = frameOf(client, settings);
   ASSERT_TRUE(frame.isValid());
   // Whether `text` shows in `area` of the window, read at twice its size.
@@ -122,7 +120,12 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   };
   // The first row of "All shortcuts", with its recorder.
   const QRect areaRow(230, 300, 630, 60);
-  ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Drag over what you want."), areaRow); }));
+  // "Shortcuts", the sixth page in the sidebar, clicked until its page shows: a click that
+  // comes before a loaded window manager has settled the window in its place goes elsewhere.
+  ASSERT_TRUE(test::waitUntil([&] {
+    test::clickIn(settings, 90, 208);
+    return shows(QStringLiteral("Drag over what you want."), areaRow);
+  }));
   EXPECT_EQ(areaCombo(), KeyCombo::systemArea);
   test::clickIn(settings, 748, 328);
   // Listening: the application lets go of its keys and holds the keyboard.
