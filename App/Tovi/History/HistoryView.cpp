@@ -201,8 +201,7 @@ QMenu* HistoryView::contextMenu(const HistoryItem& row) {
 }
 
 QString HistoryView::summaryText(qsizetype rows, qint64 totalBytes) {
-  const QString count = rows == 1 ? tr("1 item") : tr("%1 items").arg(rows);
-  return count + QStringLiteral(" · ") + ByteCountFormatter::file(totalBytes);
+  return tr("%1 items · %2").arg(rows).arg(ByteCountFormatter::file(totalBytes));
 }
 
 void HistoryView::showFilter() {
