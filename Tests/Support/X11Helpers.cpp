@@ -183,7 +183,7 @@ bool lacks(const QImage& image, QRgb colour) {
 QString xdotool(const QStringList& arguments) {
   QProcess tool;
   tool.start(QStringLiteral("xdotool"), arguments);
-  tool.waitForFinished();
+  tool.waitForFinished(eventBound);
   return QString::fromLatin1(tool.readAllStandardOutput());
 }
 
