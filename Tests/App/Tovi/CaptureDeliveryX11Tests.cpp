@@ -203,8 +203,12 @@ TEST_F(EditorAfterCaptureOnX11, TheCaptureOpensInAnEditorThatSavesAndClosesWithT
 
   // The editor, titled with the saved file's base name.
   const QString title = QStringLiteral("Shot 001 120x80");
-  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }));
-  const QString window = test::windowsTitled(title).first();
+  QString window;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QStringList found = test::windowsTitled(title);
+    window = found.value(0);
+    return found.size() == 1;
+  }));
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 
   // Saving again rewrites the capture's own file rather than making a copy.

@@ -502,8 +502,12 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   const QString title = QStringLiteral("What's New in Pictavo");
 
   QProcess& first = start({});
-  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }));
-  const QString window = test::windowsTitled(title).first();
+  QString window;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QStringList found = test::windowsTitled(title);
+    window = found.value(0);
+    return found.size() == 1;
+  }));
   EXPECT_TRUE(
       test::xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
       << test::xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
