@@ -148,13 +148,10 @@ bool rewriting() { return !qEnvironmentVariableIsEmpty("PICTAVO_REWRITE_PICTURES
     // Compared quietly until one matches or the time is up; the last is compared again to
     // say why and to leave its pictures.
     const QString referencePath = referencePathOf(name, folder);
-    waitUntil(
-        [&] {
-          last = take();
-          return judge(last.convertToFormat(QImage::Format_ARGB32), referencePath, tolerance)
-              .problem.isEmpty();
-        },
-        30000);
+    waitUntil([&] {
+      last = take();
+      return judge(last.convertToFormat(QImage::Format_ARGB32), referencePath, tolerance).problem.isEmpty();
+    });
   }
   return matchesReferencePicture(last, name, tolerance, folder);
 }

@@ -18,7 +18,7 @@ SoundServer::SoundServer(const QStringList& modules) {
 
 SoundServer::~SoundServer() {
   server_.terminate();
-  server_.waitForFinished();
+  server_.waitForFinished(eventBound);
 }
 
 QString SoundServer::address() {
@@ -34,7 +34,7 @@ int SoundServer::streams() {
 std::optional<QByteArray> SoundServer::pactl(const QStringList& arguments) {
   QProcess p;
   p.start(QStringLiteral("pactl"), arguments);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return std::nullopt;
+  if (!p.waitForFinished(eventBound) || p.exitCode() != 0) return std::nullopt;
   return p.readAllStandardOutput();
 }
 

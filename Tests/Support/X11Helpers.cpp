@@ -88,13 +88,21 @@ void clickIn(const QString& window, int x, int y) {
 }
 
 QString openSettingsFromHistory() {
-  const QString history = QStringLiteral("History");
-  if (!waitUntil([&] { return windowsTitled(history).size() == 1; })) return {};
-  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowsTitled(history).first()});
+  // The window the wait found, not a second search's answer, which may come back empty.
+  const auto onlyWindow = [](const QString& title) {
+    QString window;
+    waitUntil([&] {
+      const QStringList found = windowsTitled(title);
+      window = found.size() == 1 ? found.front() : QString();
+      return !window.isEmpty();
+    });
+    return window;
+  };
+  const QString history = onlyWindow(QStringLiteral("History"));
+  if (history.isEmpty()) return {};
+  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), history});
   xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
-  const QString title = QStringLiteral("Pictavo Settings");
-  if (!waitUntil([&] { return windowsTitled(title).size() == 1; })) return {};
-  return windowsTitled(title).first();
+  return onlyWindow(QStringLiteral("Pictavo Settings"));
 }
 
 void drag(QPoint from, QPoint to) {
@@ -183,7 +191,7 @@ bool lacks(const QImage& image, QRgb colour) {
 QString xdotool(const QStringList& arguments) {
   QProcess tool;
   tool.start(QStringLiteral("xdotool"), arguments);
-  tool.waitForFinished();
+  tool.waitForFinished(eventBound);
   return QString::fromLatin1(tool.readAllStandardOutput());
 }
 

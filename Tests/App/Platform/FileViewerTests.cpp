@@ -42,7 +42,7 @@ TEST(FileViewer, AsksTheFileManagerOnTheBusToShowTheFile) {
     QProcess bus;
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(bus.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     test::runInChild({}, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address});
     bus.kill();

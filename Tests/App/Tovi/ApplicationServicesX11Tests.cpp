@@ -196,7 +196,7 @@ TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
   QProcess tray;
   tray.start(QStringLiteral("trayer"), {});
   ASSERT_TRUE(tray.waitForStarted());
-  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
   services.createStatusItem();
   ASSERT_TRUE(services.statusItem());
   EXPECT_TRUE(services.statusItem()->item().isVisible());

@@ -333,19 +333,16 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
   };
   // The user works in the other window: it is asked to the front until the window manager
   // has put it there (a just presented window may still be taking the focus).
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        if (active() == cover && above(cover, welcome)) return true;
-        ActiveWindow::activate(cover);
-        return false;
-      },
-      10000))
-      << "the covering window never took the front";
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (active() == cover && above(cover, welcome)) return true;
+    ActiveWindow::activate(cover);
+    return false;
+  })) << "the covering window never took the front";
 
   QProcess& second = start({});
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }));
   EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   other.destroy(cover);
 }
@@ -387,7 +384,7 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
     // A menu that comes late is not clicked away by the next try.
     if (shownMenu(x.connection(), x.root())) return true;
     test::click({centre->dst_x, centre->dst_y});
-    return test::waitUntil([&] { return shownMenu(x.connection(), x.root()) != XCB_NONE; }, 15000);
+    return test::waitUntil([&] { return shownMenu(x.connection(), x.root()) != XCB_NONE; });
   })) << "the menu never opened";
   // A click on the last row, "Quit Pictavo": it reaches the menu wherever the keyboard is.
   const xcb_window_t menu = shownMenu(x.connection(), x.root());
@@ -410,8 +407,7 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   QProcess& second = start({});
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(
-      test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 10000));
+  EXPECT_TRUE(test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }));
   // The launch ran before the reopen was taken, so whatever it showed is on the screen by
   // now: History is the one window.
   const test::RawClient client;
@@ -506,8 +502,12 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   const QString title = QStringLiteral("What's New in Pictavo");
 
   QProcess& first = start({});
-  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }));
-  const QString window = test::windowsTitled(title).first();
+  QString window;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QStringList found = test::windowsTitled(title);
+    window = found.value(0);
+    return found.size() == 1;
+  }));
   EXPECT_TRUE(
       test::xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
       << test::xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
@@ -518,7 +518,7 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   // Return presses "Got it", the default button.
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
   test::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-  EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }));
   first.kill();
   first.waitForFinished();
 

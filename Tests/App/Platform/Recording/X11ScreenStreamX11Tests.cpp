@@ -446,7 +446,7 @@ TEST(X11ScreenStream, AWindowClosedMidRecordingStopsTheStreamAndKeepsTheFile) {
   ASSERT_FALSE(recording.start(windowConfiguration(raw.connection(), window.topLevel, path)));
   runFor(1000ms);
   raw.destroy(window.client);
-  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }));
   EXPECT_FALSE(recording.stopped->errorDescription().isEmpty());
   EXPECT_FALSE(recording.finished);
   ASSERT_TRUE(recording.stop());
@@ -471,7 +471,7 @@ TEST(X11ScreenStream, TheXServerGoneStopsTheStream) {
   ASSERT_FALSE(started) << started->errorDescription().toStdString();
   runFor(500ms);
   server.reset();
-  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }));
   EXPECT_FALSE(recording.stopped->errorDescription().isEmpty());
   ASSERT_TRUE(recording.stop());
   EXPECT_GE(test::frameTimes(path).size(), 1u);

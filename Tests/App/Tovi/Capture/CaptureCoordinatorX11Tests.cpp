@@ -116,13 +116,13 @@ void expectScreenCapturesUnderLoadShowWhatAPinCovers(CaptureCoordinator& coordin
     delivered.clear();
     const int drawings = painter.drawings();
     coordinator.captureScreen(0, false);
-    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator.isRunning(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator.isRunning(); }));
     const QImage& screen = delivered.front().item->original;
     EXPECT_TRUE(test::samePixels(screen.copy(covered),
                                  reference.copy(covered.translated(-lateFrame.origin.toQPointF().toPoint()))))
         << "drawn " << painter.drawings() - drawings << " times since";
     EXPECT_TRUE(pin->isVisible());
-    EXPECT_TRUE(test::waitUntil(pinShows, 60000)) << "the pin is not back";
+    EXPECT_TRUE(test::waitUntil(pinShows)) << "the pin is not back";
   }
   pin->close();
 }

@@ -55,9 +55,9 @@ TEST(Sound, TheShutterReallyPlaysOnAnAudioOutput) {
 
   Preferences::shared().setPlaySound(true);
   Sound::playShutter(Preferences::shared());
-  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 30000));
+  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }));
   // A short sound: its stream ends by itself.
-  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }, 30000));
+  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }));
 }
 
 }  // namespace

@@ -234,24 +234,18 @@ class EditorEndToEnd : public testing::Test {
         << "the overlay never opened";
     test::drag({1220, 60}, {1520, 260});
 
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          const QStringList files = QDir(shots).entryList({QStringLiteral("*.png")}, QDir::Files);
-          if (files.size() == 1) saved = QDir(shots).filePath(files.front());
-          return !saved.isEmpty() && QImage(saved).size() == QSize(300, 200);
-        },
-        30000))
-        << "no picture of 300 x 200 pixels was saved";
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          editor = managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
-          if (!editor) return false;
-          const QRect block = blockAroundMiddle(client.grab(*editor), colour);
-          canvas = block.translated(editor->topLeft());
-          return block.size() == QSize(300, 200);
-        },
-        30000))
-        << "no editor window showed the capture";
+    ASSERT_TRUE(test::waitUntil([&] {
+      const QStringList files = QDir(shots).entryList({QStringLiteral("*.png")}, QDir::Files);
+      if (files.size() == 1) saved = QDir(shots).filePath(files.front());
+      return !saved.isEmpty() && QImage(saved).size() == QSize(300, 200);
+    })) << "no picture of 300 x 200 pixels was saved";
+    ASSERT_TRUE(test::waitUntil([&] {
+      editor = managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+      if (!editor) return false;
+      const QRect block = blockAroundMiddle(client.grab(*editor), colour);
+      canvas = block.translated(editor->topLeft());
+      return block.size() == QSize(300, 200);
+    })) << "no editor window showed the capture";
   }
 
   // Keys typed now reach the editor: the window manager has given it the focus.
@@ -273,17 +267,13 @@ class EditorEndToEnd : public testing::Test {
   QImage closeAndRead(const std::function<bool(const QImage&)>& holds) {
     test::typeKey(XK_w, {XK_Control_L});
     QImage picture;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-          picture = QImage(saved);
-          return !picture.isNull() && holds(picture);
-        },
-        30000))
-        << "the saved file never held the edit";
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize); },
-        20000))
-        << "the editor window stayed open";
+    EXPECT_TRUE(test::waitUntil([&] {
+      picture = QImage(saved);
+      return !picture.isNull() && holds(picture);
+    })) << "the saved file never held the edit";
+    EXPECT_TRUE(test::waitUntil([&] {
+      return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+    })) << "the editor window stayed open";
     return picture;
   }
 
@@ -310,7 +300,7 @@ TEST_F(CanvasGesturesEndToEnd, ANewUserDrawsAnArrowThatTheSavedFileKeeps) {
   test::drag(canvas.topLeft() + QPoint(60, 50), canvas.topLeft() + QPoint(240, 150));
   const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
   const QPoint middle = canvas.topLeft() + QPoint(150, 100);
-  ASSERT_TRUE(test::waitUntil([&] { return near(client.grab(QRect(middle, QSize(1, 1))).pixel(0, 0), red); }, 20000))
+  ASSERT_TRUE(test::waitUntil([&] { return near(client.grab(QRect(middle, QSize(1, 1))).pixel(0, 0), red); }))
       << "no arrow showed on the canvas";
   EXPECT_TRUE(editorLooksAsItsPicture("gestures-end-to-end"));
 
@@ -328,32 +318,32 @@ using EditorToolbarEndToEnd = EditorEndToEnd;
 QImage clipboardForOthers() {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
-  EXPECT_TRUE(test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
+  EXPECT_TRUE(test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
   return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 
 TEST_F(EditorToolbarEndToEnd, ANewUserDrawsARectangleAndDoneCopiesAndSavesIt) {
-  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
   test::typeKey(XK_r);
   test::drag(canvas.topLeft() + QPoint(60, 50), canvas.topLeft() + QPoint(240, 150));
   const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
   const QPoint leftEdge = canvas.topLeft() + QPoint(60, 100);
-  ASSERT_TRUE(
-      test::waitUntil([&] { return near(client.grab(QRect(leftEdge, QSize(1, 1))).pixel(0, 0), red); }, 20000))
-      << "no rectangle showed on the canvas";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return near(client.grab(QRect(leftEdge, QSize(1, 1))).pixel(0, 0), red);
+  })) << "no rectangle showed on the canvas";
   EXPECT_TRUE(editorLooksAsItsPicture("toolbar-end-to-end"));
 
   // Done: Ctrl+Return.
   test::typeKey(XK_Return, {XK_Control_L});
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize); }, 20000))
-      << "the editor window stayed open";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+  })) << "the editor window stayed open";
   const auto holdsRectangle = [&](const QImage& p) {
     return p.size() == QSize(300, 200) && near(p.pixel(60, 100), red) && near(p.pixel(150, 100), colour);
   };
   const QImage copied = clipboardForOthers();
   EXPECT_TRUE(holdsRectangle(copied)) << "the clipboard holds " << copied.width() << "x" << copied.height();
-  EXPECT_TRUE(test::waitUntil([&] { return holdsRectangle(QImage(saved)); }, 20000))
+  EXPECT_TRUE(test::waitUntil([&] { return holdsRectangle(QImage(saved)); }))
       << "the saved file never held the rectangle";
 }
 
@@ -370,23 +360,23 @@ int countNear(const QImage& image, const QRect& area, QRgb rgb) {
 
 TEST_F(CanvasTextEndToEnd, ANewUserTypesATextThatTheSavedFileKeeps) {
   // T chooses the text tool; a click places a text just above it and opens its editor.
-  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
   test::typeKey(XK_t);
   test::click(canvas.topLeft() + QPoint(40, 110));
   // Where the text goes, in capture pixels: a line of the medium size above the click.
   const QRect line(36, 80, 120, 45);
   // The editor's caret shows there once it has opened.
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return !test::uniform(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), 0xFF000000u | colour); },
-      20000))
-      << "no text editor opened";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !test::uniform(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()),
+                          0xFF000000u | colour);
+  })) << "no text editor opened";
   test::typeKey(XK_h, {XK_Shift_L});
   for (const std::uint32_t key : {XK_e, XK_l, XK_l, XK_o}) test::typeKey(key);
   const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
   const auto shown = [&] {
     return countNear(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), red) > 40;
   };
-  const bool typed = test::waitUntil(shown, 20000);
+  const bool typed = test::waitUntil(shown);
   EXPECT_TRUE(editorLooksAsItsPicture("text-end-to-end-typing"));
   ASSERT_TRUE(typed) << "the typed text never showed in the editor";
 
@@ -426,8 +416,7 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   for (const Point at : roughRectangle(lo, hi))
     QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, Qt::NoModifier, pointer.at(at), 16);
   const auto mark = [&] { return model.document().annotations.at(0); };
-  ASSERT_TRUE(test::waitUntil([&] { return mark().kind == Kind::rectangle; }, 20000))
-      << "the stroke never snapped";
+  ASSERT_TRUE(test::waitUntil([&] { return mark().kind == Kind::rectangle; })) << "the stroke never snapped";
   const Annotation snapped = mark();
   EXPECT_LE(snapped.start.distance(lo), 3);
   EXPECT_LE(snapped.end.distance(hi), 3);
@@ -467,7 +456,7 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   const auto redAt = [&](Point p) { return isRed(client.grab(QRect(onCanvas(p), QSize(1, 1))).pixel(0, 0)); };
 
   // The pen, then a rough rectangle drawn at a hand's pace and held still until it snaps.
-  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
   test::typeKey(XK_p);
   const Point lo{40, 30};
   const Point hi{220, 150};
@@ -476,7 +465,7 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   for (const Point at : roughRectangle(lo, hi)) path.push_back(onCanvas(at));
   test::press(onCanvas(lo));
   test::moveThrough(path, 15);
-  ASSERT_TRUE(test::waitUntil([&] { return redAt(leftSide); }, 20000)) << "the stroke never snapped";
+  ASSERT_TRUE(test::waitUntil([&] { return redAt(leftSide); })) << "the stroke never snapped";
 
   // On to the far corner, where the button comes up: nothing of that tail is drawn.
   const Point far{290, 190};

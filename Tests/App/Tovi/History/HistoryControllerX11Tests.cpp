@@ -93,12 +93,10 @@ class FirstCapture : public ::testing::Test {
     to = word.mapToGlobal(QPoint(word.width() - 30, word.height() - 40));
     test::drag(from, to);
 
-    const bool read = test::waitUntil(
-        [&] {
-          rows = rowsOf(history() + QStringLiteral("/history.sqlite"));
-          return rows.size() == 1 && rows.front().text.contains(QStringLiteral("PELICAN"));
-        },
-        30000);
+    const bool read = test::waitUntil([&] {
+      rows = rowsOf(history() + QStringLiteral("/history.sqlite"));
+      return rows.size() == 1 && rows.front().text.contains(QStringLiteral("PELICAN"));
+    });
     ASSERT_TRUE(read) << (rows.empty() ? std::string("no row") : rows.front().text.toStdString());
   }
 

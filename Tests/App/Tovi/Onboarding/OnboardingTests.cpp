@@ -395,7 +395,7 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
       test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-permission-not-granted")));
 
   desktop_.granted = true;
-  EXPECT_TRUE(test::waitUntil([&] { return view->allowedLabel()->isVisible(); }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return view->allowedLabel()->isVisible(); }));
   EXPECT_FALSE(view->permissionButtons()->isVisible());
   EXPECT_TRUE(view->allowedLabel()->findChildren<QLabel*>().last()->text() ==
               QStringLiteral("Screen Recording is allowed"));

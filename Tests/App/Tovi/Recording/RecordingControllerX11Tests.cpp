@@ -96,8 +96,7 @@ class RecordingEndToEnd : public ::testing::Test {
     if (!startArea(key)) return false;
     const qint64 pid = pictavo_.processId();
     if (!test::waitUntil(
-            [&] { return !client_.showsFullScreenWindowOf(pid) && client_.windowsOf(pid).size() >= 2; },
-            30000))
+            [&] { return !client_.showsFullScreenWindowOf(pid) && client_.windowsOf(pid).size() >= 2; }))
       return false;
     QElapsedTimer recording;
     recording.start();
@@ -189,7 +188,7 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
     const bool held = (cycle / 2) % 2 == 1;
     if (held) {
       test::xdotool({QStringLiteral("keydown"), keys});
-      const bool opened = test::waitUntil([&] { return client_.showsFullScreenWindowOf(pid); }, 60000);
+      const bool opened = test::waitUntil([&] { return client_.showsFullScreenWindowOf(pid); });
       test::xdotool({QStringLiteral("keyup"), keys});
       ASSERT_TRUE(opened) << "cycle " << cycle << ": the overlay never opened";
       ASSERT_TRUE(test::waitUntil([&] { return client_.topsTheScreen(pid); }));
@@ -204,7 +203,7 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
 
     if (held) {
       test::xdotool({QStringLiteral("keydown"), keys});
-      test::waitUntil([&] { return !panelShows(wholeDisplay); }, 60000);
+      test::waitUntil([&] { return !panelShows(wholeDisplay); });
       test::xdotool({QStringLiteral("keyup"), keys});
     } else {
       test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});
@@ -244,16 +243,13 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
   ASSERT_EQ(display.size(), 2);
   const QRect screen(0, 0, display[0].toInt(), display[1].toInt());
   QRect thumbnail;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        const std::vector<Rect> shown = client_.windowsOf(pictavo_.processId());
-        if (shown.size() != 1) return false;
-        const Rect& frame = shown.front();
-        thumbnail = QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height).toRect();
-        return screen.contains(thumbnail);
-      },
-      60000))
-      << "no thumbnail";
+  ASSERT_TRUE(test::waitUntil([&] {
+    const std::vector<Rect> shown = client_.windowsOf(pictavo_.processId());
+    if (shown.size() != 1) return false;
+    const Rect& frame = shown.front();
+    thumbnail = QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height).toRect();
+    return screen.contains(thumbnail);
+  })) << "no thumbnail";
   test::xdotool({QStringLiteral("mousemove"), QString::number(thumbnail.center().x()),
                  QString::number(thumbnail.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                  QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
@@ -292,7 +288,8 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
 
 TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   ASSERT_TRUE(recordArea(XK_g, 2)) << "the overlay never opened or the recording never started";
-  ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.gif")).size() == 1; }, 90000))
+  ASSERT_TRUE(
+      test::waitUntil([&] { return saved(QStringLiteral("*.gif")).size() == 1; }, 2 * test::eventBound))
       << "no GIF was saved";
   const auto facts = GIFEncoder::inspect(
       home_.filePath(QStringLiteral("Desktop/") + saved(QStringLiteral("*.gif")).front()));
@@ -302,12 +299,10 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   // The recording and its GIF stay the user's own in the history; the GIF made in the
   // temporary folder is gone once saved.
   const QString history = home_.filePath(QStringLiteral(".local/share/Pictavo/History"));
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        return test::historyKinds(history + QStringLiteral("/history.sqlite")) ==
-               QStringList{QStringLiteral("gif")};
-      },
-      30000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return test::historyKinds(history + QStringLiteral("/history.sqlite")) ==
+           QStringList{QStringLiteral("gif")};
+  }));
   const QStringList left = QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
   EXPECT_TRUE(left.front().startsWith(QStringLiteral("org.pictavo.Pictavo-")));

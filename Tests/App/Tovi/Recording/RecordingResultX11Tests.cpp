@@ -358,13 +358,12 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   EXPECT_TRUE(model.sizeText().startsWith(QStringLiteral("0:01 \u00B7 ")));
 
   controller->compact(item);
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        // A clip this short may already be as small as a compact copy: then it is saved as it is.
-        return log.last().startsWith(QStringLiteral("toast Small copy")) ||
-               log.last().startsWith(QStringLiteral("toast Already small enough")) || log.last().startsWith("report");
-      },
-      120000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    // A clip this short may already be as small as a compact copy: then it is saved as it is.
+    return log.last().startsWith(QStringLiteral("toast Small copy")) ||
+           log.last().startsWith(QStringLiteral("toast Already small enough")) ||
+           log.last().startsWith("report");
+  }));
   const QStringList saved = QDir(saveFolder()).entryList({QStringLiteral("Pictavo*.mp4")}, QDir::Files);
   if (log.last().startsWith(QStringLiteral("toast Already small enough"))) {
     EXPECT_EQ(saved, QStringList()) << "no copy as big as the recording is saved";
@@ -376,10 +375,9 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   }
 
   controller->makeGIF(item);
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return log.last().startsWith(QStringLiteral("toast GIF saved")) || log.last().startsWith("report"); },
-      120000))
-      << log.join('\n').toStdString();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return log.last().startsWith(QStringLiteral("toast GIF saved")) || log.last().startsWith("report");
+  })) << log.join('\n').toStdString();
   settle();
   view->close();
   const QString temporary = dir.filePath(QStringLiteral("tmp"));
