@@ -174,13 +174,21 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
             (QStringList{QFileInfo(path).fileName(), QStringLiteral("The recorded window was closed.")}));
 }
 
+using SaveOutcome = std::optional<Result<QString, Exporter::SaveError>>;
+
+// Keeps the outcome of `task` in `outcome`. A function, not a lambda: a lambda's captures
+// would be gone by the time the coroutine resumes.
+QCoro::Task<> keep(QCoro::Task<Result<QString, Exporter::SaveError>> task,
+                   std::shared_ptr<SaveOutcome> outcome) {
+  *outcome = co_await std::move(task);
+}
+
 // The outcome of a save off the GUI thread, once it has one; none when it has none in time.
-std::optional<Result<QString, Exporter::SaveError>> awaited(
-    QCoro::Task<Result<QString, Exporter::SaveError>> task) {
-  std::optional<Result<QString, Exporter::SaveError>> outcome;
-  auto taking = [&]() -> QCoro::Task<> { outcome = co_await task; }();
-  test::waitUntil([&] { return outcome.has_value(); });
-  return outcome;
+SaveOutcome awaited(QCoro::Task<Result<QString, Exporter::SaveError>> task) {
+  const auto outcome = std::make_shared<SaveOutcome>();
+  auto keeping = keep(std::move(task), outcome);
+  test::waitUntil([&] { return outcome->has_value(); });
+  return *outcome;
 }
 
 // A recording is copied into the save folder on a worker thread: the call returns before
