@@ -109,11 +109,12 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   const QString settings = test::openSettingsFromHistory();
   ASSERT_FALSE(settings.isEmpty()) << "the settings never opened";
 
-  const QRect frame = frameOf(client, settings);
-  ASSERT_TRUE(frame.isValid());
+  // Where the window is now: it may still be on its way to the place the window manager gives it.
+  const auto frame = [&] { return frameOf(client, settings); };
+  ASSERT_TRUE(frame().isValid());
   // Whether `text` shows in `area` of the window, read at twice its size.
   const auto shows = [&](const QString& text, const QRect& area) {
-    const QImage picture = client.grab(area.translated(frame.topLeft()));
+    const QImage picture = client.grab(area.translated(frame().topLeft()));
     const auto outcome =
         TextRecognizer::recognizeSynchronously(picture.scaled(picture.size() * 2), false, {}, false);
     return outcome && outcome->text().contains(text);
@@ -150,7 +151,7 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   // The key caps sit left of the reset button now; the refusal went with the listening.
   test::clickIn(settings, 715, 328);
   ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(f5) && keyboardHeld(client); }));
-  EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(client.grab(frame)); },
+  EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(client.grab(frame())); },
                                                  QStringLiteral("shortcuts-live-listening")));
   askToClose(client, settings);
   ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(QStringLiteral("Pictavo Settings")).isEmpty(); }));
