@@ -1,5 +1,6 @@
 #include "Support/SoundServer.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/X11Helpers.h"
 
 #include <QtGlobal>
@@ -12,6 +13,7 @@ SoundServer::SoundServer(const QStringList& modules) {
                         // Anonymous: children with a home of their own connect too.
                         "--load=module-native-protocol-unix auth-anonymous=1"};
   for (const QString& module : modules) arguments << QStringLiteral("--load=") + module;
+  endWithTheTest(server_);
   server_.start(QStringLiteral("pulseaudio"), arguments);
   running_ = server_.waitForStarted() && waitUntil([] { return pactl({"info"}).has_value(); });
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -186,6 +187,17 @@ bool lacks(const QImage& image, QRgb colour) {
   return ::testing::AssertionFailure()
          << differing << " pixels differ, the first at " << first.x() << "," << first.y() << ": " << std::hex
          << (seen.pixel(first) & 0xffffff) << " instead of " << (expected.pixel(first) & 0xffffff);
+}
+
+bool placedAsQtBelieves(const QWindow& window) {
+  xcb_connection_t* c = connection();
+  if (!c) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* origin = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, xcb_window_t(window.winId()), root, 0, 0), nullptr);
+  const bool agree = origin && QPoint(origin->dst_x, origin->dst_y) == window.mapToGlobal(QPoint(0, 0));
+  std::free(origin);
+  return agree;
 }
 
 QString xdotool(const QStringList& arguments) {

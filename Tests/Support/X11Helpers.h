@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+class QWindow;
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -23,6 +25,10 @@ std::vector<std::uint32_t> managedClientWindows();
 
 // Whether the window bypasses the window manager (override-redirect).
 bool overrideRedirect(std::uint32_t window);
+
+// Whether `window` is where Qt believes it is: a window manager under load may move a window
+// after it shows, and Qt maps widget points to the screen by the place it last heard of.
+bool placedAsQtBelieves(const QWindow& window);
 
 // The pointer moved to `at` (root pixels) through XTest.
 void movePointer(QPoint at);

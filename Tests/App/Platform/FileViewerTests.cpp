@@ -3,6 +3,7 @@
 // handler, which the test stands in for.
 #include "Platform/FileViewer.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/ChildRun.h"
 #include "Support/X11Helpers.h"
 
@@ -40,6 +41,7 @@ TEST(FileViewer, AsksTheFileManagerOnTheBusToShowTheFile) {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     ASSERT_FALSE(daemon.isEmpty()) << "no dbus-daemon for a private session bus (scripts/setup.sh installs it)";
     QProcess bus;
+    test::endWithTheTest(bus);
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(bus.waitForStarted());
     ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }));

@@ -6,6 +6,7 @@
 #include "Platform/Async.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11Hotkeys.h"
+#include "Support/ChildProcess.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
@@ -194,6 +195,7 @@ TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
   EXPECT_FALSE(services.statusItem()->menuTitles().isEmpty());
 
   QProcess tray;
+  test::endWithTheTest(tray);
   tray.start(QStringLiteral("trayer"), {});
   ASSERT_TRUE(tray.waitForStarted());
   ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));

@@ -6,6 +6,7 @@
 #include "Platform/ClipboardOwner.h"
 #include "Platform/SelectionTimeGuard.h"
 #include "Platform/X11.h"
+#include "Support/ChildProcess.h"
 #include "Support/X11Helpers.h"
 
 #include <QDateTime>
@@ -130,6 +131,7 @@ class DropThenAnotherCopy : public ::testing::Test {
     const QString file = dir.filePath(QStringLiteral("capture.png"));
     ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(file));
 
+    test::endWithTheTest(target);
     target.start(QStringLiteral(PICTAVO_XDND_TARGET), {"900", "100", "400", "400"});
     ASSERT_TRUE(test::waitUntil([&] { return target.canReadLine(); })) << "no drop target";
     ASSERT_EQ(target.readLine().trimmed(), "ready");
@@ -147,6 +149,7 @@ class DropThenAnotherCopy : public ::testing::Test {
     EXPECT_EQ(target.readLine().trimmed(), "dropped " + QUrl::fromLocalFile(file).toEncoded());
 
     // -quiet keeps xclip in the foreground, serving its text until another owner comes.
+    test::endWithTheTest(other);
     other.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-i"});
     ASSERT_TRUE(other.waitForStarted());
     other.write("their text");

@@ -453,7 +453,18 @@ using SmartPenEndToEnd = EditorEndToEnd;
 
 TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean) {
   const auto onCanvas = [&](Point p) { return canvas.topLeft() + QPoint(qRound(p.x), qRound(p.y)); };
-  const auto redAt = [&](Point p) { return isRed(client.grab(QRect(onCanvas(p), QSize(1, 1))).pixel(0, 0)); };
+  // The rectangle is fitted to a stroke the pointer drew by hand, whose moves a loaded server
+  // delivers coalesced one way or another: each side is looked for within a few pixels of
+  // where the hand drew it, across the side, and no picture is compared.
+  const auto redAcross = [](const QImage& picture, QPoint side, bool upright) {
+    for (int d = -3; d <= 3; ++d)
+      if (isRed(picture.pixel(side + (upright ? QPoint(d, 0) : QPoint(0, d))))) return true;
+    return false;
+  };
+  const auto redOnScreenAcross = [&](Point side) {
+    const QPoint at = onCanvas(side) - QPoint(3, 0);
+    return redAcross(client.grab(QRect(at, QSize(7, 1))), QPoint(3, 0), true);
+  };
 
   // The pen, then a rough rectangle drawn at a hand's pace and held still until it snaps.
   ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
@@ -465,7 +476,7 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   for (const Point at : roughRectangle(lo, hi)) path.push_back(onCanvas(at));
   test::press(onCanvas(lo));
   test::moveThrough(path, 15);
-  ASSERT_TRUE(test::waitUntil([&] { return redAt(leftSide); })) << "the stroke never snapped";
+  ASSERT_TRUE(test::waitUntil([&] { return redOnScreenAcross(leftSide); })) << "the stroke never snapped";
 
   // On to the far corner, where the button comes up: nothing of that tail is drawn.
   const Point far{290, 190};
@@ -473,16 +484,16 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   for (const Point at : handDrawn({lo + Point{4, 4}, far}, 10)) tail.push_back(onCanvas(at));
   test::moveThrough(tail, 15);
   test::release();
-  // The rectangle fitted to a stroke the pointer drew by hand lands a pixel either way from
-  // run to run: the saved file's sides are measured below instead of a picture compared.
   const Point onTail{260, 171};
 
+  const auto inFile = [](Point p) { return QPoint(int(p.x), int(p.y)); };
   const QImage picture =
-      closeAndRead([&](const QImage& file) { return isRed(file.pixel(int(leftSide.x), int(leftSide.y))); });
+      closeAndRead([&](const QImage& file) { return redAcross(file, inFile(leftSide), true); });
   ASSERT_EQ(picture.size(), QSize(300, 200));
   // Its four sides, straight; inside, outside and along the tail, the capture as it was.
-  for (const Point side : {Point{130, lo.y}, Point{130, hi.y}, Point{hi.x, 90}, leftSide})
-    EXPECT_TRUE(isRed(picture.pixel(int(side.x), int(side.y)))) << side.x << ", " << side.y;
+  for (const auto& [side, upright] : {std::pair{Point{130, lo.y}, false}, std::pair{Point{130, hi.y}, false},
+                                      std::pair{Point{hi.x, 90}, true}, std::pair{leftSide, true}})
+    EXPECT_TRUE(redAcross(picture, inFile(side), upright)) << side.x << ", " << side.y;
   for (const Point clear : {Point{130, 90}, onTail, Point{280, 20}, Point{20, 180}})
     EXPECT_EQ(picture.pixel(int(clear.x), int(clear.y)) & 0xFFFFFF, colour) << clear.x << ", " << clear.y;
 }

@@ -57,7 +57,8 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
                                                   QDateTime::currentDateTime());
   editors.open(item);
   const QPointer<EditorWindowController> window = editors.controllers().at(item->id);
-  ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return window->isActiveWindow() && test::placedAsQtBelieves(*window->windowHandle()); }));
   EditorModel& model = window->model();
   EditorToolbar& bar = window->toolbar();
   ASSERT_DOUBLE_EQ(window->scroll().magnification(), 1);

@@ -2,6 +2,7 @@
 // a pager in xterm (whose wheel scrolls the pager), the Scrolling Capture keys, a drag over
 // the text and Return; then auto-scroll, or the wheel and Done, or Escape (Cancel). The page ends
 // up in the save folder and on the clipboard, and reads back line by line in order.
+#include "Support/ChildProcess.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
@@ -70,6 +71,7 @@ class ScrollingCaptureEndToEnd : public ::testing::Test {
       text.write(QStringLiteral("    %1 the quick brown fox jumps over the lazy dog\n").arg(i, 3, 10, QLatin1Char('0')).toLatin1());
     text.close();
     terminal_.setWorkingDirectory(home_.path());
+    test::endWithTheTest(terminal_);
     terminal_.start(QStringLiteral("xterm"),
                     {"-xrm", "XTerm*alternateScroll: true", "-fa", "DejaVu Sans Mono", "-fs", "14", "-title",
                      "Long page", "-geometry", "70x30+40+40", "-e", "less", "page.txt"});

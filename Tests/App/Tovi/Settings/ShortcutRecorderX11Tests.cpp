@@ -62,7 +62,8 @@ class RecorderOnX11 : public ::testing::Test {
     recorder->show();
     window_.show();
     window_.activateWindow();
-    EXPECT_TRUE(test::waitUntil([&] { return window_.isActiveWindow(); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return window_.isActiveWindow() && test::placedAsQtBelieves(*window_.windowHandle()); }));
     return recorder;
   }
 
