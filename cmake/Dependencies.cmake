@@ -2,7 +2,6 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Multimedia MultimediaWidgets DBus)
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
-find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(ZXing REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -24,7 +23,6 @@ pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
 pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
-pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 
 find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)
 find_library(PHONENUMBER_LIBRARY phonenumber REQUIRED)
@@ -35,6 +33,8 @@ set_target_properties(phonenumber::phonenumber PROPERTIES
 
 if(PICTAVO_TESTS)
   find_package(GTest REQUIRED)
+  # Only a test's cross-check of our property lists reads them with libplist.
+  pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
   find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
 if(PICTAVO_BENCHMARKS)

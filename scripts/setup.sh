@@ -16,12 +16,12 @@ PACKAGES=(
   # media and data
   libsqlite3-dev libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev
   libavutil-dev libswresample-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
-  libphonenumber-dev libheif-dev libcairo2-dev libpng-dev libdeflate-dev libplist-dev libpulse-dev
+  libphonenumber-dev libheif-dev libcairo2-dev libdeflate-dev libplist-dev libpulse-dev
   # the readers' fuzzers (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils openbox trayer xterm
-  xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon pngcheck
+  xcompmgr xdotool xclip ffmpeg poppler-utils pulseaudio pulseaudio-utils imagemagick python3 dbus-daemon pngcheck
   # the install test validates the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
   # fonts and font fetch

@@ -39,17 +39,44 @@ void setEventMask(xcb_connection_t* c, std::uint32_t window, std::uint32_t mask)
 
 RepaintWatch::RepaintWatch(const std::vector<Rect>& areas) : connection_(X11::applicationConnection()) {
   for (const Rect& area : areas) areas_ += area.toQRectF().toAlignedRect();
-  if (areas_.isEmpty() || !connection_ || xcb_connection_has_error(connection_)) return;
-  notifyEvent_ = damageEvents(connection_);
-  blind_ = !notifyEvent_;
-  if (blind_) return;
-  const xcb_screen_t* screen = X11::defaultScreen(connection_);
+  if (!canWatch()) return;
+  const xcb_window_t root = X11::defaultScreen(connection_)->root;
   if (X11::compositorRunning(connection_))
     noteOurTopLevels();
   else
-    hearExposures();
+    hearExposures(root, {});
+  watchDrawing(root, {});
+}
+
+RepaintWatch::RepaintWatch(std::uint32_t window, const Rect& frame)
+    : connection_(X11::applicationConnection()) {
+  areas_ = frame.toQRectF().toAlignedRect();
+  if (!canWatch()) return;
+  const X11::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+      connection_,
+      xcb_translate_coordinates(connection_, window, X11::defaultScreen(connection_)->root, 0, 0), nullptr));
+  // Gone already: nothing of it to wait for.
+  if (!at) return;
+  const QPoint origin(at->dst_x, at->dst_y);
+  hearExposures(window, origin);
+  watchDrawing(window, origin);
+}
+
+bool RepaintWatch::canWatch() {
+  if (areas_.isEmpty() || !connection_ || xcb_connection_has_error(connection_)) return false;
+  notifyEvent_ = damageEvents(connection_);
+  blind_ = !notifyEvent_;
+  return !blind_;
+}
+
+void RepaintWatch::watchDrawing(std::uint32_t drawable, QPoint origin) {
+  damagedOrigin_ = origin;
   damage_ = xcb_generate_id(connection_);
-  xcb_damage_create(connection_, damage_, screen->root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+  // A window may go before the server gets here: its error is not ours to report.
+  xcb_discard_reply(connection_, xcb_damage_create_checked(connection_, damage_, drawable,
+                                                           XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES)
+                                     .sequence);
+  const xcb_screen_t* screen = X11::defaultScreen(connection_);
   markerWindow_ = xcb_generate_id(connection_);
   xcb_create_window(connection_, 0, markerWindow_, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -61,7 +88,8 @@ RepaintWatch::RepaintWatch(const std::vector<Rect>& areas) : connection_(X11::ap
 RepaintWatch::~RepaintWatch() {
   if (!damage_) return;
   QCoreApplication::instance()->removeNativeEventFilter(this);
-  xcb_damage_destroy(connection_, damage_);
+  // A window's Damage goes with the window, which may have gone meanwhile.
+  xcb_discard_reply(connection_, xcb_damage_destroy_checked(connection_, damage_).sequence);
   xcb_destroy_window(connection_, markerWindow_);
   for (const auto& [window, mask] : listening_) setEventMask(connection_, window, mask);
   xcb_flush(connection_);
@@ -73,7 +101,7 @@ void RepaintWatch::listen(std::uint32_t window, std::uint32_t mine, std::uint32_
   setEventMask(connection_, window, mine | mask);
 }
 
-void RepaintWatch::hearExposures() {
+void RepaintWatch::hearExposures(std::uint32_t top, QPoint origin) {
   // Level by level down the tree, each level in one round trip: the windows that reach
   // into the areas, with their contents' origin on the root.
   struct Window {
@@ -81,11 +109,10 @@ void RepaintWatch::hearExposures() {
     QPoint origin;
     std::uint32_t everyone, mine;
   };
-  const xcb_window_t root = X11::defaultScreen(connection_)->root;
-  const X11::Reply<xcb_get_window_attributes_reply_t> rootAttributes(
-      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root), nullptr));
-  if (!rootAttributes) return;
-  std::vector<Window> level{{root, {}, rootAttributes->all_event_masks, rootAttributes->your_event_mask}};
+  const X11::Reply<xcb_get_window_attributes_reply_t> topAttributes(
+      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, top), nullptr));
+  if (!topAttributes) return;
+  std::vector<Window> level{{top, origin, topAttributes->all_event_masks, topAttributes->your_event_mask}};
   while (!level.empty()) {
     std::vector<xcb_query_tree_cookie_t> trees;
     for (const Window& w : level) {
@@ -245,7 +272,8 @@ bool RepaintWatch::nativeEventFilter(const QByteArray& type, void* message, qint
   if (kind != notifyEvent_ + XCB_DAMAGE_NOTIFY) return false;
   const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
   if (notify->damage != damage_) return false;
-  const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+  const QRect area(damagedOrigin_ + QPoint(notify->area.x, notify->area.y),
+                   QSize(notify->area.width, notify->area.height));
   const Async::TimePoint now = Async::Clock::current().now();
   for (auto& [key, entry] : asked_) {
     if (!entry.region.intersects(area)) continue;

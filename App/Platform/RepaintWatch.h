@@ -21,7 +21,9 @@ namespace tovi {
 
 // Watches what windows of ours leave to be drawn again when they go off the screen, from
 // before they go: done once every program whose window they uncovered has drawn it again.
-// Reads the events of the application's X connection. GUI thread.
+// Or, for one window about to be redirected off the screen for a grab of it alone, what
+// its programs are asked to draw into it there. Reads the events of the application's X
+// connection. GUI thread.
 //
 // Without a compositor the X server fills an uncovered window with its background at once
 // and asks its program to draw it (Expose); a program is slow to do so on a loaded machine,
@@ -33,6 +35,13 @@ namespace tovi {
 //   RepaintWatch watch(areas);   // while our windows still cover `areas`
 //   hide(windows);
 //   co_await watch.until(areas, RepaintWatch::patience);
+//
+// A redirected window is drawn off the screen, where the root's Damage does not see it:
+// its own Damage does, and the programs drawing in it are asked for what was hidden of it.
+//
+//   RepaintWatch watch(window, frame);
+//   redirect(window);
+//   co_await watch.until({frame}, RepaintWatch::patience);
 class RepaintWatch : public QAbstractNativeEventFilter {
  public:
   // How long, at most, a grab waits for what our windows uncovered to be drawn again: a
@@ -46,6 +55,10 @@ class RepaintWatch : public QAbstractNativeEventFilter {
   // ours are about to leave the screen. Without the Damage extension every wait takes its
   // bound.
   explicit RepaintWatch(const std::vector<Rect>& areas);
+  // Watches the top-level `window` (at `frame`, root pixels) and the windows in it, about
+  // to be redirected off the screen, where they are drawn whole whatever covers them on
+  // it. Without a compositor only: with one they are off the screen already.
+  RepaintWatch(std::uint32_t window, const Rect& frame);
   ~RepaintWatch() override;
   RepaintWatch(const RepaintWatch&) = delete;
   RepaintWatch& operator=(const RepaintWatch&) = delete;
@@ -66,8 +79,14 @@ class RepaintWatch : public QAbstractNativeEventFilter {
     std::optional<Async::TimePoint> drewAt;
   };
 
-  // Asks for the Expose events of every window under the areas whose program draws it.
-  void hearExposures();
+  // Whether there is something to watch and the Damage extension to watch it with.
+  bool canWatch();
+  // Hears Damage on `drawable`, whose contents begin at `origin` on the root, and makes
+  // the window until()'s markers go to.
+  void watchDrawing(std::uint32_t drawable, QPoint origin);
+  // Asks for the Expose events of every window under the areas whose program draws it,
+  // from `top` (contents at `origin` on the root) down.
+  void hearExposures(std::uint32_t top, QPoint origin);
   // Notes the top-level windows of ours over the areas, whose going a compositor redraws.
   void noteOurTopLevels();
   // Hears `window`'s events of `mask` too, as long as the watch lives.
@@ -84,6 +103,8 @@ class RepaintWatch : public QAbstractNativeEventFilter {
   bool blind_ = false;
   std::uint32_t damage_ = 0;
   std::uint8_t notifyEvent_ = 0;
+  // Where the damaged drawable's contents begin on the root.
+  QPoint damagedOrigin_;
   // The window our marker events go to, and the marker's type.
   std::uint32_t markerWindow_ = 0;
   std::uint32_t markerType_ = 0;

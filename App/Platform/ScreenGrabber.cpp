@@ -1,6 +1,5 @@
 #include "Platform/ScreenGrabber.h"
 
-#include "Platform/Async.h"
 #include "Platform/OwnWindows.h"
 #include "Platform/RepaintWatch.h"
 #include "Platform/ScreenMap.h"
@@ -134,9 +133,14 @@ QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(Sh
   const Display* display = map.displayAtPixel(window.pixelFrame.center());
   const double scale = display ? display->scale : map.displays().empty() ? 1 : map.displays().front().scale;
 
+  // Redirected, the window is drawn off the screen, the parts hidden on it too: its
+  // programs are asked for those only then. A compositor has them drawn already.
+  std::optional<RepaintWatch> repaints;
+  if (!x11_.compositorRunning()) repaints.emplace(window.topLevel, window.topLevelPixelFrame);
   CaptureResult<X11Grabber::Redirection> redirection = x11_.redirect(window.topLevel);
   if (!redirection) co_return redirection.error();
-  if (!x11_.compositorRunning()) co_await Async::sleep(windowRepaintWait);
+  const std::vector<Rect> drawn{window.topLevelPixelFrame};
+  if (repaints) co_await repaints->until(drawn, RepaintWatch::patience);
   CaptureResult<QImage> image = x11_.grabWindow(window.topLevel);
   if (!image) co_return image.error();
   if (!shadow && window.pixelFrame != window.topLevelPixelFrame) {

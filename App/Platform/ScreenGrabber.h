@@ -75,7 +75,8 @@ class ScreenGrabber {
   };
 
   // How long clients get to repaint what a window redirected off-screen had covered,
-  // before the grab.
+  // before a recording of the window starts: the recording's own connection, away from
+  // the GUI thread, hears nothing of the repainting.
   static constexpr std::chrono::milliseconds windowRepaintWait{150};
 
   // Grabs through `x11` (not owned).
@@ -107,8 +108,9 @@ class ScreenGrabber {
                                                      Options options);
 
   // A still of one window with its decorations, whatever covers it, and the scale of the
-  // display it is on. `shadow` false leaves out the shadow margins a client-side-decorated
-  // window draws around itself. Areas without alpha come back opaque.
+  // display it is on, once its programs have drawn what was covered (see RepaintWatch).
+  // `shadow` false leaves out the shadow margins a client-side-decorated window draws
+  // around itself. Areas without alpha come back opaque.
   virtual QCoro::Task<CaptureResult<WindowImage>> capture(ShareableWindow window, bool shadow);
 
   // The display without this process's applications and, with `hideNotifications`, without

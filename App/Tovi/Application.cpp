@@ -182,7 +182,11 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
   s.preferences = &app.preferences();
   s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
   s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
-  s.addToHistory = [&app](const Item& item) { app.history().add(item); };
+  s.saveOffThread = [&app](const Item& item, bool announce) {
+    return Exporter::saveOffThread(item, announce, app.saveSettings());
+  };
+  s.addToHistory = [&app](const Item& item) { return app.history().add(item); };
+  s.clipboardHolds = CaptureClipboard::holdsFile;
   s.showThumbnail = [&app](const Item& item) { app.thumbnails().show(item); };
   s.log = log;
   return s;
@@ -452,6 +456,8 @@ void Application::recoverRecordings() {
 QCoro::Task<> Application::finishWork() {
   if (!parts_) co_return;
   co_await parts_->recorder.end();
+  // A recording delivered as the recorder ended is saved, then filed.
+  co_await parts_->delivery.settled();
   co_await parts_->history.settled();
 }
 

@@ -1,5 +1,6 @@
 #include "Support/ChildRun.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ void startInChild(QProcess& child, const QStringList& arguments, const QStringLi
   for (const QString& entry : environment)
     env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
   child.setProcessEnvironment(env);
+  endWithTheTest(child);
   const QString filter =
       QStringLiteral("--gtest_filter=%1.%2")
           .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));

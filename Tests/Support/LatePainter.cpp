@@ -3,11 +3,12 @@
 #include "Platform/X11.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tovi::test {
 
 LatePainter::LatePainter(const Rect& frame, const QImage& picture, std::uint32_t backgroundRgb,
-                         std::chrono::milliseconds delay)
+                         std::chrono::milliseconds delay, Kind kind)
     : c_(xcb_connect(nullptr, nullptr)),
       // Depth 24 is stored as B, G, R, X: the layout of RGB32.
       picture_(picture.convertToFormat(QImage::Format_RGB32)
@@ -17,14 +18,21 @@ LatePainter::LatePainter(const Rect& frame, const QImage& picture, std::uint32_t
   if (xcb_connection_has_error(c_)) return;
   const xcb_screen_t* screen = X11::defaultScreen(c_);
   window_ = xcb_generate_id(c_);
-  const std::uint32_t values[] = {backgroundRgb, 1,
+  const bool placedBelow = kind == Kind::placedBelow;
+  const std::uint32_t values[] = {backgroundRgb, placedBelow ? 1u : 0u,
                                   XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, std::int16_t(frame.minX()),
                     std::int16_t(frame.minY()), std::uint16_t(frame.width()), std::uint16_t(frame.height()),
                     0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-  const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
-  xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+  if (placedBelow) {
+    const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+  }
+  // A program's window, as listed for captures.
+  const std::string className = std::string("late") + '\0' + "LatePainter" + '\0';
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      std::uint32_t(className.size()), className.data());
   xcb_map_window(c_, window_);
   xcb_flush(c_);
   thread_ = std::thread([this] { answer(); });
@@ -71,6 +79,9 @@ void LatePainter::answer() {
 }
 
 void LatePainter::draw() {
+  // Counted before the server can show it: xcb sends a large request at once, before the
+  // flush below.
+  ++drawings_;
   const xcb_gcontext_t gc = xcb_generate_id(c_);
   xcb_create_gc(c_, gc, window_, 0, nullptr);
   // As many rows a request as the server takes: one request for a picture of this size.
@@ -83,8 +94,6 @@ void LatePainter::draw() {
                   std::uint32_t(n * picture_.bytesPerLine()), picture_.constScanLine(y));
   }
   xcb_free_gc(c_, gc);
-  // Counted before the server can show it.
-  ++drawings_;
   xcb_flush(c_);
 }
 

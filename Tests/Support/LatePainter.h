@@ -18,13 +18,16 @@
 // top-left corner, from a thread and a connection of its own, as a busy program would.
 // Until then (and where a picture smaller than the window leaves it) the server shows the
 // window's background colour. Placed exactly (override-redirect), never managed, below
-// every other window so that the test's own show over it.
+// every other window so that the test's own show over it; or, on request, an ordinary
+// window that the window manager places and the user can pick (see window()).
 namespace tovi::test {
 
 class LatePainter {
  public:
+  enum class Kind { placedBelow, managed };
+
   LatePainter(const Rect& frame, const QImage& picture, std::uint32_t backgroundRgb,
-              std::chrono::milliseconds delay);
+              std::chrono::milliseconds delay, Kind kind = Kind::placedBelow);
   ~LatePainter();
   LatePainter(const LatePainter&) = delete;
   LatePainter& operator=(const LatePainter&) = delete;
@@ -34,7 +37,7 @@ class LatePainter {
   static QImage stripes(QSize size);
 
   xcb_window_t window() const { return window_; }
-  // How many times it has drawn its picture.
+  // How many times it has drawn its picture, counted as it begins to.
   int drawings() const { return drawings_; }
 
  private:

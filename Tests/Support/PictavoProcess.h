@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DefaultsStore.h"
+#include "Support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@ inline void startPictavo(QProcess& process, const QString& configHome, const QSt
   }
   process.setProcessEnvironment(variables);
   process.setProcessChannelMode(channels);
+  endWithTheTest(process);
   process.start(QStringLiteral(PICTAVO_BINARY), arguments);
 }
 

@@ -1,5 +1,7 @@
 #include "PrivateXServer.h"
 
+#include "EventBound.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,10 +40,17 @@ PrivateXServer::PrivateXServer(const QString& screen) {
     close(fds[0]);
     return;
   }
+  // A loaded machine may take many seconds to start it (its keymap is compiled by a child).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(eventBound);
+  const auto left = [&] {
+    return int(std::max<std::chrono::milliseconds::rep>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+               .count()));
+  };
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
   char c = 0;
-  while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (poll(&wait, 1, left()) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (c == '\n' && !number.empty()) display_ = QStringLiteral(":") + QString::fromStdString(number);
 }

@@ -125,15 +125,13 @@ bool RawClient::topsTheScreen(qint64 pid) const {
 
 bool RawClient::openOverlay(qint64 pid, std::uint32_t keysym,
                             std::initializer_list<std::uint32_t> modifiers) const {
-  const bool shown = waitUntil(
-      [&] {
-        if (showsFullScreenWindowOf(pid)) return true;
-        typeKey(keysym, modifiers);
-        return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 10000);
-      },
-      60000);
+  const bool shown = waitUntil([&] {
+    if (showsFullScreenWindowOf(pid)) return true;
+    typeKey(keysym, modifiers);
+    return waitUntil([&] { return showsFullScreenWindowOf(pid); }, 10000);
+  });
   // Above every other window before the pointer moves, so the drag reaches it.
-  return shown && waitUntil([&] { return topsTheScreen(pid); }, 10000);
+  return shown && waitUntil([&] { return topsTheScreen(pid); });
 }
 
 std::vector<std::uint32_t> RawClient::property(xcb_connection_t* c, xcb_window_t window, const char* name) {

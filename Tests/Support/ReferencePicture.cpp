@@ -1,10 +1,12 @@
 #include "Support/ReferencePicture.h"
 
 #include "Support/TestEnvironment.h"
+#include "Support/X11Helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,10 +62,50 @@ bool saveCompact(const QImage& picture, const QString& path) {
 
 }  // namespace
 
+namespace {
+
+QString referencePathOf(const QString& name, const QString& folder) {
+  return fixturesDir() + QLatin1Char('/') + folder + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// Why `actual` does not match the reference at `referencePath` (empty when it does), and
+// the map of its differing pixels when both are of one size.
+struct Verdict {
+  QString problem;
+  QImage map;
+};
+
+Verdict judge(const QImage& actual, const QString& referencePath, PictureTolerance tolerance) {
+  const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_ARGB32);
+  if (reference.isNull()) return {QStringLiteral("there is no reference ") + referencePath, {}};
+  if (reference.size() != actual.size())
+    return {QStringLiteral("it is %1x%2, the reference %3 is %4x%5")
+                .arg(actual.width())
+                .arg(actual.height())
+                .arg(referencePath)
+                .arg(reference.width())
+                .arg(reference.height()),
+            {}};
+  const Differences d = compare(actual, reference, tolerance.channel);
+  const qint64 allowed = qint64(tolerance.pixelShare * double(actual.width()) * double(actual.height()));
+  if (d.count <= allowed) return {};
+  return {QStringLiteral(
+              "%1 pixels differ from %2 by more than %3 (at most %4 may; the largest difference is %5)")
+              .arg(d.count)
+              .arg(referencePath)
+              .arg(tolerance.channel)
+              .arg(allowed)
+              .arg(d.largest),
+          d.map};
+}
+
+bool rewriting() { return !qEnvironmentVariableIsEmpty("PICTAVO_REWRITE_PICTURES"); }
+
+}  // namespace
+
 ::testing::AssertionResult matchesReferencePicture(const QImage& picture, const QString& name,
                                                    PictureTolerance tolerance, const QString& folder) {
-  const QString referencePath =
-      fixturesDir() + QLatin1Char('/') + folder + QLatin1Char('/') + name + QStringLiteral(".png");
+  const QString referencePath = referencePathOf(name, folder);
   // In the build tree, beside the test executables; never in the sources.
   const QDir out(QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
   const QString actualPath = out.filePath(name + QStringLiteral("-actual.png"));
@@ -72,37 +114,46 @@ bool saveCompact(const QImage& picture, const QString& path) {
   QFile::remove(diffPath);
 
   const QImage actual = picture.convertToFormat(QImage::Format_ARGB32);
-  const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_ARGB32);
-  QString problem;
-  QImage map;
-  if (reference.isNull()) {
-    problem = QStringLiteral("there is no reference ") + referencePath;
-  } else if (reference.size() != actual.size()) {
-    problem = QStringLiteral("it is %1x%2, the reference %3 is %4x%5")
-                  .arg(actual.width())
-                  .arg(actual.height())
-                  .arg(referencePath)
-                  .arg(reference.width())
-                  .arg(reference.height());
-  } else {
-    const Differences d = compare(actual, reference, tolerance.channel);
-    const qint64 allowed = qint64(tolerance.pixelShare * double(actual.width()) * double(actual.height()));
-    if (d.count <= allowed) return ::testing::AssertionSuccess();
-    problem = QStringLiteral(
-                  "%1 pixels differ from %2 by more than %3 (at most %4 may; the largest difference is %5)")
-                  .arg(d.count)
-                  .arg(referencePath)
-                  .arg(tolerance.channel)
-                  .arg(allowed)
-                  .arg(d.largest);
-    map = d.map;
+  const Verdict verdict = judge(actual, referencePath, tolerance);
+  if (verdict.problem.isEmpty()) return ::testing::AssertionSuccess();
+  // After an intended change the pictures drawn become the references, to be looked at
+  // before they are committed; those that still match are left as they are.
+  if (rewriting()) {
+    QDir().mkpath(QFileInfo(referencePath).path());
+    if (saveCompact(actual, referencePath)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (QStringLiteral("could not rewrite ") + referencePath).toStdString();
   }
   QDir().mkpath(out.path());
-  QString message = name + QStringLiteral(": ") + problem + QStringLiteral("; the picture drawn is ") +
+  QString message = name + QStringLiteral(": ") + verdict.problem +
+                    QStringLiteral("; the picture drawn is ") +
                     (saveCompact(actual, actualPath) ? actualPath : QStringLiteral("(could not be written)"));
-  if (!map.isNull() && map.save(diffPath))
+  if (!verdict.map.isNull() && verdict.map.save(diffPath))
     message += QStringLiteral(", the differing pixels in red ") + diffPath;
   return ::testing::AssertionFailure() << message.toStdString();
+}
+
+::testing::AssertionResult comesToMatchReferencePicture(const std::function<QImage()>& take,
+                                                        const QString& name, PictureTolerance tolerance,
+                                                        const QString& folder) {
+  QImage last;
+  if (rewriting()) {
+    // A new reference is the screen once it has settled: two pictures alike in a row.
+    waitUntil([&] {
+      const QImage before = last;
+      last = take();
+      return last == before;
+    });
+  } else {
+    // Compared quietly until one matches or the time is up; the last is compared again to
+    // say why and to leave its pictures.
+    const QString referencePath = referencePathOf(name, folder);
+    waitUntil([&] {
+      last = take();
+      return judge(last.convertToFormat(QImage::Format_ARGB32), referencePath, tolerance).problem.isEmpty();
+    });
+  }
+  return matchesReferencePicture(last, name, tolerance, folder);
 }
 
 QImage halved(const QImage& picture) {

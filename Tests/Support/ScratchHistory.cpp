@@ -3,6 +3,10 @@
 #include "Support/FakeNotifier.h"
 #include "Tovi/History/HistoryController.h"
 
+#include "Support/X11Helpers.h"
+
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -23,7 +27,9 @@ void settle(HistoryController& history) {
   if (!history.store()) return;
   for (int round = 0; round < 3; ++round) {
     QCoreApplication::processEvents();
-    history.store()->count().waitForFinished();
+    // The files are written on worker threads before the rows go to the store.
+    auto settling = history.settled();
+    if (!waitUntil([&] { return settling.isReady(); })) ADD_FAILURE() << "the history did not settle";
     QCoreApplication::processEvents();
   }
 }

@@ -1,5 +1,6 @@
 #include "Support/SoundServer.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/X11Helpers.h"
 
 #include <QtGlobal>
@@ -12,13 +13,14 @@ SoundServer::SoundServer(const QStringList& modules) {
                         // Anonymous: children with a home of their own connect too.
                         "--load=module-native-protocol-unix auth-anonymous=1"};
   for (const QString& module : modules) arguments << QStringLiteral("--load=") + module;
+  endWithTheTest(server_);
   server_.start(QStringLiteral("pulseaudio"), arguments);
   running_ = server_.waitForStarted() && waitUntil([] { return pactl({"info"}).has_value(); });
 }
 
 SoundServer::~SoundServer() {
   server_.terminate();
-  server_.waitForFinished();
+  server_.waitForFinished(eventBound);
 }
 
 QString SoundServer::address() {
@@ -34,7 +36,7 @@ int SoundServer::streams() {
 std::optional<QByteArray> SoundServer::pactl(const QStringList& arguments) {
   QProcess p;
   p.start(QStringLiteral("pactl"), arguments);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return std::nullopt;
+  if (!p.waitForFinished(eventBound) || p.exitCode() != 0) return std::nullopt;
   return p.readAllStandardOutput();
 }
 

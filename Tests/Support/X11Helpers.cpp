@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -88,13 +89,21 @@ void clickIn(const QString& window, int x, int y) {
 }
 
 QString openSettingsFromHistory() {
-  const QString history = QStringLiteral("History");
-  if (!waitUntil([&] { return windowsTitled(history).size() == 1; })) return {};
-  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowsTitled(history).first()});
+  // The window the wait found, not a second search's answer, which may come back empty.
+  const auto onlyWindow = [](const QString& title) {
+    QString window;
+    waitUntil([&] {
+      const QStringList found = windowsTitled(title);
+      window = found.size() == 1 ? found.front() : QString();
+      return !window.isEmpty();
+    });
+    return window;
+  };
+  const QString history = onlyWindow(QStringLiteral("History"));
+  if (history.isEmpty()) return {};
+  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), history});
   xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
-  const QString title = QStringLiteral("Pictavo Settings");
-  if (!waitUntil([&] { return windowsTitled(title).size() == 1; })) return {};
-  return windowsTitled(title).first();
+  return onlyWindow(QStringLiteral("Pictavo Settings"));
 }
 
 void drag(QPoint from, QPoint to) {
@@ -180,10 +189,21 @@ bool lacks(const QImage& image, QRgb colour) {
          << (seen.pixel(first) & 0xffffff) << " instead of " << (expected.pixel(first) & 0xffffff);
 }
 
+bool placedAsQtBelieves(const QWindow& window) {
+  xcb_connection_t* c = connection();
+  if (!c) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* origin = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, xcb_window_t(window.winId()), root, 0, 0), nullptr);
+  const bool agree = origin && QPoint(origin->dst_x, origin->dst_y) == window.mapToGlobal(QPoint(0, 0));
+  std::free(origin);
+  return agree;
+}
+
 QString xdotool(const QStringList& arguments) {
   QProcess tool;
   tool.start(QStringLiteral("xdotool"), arguments);
-  tool.waitForFinished();
+  tool.waitForFinished(eventBound);
   return QString::fromLatin1(tool.readAllStandardOutput());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/EventBound.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -7,6 +9,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+class QWindow;
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +25,10 @@ std::vector<std::uint32_t> managedClientWindows();
 
 // Whether the window bypasses the window manager (override-redirect).
 bool overrideRedirect(std::uint32_t window);
+
+// Whether `window` is where Qt believes it is: a window manager under load may move a window
+// after it shows, and Qt maps widget points to the screen by the place it last heard of.
+bool placedAsQtBelieves(const QWindow& window);
 
 // The pointer moved to `at` (root pixels) through XTest.
 void movePointer(QPoint at);
@@ -64,11 +72,6 @@ bool lacks(const QImage& image, QRgb colour);
 QString xdotool(const QStringList& arguments);
 // The ids of the windows whose title is exactly `title`, as xdotool finds them.
 QStringList windowsTitled(const QString& title);
-
-// How long a test waits for something that comes at once on a quiet machine: a sanitized
-// child starting, a window showing, a file written. Generous, because CI may be a loaded
-// 2-core machine; a wait whose event comes ends then.
-constexpr int eventBound = 120000;
 
 // Spins the Qt event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = eventBound);

@@ -1,6 +1,7 @@
 #include "Modules/Recording/LibAvRecordingWriter.h"
 
 #include "Platform/Recording/PulseAudioCapture.h"
+#include "ToviKit/Files/AtomicFile.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -10,31 +11,12 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace tovi {
 
 namespace {
-
-QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Flushes the file or folder at `path` to disk.
-Result<void, QString> sync(const QString& path, int flags) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-  if (fd < 0) return systemText(errno);
-  const int synced = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (synced != 0) return systemText(error);
-  return {};
-}
 
 Result<void, QString> libraryError(int code) { return LibAv::errorText(code); }
 
@@ -178,14 +160,12 @@ Result<void, QString> LibAvRecordingWriter::finalise(const QString& path) {
   // One left by an earlier attempt.
   QFile::remove(temporary);
   auto copied = remux(path, temporary);
-  if (copied) copied = sync(temporary, O_RDONLY);
-  if (copied && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-    copied = systemText(errno);
-  if (!copied) {
-    QFile::remove(temporary);
-    return copied;
+  if (copied) {
+    if (const auto moved = AtomicFile::replaceByMoving(temporary, path); !moved)
+      copied = QString::fromLocal8Bit(moved.error().message());
   }
-  return sync(file.absolutePath(), O_RDONLY | O_DIRECTORY);
+  if (!copied) QFile::remove(temporary);
+  return copied;
 }
 
 }  // namespace tovi

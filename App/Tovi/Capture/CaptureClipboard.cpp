@@ -39,6 +39,13 @@ bool copyFile(const QString& path) {
   return put(data);
 }
 
+bool holdsFile(const QString& path) {
+  // Another program's clipboard is not read: that would wait for it to answer.
+  if (!ClipboardOwner::isThisProcess().value_or(true)) return false;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->urls() == QList<QUrl>{QUrl::fromLocalFile(path)};
+}
+
 bool copy(const QImage& image, double scale) {
   return put(new PictureMimeData(std::make_shared<EncodedPicture>(image, scale)));
 }

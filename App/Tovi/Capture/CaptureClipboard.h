@@ -23,6 +23,8 @@ namespace tovi::CaptureClipboard {
 bool copy(const CaptureItem& item);
 // Puts one file on the clipboard, as its URL alone.
 bool copyFile(const QString& path);
+// Whether the clipboard holds what copyFile(path) put there: this program still owns it.
+bool holdsFile(const QString& path);
 // Puts one picture on the clipboard as PNG and TIFF, in that order, at 72 x scale dots per
 // inch, each encoded only when a program asks for it (see PictureMimeData).
 bool copy(const QImage& image, double scale);

@@ -186,6 +186,10 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
       std::optional<QString> owner = app;
       if (window->owningApplication && !window->owningApplication->applicationName.isEmpty())
         owner = window->owningApplication->applicationName;
+      // Its programs draw again what the overlay covered of it, on the screen, from where
+      // the window's grab copies what is not hidden.
+      const std::vector<Rect> covered{window->topLevelPixelFrame};
+      co_await overlayGone.until(covered, RepaintWatch::patience);
       const auto item = co_await services_.windowItem(*window, owner);
       if (life.expired()) co_return std::nullopt;
       if (!item) co_return item.error();

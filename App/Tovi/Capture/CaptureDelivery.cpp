@@ -6,7 +6,11 @@
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QCoreApplication>
+
+#include <utility>
 
 namespace tovi {
 
@@ -24,6 +28,30 @@ QString sentence(const QString& text) {
 
 }  // namespace
 
+class CaptureDelivery::Running {
+ public:
+  explicit Running(CaptureDelivery& delivery) : delivery_(delivery), life_(delivery.life_) {
+    if (delivery_.running_++ == 0) {
+      delivery_.idle_ = std::make_shared<QPromise<void>>();
+      delivery_.idle_->start();
+    }
+  }
+  ~Running() {
+    if (life_.expired()) return;
+    if (--delivery_.running_ == 0) std::exchange(delivery_.idle_, nullptr)->finish();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Whether the delivery went while the task waited: it ends there.
+  bool deliveryGone() const { return life_.expired(); }
+
+ private:
+  CaptureDelivery& delivery_;
+  // The delivery may go while a task that counts as running waits.
+  std::weak_ptr<bool> life_;
+};
+
 CaptureDelivery::CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier)
     : services_(std::move(services)),
       actions_(actions),
@@ -38,10 +66,17 @@ void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOn
     normalTask(item);
 }
 
+QCoro::Task<> CaptureDelivery::settled() {
+  while (idle_) {
+    const QFuture<void> idle = idle_->future();
+    co_await idle;
+  }
+}
+
 QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
-  const std::weak_ptr<bool> life = life_;
+  const Running running(*this);
   co_await redactIfAsked(item);
-  if (life.expired()) co_return;
+  if (running.deliveryGone()) co_return;
   const bool copied = actions_.copy(*item);
   fileInHistory(item, copied);
   if (copied)
@@ -51,9 +86,9 @@ QCoro::Task<> CaptureDelivery::clipboardOnlyTask(Item item) {
 }
 
 QCoro::Task<> CaptureDelivery::normalTask(Item item) {
-  const std::weak_ptr<bool> life = life_;
+  const Running running(*this);
   co_await redactIfAsked(item);
-  if (life.expired()) co_return;
+  if (running.deliveryGone()) co_return;
   // A copy that did not take is said at once; a save's failure, later, replaces it.
   const bool copied = prefs_.afterCopy() && actions_.copy(*item);
   if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(notifier_);
@@ -61,7 +96,8 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   bool told = prefs_.afterCopy() && !copied;
   if (prefs_.afterSave()) {
     const bool announce = !prefs_.afterQuickAccess();
-    const auto saved = actions_.save(item, announce);
+    const auto saved = co_await services_.saveOffThread(item, announce);
+    if (running.deliveryGone()) co_return;
     told = told || announce;
     if (!saved) {
       const Exporter::SaveError& error = saved.error();
@@ -89,11 +125,15 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     notifier_.toast(tr("The recording stopped early"), *item->cutShort, QStringLiteral("video.fill"), 3);
 }
 
-void CaptureDelivery::fileInHistory(const Item& item, bool copied) {
+QCoro::Task<> CaptureDelivery::fileInHistory(Item item, bool copied) {
   const std::optional<QString> file = item->recordingFile();
-  services_.addToHistory(item);
-  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays.
-  if (copied && item->recordingFile() != file) actions_.copy(*item);
+  const std::weak_ptr<bool> life = life_;
+  co_await services_.addToHistory(item);
+  if (running.deliveryGone()) co_return;
+  // Filed, a recording leaves the temporary folder: the clipboard names it where it stays,
+  // unless something else was copied meanwhile.
+  if (copied && file && item->recordingFile() != file && services_.clipboardHolds(*file))
+    actions_.copy(*item);
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Tovi/Capture/Exporter.h"
+#include "ToviKit/Model/Result.h"
+
 #include <qcoro/qcorotask.h>
 
+#include <QPromise>
 #include <QString>
 
 #include <functional>
@@ -33,27 +37,41 @@ class CaptureDelivery {
     std::function<void()> playShutter;
     // Adds redaction marks over the sensitive text found on the item, silently.
     std::function<QCoro::Task<>(Item item)> redact;
-    std::function<void(const Item& item)> addToHistory;
+    // Saves into the save folder in the preferred format off the GUI thread; with
+    // `announce` says "Saved". The task ends once the file is in place (or could not be).
+    std::function<QCoro::Task<Result<QString, Exporter::SaveError>>(const Item& item, bool announce)>
+        saveOffThread;
+    // Files the item in the history; the task ends once its files are written (or could
+    // not be), which may move a recording out of the temporary folder.
+    std::function<QCoro::Task<>(const Item& item)> addToHistory;
+    // Whether the clipboard still holds the file at `path` that this program put there.
+    std::function<bool(const QString& path)> clipboardHolds;
     std::function<void(const Item& item)> showThumbnail;
     std::function<void(const QString& line)> log;
   };
 
-  // Copies, saves and opens the editor through `actions` and says how it went through
+  // Copies and opens the editor through `actions` and says how it went through
   // `notifier`; both outlive the delivery.
   CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier);
 
   // Plays the shutter (when `playSound` and the sound preference say so) and starts the
   // rest, which runs on without being awaited.
   void deliver(const Item& item, bool playSound, bool clipboardOnly);
+  // Returns once every delivery started until now has saved its capture and handed it to
+  // the history (whose own settling follows): at quit nothing is left half delivered.
+  QCoro::Task<> settled();
 
  private:
+  // Counts a delivery as running for its lifetime.
+  class Running;
+
   QCoro::Task<> clipboardOnlyTask(Item item);
   QCoro::Task<> normalTask(Item item);
   // Hides sensitive text when the preference is on and the item is a still.
   QCoro::Task<> redactIfAsked(const Item& item);
-  // Files the item in the history; copies it again when that moved the file the clipboard
-  // holds (`copied`).
-  void fileInHistory(const Item& item, bool copied);
+  // Files the item in the history without waiting for it; once filed, copies it again
+  // when that moved the file the clipboard took (`copied`) and still holds.
+  QCoro::Task<> fileInHistory(Item item, bool copied);
   // Says the capture was copied, and why a recording cut short is short.
   void toastCopied(const CaptureItem& item);
 
@@ -63,6 +81,9 @@ class CaptureDelivery {
   Preferences& prefs_;
   // Expires with the object: a task that resumes after it went ends there.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+  int running_ = 0;
+  // Finished when the last running delivery ends; none while none runs.
+  std::shared_ptr<QPromise<void>> idle_;
 };
 
 }  // namespace tovi

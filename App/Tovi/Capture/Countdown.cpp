@@ -3,6 +3,8 @@
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Platform/FloatingPanels.h"
+#include "Platform/RepaintWatch.h"
+#include "Platform/ScreenMap.h"
 #include "Platform/SystemSound.h"
 #include "Tovi/Capture/CountdownModel.h"
 #include "Tovi/Capture/CountdownView.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace tovi::Countdown {
 
@@ -53,10 +56,14 @@ QCoro::Task<> run(int seconds, std::stop_token stop) {
     if (n < 2) break;
   }
 
+  // The caller grabs the screen next: what the panel covered has to be drawn again first.
+  const std::vector<Rect> covered{
+      ScreenMap::current().toPixels(Rect::fromQRectF(QRectF(panel->frameGeometry())))};
+  RepaintWatch uncovered(covered);
   panel->hide();
   if (current() == panel.get()) current() = nullptr;
   panel.reset();
-  co_await Async::sleep(milliseconds(60), stop);
+  co_await uncovered.until(covered, RepaintWatch::patience);
 }
 
 CountdownView* panel() { return current(); }

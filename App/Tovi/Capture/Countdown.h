@@ -14,10 +14,10 @@ class CountdownView;
 namespace Countdown {
 
 // Shows `seconds`, `seconds` - 1, ... 1, one a second on the current clock, then takes the
-// panel off the screen and returns 0.06 s later; callers grab the screen right after.
-// Fewer than 1 second: returns at once, showing nothing. A requested stop only makes the
-// remaining waits end early: the numbers then run through without pause and it returns.
-// Never fails.
+// panel off the screen and returns once what it covered has been drawn again (at most
+// RepaintWatch::patience later); callers grab the screen right after. Fewer than 1 second:
+// returns at once, showing nothing. A requested stop only makes the remaining seconds end
+// early: the numbers then run through without pause and it returns. Never fails.
 QCoro::Task<> run(int seconds, std::stop_token stop = {});
 
 // The panel of the countdown started last while it is on the screen; null otherwise.

@@ -4,6 +4,9 @@
 #include "Tovi/Capture/SmartNaming.h"
 #include "Tovi/Common/Toast.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Video/MediaWorker.h"
+
+#include <qcoro/qcorofuture.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,23 +33,42 @@ Result<QString, ExportError> exported(const AtomicFile::Outcome& outcome) {
   return outcome.value();
 }
 
+// Puts a copy of a recording's file into `folder` under the first free name made from
+// `baseName`. Any thread.
+Result<QString, ExportError> copyNew(const QString& source, const QString& folder, const QString& baseName) {
+  const QString extension = QFileInfo(source).suffix();
+  return exported(
+      AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); }));
+}
+
 // Puts the item into `folder` under the first free name made from `baseName`: a copy of a
 // recording's file, else the still's picture in `format` with its scale suffix. A name
 // found free may be taken before the file is in place: then the next one is tried.
 Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& folder, const QString& baseName,
                                       ImageFormat format) {
-  if (item.isVideo()) {
-    const QString source = *item.recordingFile();
-    const QString extension = QFileInfo(source).suffix();
-    return exported(
-        AtomicFile::copy(source, [&] { return FileNamer::uniqueURL(folder, baseName, {}, extension); }));
-  }
+  if (item.isVideo()) return copyNew(*item.recordingFile(), folder, baseName);
   const QString suffix = FileNamer::scaleSuffix(item.pixelScale);
   const std::variant<QByteArray, ImageEncoderError> bytes = item.encoded(format);
   if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
   return exported(AtomicFile::create(std::get<QByteArray>(bytes), [&] {
     return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(format));
   }));
+}
+
+// What a save does once its file is in place: the counter is recorded in the settings and
+// the item, smart naming starts for a still, and `announce` shows the "Saved" toast.
+void recordSave(const std::shared_ptr<CaptureItem>& item, const QString& folder, const QString& path,
+                qint64 counter, bool announce, const SaveSettings& settings) {
+  settings.recordCounter(counter);
+  item->savedCounter = counter;
+  item->savedURL = path;
+  if (!item->isVideo() && settings.smartNames && !item->smartTitle) {
+    SmartNaming::nameSmartly(item, folder, settings);
+  }
+  if (announce) {
+    Toast::show(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()),
+                QStringLiteral("arrow.down.circle.fill"), 1.8);
+  }
 }
 
 }  // namespace
@@ -75,19 +97,26 @@ Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& i
   const Result<QString, ExportError> written =
       writeNew(*item, target.folder, item->suggestedBaseName(settings, counter), target.format);
   if (!written) return written.error();
-  const QString path = written.value();
+  recordSave(item, target.folder, written.value(), counter, announce, settings);
+  return written.value();
+}
 
-  settings.recordCounter(counter);
-  item->savedCounter = counter;
-  item->savedURL = path;
-  if (!item->isVideo() && settings.smartNames && !item->smartTitle) {
-    SmartNaming::nameSmartly(item, target.folder, settings);
-  }
-  if (announce) {
-    Toast::show(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()), QStringLiteral("arrow.down.circle.fill"),
-                1.8);
-  }
-  return path;
+QCoro::Task<Result<QString, SaveError>> saveOffThread(std::shared_ptr<CaptureItem> item, bool announce,
+                                                      SaveSettings settings) {
+  // A still's encodings are kept with the item, on this thread.
+  if (!item->isVideo()) co_return save(item, std::nullopt, std::nullopt, announce, settings);
+  const SaveSettings::Target target = settings.target(std::nullopt, std::nullopt);
+  const qint64 counter = settings.nextCounter;
+  auto copying = MediaWorker::run<Result<QString, ExportError>>(
+      [folder = target.folder, source = *item->recordingFile(),
+       baseName = item->suggestedBaseName(settings, counter)]() -> Result<QString, ExportError> {
+        if (const std::optional<std::error_code> error = makeFolder(folder)) return ExportError{*error};
+        return copyNew(source, folder, baseName);
+      });
+  const Result<QString, ExportError> written = co_await copying;
+  if (!written) co_return SaveError{target.folder, written.error().description()};
+  recordSave(item, target.folder, written.value(), counter, announce, settings);
+  co_return written.value();
 }
 
 }  // namespace tovi::Exporter

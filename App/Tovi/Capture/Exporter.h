@@ -6,6 +6,8 @@
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
 #include <memory>
@@ -47,5 +49,9 @@ Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& i
                                            const std::optional<QString>& folder,
                                            std::optional<ImageFormat> format, bool announce,
                                            const SaveSettings& settings);
+// save() into the save folder in the preferred format, a recording's copy made on a worker
+// thread: the GUI thread goes on while a long movie is copied. A still is saved at once.
+QCoro::Task<Result<QString, SaveError>> saveOffThread(std::shared_ptr<CaptureItem> item, bool announce,
+                                                      SaveSettings settings);
 
 }  // namespace tovi::Exporter

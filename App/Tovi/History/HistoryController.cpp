@@ -7,6 +7,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryRebuild.h"
 #include "ToviKit/Files/AtomicFile.h"
+#include "ToviKit/Imaging/EncodedPicture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 #include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/SyntheticVideo.h"
@@ -69,13 +70,22 @@ Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& p
   return {};
 }
 
-// Points `url` at `filed`, its copy in the history, and removes the file it named when
-// that lay in the temporary folder.
-void follow(std::optional<QString>& url, const QString& filed) {
-  if (!url || !TemporaryFolder::holds(*url) || !QFileInfo::exists(filed)) return;
+// Points `url` at `filed`, the history's copy of `source`, and removes the file it named
+// when that lay in the temporary folder. A url that names another file since (a trim made
+// while the capture was filed) stays.
+void follow(std::optional<QString>& url, const QString& source, const QString& filed) {
+  if (url != source || !TemporaryFolder::holds(*url) || !QFileInfo::exists(filed)) return;
   QFile::remove(*url);
   url = filed;
 }
+
+// What replacing a filed video did: whether its file was replaced (or kept, without a
+// trimmed one), the filed file's size, and what went wrong.
+struct Replaced {
+  bool copied = true;
+  std::optional<qint64> bytes;
+  QStringList failures;
+};
 
 }  // namespace
 
@@ -84,12 +94,28 @@ QImage HistoryController::thumbnailPart(const QImage& picture) {
   return picture.copy(0, 0, picture.width(), std::max(1, int(std::lround(picture.width() * pageTop))));
 }
 
-// What add() wrote: the main file (relative to the history), its size, and the picture
-// the thumbnail was made from.
+// What filing a capture writes, taken from the item on the GUI thread: the worker reads
+// nothing of the item, which the GUI thread may change meanwhile.
+struct HistoryController::Filing {
+  // The month folder, the main file and the thumbnail.
+  QString month;
+  QString path;
+  QString thumbnail;
+  // A still's PNG when a save made it already, else its picture to encode at `scale`.
+  std::optional<QByteArray> png;
+  QImage picture;
+  double scale = 1;
+  // A recording's file, and the video a GIF was made from.
+  std::optional<QString> source;
+  std::optional<QString> twin;
+};
+
+// What filing wrote: the main file's size, the picture the thumbnail was made from, and
+// what went wrong without stopping it.
 struct HistoryController::Filed {
-  QString fileName;
   qint64 bytes = 0;
   QImage picture;
+  QStringList failures;
 };
 
 HistoryController::HistoryController(const std::optional<QString>& folder, Services services,
@@ -208,78 +234,124 @@ QString HistoryController::monthFolder(const QDateTime& date) {
 
 bool HistoryController::isOn() const { return store_ && services_.preferences->historyDays() >= 0; }
 
-void HistoryController::add(const Item& item) {
-  if (!isOn()) return;
+HistoryController::Turn HistoryController::takeTurn() {
+  // Whatever way the operation ends, the next one goes on.
+  std::shared_ptr<QPromise<void>> done(new QPromise<void>, [](QPromise<void>* promise) {
+    promise->finish();
+    delete promise;
+  });
+  done->start();
+  return Turn{std::exchange(queued_, done->future()), std::move(done)};
+}
+
+QCoro::Task<> HistoryController::add(Item item) {
+  if (!isOn()) co_return;
   const QString id = item->historyID.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   item->historyID = id;
   const QString month = monthFolder(item->created);
-  const auto filed = writeFiles(*item, id, month);
+  const Filing filing = filingOf(*item, id, month);
+  // The captured size: a recording's frames, not its smaller poster.
+  const QSize pixels =
+      item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
+  HistoryItem row{id,
+                  item->created,
+                  item->kind,
+                  inMonth(month, QFileInfo(filing.path).fileName()),
+                  inMonth(month, thumbnailFile(id)),
+                  pixels.width(),
+                  pixels.height(),
+                  item->pixelScale,
+                  item->appName.value_or(QString()),
+                  QString(),
+                  0,
+                  item->duration};
+
+  const QPointer<HistoryController> self(this);
+  const Turn turn = takeTurn();
+  if (!turn.before.isFinished()) co_await turn.before;
+  if (!self) co_return;
+  auto writing = MediaWorker::run<Result<Filed, ExportError>>([filing] { return writeFiles(filing); });
+  const Result<Filed, ExportError> filed = co_await writing;
+  if (!self) co_return;
   if (!filed) {
     log(filed.error().description());
     tellNotFiled(filed.error());
-    return;
+    co_return;
   }
+  for (const QString& failure : filed->failures) log(failure);
   toldNotFiled_ = false;
   // A recording made in the temporary folder now lives in the history, its bytes there
-  // once (a second name of the same file where it can be): the item follows it, and the
+  // once (a second name of the same file where it can): the item follows it, and the
   // temporary files go.
-  if (item->isVideo()) {
-    const QString path = store_->url(filed->fileName);
-    if (item->gifURL && item->recordingFile() == item->gifURL) {
-      follow(item->gifURL, path);
-      if (item->kind == CaptureKind::gif) follow(item->videoURL, twinOf(path));
+  if (filing.source) {
+    if (filing.source == item->gifURL) {
+      follow(item->gifURL, *filing.source, filing.path);
+      if (filing.twin) follow(item->videoURL, *filing.twin, twinOf(filing.path));
     } else {
-      follow(item->videoURL, path);
+      follow(item->videoURL, *filing.source, filing.path);
     }
   }
-
-  // The captured size: a recording's frames, not its smaller poster.
-  const QSize pixels = item->isVideo() && !item->videoSize.isEmpty() ? item->videoSize : item->original.size();
-  const HistoryItem row{id,
-                        item->created,
-                        item->kind,
-                        filed->fileName,
-                        inMonth(month, thumbnailFile(id)),
-                        pixels.width(),
-                        pixels.height(),
-                        item->pixelScale,
-                        item->appName.value_or(QString()),
-                        QString(),
-                        filed->bytes,
-                        item->duration};
-  storeRow(row, item->isVideo() ? std::nullopt : std::optional(filed->picture), item);
+  row.bytes = filed->bytes;
+  storeRow(std::move(row), filing.source ? std::nullopt : std::optional(filed->picture), item);
 }
 
-Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(const CaptureItem& item,
-                                                                            const QString& id,
-                                                                            const QString& month) const {
-  if (const auto madeFolder = HistoryStore::makeFolder(store_->url(month)); !madeFolder)
+HistoryController::Filing HistoryController::filingOf(const CaptureItem& item, const QString& id,
+                                                      const QString& month) const {
+  Filing filing;
+  filing.month = store_->url(month);
+  filing.thumbnail = store_->url(inMonth(month, thumbnailFile(id)));
+  if (!item.isVideo()) {
+    filing.path = store_->url(inMonth(month, id + QStringLiteral(".png")));
+    // The bytes a save wrote, when it did: a capture is encoded once. Else its pixels,
+    // which the picture holds until a PNG of it is made.
+    const std::shared_ptr<EncodedPicture> encoded = item.encodedPicture();
+    filing.png = encoded->made(ImageFormat::png);
+    if (!filing.png) filing.picture = encoded->picture();
+    filing.scale = encoded->scale();
+    return filing;
+  }
+  filing.source = item.recordingFile();
+  filing.path = store_->url(inMonth(month, id + QLatin1Char('.') + QFileInfo(*filing.source).suffix()));
+  // The GIF keeps the video it was made from.
+  if (item.kind == CaptureKind::gif && item.videoURL && item.videoURL != filing.source)
+    filing.twin = item.videoURL;
+  // A recording's document is empty: its picture is the poster frame.
+  filing.picture = item.renderedPicture();
+  return filing;
+}
+
+Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(const Filing& filing) {
+  if (const auto madeFolder = HistoryStore::makeFolder(filing.month); !madeFolder)
     return ExportError{madeFolder.error()};
 
-  // A recording's document is empty: its picture is the poster frame.
-  Filed filed{QString(), 0, item.renderedPicture()};
-  if (!item.isVideo()) {
-    filed.fileName = inMonth(month, id + QStringLiteral(".png"));
-    // The bytes the save wrote: a capture is encoded once.
-    const auto written = writePNG(item.encoded(ImageFormat::png), store_->url(filed.fileName));
+  Filed filed{0, filing.picture, {}};
+  if (!filing.source) {
+    const auto bytes = filing.png ? std::variant<QByteArray, ImageEncoderError>(*filing.png)
+                                  : ImageEncoder::data(filing.picture, ImageFormat::png, filing.scale,
+                                                       EncodedPicture::quality);
+    const auto written = writePNG(bytes, filing.path);
     if (!written) return written.error();
     filed.bytes = written.value();
+    // The thumbnail's pixels, from the PNG when the picture let them go for it.
+    if (filed.picture.isNull()) {
+      auto decoded = ImageEncoder::decode(std::get<QByteArray>(bytes));
+      if (const auto* error = std::get_if<ImageEncoderError>(&decoded)) return ExportError{*error};
+      filed.picture = std::get<QImage>(std::move(decoded));
+    }
   } else {
-    const QString source = *item.recordingFile();
-    filed.fileName = inMonth(month, id + QLatin1Char('.') + QFileInfo(source).suffix());
-    const QString path = store_->url(filed.fileName);
     // A recording's files are never written again once made: the history shares their
     // bytes where it can.
-    if (const auto linked = AtomicFile::replaceWithLink(source, path, kFiled); !linked)
+    if (const auto linked = AtomicFile::replaceWithLink(*filing.source, filing.path, kFiled); !linked)
       return ExportError{linked.error()};
-    // The GIF keeps the video it was made from; the GIF is filed without it all the same.
-    if (item.kind == CaptureKind::gif && item.videoURL) {
-      if (const auto twin = AtomicFile::replaceWithLink(*item.videoURL, twinOf(path), kFiled); !twin)
-        log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
+    // The GIF is filed without the video it was made from all the same.
+    if (filing.twin) {
+      if (const auto twin = AtomicFile::replaceWithLink(*filing.twin, twinOf(filing.path), kFiled); !twin)
+        filed.failures << QStringLiteral("no source video beside the GIF: ") +
+                              ExportError{twin.error()}.description();
     }
-    filed.bytes = std::max<qint64>(QFileInfo(path).size(), 0);
+    filed.bytes = std::max<qint64>(QFileInfo(filing.path).size(), 0);
   }
-  const auto thumbnail = writeThumbnail(filed.picture, store_->url(inMonth(month, thumbnailFile(id))));
+  const auto thumbnail = writeThumbnail(filed.picture, filing.thumbnail);
   if (!thumbnail) return thumbnail.error();
   return filed;
 }
@@ -300,17 +372,30 @@ void HistoryController::update(const Item& item) {
 QCoro::Task<> HistoryController::rewrite(QImage picture, Item item) {
   const QPointer<HistoryController> self(this);
   const QString id = *item->historyID;
-  const auto found = co_await store_->item(id);
+  const double scale = item->pixelScale;
+  const Turn turn = takeTurn();
+  if (!turn.before.isFinished()) co_await turn.before;
+  if (!self) co_return;
+  auto reading = store_->item(id);
+  const auto found = co_await reading;
   if (!self || !found || !found.value()) co_return;
   const HistoryItem& row = *found.value();
-  // Each file is written on its own: a thumbnail still follows a picture that failed.
-  if (const auto written =
-          writePNG(ImageEncoder::data(picture, ImageFormat::png, item->pixelScale, CaptureItem::quality),
-                   store_->url(row.fileName));
-      !written)
-    log(written.error().description());
-  if (const auto thumbnail = writeThumbnail(picture, store_->url(row.thumbnailName)); !thumbnail)
-    log(thumbnail.error().description());
+  auto writing = MediaWorker::run<QStringList>(
+      [picture, scale, file = store_->url(row.fileName), thumbnail = store_->url(row.thumbnailName)] {
+        QStringList failures;
+        // Each file is written on its own: a thumbnail still follows a picture that failed.
+        if (const auto written =
+                writePNG(ImageEncoder::data(picture, ImageFormat::png, scale, CaptureItem::quality), file);
+            !written)
+          failures << written.error().description();
+        if (const auto written = writeThumbnail(picture, thumbnail); !written)
+          failures << written.error().description();
+        return failures;
+      });
+  const QStringList failures = co_await writing;
+  if (!self) co_return;
+  for (const QString& failure : failures) log(failure);
+  turn.done->finish();
   emit changed();
   co_await recognize(std::move(picture), id, std::move(item));
 }
@@ -322,60 +407,84 @@ void HistoryController::replaceVideo(const Item& item) {
 
 QCoro::Task<> HistoryController::replaceFiled(Item item) {
   const QPointer<HistoryController> self(this);
-  const auto found = co_await store_->item(*item->historyID);
+  const QString id = *item->historyID;
+  const Turn turn = takeTurn();
+  if (!turn.before.isFinished()) co_await turn.before;
+  if (!self) co_return;
+  auto reading = store_->item(id);
+  const auto found = co_await reading;
   if (!self || !found || !found.value()) co_return;
   HistoryItem row = *found.value();
   const QString destination = store_->url(row.fileName);
   const bool gif = row.kind == CaptureKind::gif;
-  // The filed video is replaced only by a whole copy: until then it stays, and so does its
-  // row when the copy fails.
-  const std::optional<QString>& source = gif ? item->gifURL : item->videoURL;
-  if (source && QFileInfo::exists(*source)) {
-    if (const auto copied = AtomicFile::replaceWithLink(*source, destination, kFiled); !copied) {
-      log(QStringLiteral("the trimmed video was not filed: ") + ExportError{copied.error()}.description());
-      co_return;
+  const std::optional<QString> source = gif ? item->gifURL : item->videoURL;
+  const std::optional<QString> twin = gif ? item->videoURL : std::nullopt;
+  auto copying = MediaWorker::run<Replaced>([source, twin, destination] {
+    Replaced replaced;
+    // The filed video is replaced only by a whole copy: until then it stays, and so does
+    // its row when the copy fails.
+    if (source && QFileInfo::exists(*source)) {
+      if (const auto copied = AtomicFile::replaceWithLink(*source, destination, kFiled); !copied) {
+        replaced.failures << QStringLiteral("the trimmed video was not filed: ") +
+                                 ExportError{copied.error()}.description();
+        replaced.copied = false;
+        return replaced;
+      }
     }
-  }
-  if (gif && item->videoURL) {
-    if (const auto twin = AtomicFile::replaceWithLink(*item->videoURL, twinOf(destination), kFiled); !twin)
-      log(QStringLiteral("no source video beside the GIF: ") + ExportError{twin.error()}.description());
-  }
+    if (twin) {
+      if (const auto copied = AtomicFile::replaceWithLink(*twin, twinOf(destination), kFiled); !copied)
+        replaced.failures << QStringLiteral("no source video beside the GIF: ") +
+                                 ExportError{copied.error()}.description();
+    }
+    if (const QFileInfo file(destination); file.exists()) replaced.bytes = file.size();
+    return replaced;
+  });
+  const Replaced replaced = co_await copying;
+  if (!self) co_return;
+  for (const QString& failure : replaced.failures) log(failure);
+  if (!replaced.copied) co_return;
   row.duration = item->duration;
-  if (const QFileInfo file(destination); file.exists()) row.bytes = file.size();
-  co_await store_->add(row);
+  if (replaced.bytes) row.bytes = *replaced.bytes;
+  auto storing = store_->add(row);
+  turn.done->finish();
+  co_await storing;
   if (self) emit changed();
 }
 
 void HistoryController::addTitle(const Item& item, const QString& title) {
   if (!store_ || !item->historyID) return;
-  notifyAfter(QFuture<void>(store_->appendText(title, *item->historyID)));
+  inTurn([this, title, id = *item->historyID] { return QFuture<void>(store_->appendText(title, id)); });
 }
 
 void HistoryController::deleteItem(const QString& id) {
-  if (store_) notifyAfter(QFuture<void>(store_->deleteItem(id)));
+  if (store_) inTurn([this, id] { return QFuture<void>(store_->deleteItem(id)); });
 }
 
 void HistoryController::deleteAll() {
-  if (store_) notifyAfter(QFuture<void>(store_->deleteAll()));
+  if (store_) inTurn([this] { return QFuture<void>(store_->deleteAll()); });
 }
 
 void HistoryController::purge() {
   if (!store_) return;
-  // A row whose file was deleted outside the application lists nothing.
-  store_->dropMissing();
   const qint64 days = services_.preferences->historyDays();
-  if (days > 0)
-    notifyAfter(QFuture<void>(store_->purge(int(std::min<qint64>(days, INT_MAX)), services_.now())));
-  else if (days < 0)
-    notifyAfter(QFuture<void>(store_->deleteAll()));
-  else
+  inTurn([this, days] {
+    // A row whose file was deleted outside the application lists nothing.
+    QFuture<void> dropping(store_->dropMissing());
+    if (days > 0) return QFuture<void>(store_->purge(int(std::min<qint64>(days, INT_MAX)), services_.now()));
+    if (days < 0) return QFuture<void>(store_->deleteAll());
     // Kept forever: nothing to delete, and the change is said all the same, after the call.
-    QMetaObject::invokeMethod(this, &HistoryController::changed, Qt::QueuedConnection);
+    return dropping;
+  });
 }
 
-QCoro::Task<> HistoryController::notifyAfter(QFuture<void> step) {
+QCoro::Task<> HistoryController::inTurn(std::function<QFuture<void>()> step) {
   const QPointer<HistoryController> self(this);
-  co_await step;
+  const Turn turn = takeTurn();
+  if (!turn.before.isFinished()) co_await turn.before;
+  if (!self) co_return;
+  const QFuture<void> stepping = step();
+  turn.done->finish();
+  co_await stepping;
   if (self) emit changed();
 }
 
@@ -396,8 +505,11 @@ QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item
 }
 
 QCoro::Task<> HistoryController::settled() {
+  const QPointer<HistoryController> self(this);
+  const QFuture<void> queued = queued_;
+  if (!queued.isFinished()) co_await queued;
   // The store runs its work in the order it came: a count asked now ends after the rest.
-  if (store_) co_await store_->count();
+  if (self && store_) co_await store_->count();
 }
 
 std::optional<QString> HistoryController::picturePath(const HistoryItem& row) const {

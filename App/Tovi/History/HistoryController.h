@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <functional>
@@ -27,12 +28,13 @@ struct ExportError;
 // was made from beside it) and a thumbnail in a folder per month, its row in the store,
 // and the text read off the picture in the background, so that the capture can be found
 // by it. Keeps the rows up to date after edits, trims and smart titles, applies the
-// retention setting, and says changed() after every change. The files of add() are
-// written before it returns; the rows follow on the store's worker, recognition runs off
-// the GUI thread. Main thread only.
+// retention setting, and says changed() after every change. Its operations run one after
+// another in the order they were asked for: their files are written on a worker thread,
+// their rows on the store's, recognition runs off the GUI thread, and every call returns
+// at once. Main thread only.
 //
 //   HistoryController history(folder, services, notifier);
-//   history.add(item);   // item->historyID is set at once; the row follows
+//   history.add(item);   // item->historyID is set at once; the files and the row follow
 class HistoryController : public QObject {
   Q_OBJECT
 
@@ -72,16 +74,17 @@ class HistoryController : public QObject {
   // The open store; null when it could not be opened.
   HistoryStore* store() const { return store_.get(); }
 
-  // Files the capture unless the history is off: sets its historyID (keeping one it has,
-  // whose row is then replaced), writes its files, then stores its row and, for a still,
-  // reads its text. A file that cannot be written is logged, and no row is stored; when
-  // its folder is full or cannot be written, the user is told so once (again only after a
-  // capture was filed since). A
-  // recording's files in the temporary folder are removed once filed: the item then
-  // names the history's.
-  void add(const Item& item);
+  // Files the capture unless the history is off: sets its historyID at once (keeping one
+  // it has, whose row is then replaced), takes what it files of the item now, and writes
+  // its files on a worker thread once what was asked before is done; then stores its row
+  // and, for a still, reads its text. A file that cannot be written is logged, and no row
+  // is stored; when its folder is full or cannot be written, the user is told so once
+  // (again only after a capture was filed since). A recording's files in the temporary
+  // folder are removed once filed: the item then names the history's. The task ends when
+  // the files are written (or could not be) and the row is on its way to the store.
+  QCoro::Task<> add(Item item);
   // Writes the filed still's picture and thumbnail again after an edit and reads its text
-  // again; the row keeps its sizes.
+  // again; the row keeps its sizes. A capture still being filed is rewritten after it.
   void update(const Item& item);
   // Files the trimmed video (and a GIF's source video) over the filed one. A copy that
   // fails is logged and leaves the filed file and its row as they were.
@@ -93,7 +96,8 @@ class HistoryController : public QObject {
   // Deletes what the retention setting no longer keeps: the rows older than historyDays,
   // none for 0, all of them while the history is off; and the rows whose file is gone.
   void purge();
-  // Returns once every row asked for until now is stored (none when the store is closed).
+  // Returns once every operation asked for until now has written its files and stored its
+  // row (none when the store is closed).
   QCoro::Task<> settled();
   // A new capture that reopens the filed one, with the row's id; null when its file
   // cannot be read.
@@ -119,12 +123,23 @@ class HistoryController : public QObject {
   void changed();
 
  private:
+  struct Filing;
   struct Filed;
+  // An operation's place in the queue: what was asked before it, and what lets the next
+  // go on once this one's files are written and its step is queued in the store (also
+  // when it ends early).
+  struct Turn {
+    QFuture<void> before;
+    std::shared_ptr<QPromise<void>> done;
+  };
 
   bool isOn() const;
-  // Writes the files of a capture into its month folder.
-  Result<Filed, ExportError> writeFiles(const CaptureItem& item, const QString& id,
-                                        const QString& month) const;
+  // Takes the next place in the queue.
+  Turn takeTurn();
+  // What filing `item` writes, taken from it on the GUI thread.
+  Filing filingOf(const CaptureItem& item, const QString& id, const QString& month) const;
+  // Writes the files of a capture into its month folder; any thread.
+  static Result<Filed, ExportError> writeFiles(const Filing& filing);
   QCoro::Task<> storeRow(HistoryItem row, std::optional<QImage> still, Item item);
   QCoro::Task<> rewrite(QImage picture, Item item);
   QCoro::Task<> replaceFiled(Item item);
@@ -133,8 +148,8 @@ class HistoryController : public QObject {
   QCoro::Task<> adoptUnlisted(std::optional<QString> setAside);
   // Gives the row its thumbnail when the file has none, and a video its duration.
   QCoro::Task<HistoryItem> completed(HistoryItem row);
-  // Awaits the database step, then says changed().
-  QCoro::Task<> notifyAfter(QFuture<void> step);
+  // In its turn, starts the database step, then awaits it and says changed().
+  QCoro::Task<> inTurn(std::function<QFuture<void>()> step);
   void log(const QString& reason) const;
   // The file captureItem() reads the row's picture from (a video's thumbnail); none without
   // a store or when a video's file is gone.
@@ -151,6 +166,8 @@ class HistoryController : public QObject {
   Notifier& notifier_;
   QString folder_;
   std::unique_ptr<HistoryStore> store_;
+  // The last operation asked for (see Turn): the next one waits for it.
+  QFuture<void> queued_;
   // The user was told that captures cannot be filed, and none has been since.
   bool toldNotFiled_ = false;
   // The latest reading asked for per capture id: an earlier one that ends later is

@@ -7,6 +7,7 @@
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
+#include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 
 #include <qcoro/qcorofuture.h>
@@ -19,10 +20,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUuid>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace tovi {
 
@@ -113,10 +110,9 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
                             ConversionError::reason(made.error(), video));
     co_return;
   }
-  if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+  if (const auto moved = AtomicFile::replaceByMoving(partial, target); !moved) {
     QFile::remove(partial);
-    services_.report(CaptureError::failed(reason));
+    services_.report(CaptureError::failed(QString::fromLocal8Bit(moved.error().message())));
     co_return;
   }
   const auto copy = copyOf(*item, CaptureKind::gif);

@@ -191,6 +191,13 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       keyPressed(static_cast<const QKeyEvent&>(*event));
       return true;
+    case QEvent::MouseButtonPress: {
+      // A click anywhere else (another recorder, Reset to Defaults, the sidebar) ends
+      // listening, and the click goes on to what it was for.
+      const auto* widget = qobject_cast<const QWidget*>(watched);
+      if (widget && widget != recordButton_ && !recordButton_->isAncestorOf(widget)) stop();
+      return QWidget::eventFilter(watched, event);
+    }
     default:
       return QWidget::eventFilter(watched, event);
   }

@@ -209,6 +209,18 @@ Result<void, std::error_code> replaceWithLink(const QString& source, const QStri
   return std::make_error_code(std::errc::file_exists);
 }
 
+Result<void, std::error_code> replaceByMoving(const QString& source, const QString& path) {
+  const QByteArray from = QFile::encodeName(source);
+  const int fd = openForReading(source);
+  if (fd < 0) return lastError();
+  std::error_code error = ::fsync(fd) == 0 ? std::error_code() : lastError();
+  ::close(fd);
+  if (!error) error = rename(from, QFile::encodeName(path), true);
+  if (!error) error = syncFolderOf(path);
+  if (error) return error;
+  return {};
+}
+
 Outcome create(QByteArrayView bytes, const NextPath& nextPath) {
   QString first = nextPath();
   Staged staged(first);

@@ -49,6 +49,10 @@ Result<void, std::error_code> replaceWithCopy(const QString& source, const QStri
 // is copied.
 Result<void, std::error_code> replaceWithLink(const QString& source, const QString& path,
                                               Access access = Access::usual);
+// Gives the finished file `source` the name `path` in the same file system, replacing what
+// was there: `source` is flushed to disk first, the folder after. On failure `source` is
+// left where it is, for the caller to remove.
+Result<void, std::error_code> replaceByMoving(const QString& source, const QString& path);
 // Writes `bytes` to a new file under the first name from `nextPath` that is still free
 // when the file is put in place.
 Outcome create(QByteArrayView bytes, const NextPath& nextPath);

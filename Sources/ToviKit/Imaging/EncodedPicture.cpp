@@ -24,4 +24,9 @@ std::variant<QByteArray, ImageEncoderError> EncodedPicture::bytes(ImageFormat fo
   return made;
 }
 
+std::optional<QByteArray> EncodedPicture::made(ImageFormat format) const {
+  if (const auto found = encoded_.find(format); found != encoded_.end()) return found->second;
+  return std::nullopt;
+}
+
 }  // namespace tovi

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace tovi {
@@ -29,6 +30,8 @@ class EncodedPicture {
   QImage picture() const;
   // ImageEncoder::data() of the picture in `format`, made on the first request.
   std::variant<QByteArray, ImageEncoderError> bytes(ImageFormat format);
+  // The file contents in `format` when bytes() made them already; nothing else is made.
+  std::optional<QByteArray> made(ImageFormat format) const;
 
   static constexpr double quality = 0.9;
 

@@ -19,9 +19,9 @@ TEST(CapsLockOnX11, FollowsTheLockKey) {
   const auto off = qScopeGuard([] {
     if (CapsLock::isOn()) test::typeKey(XK_Caps_Lock);
   });
-  EXPECT_TRUE(test::waitUntil([] { return CapsLock::isOn(); }, 10000));
+  EXPECT_TRUE(test::waitUntil([] { return CapsLock::isOn(); }));
   test::typeKey(XK_Caps_Lock);
-  EXPECT_TRUE(test::waitUntil([] { return !CapsLock::isOn(); }, 10000));
+  EXPECT_TRUE(test::waitUntil([] { return !CapsLock::isOn(); }));
 }
 
 }  // namespace

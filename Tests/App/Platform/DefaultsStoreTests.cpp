@@ -1,5 +1,6 @@
 #include "Platform/DefaultsStore.h"
 
+#include "Support/EventBound.h"
 #include "Support/PlistPrinter.h"
 
 #include <QDir>
@@ -302,7 +303,7 @@ TEST_F(DefaultsStoreTest, FailedWriteIsReportedAndKeptInMemory) {
 std::pair<QByteArray, int> runReader(const QStringList& arguments) {
   QProcess process;
   process.start(QStringLiteral(PICTAVO_DEFAULTS_READER), arguments);
-  if (!process.waitForFinished(60000)) return {{}, -1};
+  if (!process.waitForFinished(test::eventBound)) return {{}, -1};
   return {process.readAllStandardOutput(), process.exitCode()};
 }
 

@@ -3,6 +3,7 @@
 // handler, which the test stands in for.
 #include "Platform/FileViewer.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/ChildRun.h"
 #include "Support/X11Helpers.h"
 
@@ -40,9 +41,10 @@ TEST(FileViewer, AsksTheFileManagerOnTheBusToShowTheFile) {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     ASSERT_FALSE(daemon.isEmpty()) << "no dbus-daemon for a private session bus (scripts/setup.sh installs it)";
     QProcess bus;
+    test::endWithTheTest(bus);
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(bus.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     test::runInChild({}, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address});
     bus.kill();

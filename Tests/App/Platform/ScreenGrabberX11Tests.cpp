@@ -415,6 +415,35 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
   client.destroy(cover);
 }
 
+// Off the screen a covered window is drawn whole, and its program is asked for what was
+// covered only then: the capture waits until it has drawn that, however late.
+TEST(ScreenGrabberOnX11, CapturesACoveredWindowOnceItsProgramHasDrawnTheCoveredPart) {
+  const Rect under(500, 250, 400, 300);
+  const QImage stripes = test::LatePainter::stripes({400, 300});
+  // Later than any short pause would cover.
+  test::LatePainter painter(under, stripes, 0x808080, std::chrono::milliseconds(600));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return painter.drawings() == 1 &&
+           test::samePixels(test::RawClient().grab(under.toQRectF().toRect()), stripes);
+  }));
+  test::RawClient client;
+  const xcb_window_t cover = client.show({600, 320, 200, 120}, 0x00ff00, "Cover", true);
+  ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == green; }));
+
+  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  ASSERT_TRUE(content.ok());
+  const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
+                                   [&](const ShareableWindow& w) { return w.windowID == painter.window(); });
+  ASSERT_NE(listed, content->windows.end());
+  const auto captured = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, true));
+  ASSERT_TRUE(captured.ok()) << captured.error().errorDescription().toStdString();
+  EXPECT_TRUE(test::samePixels(captured->image, stripes));
+  EXPECT_GE(painter.drawings(), 2);
+  // The screen is as it was.
+  EXPECT_EQ(rootPixel({700, 380}), green);
+  client.destroy(cover);
+}
+
 // A client-side-decorated window draws its own shadow inside its window and says how wide
 // it is in _GTK_FRAME_EXTENTS (left, right, top, bottom).
 TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {

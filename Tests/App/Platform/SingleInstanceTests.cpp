@@ -20,7 +20,7 @@ namespace tovi {
 namespace {
 
 // How long a step may take on a loaded machine before the test gives up on it.
-constexpr int patienceMs = 30000;
+constexpr int patienceMs = test::eventBound;
 
 // Sends `message` to the socket at `path` from another process, as a later launch would.
 void sendFromAnotherProcess(QProcess& process, const QString& path, const QByteArray& message) {

@@ -266,15 +266,14 @@ TEST_F(X11HotkeysTest, AKeyboardMappingChangeGrabsTheNewKeysToo) {
 
   // The new key is grabbed once the server's notice of the change has been read: pressed
   // until it fires.
-  EXPECT_TRUE(test::waitUntil(
-      [&] {
+  EXPECT_TRUE(
+      test::waitUntil([&] {
         typist.withModifiers([&] {
           typist.fake(XCB_KEY_PRESS, spare);
           typist.fake(XCB_KEY_RELEASE, spare);
         });
         return test::waitUntil([&] { return counts[1] >= 1; }, 500);
-      },
-      30000));
+      }));
   const int fired = counts[1];
   typist.type(XK_4);
   EXPECT_TRUE(waitForCount(1, fired + 1));

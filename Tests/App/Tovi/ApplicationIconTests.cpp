@@ -27,14 +27,12 @@ class WithApplicationIcon {
 };
 
 // The picture of `window` where its `side` x `side` icon band lies; null when it has none.
-// The window is drawn whole beside the test executable, to be looked at.
-QImage band(QWidget& window, int side, const QString& name) {
+QImage band(QWidget& window, int side) {
   QLabel* found = nullptr;
   for (QLabel* label : window.findChildren<QLabel*>())
     if (label->size() == QSize(side, side)) found = label;
   if (!found) return {};
   const QImage picture = window.grab().toImage();
-  picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/icon-band-%1.png").arg(name));
   const QPoint at = found->mapTo(&window, QPoint(0, 0)) * picture.devicePixelRatio();
   return picture.copy(QRect(at, QSize(side, side) * picture.devicePixelRatio()));
 }
@@ -83,7 +81,7 @@ TEST(ApplicationIcon, ShowsInTheBandsOfWelcomeWhatsNewAndAbout) {
       window->adjustSize();
     else
       window->resize(c.size);
-    const QImage shown = band(*window, c.side, QLatin1String(c.window));
+    const QImage shown = band(*window, c.side);
     ASSERT_FALSE(shown.isNull()) << "no band for the icon";
     // The tile fills most of the band (its margin and the white frame the rest).
     EXPECT_GT(blueShare(shown), 0.5);

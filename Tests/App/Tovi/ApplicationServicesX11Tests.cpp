@@ -6,6 +6,7 @@
 #include "Platform/Async.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11Hotkeys.h"
+#include "Support/ChildProcess.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Application.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -200,9 +201,10 @@ TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
   EXPECT_FALSE(services.statusItem()->menuTitles().isEmpty());
 
   QProcess tray;
+  test::endWithTheTest(tray);
   tray.start(QStringLiteral("trayer"), {});
   ASSERT_TRUE(tray.waitForStarted());
-  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
   services.createStatusItem();
   ASSERT_TRUE(services.statusItem());
   EXPECT_TRUE(services.statusItem()->item().isVisible());

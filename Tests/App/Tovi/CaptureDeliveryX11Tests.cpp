@@ -57,7 +57,7 @@ QImage clipboardPNG() {
   xclip.start(QStringLiteral("xclip"),
               {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                QStringLiteral("image/png"), QStringLiteral("-o")});
-  if (!xclip.waitForFinished(30000) || xclip.exitCode() != 0) return {};
+  if (!xclip.waitForFinished(test::eventBound) || xclip.exitCode() != 0) return {};
   return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 
@@ -91,8 +91,7 @@ class CaptureOnX11 : public ::testing::Test {
                        {QStringLiteral("--launched-at-login")});
     ASSERT_TRUE(process_.waitForStarted());
     ASSERT_TRUE(test::waitUntil(
-        [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); },
-        30000));
+        [&] { return QFile::exists(runtimeFolder() + QStringLiteral("/org.pictavo.Pictavo.instance")); }));
   }
   void TearDown() override {
     if (process_.state() != QProcess::NotRunning) {
@@ -145,7 +144,7 @@ TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipb
     openOverlay(XK_F7);
     const QPoint from = placed().topLeft() + QPoint(40, 60);
     test::drag(from, from + QPoint(120, 80));
-    ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }));
     EXPECT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 120x80.png")});
     const QImage saved =
         QImage(saveFolder() + QStringLiteral("/Shot 001 120x80.png")).convertToFormat(QImage::Format_RGB32);
@@ -161,12 +160,10 @@ TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipb
     const QPoint from = placed().topLeft() + QPoint(30, 30);
     test::drag(from, from + QPoint(90, 50));
     QImage copied;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          copied = clipboardPNG();
-          return copied.size() == QSize(90, 50);
-        },
-        10000));
+    ASSERT_TRUE(test::waitUntil([&] {
+      copied = clipboardPNG();
+      return copied.size() == QSize(90, 50);
+    }));
     EXPECT_EQ(pixelsOf(copied, colour), 90 * 50);
     // The save preference is on, and nothing is saved all the same.
     test::waitUntil([] { return false; }, 500);
@@ -177,7 +174,7 @@ TEST_F(CaptureOnX11, AreaClipboardAndWindowCapturesReachTheSaveFolderAndTheClipb
     SCOPED_TRACE("window");
     openOverlay(XK_F9);
     test::click(placed().center());
-    ASSERT_TRUE(test::waitUntil([&] { return savedFiles().size() == 2; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return savedFiles().size() == 2; }));
     const QString name = savedFiles().filter(QStringLiteral("Shot 002 ")).value(0);
     const QImage saved = QImage(saveFolder() + QLatin1Char('/') + name).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(saved.isNull()) << name.toStdString();
@@ -201,13 +198,17 @@ TEST_F(EditorAfterCaptureOnX11, TheCaptureOpensInAnEditorThatSavesAndClosesWithT
   openOverlay(XK_F7);
   const QPoint from = placed().topLeft() + QPoint(40, 60);
   test::drag(from, from + QPoint(120, 80));
-  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }));
   ASSERT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 120x80.png")});
 
   // The editor, titled with the saved file's base name.
   const QString title = QStringLiteral("Shot 001 120x80");
-  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }, 10000));
-  const QString window = test::windowsTitled(title).first();
+  QString window;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QStringList found = test::windowsTitled(title);
+    window = found.value(0);
+    return found.size() == 1;
+  }));
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 
   // Saving again rewrites the capture's own file rather than making a copy.
@@ -267,7 +268,7 @@ TEST_F(RedactorOnX11, AnAreaCaptureReachesTheFolderAndTheClipboardWithTheAddress
   const QRect area(placed().topLeft() + QPoint(10, 10), QSize(380, 240));
   test::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
   // The address is read before the capture is copied or saved.
-  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }, 30000));
+  ASSERT_TRUE(test::waitUntil([&] { return !savedFiles().isEmpty(); }));
   ASSERT_EQ(savedFiles(), QStringList{QStringLiteral("Shot 001 380x240.png")});
   const QImage saved =
       QImage(saveFolder() + QStringLiteral("/Shot 001 380x240.png")).convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 // The built application started where no X server answers: one line that names the display
 // it tried, and status 1, instead of Qt's abort.
+#include "Support/EventBound.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tovi {
 namespace {
@@ -30,22 +35,48 @@ Finished startWithDisplay(const QString& display, const QStringList& arguments =
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(PICTAVO_BINARY), arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_TRUE(process.waitForFinished(test::eventBound));
   return {process.exitCode(), process.exitStatus(), QString::fromLocal8Bit(process.readAllStandardError()),
           QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
-// A display number no X server on this machine uses.
-QString unusedDisplay() {
-  for (int n = 90;; ++n) {
-    if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-        !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-      return QStringLiteral(":%1").arg(n);
+// A display number no X server on this machine uses, held for as long as this lives by a
+// lock file with this process's id, as a server holds its own: an X server starting
+// meanwhile (other tests start them all the time) takes another number.
+class UnusedDisplay {
+ public:
+  UnusedDisplay() {
+    for (int n = 90; name_.isEmpty(); ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+      const QByteArray lock = QFile::encodeName(QStringLiteral("/tmp/.X%1-lock").arg(n));
+      const int fd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+      if (fd < 0) continue;
+      // The servers' own format: the id right-aligned in ten characters.
+      const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10) + '\n';
+      const bool written = ::write(fd, pid.constData(), std::size_t(pid.size())) == pid.size();
+      ::close(fd);
+      if (!written) {
+        ::unlink(lock.constData());
+        continue;
+      }
+      lock_ = lock;
+      name_ = QStringLiteral(":%1").arg(n);
+    }
   }
-}
+  ~UnusedDisplay() { ::unlink(lock_.constData()); }
+  UnusedDisplay(const UnusedDisplay&) = delete;
+  UnusedDisplay& operator=(const UnusedDisplay&) = delete;
+
+  const QString& name() const { return name_; }
+
+ private:
+  QByteArray lock_;
+  QString name_;
+};
 
 TEST(PictavoWithoutDisplay, SaysWhichDisplayItNeedsAndExitsWithOne) {
-  const QString nobody = unusedDisplay();
+  const UnusedDisplay unused;
+  const QString nobody = unused.name();
   const struct {
     const char* what;
     QString display;

@@ -19,7 +19,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,8 +205,18 @@ TEST_F(Pictavo, AFreshStartShowsOnboardingAndASecondLaunchLeavesAtOnce) {
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
-  // Onboarding is on the screen: the reopen opens nothing more, and nothing twice.
-  test::waitUntil([] { return false; }, 500);
+  // Onboarding is on the screen: the reopen opens nothing more, and nothing twice. The
+  // first took the reopen before the second left; Return then turns onboarding's page, and
+  // once the next page shows, whatever the reopen opened before it shows too.
+  const QStringList welcome = test::windowsTitled(QStringLiteral("Welcome to Pictavo"));
+  ASSERT_EQ(welcome.size(), 1);
+  const auto page = [&] {
+    return QGuiApplication::primaryScreen()->grabWindow(welcome.front().toULongLong()).toImage();
+  };
+  const QImage before = page();
+  test::xdotool({"windowactivate", "--sync", welcome.front()});
+  test::xdotool({"key", "Return"});
+  ASSERT_TRUE(test::waitUntil([&] { return page() != before; })) << "onboarding never turned its page";
   EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -319,19 +333,16 @@ TEST_F(Pictavo, ASecondStartBringsACoveredWindowForward) {
   };
   // The user works in the other window: it is asked to the front until the window manager
   // has put it there (a just presented window may still be taking the focus).
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        if (active() == cover && above(cover, welcome)) return true;
-        ActiveWindow::activate(cover);
-        return false;
-      },
-      10000))
-      << "the covering window never took the front";
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (active() == cover && above(cover, welcome)) return true;
+    ActiveWindow::activate(cover);
+    return false;
+  })) << "the covering window never took the front";
 
   QProcess& second = start({});
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return active() == welcome && above(welcome, cover); }));
   EXPECT_EQ(test::windowsTitled(QStringLiteral("Welcome to Pictavo")).size(), 1);
   other.destroy(cover);
 }
@@ -373,7 +384,7 @@ TEST_F(Pictavo, QuitsWithACaptureOnTheClipboardAndNoClipboardManager) {
     // A menu that comes late is not clicked away by the next try.
     if (shownMenu(x.connection(), x.root())) return true;
     test::click({centre->dst_x, centre->dst_y});
-    return test::waitUntil([&] { return shownMenu(x.connection(), x.root()) != XCB_NONE; }, 15000);
+    return test::waitUntil([&] { return shownMenu(x.connection(), x.root()) != XCB_NONE; });
   })) << "the menu never opened";
   // A click on the last row, "Quit Pictavo": it reaches the menu wherever the keyboard is.
   const xcb_window_t menu = shownMenu(x.connection(), x.root());
@@ -391,14 +402,16 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   QProcess* const running = startAtRest();
   ASSERT_NE(running, nullptr);
   QProcess& first = *running;
-  test::waitUntil([] { return false; }, 500);
   EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
 
   QProcess& second = start({});
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(
-      test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }, 10000));
+  EXPECT_TRUE(test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }));
+  // The launch ran before the reopen was taken, so whatever it showed is on the screen by
+  // now: History is the one window.
+  const test::RawClient client;
+  EXPECT_EQ(client.windowsOf(first.processId()).size(), 1u);
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
@@ -489,8 +502,12 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   const QString title = QStringLiteral("What's New in Pictavo");
 
   QProcess& first = start({});
-  ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).size() == 1; }));
-  const QString window = test::windowsTitled(title).first();
+  QString window;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const QStringList found = test::windowsTitled(title);
+    window = found.value(0);
+    return found.size() == 1;
+  }));
   EXPECT_TRUE(
       test::xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Geometry: 560x680")))
       << test::xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
@@ -501,7 +518,7 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   // Return presses "Got it", the default button.
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
   test::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-  EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }));
   first.kill();
   first.waitForFinished();
 

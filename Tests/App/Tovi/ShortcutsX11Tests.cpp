@@ -11,6 +11,7 @@
 
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <QCoreApplication>
@@ -108,20 +109,24 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   const QString settings = test::openSettingsFromHistory();
   ASSERT_FALSE(settings.isEmpty()) << "the settings never opened";
 
-  // "Shortcuts", the sixth page in the sidebar, then the key caps of "Capture Area".
-  test::clickIn(settings, 90, 208);
-  const QRect frame = frameOf(client, settings);
-  ASSERT_TRUE(frame.isValid());
+  // Where the window is now: it may still be on its way to the place the window manager gives it.
+  const auto frame = [&] { return frameOf(client, settings); };
+  ASSERT_TRUE(frame().isValid());
   // Whether `text` shows in `area` of the window, read at twice its size.
   const auto shows = [&](const QString& text, const QRect& area) {
-    const QImage picture = client.grab(area.translated(frame.topLeft()));
+    const QImage picture = client.grab(area.translated(frame().topLeft()));
     const auto outcome =
         TextRecognizer::recognizeSynchronously(picture.scaled(picture.size() * 2), false, {}, false);
     return outcome && outcome->text().contains(text);
   };
   // The first row of "All shortcuts", with its recorder.
   const QRect areaRow(230, 300, 630, 60);
-  ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Drag over what you want."), areaRow); }));
+  // "Shortcuts", the sixth page in the sidebar, clicked until its page shows: a click that
+  // comes before a loaded window manager has settled the window in its place goes elsewhere.
+  ASSERT_TRUE(test::waitUntil([&] {
+    test::clickIn(settings, 90, 208);
+    return shows(QStringLiteral("Drag over what you want."), areaRow);
+  }));
   EXPECT_EQ(areaCombo(), KeyCombo::systemArea);
   test::clickIn(settings, 748, 328);
   // Listening: the application lets go of its keys and holds the keyboard.
@@ -146,9 +151,8 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   // The key caps sit left of the reset button now; the refusal went with the listening.
   test::clickIn(settings, 715, 328);
   ASSERT_TRUE(test::waitUntil([&] { return otherProgram->probe(f5) && keyboardHeld(client); }));
-  // To be looked at.
-  client.grab(frame).save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shortcuts-page.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(client.grab(frame())); },
+                                                 QStringLiteral("shortcuts-live-listening")));
   askToClose(client, settings);
   ASSERT_TRUE(test::waitUntil([&] { return test::windowsTitled(QStringLiteral("Pictavo Settings")).isEmpty(); }));
   EXPECT_TRUE(test::waitUntil([&] { return !otherProgram->probe(f5); })) << "F5 was not held again";

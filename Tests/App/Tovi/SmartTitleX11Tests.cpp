@@ -86,12 +86,10 @@ TEST(SmartTitleEndToEnd, AnAreaCaptureOfAReportIsRenamedAfterItsHeading) {
   test::drag(window.mapToGlobal(QPoint(20, 20)), window.mapToGlobal(QPoint(740, 400)));
 
   QStringList saved;
-  const bool renamed = test::waitUntil(
-      [&] {
-        saved = QDir(shots).entryList(QDir::Files);
-        return saved.size() == 1 && saved.front().startsWith(QStringLiteral("Quarterly report "));
-      },
-      60000);
+  const bool renamed = test::waitUntil([&] {
+    saved = QDir(shots).entryList(QDir::Files);
+    return saved.size() == 1 && saved.front().startsWith(QStringLiteral("Quarterly report "));
+  });
   pictavo.kill();
   pictavo.waitForFinished();
   EXPECT_TRUE(renamed) << saved.join(QStringLiteral(", ")).toStdString();

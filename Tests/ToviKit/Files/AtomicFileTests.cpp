@@ -204,6 +204,20 @@ TEST_F(AtomicFileTest, ALinkSharesTheBytesOnOneFileSystemAndCopiesAcrossTwo) {
   EXPECT_EQ(inode(path("kept.mp4")), inode(path("recording.mp4")));
 }
 
+TEST_F(AtomicFileTest, AFinishedFileMovedOverAnotherReplacesItWhole) {
+  write(path("Clip.gif"), "old GIF");
+  write(path(".Clip-partial.gif"), "new GIF");
+  ASSERT_TRUE(AtomicFile::replaceByMoving(path(".Clip-partial.gif"), path("Clip.gif")));
+  EXPECT_EQ(read(path("Clip.gif")), "new GIF");
+  EXPECT_EQ(entries(), QStringList{"Clip.gif"});
+
+  // A source that is not there leaves the target as it was.
+  const auto missing = AtomicFile::replaceByMoving(path(".gone.gif"), path("Clip.gif"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(read(path("Clip.gif")), "new GIF");
+}
+
 TEST_F(AtomicFileTest, FilesKeptToItsOwnerAreHisAloneWhateverTheUmask) {
   write(path("source.gif"), "GIF89a");
   const std::function<Result<void, std::error_code>()> writes[] = {

@@ -1,6 +1,7 @@
 #include "ToviKit/History/HistoryStore.h"
 
 #include "Support/ChildRun.h"
+#include "Support/EventBound.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -641,7 +642,7 @@ TEST(HistoryStoreCrash, AWriterKilledMidWriteLeavesEveryCommittedRow) {
   test::startInChild(writer, {}, {QString::fromLatin1(kWriterFolder) + QLatin1Char('=') + folder});
   QStringList committed;
   QByteArray pending;
-  while (committed.size() < 300 && writer.waitForReadyRead(30000)) {
+  while (committed.size() < 300 && writer.waitForReadyRead(test::eventBound)) {
     pending += writer.readAllStandardOutput();
     while (pending.contains('\n')) {
       const qsizetype end = pending.indexOf('\n');
@@ -652,7 +653,7 @@ TEST(HistoryStoreCrash, AWriterKilledMidWriteLeavesEveryCommittedRow) {
   }
   ASSERT_GE(committed.size(), 300) << writer.readAllStandardError().toStdString();
   writer.kill();
-  ASSERT_TRUE(writer.waitForFinished(30000));
+  ASSERT_TRUE(writer.waitForFinished(test::eventBound));
   for (const QByteArray& line : (pending + writer.readAllStandardOutput()).split('\n')) {
     if (line.startsWith("ROW-")) committed << QString::fromUtf8(line);
   }

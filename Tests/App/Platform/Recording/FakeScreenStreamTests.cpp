@@ -43,7 +43,8 @@ TEST(FakeScreenStream, FinishesAsScripted) {
     EXPECT_TRUE(heard.finished.empty());  // queued, never sent from within stop()
     stream.releaseFinish();
     const bool comes = finish != Finish::never;
-    EXPECT_EQ(test::waitUntil([&] { return !heard.finished.empty(); }, comes ? 5000 : 100), comes);
+    EXPECT_EQ(test::waitUntil([&] { return !heard.finished.empty(); }, comes ? test::eventBound : 100),
+              comes);
     if (comes) {
       EXPECT_EQ(heard.finished, std::vector<std::optional<CaptureError>>{stream.finishError});
     }

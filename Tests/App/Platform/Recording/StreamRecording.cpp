@@ -26,7 +26,7 @@ std::optional<CaptureError> Recording::start(const ScreenStream::Configuration& 
 
 bool Recording::stop() {
   stream.stop();
-  return waitUntil([&] { return finished.has_value(); }, 60000);
+  return waitUntil([&] { return finished.has_value(); });
 }
 
 }  // namespace tovi::test

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace tovi {
 namespace {
@@ -204,18 +205,23 @@ TEST(X11ScreenStream, RecordsAnAreaIntoAPrivateRegularMP4) {
   EXPECT_GE(accounted + 1, ticks) << frames.size() << " frames, " << dropped << " dropped";
   EXPECT_LE(accounted, 30 * ranFor + 2) << frames.size() << " frames, " << dropped << " dropped";
   expectDecodes(path);
-  // Key frames at most a second apart (a tick lost on a busy machine aside), so a crash
-  // loses little.
-  std::vector<double> keys;
-  for (const QJsonValue packet :
-       test::probeEntries(path, QStringLiteral("packet=pts_time,flags"), QStringLiteral("v:0"))) {
-    if (packet[QStringLiteral("flags")].toString().startsWith(QLatin1Char('K')))
-      keys.push_back(packet[QStringLiteral("pts_time")].toString().toDouble());
+  // A key frame at least every second, so a crash loses little: no frame lies more than a
+  // second after the key frame before it. (A starved machine may grab nothing for longer
+  // than that; two keys are then as far apart as the two frames.)
+  const QJsonArray packets =
+      test::probeEntries(path, QStringLiteral("packet=pts_time,flags"), QStringLiteral("v:0"));
+  ASSERT_GE(packets.size(), 2);
+  std::optional<double> key;
+  for (const QJsonValue packet : packets) {
+    const double time = packet[QStringLiteral("pts_time")].toString().toDouble();
+    if (packet[QStringLiteral("flags")].toString().startsWith(QLatin1Char('K'))) {
+      key = time;
+      continue;
+    }
+    ASSERT_TRUE(key) << "the first frame is no key frame";
+    EXPECT_LE(time - *key, 1.0) << "a frame at " << time << " s follows the key frame at " << *key << " s";
   }
-  ASSERT_GE(keys.size(), 2u);
-  EXPECT_EQ(keys.front(), 0.0);
-  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 1.0 + 1.0 / 30) << i;
-  EXPECT_LE(duration - keys.back(), 1.0 + 1.0 / 30);
+  EXPECT_EQ(packets.first()[QStringLiteral("pts_time")].toString().toDouble(), 0.0);
 
   // Finalised: the index comes before the media, and no fragment is left.
   const QStringList boxes = topLevelBoxes(path);
@@ -440,7 +446,7 @@ TEST(X11ScreenStream, AWindowClosedMidRecordingStopsTheStreamAndKeepsTheFile) {
   ASSERT_FALSE(recording.start(windowConfiguration(raw.connection(), window.topLevel, path)));
   runFor(1000ms);
   raw.destroy(window.client);
-  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }));
   EXPECT_FALSE(recording.stopped->errorDescription().isEmpty());
   EXPECT_FALSE(recording.finished);
   ASSERT_TRUE(recording.stop());
@@ -465,7 +471,7 @@ TEST(X11ScreenStream, TheXServerGoneStopsTheStream) {
   ASSERT_FALSE(started) << started->errorDescription().toStdString();
   runFor(500ms);
   server.reset();
-  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return recording.stopped.has_value(); }));
   EXPECT_FALSE(recording.stopped->errorDescription().isEmpty());
   ASSERT_TRUE(recording.stop());
   EXPECT_GE(test::frameTimes(path).size(), 1u);

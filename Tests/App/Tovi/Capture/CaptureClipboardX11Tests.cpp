@@ -6,6 +6,7 @@
 #include "Platform/ClipboardOwner.h"
 #include "Platform/SelectionTimeGuard.h"
 #include "Platform/X11.h"
+#include "Support/ChildProcess.h"
 #include "Support/X11Helpers.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ QByteArray readAs(const QString& target) {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", target, "-o"});
   // The event loop runs meanwhile, so this process answers xclip's requests.
-  const bool done = test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 20000);
+  const bool done = test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; });
   EXPECT_TRUE(done) << "xclip did not finish";
   EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
   return xclip.readAllStandardOutput();
@@ -130,8 +131,9 @@ class DropThenAnotherCopy : public ::testing::Test {
     const QString file = dir.filePath(QStringLiteral("capture.png"));
     ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(file));
 
+    test::endWithTheTest(target);
     target.start(QStringLiteral(PICTAVO_XDND_TARGET), {"900", "100", "400", "400"});
-    ASSERT_TRUE(test::waitUntil([&] { return target.canReadLine(); }, 20000)) << "no drop target";
+    ASSERT_TRUE(test::waitUntil([&] { return target.canReadLine(); })) << "no drop target";
     ASSERT_EQ(target.readLine().trimmed(), "ready");
 
     FileDragSource source(file, {QPoint(215, 180), QPoint(400, 200), QPoint(950, 200), QPoint(1100, 300),
@@ -143,10 +145,11 @@ class DropThenAnotherCopy : public ::testing::Test {
     test::press(QPoint(200, 175));
     ASSERT_TRUE(test::waitUntil([&] { return source.action.has_value(); })) << "the drag did not end";
     EXPECT_EQ(*source.action, Qt::CopyAction);
-    ASSERT_TRUE(test::waitUntil([&] { return target.canReadLine(); }, 20000)) << "nothing dropped";
+    ASSERT_TRUE(test::waitUntil([&] { return target.canReadLine(); })) << "nothing dropped";
     EXPECT_EQ(target.readLine().trimmed(), "dropped " + QUrl::fromLocalFile(file).toEncoded());
 
     // -quiet keeps xclip in the foreground, serving its text until another owner comes.
+    test::endWithTheTest(other);
     other.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-i"});
     ASSERT_TRUE(other.waitForStarted());
     other.write("their text");

@@ -4,6 +4,8 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
 #include "Platform/DisplayGeometry.h"
+#include "Platform/ScreenGrabber.h"
+#include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -12,7 +14,9 @@
 #include "Tovi/Pin/PinWindow.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ChildRun.h"
 #include "Support/LatePainter.h"
+#include "Support/PrivateXServer.h"
 #include "Support/ProcessorLoad.h"
 #include "Support/RawWindows.h"
 #include "Support/ScratchPreferences.h"
@@ -24,6 +28,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QProcess>
 #include <QThread>
 #include <QWindow>
 
@@ -32,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 namespace tovi {
 namespace {
@@ -58,19 +64,77 @@ QImage drawn(const test::LatePainter& painter) {
   return shown;
 }
 
+struct Delivery {
+  CaptureCoordinator::Item item;
+  bool playSound;
+  bool clipboardOnly;
+};
+
+// The application's coordinator, delivering into `delivered`.
+std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, std::vector<Delivery>& delivered,
+                                                 Preferences& prefs) {
+  auto services = app.captureCoordinatorServices();
+  services.preferences = &prefs;
+  services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
+  services.deliver = [&delivered](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
+    delivered.push_back({item, playSound, clipboardOnly});
+  };
+  return std::make_unique<CaptureCoordinator>(std::move(services));
+}
+
+// The issue a user meets on a busy machine: a pin over another program's window, and the
+// screen captured. The pin is taken off for the grab and the program is slow to draw what
+// it uncovered (or, with a compositing manager, the manager to draw the screen anew);
+// every capture of ten still shows the program's own picture there, never its flat
+// background, and the pin is back after each.
+void expectScreenCapturesUnderLoadShowWhatAPinCovers(Application& app, CaptureCoordinator& coordinator,
+                                                     std::vector<Delivery>& delivered) {
+  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()),
+                            0x808080, lateDelay);
+  const QImage reference = drawn(painter);
+
+  constexpr QRgb pinColour = 0xffe0c020;
+  QImage picture(240, 160, QImage::Format_RGB32);
+  picture.fill(pinColour);
+  const auto item = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
+                                                  QDateTime::currentDateTime());
+  auto* pin = new PinWindow(item, picture, Rect(1170, 180, 240, 160), app, app);
+  pin->setAttribute(Qt::WA_DeleteOnClose);
+  pin->show();
+  const QRect pinned(1170, 180, 240, 160);
+  const auto pinShows = [&] {
+    const QImage inside = rootGrab(pinned.adjusted(6, 6, -6, -6));
+    return !inside.isNull() && test::uniform(inside, inside.rect(), pinColour);
+  };
+  ASSERT_TRUE(test::waitUntil(pinShows)) << "the pin never showed";
+  const QRect covered = pin->frameGeometry();
+  ASSERT_TRUE(lateFrame.toQRectF().toRect().contains(covered));
+
+  const test::ProcessorLoad load;
+  ASSERT_EQ(load.running(), QThread::idealThreadCount());
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    delivered.clear();
+    const int drawings = painter.drawings();
+    coordinator.captureScreen(0, false);
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator.isRunning(); }));
+    const QImage& screen = delivered.front().item->original;
+    EXPECT_TRUE(test::samePixels(screen.copy(covered),
+                                 reference.copy(covered.translated(-lateFrame.origin.toQPointF().toPoint()))))
+        << "drawn " << painter.drawings() - drawings << " times since";
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_TRUE(test::waitUntil(pinShows)) << "the pin is not back";
+  }
+  pin->close();
+}
+
 class CaptureCoordinatorOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(xcb_connection_has_error(client.connection()));
     foreign = client.show({200, 150, 400, 260}, foreignColour, "Foreign");
     ASSERT_TRUE(test::waitUntil([&] { return frame().has_value(); })) << "the window never showed";
-    auto services = app.captureCoordinatorServices();
-    services.preferences = &*prefs;
-    services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
-    services.deliver = [this](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
-      delivered.push_back({item, playSound, clipboardOnly});
-    };
-    coordinator = std::make_unique<CaptureCoordinator>(std::move(services));
+    coordinator = deliveringTo(app, delivered, *prefs);
   }
   void TearDown() override {
     coordinator.reset();
@@ -94,12 +158,6 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
       });
     }));
   }
-
-  struct Delivery {
-    CaptureCoordinator::Item item;
-    bool playSound;
-    bool clipboardOnly;
-  };
 
   test::RawClient client;
   xcb_window_t foreign = 0;
@@ -154,48 +212,96 @@ TEST_F(CaptureCoordinatorOnX11, ALiveAreaShowsAWindowThatDrawsItselfLate) {
   EXPECT_TRUE(test::samePixels(image, reference.copy(60, 40, 300, 200)));
 }
 
-// The issue a user meets on a busy machine: a pin over another program's window, and the
-// screen captured. The pin is taken off for the grab and the program is slow to draw what
-// it uncovered; every capture still shows the program's own picture there, never its flat
-// background, and the pin is back after each.
+// Closing the overlay uncovers the window picked under it too: its capture waits for the
+// program's drawing, which the grab of the window alone copies from the screen.
+TEST_F(CaptureCoordinatorOnX11, APickedWindowShowsAProgramThatDrawsItselfLate) {
+  const QImage stripes = test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize());
+  // Later than any short pause would cover.
+  test::LatePainter painter(lateFrame, stripes, 0x808080, std::chrono::milliseconds(600),
+                            test::LatePainter::Kind::managed);
+  // Where the window manager put it, and its picture there.
+  QRect shown;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const X11::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        client.connection(),
+        xcb_translate_coordinates(client.connection(), painter.window(), client.root(), 0, 0), nullptr));
+    if (!at) return false;
+    shown = QRect(QPoint(at->dst_x, at->dst_y), stripes.size());
+    return painter.drawings() > 0 && test::samePixels(rootGrab(shown), stripes);
+  })) << "the stripes never showed";
+  prefs->setWindowShadow(true);
+  coordinator->start(SelectionPurpose::screenshot, true);
+  waitForOverlay();
+  test::click(shown.center());
+  ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }));
+  ASSERT_EQ(delivered.size(), 1u);
+  const CaptureItem& item = *delivered.front().item;
+  EXPECT_EQ(item.kind, CaptureKind::window);
+  // The window with the manager's frame around it.
+  std::optional<ShareableWindow> listed;
+  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  ASSERT_TRUE(content.ok());
+  for (const ShareableWindow& w : content->windows)
+    if (w.windowID == painter.window()) listed = w;
+  ASSERT_TRUE(listed);
+  const QPoint inFrame = shown.topLeft() - listed->topLevelPixelFrame.origin.toQPointF().toPoint();
+  ASSERT_EQ(item.original.size(), listed->topLevelPixelFrame.size.toQSizeF().toSize());
+  EXPECT_TRUE(test::samePixels(item.original.copy(QRect(inFrame, stripes.size())), stripes));
+}
+
 TEST_F(CaptureCoordinatorOnX11, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAgain) {
-  test::LatePainter painter(lateFrame, test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize()),
-                            0x808080, lateDelay);
-  const QImage reference = drawn(painter);
+  expectScreenCapturesUnderLoadShowWhatAPinCovers(app, *coordinator, delivered);
+}
 
-  constexpr QRgb pinColour = 0xffe0c020;
-  QImage picture(240, 160, QImage::Format_RGB32);
-  picture.fill(pinColour);
-  const auto item = std::make_shared<CaptureItem>(CaptureKind::area, picture, 1.0, std::nullopt,
-                                                  QDateTime::currentDateTime());
-  auto* pin = new PinWindow(item, picture, Rect(1170, 180, 240, 160), app, app);
-  pin->setAttribute(Qt::WA_DeleteOnClose);
-  pin->show();
-  const QRect pinned(1170, 180, 240, 160);
-  const auto pinShows = [&] {
-    const QImage inside = rootGrab(pinned.adjusted(6, 6, -6, -6));
-    return !inside.isNull() && test::uniform(inside, inside.rect(), pinColour);
-  };
-  ASSERT_TRUE(test::waitUntil(pinShows)) << "the pin never showed";
-  const QRect covered = pin->frameGeometry();
-  ASSERT_TRUE(lateFrame.toQRectF().toRect().contains(covered));
-
-  const test::ProcessorLoad load;
-  ASSERT_EQ(load.running(), QThread::idealThreadCount());
-  for (int i = 0; i < 10; ++i) {
-    SCOPED_TRACE(i);
-    delivered.clear();
-    const int drawings = painter.drawings();
-    coordinator->captureScreen(0, false);
-    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && !coordinator->isRunning(); }, 60000));
-    const QImage& screen = delivered.front().item->original;
-    EXPECT_TRUE(test::samePixels(screen.copy(covered),
-                                 reference.copy(covered.translated(-lateFrame.origin.toQPointF().toPoint()))))
-        << "drawn " << painter.drawings() - drawings << " times since";
-    EXPECT_TRUE(pin->isVisible());
-    EXPECT_TRUE(test::waitUntil(pinShows, 60000)) << "the pin is not back";
+// The same on a desktop with a compositing manager, on an X server of the test's own with
+// a window manager and a compositing manager of its own, so that no other test sees them.
+TEST(CaptureCoordinatorWithACompositor, ScreenCapturesUnderLoadShowWhatAPinCoversDrawnAgain) {
+  constexpr const char* displayVariable = "PICTAVO_COMPOSITED_TEST_DISPLAY";
+  if (!test::inChild()) {
+    test::PrivateXServer server(QStringLiteral("1600x1000x24"));
+    ASSERT_FALSE(server.display().isEmpty()) << "no X server of our own";
+    test::RawClient watcher(server.display().toLatin1().constData());
+    ASSERT_FALSE(xcb_connection_has_error(watcher.connection()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    QProcess manager;
+    QProcess compositor;
+    for (auto [process, program] : {std::pair{&manager, "openbox"}, std::pair{&compositor, "xcompmgr"}}) {
+      process->setProcessEnvironment(environment);
+      process->setStandardOutputFile(QProcess::nullDevice());
+      process->setStandardErrorFile(QProcess::nullDevice());
+      process->start(QString::fromLatin1(program), {});
+      ASSERT_TRUE(process->waitForStarted()) << program;
+    }
+    // Each says it runs by a property on the root, or by owning a selection.
+    const auto owns = [&](const char* selection) {
+      const xcb_atom_t atom = X11::atoms(watcher.connection(), {selection}).front();
+      const X11::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+          watcher.connection(), xcb_get_selection_owner(watcher.connection(), atom), nullptr));
+      return owner && owner->owner != XCB_NONE;
+    };
+    EXPECT_TRUE(test::waitUntil([&] {
+      return owns("_NET_WM_CM_S0") &&
+             !test::RawClient::property(watcher.connection(), watcher.root(), "_NET_SUPPORTING_WM_CHECK")
+                  .empty();
+    })) << "the window manager or the compositing manager did not start";
+    if (!HasFailure())
+      test::runInChild({QStringLiteral("-display"), server.display()},
+                       {QLatin1String(displayVariable) + QLatin1Char('=') + server.display()});
+    for (QProcess* process : {&compositor, &manager}) {
+      process->terminate();
+      process->waitForFinished();
+    }
+    return;
   }
-  pin->close();
+  // Other programs' windows on the test's own server too.
+  qputenv("DISPLAY", qgetenv(displayVariable));
+  ASSERT_TRUE(X11Grabber::application().compositorRunning());
+  test::ScratchPreferences prefs;
+  Application app;
+  std::vector<Delivery> delivered;
+  const auto coordinator = deliveringTo(app, delivered, *prefs);
+  expectScreenCapturesUnderLoadShowWhatAPinCovers(app, *coordinator, delivered);
 }
 
 // Without a compositing manager a clear overlay shows black: a selection that does not

@@ -8,10 +8,15 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPromise>
 #include <QStringList>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tovi {
 namespace {
@@ -25,9 +30,9 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
     log << QStringLiteral("copy");
     return !copyRefused;
   }
-  Result<QString, Exporter::SaveError> save(const Item&, bool announce) override {
-    log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
-    if (saveFails) return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
+  // Delivery saves off the GUI thread (saveInTurn), never through this.
+  Result<QString, Exporter::SaveError> save(const Item&, bool) override {
+    log << QStringLiteral("save on the GUI thread");
     return QStringLiteral("/shots/a.png");
   }
   void pin(const Item&) override { log << QStringLiteral("pin"); }
@@ -40,11 +45,23 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   }
   void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.reason; }
 
-  // Its frame holds the test, not the closure that started it: it may outlive the delivery.
+  // The services' tasks: their frames hold the test, not the closures that started them,
+  // which go with the delivery.
   QCoro::Task<> redaction() {
     log << QStringLiteral("redact");
     if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
     log << QStringLiteral("redacted");
+  }
+  QCoro::Task<Result<QString, Exporter::SaveError>> saveInTurn(bool announce) {
+    log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
+    if (saving.isValid() && !saving.isFinished()) co_await saving;
+    if (saveFails) co_return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
+    co_return QStringLiteral("/shots/a.png");
+  }
+  QCoro::Task<> filingInTurn(CaptureDelivery::Item item) {
+    log << QStringLiteral("history");
+    if (filing.isValid() && !filing.isFinished()) co_await filing;
+    if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
   }
 
   CaptureDelivery make() {
@@ -52,9 +69,10 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
     s.preferences = &*prefs;
     s.playShutter = [this] { log << QStringLiteral("sound"); };
     s.redact = [this](CaptureDelivery::Item) { return redaction(); };
-    s.addToHistory = [this](const CaptureDelivery::Item& item) {
-      log << QStringLiteral("history");
-      if (filingMoves && item->videoURL) item->videoURL = QStringLiteral("/history/2026-03/A.mp4");
+    s.saveOffThread = [this](const CaptureDelivery::Item&, bool announce) { return saveInTurn(announce); };
+    s.addToHistory = [this](CaptureDelivery::Item item) { return filingInTurn(std::move(item)); };
+    s.clipboardHolds = [this](const QString& path) {
+      return clipboardKept && path == QStringLiteral("/tmp/movie.mp4");
     };
     s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
     s.log = [this](const QString& line) { log << QStringLiteral("log ") + line; };
@@ -79,6 +97,12 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   bool copyRefused = false;
   // Filing takes a recording out of the temporary folder, as the history does.
   bool filingMoves = false;
+  // When valid, filing ends once it finishes.
+  QFuture<void> filing;
+  // When valid, a save ends once it finishes.
+  QFuture<void> saving;
+  // The clipboard still holds the recording's file when filing ends.
+  bool clipboardKept = true;
   QString failureReason = QStringLiteral("Denied");
   Async::Duration redactionTakes{};
 };
@@ -325,35 +349,89 @@ TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
 }
 
 // Filing a recording moves its file out of the temporary folder: the clipboard is given it
-// again where it now is, once, and only when it had taken the recording.
+// again where it now is, once, and only when it had taken the recording and still holds it.
 TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
   const struct {
     const char* name;
-    bool video, clipboardOnly, copyRefused;
+    bool video, clipboardOnly, copyRefused, clipboardKept;
     QStringList expected;
   } cases[] = {
-      {"a recording", true, false, false, {"copy", "save", "history", "copy", "thumbnail"}},
-      {"a recording to the clipboard alone", true, true, false, {"copy", "history", "copy", copiedToast}},
+      {"a recording", true, false, false, true, {"copy", "save", "history", "copy", "thumbnail"}},
+      {"a recording to the clipboard alone",
+       true,
+       true,
+       false,
+       true,
+       {"copy", "history", "copy", copiedToast}},
       {"a copy that did not take",
        true,
        false,
+       true,
        true,
        {"copy",
         "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try "
         "again.|exclamationmark.triangle.fill|3",
         "save", "history", "thumbnail"}},
-      {"a still", false, false, false, {"copy", "save", "history", "thumbnail"}},
+      {"something else copied meanwhile",
+       true,
+       false,
+       false,
+       false,
+       {"copy", "save", "history", "thumbnail"}},
+      {"a still", false, false, false, true, {"copy", "save", "history", "thumbnail"}},
   };
   filingMoves = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     copyRefused = c.copyRefused;
+    clipboardKept = c.clipboardKept;
     log.clear();
     CaptureDelivery delivery = make();
     const CaptureDelivery::Item item = c.video ? recording() : still();
     delivery.deliver(item, false, c.clipboardOnly);
     EXPECT_EQ(log, c.expected);
   }
+}
+
+// The thumbnail does not wait for the history's filing: the clipboard is given the filed
+// recording when its filing ends, after the rest of the delivery.
+TEST_F(DeliveryTest, TheDeliveryGoesOnWhileTheRecordingIsFiled) {
+  filingMoves = true;
+  QPromise<void> filed;
+  filed.start();
+  filing = filed.future();
+  CaptureDelivery delivery = make();
+  const CaptureDelivery::Item item = recording();
+  delivery.deliver(item, false, false);
+  EXPECT_EQ(log, (QStringList{"copy", "save", "history", "thumbnail"}));
+  EXPECT_EQ(item->videoURL, QStringLiteral("/tmp/movie.mp4"));
+  filed.finish();
+  ASSERT_TRUE(test::waitUntil([&] { return log.size() == 5; }));
+  EXPECT_EQ(log.back(), QStringLiteral("copy"));
+  EXPECT_EQ(item->videoURL, QStringLiteral("/history/2026-03/A.mp4"));
+}
+
+// At quit the application waits for settled(): a recording still being saved then is
+// saved and handed to the history before the history settles, and deliveries started
+// meanwhile are waited for as well.
+TEST_F(DeliveryTest, SettledWaitsUntilEveryDeliveryHasReachedTheHistory) {
+  prefs->setAfterCopy(false);
+  CaptureDelivery delivery = make();
+  auto idle = delivery.settled();
+  EXPECT_TRUE(idle.isReady()) << "nothing is being delivered";
+
+  QPromise<void> saved;
+  saved.start();
+  saving = saved.future();
+  delivery.deliver(recording(), false, false);
+  auto settling = delivery.settled();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(settling.isReady());
+  delivery.deliver(still(), false, false);
+  EXPECT_EQ(log, (QStringList{"save", "save"}));
+  saved.finish();
+  ASSERT_TRUE(test::waitUntil([&] { return settling.isReady(); }));
+  EXPECT_EQ(log, (QStringList{"save", "save", "history", "thumbnail", "history", "thumbnail"}));
 }
 
 // The reason and the advice are two sentences, whether or not the reason brings its own stop.

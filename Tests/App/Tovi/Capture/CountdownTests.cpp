@@ -6,6 +6,7 @@
 #include "Tovi/Capture/CountdownView.h"
 
 #include "Support/ChildRun.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,9 @@ void shown(std::vector<int>& log) {
 
 QPoint centreOf(const QRect& r) { return r.topLeft() + QPoint(r.width() / 2, r.height() / 2); }
 
-TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturnsAfterTheTail) {
+// Without an X server nothing is drawn again where the panel was: the countdown returns
+// the moment its panel goes (what it waits for on X is CountdownOnX11's).
+TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturns) {
   Async::ManualClock clock;
   HeardSounds sounds;
   std::vector<int> values;
@@ -73,16 +76,14 @@ TEST(Countdown, ShowsEachNumberForASecondThenLeavesAndReturnsAfterTheTail) {
   EXPECT_EQ(sounds.names.size(), 3u);
   ASSERT_EQ(Countdown::panel(), panel);
 
-  // After the last second the panel goes at once; the caller resumes 0.06 s later.
-  clock.advance(1s);
-  EXPECT_EQ(Countdown::panel(), nullptr);
-  EXPECT_EQ(panel, nullptr);
-  EXPECT_FALSE(task.isReady());
-  clock.advance(59ms);
+  // After the last second the panel goes, and the caller resumes.
+  clock.advance(999ms);
   EXPECT_FALSE(task.isReady());
   clock.advance(1ms);
+  EXPECT_EQ(Countdown::panel(), nullptr);
+  EXPECT_EQ(panel, nullptr);
   EXPECT_TRUE(task.isReady());
-  EXPECT_EQ(clock.now() - start, 3060ms);
+  EXPECT_EQ(clock.now() - start, 3000ms);
   EXPECT_EQ(values, (std::vector<int>{3, 2, 1}));
   EXPECT_EQ(sounds.names.size(), 3u);
 }
@@ -99,17 +100,18 @@ TEST(Countdown, FewerThanOneSecondShowsNothing) {
   EXPECT_EQ(clock.pending(), 0u);
 }
 
-TEST(Countdown, OneSecondShowsOneAndTakesOnePointZeroSixSeconds) {
+TEST(Countdown, OneSecondShowsOneAndTakesOneSecond) {
   Async::ManualClock clock;
   HeardSounds sounds;
   std::vector<int> values;
   auto task = Countdown::run(1);
   shown(values);
-  clock.advance(1059ms);
+  clock.advance(999ms);
   EXPECT_FALSE(task.isReady());
-  EXPECT_EQ(Countdown::panel(), nullptr);
+  EXPECT_NE(Countdown::panel(), nullptr);
   clock.advance(1ms);
   EXPECT_TRUE(task.isReady());
+  EXPECT_EQ(Countdown::panel(), nullptr);
   EXPECT_EQ(values, std::vector<int>{1});
   EXPECT_EQ(sounds.names.size(), 1u);
 }
@@ -153,7 +155,7 @@ TEST(Countdown, RunsOnTheSteadyClock) {
   const auto start = std::chrono::steady_clock::now();
   auto task = Countdown::run(1);
   ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 1060ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
   EXPECT_EQ(Countdown::panel(), nullptr);
   EXPECT_EQ(sounds.names.size(), 1u);
 }
@@ -176,16 +178,13 @@ TEST(Countdown, AppearsOnTheDisplayUnderThePointer) {
   }
 }
 
-// Kept next to the test executables as countdown-panel.png.
 TEST(Countdown, DrawsWhiteDigitsOnARoundedTranslucentSquare) {
   Async::ManualClock clock;
   HeardSounds sounds;
   auto task = Countdown::run(3);
   ASSERT_NE(Countdown::panel(), nullptr);
   const QImage image = Countdown::panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const QString path =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("countdown-panel.png"));
-  ASSERT_TRUE(image.save(path)) << path.toStdString();
+  EXPECT_TRUE(test::matchesReferencePicture(image, QStringLiteral("countdown-panel")));
   clock.advance(4s);
   ASSERT_TRUE(task.isReady());
 

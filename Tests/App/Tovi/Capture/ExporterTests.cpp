@@ -3,7 +3,9 @@
 #include "Tovi/Capture/Exporter.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/BusyPool.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -169,6 +173,67 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
   EXPECT_EQ(Toast::panel()->title(), "Saved");
   EXPECT_EQ(Toast::panel()->detailLines(),
             (QStringList{QFileInfo(path).fileName(), QStringLiteral("The recorded window was closed.")}));
+}
+
+using SaveOutcome = std::optional<Result<QString, Exporter::SaveError>>;
+
+// Keeps the outcome of `task` in `outcome`. A function, not a lambda: a lambda's captures
+// would be gone by the time the coroutine resumes.
+QCoro::Task<> keep(QCoro::Task<Result<QString, Exporter::SaveError>> task,
+                   std::shared_ptr<SaveOutcome> outcome) {
+  *outcome = co_await std::move(task);
+}
+
+// The outcome of a save off the GUI thread, once it has one; none when it has none in time.
+SaveOutcome awaited(QCoro::Task<Result<QString, Exporter::SaveError>> task) {
+  const auto outcome = std::make_shared<SaveOutcome>();
+  auto keeping = keep(std::move(task), outcome);
+  test::waitUntil([&] { return outcome->has_value(); });
+  return *outcome;
+}
+
+// A recording is copied into the save folder on a worker thread: the call returns before
+// the copy is made, and the save counts, names and announces it once it is in place, as a
+// save on the spot does; a copy that fails changes nothing.
+TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
+  const QByteArray movie(2'000'000, 'm');
+  write(folder_.filePath("clip.mp4"), movie);
+  auto item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
+  item->videoURL = folder_.filePath("clip.mp4");
+  {
+    test::BusyPool busy;
+    ASSERT_TRUE(busy.held());
+    auto saving = Exporter::saveOffThread(item, true, settings());
+    EXPECT_FALSE(saving.isReady());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(item->savedURL);
+    EXPECT_EQ(test::standardPreferences().fileCounter(), 0);
+    busy.release();
+    const std::optional<Result<QString, Exporter::SaveError>> outcome = awaited(std::move(saving));
+    ASSERT_TRUE(outcome);
+    const Result<QString, Exporter::SaveError>& saved = *outcome;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved.value(), inFolder("Pictavo Recording 2026-01-02 at 03.04.05.mp4"));
+    EXPECT_EQ(read(saved.value()), movie);
+    EXPECT_EQ(item->savedURL, saved.value());
+    EXPECT_EQ(item->savedCounter, 1);
+    EXPECT_EQ(test::standardPreferences().fileCounter(), 1);
+    ASSERT_NE(Toast::panel(), nullptr);
+    EXPECT_EQ(Toast::panel()->title(), "Saved");
+  }
+  EXPECT_EQ(read(folder_.filePath("clip.mp4")), movie) << "the recording keeps its own file";
+
+  auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
+  gone->videoURL = folder_.filePath("gone.mp4");
+  const std::optional<Result<QString, Exporter::SaveError>> outcome =
+      awaited(Exporter::saveOffThread(gone, false, settings()));
+  ASSERT_TRUE(outcome);
+  const Result<QString, Exporter::SaveError>& failed = *outcome;
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().errorDescription(), "Couldn't save to “Shots”: No such file or directory");
+  EXPECT_FALSE(gone->savedURL || gone->savedCounter);
+  EXPECT_EQ(test::standardPreferences().fileCounter(), 1);
+  EXPECT_EQ(files().size(), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -26,7 +27,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -190,22 +190,25 @@ TEST_F(SelectionOverlayTest, AShortcutPressedOverTheOverlayRunsItsCommandOnce) {
     ++runs;
     if (session) session->finish(SelectionOutcome::Cancelled{});
   }));
+  // A second shortcut pressed after the first: the server delivers presses in order, so
+  // once it has run, any second delivery of the first would have run too.
+  bool after = false;
+  ASSERT_TRUE(hotkeys.registerHotkey(KeyCombo::screen, 9002, [&] { after = true; }));
   begin(SelectionPurpose::allInOne);
   test::typeKey(XK_4, {XK_Control_L, XK_Alt_L, XK_Shift_L});
   EXPECT_TRUE(finished());
   EXPECT_EQ(outcome, SelectionOutcome(SelectionOutcome::Cancelled{}));
   // Without the overlay the shortcut reaches the program the ordinary way, and only that way.
-  QThread::msleep(200);
-  QCoreApplication::processEvents();
+  test::typeKey(XK_3, {XK_Control_L, XK_Alt_L, XK_Shift_L});
+  ASSERT_TRUE(test::waitUntil([&] { return after; }));
   EXPECT_EQ(runs, 1);
   test::typeKey(XK_4, {XK_Control_L, XK_Alt_L, XK_Shift_L});
   EXPECT_TRUE(test::waitUntil([&] { return runs == 2; }));
   hotkeys.unregisterAll();
 }
 
-// Kept next to the test executables as selection-overlay.png: the screen as the user sees
-// it with a confirmed all-in-one selection and its toolbar. Without a compositing manager
-// the overlay shows the picture taken before it opened, dimmed around the selection.
+// The screen as the user sees it with a confirmed all-in-one selection and its toolbar. Without a compositing
+// manager the overlay shows the picture taken before it opened, dimmed around the selection.
 TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScreen) {
   X11Grabber& grabber = X11Grabber::application();
   ASSERT_FALSE(grabber.compositorRunning());
@@ -252,7 +255,7 @@ TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScre
     // The toolbar's dark capsule is on the screen.
     return qRed(shot.pixel(bar.center())) < 40;
   })) << "the toolbar never showed on the screen";
-  ASSERT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath("selection-overlay.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(shot), QStringLiteral("selection-overlay")));
   // The window's blue, undimmed inside the selection and dimmed outside it.
   const QPoint inside = origin + QPoint(100, 120);
   EXPECT_EQ(shot.pixel(inside), frozen.pixel(inside));

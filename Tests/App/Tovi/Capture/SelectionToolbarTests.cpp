@@ -6,6 +6,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
@@ -204,8 +205,7 @@ TEST(SelectionToolbar, StartsAScrollingCaptureAndCancelsFromEveryPurpose) {
   }
 }
 
-// Kept next to the test executables as selection-toolbars.png: the three layouts, with a
-// delay chosen and GIF picked, over a mid-grey picture.
+// The three layouts, with a delay chosen and GIF picked, over a mid-grey picture.
 TEST(SelectionToolbar, DrawsTheThreeLayouts) {
   Confirmed allInOne(SelectionPurpose::allInOne);
   allInOne.model().setTimer(5);
@@ -226,8 +226,7 @@ TEST(SelectionToolbar, DrawsTheThreeLayouts) {
     bars[i]->render(&p, QPoint(20, 20 + 60 * i), QRegion(), QWidget::DrawChildren);
   }
   p.end();
-  ASSERT_TRUE(sheet.save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("selection-toolbars.png"))));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(sheet), QStringLiteral("selection-toolbars")));
   // The capsule is dark; its rounded ends leave the corners to the background.
   const QImage plain = sheet.convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(plain.pixel(2 * 20, 2 * 20), qRgb(110, 120, 135));

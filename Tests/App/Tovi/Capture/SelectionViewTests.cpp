@@ -9,6 +9,7 @@
 #include "Tovi/Common/ToastView.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -256,7 +257,7 @@ TEST(SelectionView, DrawsThePicturePixelForPixelAtTwicePointDensity) {
   image.fill(Qt::transparent);
   view.render(&image, {}, {}, QWidget::DrawChildren);
   image = image.convertToFormat(QImage::Format_ARGB32);
-  image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("selection-view-2x.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(image), QStringLiteral("selection-view-2x")));
   EXPECT_TRUE(near(image.pixel(201, 101), qRgb(255, 0, 0), 4));
   EXPECT_TRUE(near(image.pixel(200, 101), grey, 4));
   EXPECT_TRUE(near(image.pixel(202, 101), grey, 4));
@@ -509,18 +510,16 @@ QImage desktop(QSize size) {
   return image;
 }
 
-// Kept next to the test executables as selection-view.png (a rectangle being dragged out
-// over a frozen desktop, with the loupe at the pointer) and selection-view-confirmed.png
-// (the rectangle confirmed, with its handles, after a move of the pointer into it).
+// A rectangle being dragged out over a frozen desktop, with the loupe at the pointer, then
+// confirmed, with its handles, after a move of the pointer into it: both as their pictures.
 TEST(SelectionView, DrawsASelectionWithTheLoupe) {
   test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::allInOne, display(640, 420), desktop({640, 420}), true, {}, *prefs);
-  const QDir folder(QCoreApplication::applicationDirPath());
   mouse(view, QEvent::MouseButtonPress, {120, 90}, Qt::LeftButton);
   mouse(view, QEvent::MouseMove, {458, 302}, Qt::LeftButton);
   ASSERT_TRUE(view.model().showsLoupe());
   const QImage image = render(view);
-  ASSERT_TRUE(image.save(folder.filePath(QStringLiteral("selection-view.png"))));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(image), QStringLiteral("selection-view")));
   // The selection shows the desktop undimmed; around it, dimmed.
   const QImage frozen = *view.frozen();
   EXPECT_TRUE(near(image.pixel(200, 200), frozen.pixel(200, 200)));
@@ -530,7 +529,8 @@ TEST(SelectionView, DrawsASelectionWithTheLoupe) {
   mouse(view, QEvent::MouseMove, {300, 200}, Qt::NoButton);
   ASSERT_TRUE(view.confirmed());
   EXPECT_FALSE(view.model().showsLoupe());
-  ASSERT_TRUE(render(view).save(folder.filePath(QStringLiteral("selection-view-confirmed.png"))));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(test::halved(render(view)), QStringLiteral("selection-view-confirmed")));
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
 
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   auto task = capture.recognizeText(writing({QStringLiteral("Hello there"), QStringLiteral("Second line")}));
-  ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 60000));
+  ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
   EXPECT_EQ(toasts, QStringList{QStringLiteral("Copied 2 lines of text")});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello there\nSecond line"));
 
   toasts.clear();
   auto blank = capture.recognizeText(writing({}));
-  ASSERT_TRUE(test::waitUntil([&] { return blank.isReady(); }, 60000));
+  ASSERT_TRUE(test::waitUntil([&] { return blank.isReady(); }));
   EXPECT_EQ(toasts, QStringList{QStringLiteral("No text found")});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello there\nSecond line"));
 }

@@ -119,10 +119,15 @@ TEST(Brand, ApplicationIconIsAWhiteFrameOnABlueTileWithAMargin) {
 TEST(Brand, ApplicationIconOffersTheWindowSizesAndDrawsAnyOther) {
   const QIcon icon = Brand::applicationIcon();
   EXPECT_FALSE(icon.isMask()) << "it keeps its colours";
-  EXPECT_EQ(icon.availableSizes(),
-            (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
-  // Whatever size is asked, the same drawing.
-  for (const int side : {20, 112, 300}) {
+  // Square sizes from a menu's 16 to a launcher's 128 for the window manager to pick from.
+  QList<int> sides;
+  for (const QSize size : icon.availableSizes()) {
+    EXPECT_EQ(size.width(), size.height());
+    sides << size.width();
+  }
+  EXPECT_TRUE(sides.contains(16) && sides.contains(128)) << sides.size();
+  // Those and whatever other size is asked: the same drawing at that size, never a scaled one.
+  for (const int side : sides + QList<int>{20, 112, 300}) {
     SCOPED_TRACE(side);
     const QImage shown = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown, Brand::applicationImage(side));

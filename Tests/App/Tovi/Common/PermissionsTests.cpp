@@ -1,6 +1,7 @@
 // Permissions, the settings programs behind them, and the relaunch.
 #include "Tovi/Common/Permissions.h"
 
+#include "Support/EventBound.h"
 #include "Support/SoundServer.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST(Permissions, TheRelaunchCommandTakesThePathLiterally) {
   QProcess shell;
   shell.setWorkingDirectory(dir.path());
   shell.start(command.program, command.arguments);
-  ASSERT_TRUE(shell.waitForFinished(30000));
+  ASSERT_TRUE(shell.waitForFinished(test::eventBound));
   EXPECT_EQ(shell.exitCode(), 0);
   QFile marker(dir.filePath(QStringLiteral("marker")));
   ASSERT_TRUE(marker.open(QIODevice::ReadOnly));

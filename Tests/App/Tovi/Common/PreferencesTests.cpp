@@ -1,5 +1,6 @@
 #include "Tovi/Common/Preferences.h"
 
+#include "Support/EventBound.h"
 #include "Support/PlistPrinter.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Application.h"
@@ -606,7 +607,7 @@ TEST_F(PreferencesTest, OverrideBeforeFirstUseServesAFreshProcess) {
   Preferences(store_).setHistoryDays(5);
   QProcess reader;
   reader.start(QStringLiteral(PICTAVO_DEFAULTS_READER), {QStringLiteral("preferences"), store_->name()});
-  ASSERT_TRUE(reader.waitForFinished(60000));
+  ASSERT_TRUE(reader.waitForFinished(test::eventBound));
   EXPECT_EQ(reader.exitCode(), 0);
   EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()), store_->name() + QStringLiteral(" 5\n"));
 }

@@ -56,9 +56,9 @@ TEST(Sound, TheShutterReallyPlaysOnAnAudioOutput) {
 
   test::standardPreferences().setPlaySound(true);
   Sound::playShutter(test::standardPreferences());
-  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 30000));
+  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }));
   // A short sound: its stream ends by itself.
-  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }, 30000));
+  EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }));
 }
 
 }  // namespace

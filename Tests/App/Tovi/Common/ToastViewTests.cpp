@@ -2,6 +2,8 @@
 // lines.
 #include "Tovi/Common/ToastView.h"
 
+#include "Support/ReferencePicture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -53,8 +55,7 @@ TEST(ToastView, LongTextsWrapAndTheDetailStopsAtFourLines) {
 
   const QString longerText = longText + QLatin1Char(' ') + longText;
   ToastView longDetail(shortTitle, longerText, QStringLiteral("keyboard"));
-  longDetail.grab().save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("toast-wrapped.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(longDetail.grab().toImage(), QStringLiteral("toast-wrapped")));
   EXPECT_EQ(longDetail.width(), ToastView::maxWidth);
   ASSERT_EQ(longDetail.detailLines().size(), 4);
   EXPECT_TRUE(longerText.startsWith(longDetail.detailLines()[0]));
@@ -80,7 +81,7 @@ TEST(ToastView, DrawsTheSymbolInGreenOnlyWhenItKnowsIt) {
                   QStringLiteral("Quarterly report draft Send to the design team by Friday"),
                   QStringLiteral("text.viewfinder"));
   const QImage image = known.grab().toImage();
-  image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("toast-view.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(image, QStringLiteral("toast-view")));
   EXPECT_GT(greenPixels(image), 20);
 
   ToastView unknown(QStringLiteral("Copied 7 lines of text"), std::nullopt, QStringLiteral("no.such.symbol"));

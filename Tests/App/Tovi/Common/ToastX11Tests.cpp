@@ -5,6 +5,7 @@
 
 #include "Platform/Async.h"
 #include "Platform/ScreenGrabber.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/ToastView.h"
 
@@ -115,7 +116,7 @@ TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
                .toImage();
     return qBlue(shot.pixel(16, frame.height() / 2 + 12)) < 100;
   })) << "the toast never showed on the screen";
-  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("toast-on-screen.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(shot, QStringLiteral("toast-on-screen")));
   EXPECT_EQ(shot.pixel(13, 13), qRgb(0x28, 0xa0, 0xdc));
   EXPECT_EQ(shot.pixel(4, 40), qRgb(0x28, 0xa0, 0xdc));
 

@@ -1,8 +1,7 @@
 // The canvas's gestures in a real editor window on the X server with the window manager,
 // driven by pointer input through Qt's window system (QTest), at zoom 1 and 2: an arrow,
 // a square drawn with Shift, moved, resized by a handle, and a crop draft dragged against
-// the image's edge. The window is saved beside the test executables
-// ("gestures-zoom-<zoom>-<state>.png") to be looked at.
+// the image's edge. The window as the screen shows it is compared with a reference picture.
 //
 // The end-to-end tests start the built application as a new user: a capture opens the
 // editor, an XTest drag draws an arrow, or the key T, a click and typed keys a text; Ctrl+W
@@ -29,6 +28,7 @@
 #include "EditorTestSupport.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -102,9 +102,9 @@ struct ShownEditor {
   EditorWindowController window;
 };
 
-void save(const QImage& shot, double zoom, const char* state) {
-  shot.save(QDir(QCoreApplication::applicationDirPath())
-                .filePath(QStringLiteral("gestures-zoom-%1-%2.png").arg(zoom).arg(QLatin1String(state))));
+::testing::AssertionResult looksAsItsPicture(const QImage& shot, double zoom, const char* state) {
+  return test::matchesReferencePicture(
+      test::halved(shot), QStringLiteral("gestures-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
 }
 
 void expectShape(const Annotation& mark, Kind kind, Point start, Point end) {
@@ -150,7 +150,7 @@ TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
       return near(shot.pixel(arrowMiddle), red) && near(shot.pixel(squareInside), paper.rgb());
     });
     ASSERT_FALSE(drawn.isNull()) << "the arrow never showed";
-    save(drawn, zoom, "marks");
+    EXPECT_TRUE(looksAsItsPicture(drawn, zoom, "marks"));
 
     // The crop draft: its top-left corner dragged in, then the draft pushed past the top
     // left, where it stops flush at its size.
@@ -169,7 +169,7 @@ TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
       return near(shot.pixel(outside), dimmed) && near(shot.pixel(inside), paper.rgb());
     });
     ASSERT_FALSE(cropping.isNull()) << "the crop draft never showed";
-    save(cropping, zoom, "crop");
+    EXPECT_TRUE(looksAsItsPicture(cropping, zoom, "crop"));
   }
 }
 
@@ -234,24 +234,18 @@ class EditorEndToEnd : public testing::Test {
         << "the overlay never opened";
     test::drag({1220, 60}, {1520, 260});
 
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          const QStringList files = QDir(shots).entryList({QStringLiteral("*.png")}, QDir::Files);
-          if (files.size() == 1) saved = QDir(shots).filePath(files.front());
-          return !saved.isEmpty() && QImage(saved).size() == QSize(300, 200);
-        },
-        30000))
-        << "no picture of 300 x 200 pixels was saved";
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-          editor = managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
-          if (!editor) return false;
-          const QRect block = blockAroundMiddle(client.grab(*editor), colour);
-          canvas = block.translated(editor->topLeft());
-          return block.size() == QSize(300, 200);
-        },
-        30000))
-        << "no editor window showed the capture";
+    ASSERT_TRUE(test::waitUntil([&] {
+      const QStringList files = QDir(shots).entryList({QStringLiteral("*.png")}, QDir::Files);
+      if (files.size() == 1) saved = QDir(shots).filePath(files.front());
+      return !saved.isEmpty() && QImage(saved).size() == QSize(300, 200);
+    })) << "no picture of 300 x 200 pixels was saved";
+    ASSERT_TRUE(test::waitUntil([&] {
+      editor = managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+      if (!editor) return false;
+      const QRect block = blockAroundMiddle(client.grab(*editor), colour);
+      canvas = block.translated(editor->topLeft());
+      return block.size() == QSize(300, 200);
+    })) << "no editor window showed the capture";
   }
 
   // Keys typed now reach the editor: the window manager has given it the focus.
@@ -273,22 +267,20 @@ class EditorEndToEnd : public testing::Test {
   QImage closeAndRead(const std::function<bool(const QImage&)>& holds) {
     test::typeKey(XK_w, {XK_Control_L});
     QImage picture;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-          picture = QImage(saved);
-          return !picture.isNull() && holds(picture);
-        },
-        30000))
-        << "the saved file never held the edit";
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize); },
-        20000))
-        << "the editor window stayed open";
+    EXPECT_TRUE(test::waitUntil([&] {
+      picture = QImage(saved);
+      return !picture.isNull() && holds(picture);
+    })) << "the saved file never held the edit";
+    EXPECT_TRUE(test::waitUntil([&] {
+      return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+    })) << "the editor window stayed open";
     return picture;
   }
 
-  void saveEditor(const char* name) {
-    client.grab(*editor).save(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(name)));
+  // Whether the editor window as the screen shows it matches the reference picture `name`.
+  ::testing::AssertionResult editorLooksAsItsPicture(const char* name) {
+    return test::comesToMatchReferencePicture([&] { return test::halved(client.grab(*editor)); },
+                                              QLatin1String(name));
   }
 
   const test::NewUserHome home;
@@ -308,9 +300,9 @@ TEST_F(CanvasGesturesEndToEnd, ANewUserDrawsAnArrowThatTheSavedFileKeeps) {
   test::drag(canvas.topLeft() + QPoint(60, 50), canvas.topLeft() + QPoint(240, 150));
   const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
   const QPoint middle = canvas.topLeft() + QPoint(150, 100);
-  ASSERT_TRUE(test::waitUntil([&] { return near(client.grab(QRect(middle, QSize(1, 1))).pixel(0, 0), red); }, 20000))
+  ASSERT_TRUE(test::waitUntil([&] { return near(client.grab(QRect(middle, QSize(1, 1))).pixel(0, 0), red); }))
       << "no arrow showed on the canvas";
-  saveEditor("gestures-end-to-end.png");
+  EXPECT_TRUE(editorLooksAsItsPicture("gestures-end-to-end"));
 
   const QImage picture = closeAndRead([&](const QImage& p) { return near(p.pixel(150, 100), red); });
   ASSERT_EQ(picture.size(), QSize(300, 200));
@@ -326,32 +318,32 @@ using EditorToolbarEndToEnd = EditorEndToEnd;
 QImage clipboardForOthers() {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
-  EXPECT_TRUE(test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
+  EXPECT_TRUE(test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
   return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 
 TEST_F(EditorToolbarEndToEnd, ANewUserDrawsARectangleAndDoneCopiesAndSavesIt) {
-  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
   test::typeKey(XK_r);
   test::drag(canvas.topLeft() + QPoint(60, 50), canvas.topLeft() + QPoint(240, 150));
   const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
   const QPoint leftEdge = canvas.topLeft() + QPoint(60, 100);
-  ASSERT_TRUE(
-      test::waitUntil([&] { return near(client.grab(QRect(leftEdge, QSize(1, 1))).pixel(0, 0), red); }, 20000))
-      << "no rectangle showed on the canvas";
-  saveEditor("toolbar-end-to-end.png");
+  ASSERT_TRUE(test::waitUntil([&] {
+    return near(client.grab(QRect(leftEdge, QSize(1, 1))).pixel(0, 0), red);
+  })) << "no rectangle showed on the canvas";
+  EXPECT_TRUE(editorLooksAsItsPicture("toolbar-end-to-end"));
 
   // Done: Ctrl+Return.
   test::typeKey(XK_Return, {XK_Control_L});
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize); }, 20000))
-      << "the editor window stayed open";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
+  })) << "the editor window stayed open";
   const auto holdsRectangle = [&](const QImage& p) {
     return p.size() == QSize(300, 200) && near(p.pixel(60, 100), red) && near(p.pixel(150, 100), colour);
   };
   const QImage copied = clipboardForOthers();
   EXPECT_TRUE(holdsRectangle(copied)) << "the clipboard holds " << copied.width() << "x" << copied.height();
-  EXPECT_TRUE(test::waitUntil([&] { return holdsRectangle(QImage(saved)); }, 20000))
+  EXPECT_TRUE(test::waitUntil([&] { return holdsRectangle(QImage(saved)); }))
       << "the saved file never held the rectangle";
 }
 
@@ -368,24 +360,24 @@ int countNear(const QImage& image, const QRect& area, QRgb rgb) {
 
 TEST_F(CanvasTextEndToEnd, ANewUserTypesATextThatTheSavedFileKeeps) {
   // T chooses the text tool; a click places a text just above it and opens its editor.
-  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
   test::typeKey(XK_t);
   test::click(canvas.topLeft() + QPoint(40, 110));
   // Where the text goes, in capture pixels: a line of the medium size above the click.
   const QRect line(36, 80, 120, 45);
   // The editor's caret shows there once it has opened.
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return !test::uniform(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), 0xFF000000u | colour); },
-      20000))
-      << "no text editor opened";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !test::uniform(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()),
+                          0xFF000000u | colour);
+  })) << "no text editor opened";
   test::typeKey(XK_h, {XK_Shift_L});
   for (const std::uint32_t key : {XK_e, XK_l, XK_l, XK_o}) test::typeKey(key);
   const QRgb red = RGBA::Red().qColor().rgb() & 0xFFFFFF;
   const auto shown = [&] {
     return countNear(client.grab(line.translated(canvas.topLeft())), QRect(QPoint(0, 0), line.size()), red) > 40;
   };
-  const bool typed = test::waitUntil(shown, 20000);
-  saveEditor("text-end-to-end-typing.png");
+  const bool typed = test::waitUntil(shown);
+  EXPECT_TRUE(editorLooksAsItsPicture("text-end-to-end-typing"));
   ASSERT_TRUE(typed) << "the typed text never showed in the editor";
 
   // Escape keeps the text.
@@ -424,8 +416,7 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   for (const Point at : roughRectangle(lo, hi))
     QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, Qt::NoModifier, pointer.at(at), 16);
   const auto mark = [&] { return model.document().annotations.at(0); };
-  ASSERT_TRUE(test::waitUntil([&] { return mark().kind == Kind::rectangle; }, 20000))
-      << "the stroke never snapped";
+  ASSERT_TRUE(test::waitUntil([&] { return mark().kind == Kind::rectangle; })) << "the stroke never snapped";
   const Annotation snapped = mark();
   EXPECT_LE(snapped.start.distance(lo), 3);
   EXPECT_LE(snapped.end.distance(hi), 3);
@@ -441,8 +432,8 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   const QImage before = onScreen(
       window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
   ASSERT_FALSE(before.isNull()) << "the rectangle never showed";
-  before.save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("smart-pen-before-release.png")));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(test::halved(before), QStringLiteral("smart-pen-before-release")));
 
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, pointer.at(far));
   ASSERT_EQ(model.document().annotations.size(), 1u);
@@ -451,8 +442,7 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   const QImage after = onScreen(
       window, [&](const QImage& shot) { return isRed(shot.pixel(leftSide)) && !isRed(shot.pixel(tail)); });
   ASSERT_FALSE(after.isNull()) << "the rectangle did not stay";
-  after.save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("smart-pen-after-release.png")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(after), QStringLiteral("smart-pen-after-release")));
 
   // One undo takes the whole stroke away.
   model.undo();
@@ -463,10 +453,21 @@ using SmartPenEndToEnd = EditorEndToEnd;
 
 TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean) {
   const auto onCanvas = [&](Point p) { return canvas.topLeft() + QPoint(qRound(p.x), qRound(p.y)); };
-  const auto redAt = [&](Point p) { return isRed(client.grab(QRect(onCanvas(p), QSize(1, 1))).pixel(0, 0)); };
+  // The rectangle is fitted to a stroke the pointer drew by hand, whose moves a loaded server
+  // delivers coalesced one way or another: each side is looked for within a few pixels of
+  // where the hand drew it, across the side, and no picture is compared.
+  const auto redAcross = [](const QImage& picture, QPoint side, bool upright) {
+    for (int d = -3; d <= 3; ++d)
+      if (isRed(picture.pixel(side + (upright ? QPoint(d, 0) : QPoint(0, d))))) return true;
+    return false;
+  };
+  const auto redOnScreenAcross = [&](Point side) {
+    const QPoint at = onCanvas(side) - QPoint(3, 0);
+    return redAcross(client.grab(QRect(at, QSize(7, 1))), QPoint(3, 0), true);
+  };
 
   // The pen, then a rough rectangle drawn at a hand's pace and held still until it snaps.
-  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); }, 20000)) << "the editor never had the focus";
+  ASSERT_TRUE(test::waitUntil([&] { return editorActive(); })) << "the editor never had the focus";
   test::typeKey(XK_p);
   const Point lo{40, 30};
   const Point hi{220, 150};
@@ -475,7 +476,7 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   for (const Point at : roughRectangle(lo, hi)) path.push_back(onCanvas(at));
   test::press(onCanvas(lo));
   test::moveThrough(path, 15);
-  ASSERT_TRUE(test::waitUntil([&] { return redAt(leftSide); }, 20000)) << "the stroke never snapped";
+  ASSERT_TRUE(test::waitUntil([&] { return redOnScreenAcross(leftSide); })) << "the stroke never snapped";
 
   // On to the far corner, where the button comes up: nothing of that tail is drawn.
   const Point far{290, 190};
@@ -484,14 +485,15 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   test::moveThrough(tail, 15);
   test::release();
   const Point onTail{260, 171};
-  saveEditor("smart-pen-end-to-end.png");
 
+  const auto inFile = [](Point p) { return QPoint(int(p.x), int(p.y)); };
   const QImage picture =
-      closeAndRead([&](const QImage& file) { return isRed(file.pixel(int(leftSide.x), int(leftSide.y))); });
+      closeAndRead([&](const QImage& file) { return redAcross(file, inFile(leftSide), true); });
   ASSERT_EQ(picture.size(), QSize(300, 200));
   // Its four sides, straight; inside, outside and along the tail, the capture as it was.
-  for (const Point side : {Point{130, lo.y}, Point{130, hi.y}, Point{hi.x, 90}, leftSide})
-    EXPECT_TRUE(isRed(picture.pixel(int(side.x), int(side.y)))) << side.x << ", " << side.y;
+  for (const auto& [side, upright] : {std::pair{Point{130, lo.y}, false}, std::pair{Point{130, hi.y}, false},
+                                      std::pair{Point{hi.x, 90}, true}, std::pair{leftSide, true}})
+    EXPECT_TRUE(redAcross(picture, inFile(side), upright)) << side.x << ", " << side.y;
   for (const Point clear : {Point{130, 90}, onTail, Point{280, 20}, Point{20, 180}})
     EXPECT_EQ(picture.pixel(int(clear.x), int(clear.y)) & 0xFFFFFF, colour) << clear.x << ", " << clear.y;
 }

@@ -1,8 +1,7 @@
 // The inline text editor in a real editor window on the X server with the window manager,
 // at zoom 2, typed into with keys through Qt's window system (QTest): the rendered text's ink
 // lies where the editor stood, and Undo from the menu while typing undoes the typing only.
-// The window is saved beside the test executables ("canvas-text-<state>.png") to be
-// looked at.
+// The window as the screen shows it is compared with a reference picture.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Tovi/Editor/EditorWindowController.h"
@@ -15,6 +14,7 @@
 #include "Tovi/MenuBar/ResponderChain.h"
 
 #include "EditorTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -31,9 +31,10 @@
 namespace tovi {
 namespace {
 
-void save(const QImage& shot, const char* state) {
-  shot.save(QDir(QCoreApplication::applicationDirPath())
-                .filePath(QStringLiteral("canvas-text-%1.png").arg(QLatin1String(state))));
+// The caret blinks while typing: a caret's worth of pixels may differ.
+::testing::AssertionResult looksAsItsPicture(const QImage& shot, const char* state) {
+  return test::matchesReferencePicture(test::halved(shot), QStringLiteral("canvas-text-%1").arg(QLatin1String(state)),
+                                       {16, 0.001});
 }
 
 // Each letter typed into the window, as the window system delivers keys.
@@ -101,7 +102,7 @@ TEST(CanvasTextOnX11, TypedTextIsDrawnWhereItsEditorStood) {
   };
   const QImage typing = onScreen(window, redIn);
   ASSERT_FALSE(typing.isNull()) << "the typed text never showed";
-  save(typing, "typing");
+  EXPECT_TRUE(looksAsItsPicture(typing, "typing"));
 
   // Escape commits; the canvas now draws the text itself.
   QTest::keyClick(w, Qt::Key_Escape);
@@ -111,7 +112,7 @@ TEST(CanvasTextOnX11, TypedTextIsDrawnWhereItsEditorStood) {
   EXPECT_EQ(model.undoStack().past.size(), 2u);
   const QImage committed = onScreen(window, redIn);
   ASSERT_FALSE(committed.isNull()) << "the committed text never showed";
-  save(committed, "committed");
+  EXPECT_TRUE(looksAsItsPicture(committed, "committed"));
 
   // All of its ink lies where the editor stood, at the zoom.
   const QRect around = stood.adjusted(-60, -60, 60, 60);

@@ -24,7 +24,9 @@ namespace tovi {
 
 // Stands in for the inline text editor, which sets the id of the mark being edited.
 struct CanvasViewTesting {
-  static void setEditingID(CanvasView& canvas, std::optional<QUuid> id) { canvas.editingID_ = id; }
+  static void setEditingID(CanvasView& canvas, std::optional<QUuid> id) {
+    canvas.canvasModel().editingID_ = id;
+  }
 };
 
 namespace {
@@ -448,10 +450,10 @@ TEST_F(CanvasViewHandles, InTheOrderOfEachKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rawValue(c.kind).toStdString());
-    EXPECT_EQ(CanvasView::handles(mark(c.kind, a, b)), c.handles);
+    EXPECT_EQ(CanvasModel::handles(mark(c.kind, a, b)), c.handles);
   }
   // A box drawn from its bottom-right corner keeps its handles in the same order.
-  EXPECT_EQ(CanvasView::handles(mark(Kind::rectangle, b, a)),
+  EXPECT_EQ(CanvasModel::handles(mark(Kind::rectangle, b, a)),
             (std::vector<Point>{b, {10, 70}, a, {110, 20}}));
 }
 

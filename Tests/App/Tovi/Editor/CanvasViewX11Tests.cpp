@@ -1,11 +1,12 @@
 // The canvas in a real scroll view on the X server with a window manager, at three zooms:
 // marks where the zoom puts them on the screen, the canvas centred while it is smaller than
-// the viewport, the crop overlay and the selection. Each screen is saved beside the test
-// executables ("canvas-zoom-<zoom>-<state>.png") to be looked at.
+// the viewport, the crop overlay and the selection, each screen compared with its reference
+// picture.
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
 
 #include "EditorTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -42,9 +43,9 @@ Annotation mark(Kind kind, Point start, Point end, RGBA color, bool filled = fal
                     20, 1);
 }
 
-void save(const QImage& shot, double zoom, const char* state) {
-  shot.save(QDir(QCoreApplication::applicationDirPath())
-                .filePath(QStringLiteral("canvas-zoom-%1-%2.png").arg(zoom).arg(QLatin1String(state))));
+::testing::AssertionResult looksAsItsPicture(const QImage& shot, double zoom, const char* state) {
+  return test::matchesReferencePicture(
+      test::halved(shot), QStringLiteral("canvas-zoom-%1-%2").arg(zoom).arg(QLatin1String(state)));
 }
 
 TEST(CanvasViewOnX11, InAScrollViewAtThreeZooms) {
@@ -92,7 +93,7 @@ TEST(CanvasViewOnX11, InAScrollViewAtThreeZooms) {
     const QImage selected =
         onScreen(scroll, [&](const QImage& shot) { return near(shot.pixel(middle), red); });
     ASSERT_FALSE(selected.isNull()) << "the red mark never showed at " << middle.x() << ", " << middle.y();
-    save(selected, zoom, "selection");
+    EXPECT_TRUE(looksAsItsPicture(selected, zoom, "selection"));
     // Outside the mark, the capture's grey, framed: the gradient above the content's top.
     EXPECT_TRUE(near(selected.pixel(canvas->mapTo(&scroll, QPoint(qRound(300 * zoom), qRound(120 * zoom)))),
                      qRgb(225, 228, 232)));
@@ -111,7 +112,7 @@ TEST(CanvasViewOnX11, InAScrollViewAtThreeZooms) {
       return near(shot.pixel(inside), red) && near(shot.pixel(outside), dimmedRed, 3);
     });
     ASSERT_FALSE(cropping.isNull()) << "the crop overlay never showed";
-    save(cropping, zoom, "crop");
+    EXPECT_TRUE(looksAsItsPicture(cropping, zoom, "crop"));
     model.setTool(EditorTool::select);
   }
 }

@@ -20,7 +20,7 @@ namespace {
 QString clipboardForOthers() {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"});
-  const bool done = test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 20000);
+  const bool done = test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; });
   EXPECT_TRUE(done) << "xclip did not finish";
   return QString::fromUtf8(xclip.readAllStandardOutput());
 }
@@ -38,8 +38,8 @@ TEST(CopyTextX11, AnotherProgramReadsTheCopiedText) {
   editor.model.setReaders(readers);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   editor.model.copyText();
-  ASSERT_TRUE(test::waitUntil([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); },
-                              20000));
+  ASSERT_TRUE(
+      test::waitUntil([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); }));
   EXPECT_EQ(clipboardForOthers(), text);
 }
 

@@ -1,11 +1,12 @@
 // The editor's toolbar in a real editor window under the window manager, clicked through
 // the X server: a tool picked by its button draws and selects a mark, a swatch restyles it
 // in one step, the background panel hangs below its button and a click outside closes it,
-// and Hide Sensitive Data pixelates a rendered e-mail address. The window is saved beside
-// the test executables ("toolbar-<state>.png") to be looked at.
+// and Hide Sensitive Data pixelates a rendered e-mail address. The window as the screen
+// shows it is compared with a reference picture at each step.
 #include "Tovi/Editor/EditorToolbar.h"
 
 #include "EditorTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -40,9 +41,11 @@ QImage withAddress() {
 
 QPoint middleOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
 
-void save(const EditorWindowController& window, const char* state) {
-  const QImage shot = onScreen(window, [](const QImage&) { return true; });
-  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("toolbar-%1.png").arg(state)));
+// Whether the window as the screen shows it matches its reference picture in `state`.
+::testing::AssertionResult showsAsItsPicture(const EditorWindowController& window, const char* state) {
+  return test::comesToMatchReferencePicture(
+      [&] { return test::halved(onScreen(window, [](const QImage&) { return true; })); },
+      QStringLiteral("toolbar-on-screen-%1").arg(state));
 }
 
 TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
@@ -54,7 +57,8 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
                                                   QDateTime::currentDateTime());
   editors.open(item);
   const QPointer<EditorWindowController> window = editors.controllers().at(item->id);
-  ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return window->isActiveWindow() && test::placedAsQtBelieves(*window->windowHandle()); }));
   EditorModel& model = window->model();
   EditorToolbar& bar = window->toolbar();
   ASSERT_DOUBLE_EQ(window->scroll().magnification(), 1);
@@ -62,7 +66,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
     const Point v = window->canvas().viewPoint(p);
     return window->canvas().mapToGlobal(QPoint(qRound(v.x), qRound(v.y)));
   };
-  save(*window, "plain");
+  EXPECT_TRUE(showsAsItsPicture(*window, "plain"));
 
   {
     SCOPED_TRACE("the rectangle tool by its button draws; the select tool selects the mark");
@@ -99,7 +103,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
       const QRect popup = bar.backgroundPopup()->frameGeometry();
       return popup.top() == below.y() && std::abs(popup.center().x() - below.x()) <= 1;
     })) << "the panel is not below its button";
-    save(*window, "background");
+    EXPECT_TRUE(showsAsItsPicture(*window, "background"));
     // On the canvas, well below the bar.
     test::click(middleOf(*bar.copyButton()) + QPoint(0, 200));
     ASSERT_TRUE(test::waitUntil([&] { return !bar.backgroundPopup()->isVisible(); }));
@@ -109,8 +113,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
   }
   {
     SCOPED_TRACE(
-        "in the smallest window crop is picked from the More Tools menu; crop mode and the text row, to be "
-        "looked at");
+        "in the smallest window crop is picked from the More Tools menu; crop mode and the text row");
     window->resize(EditorWindowController::smallestSize.width(), window->height());
     // The window has taken its new width and the row has settled in it.
     ASSERT_TRUE(test::waitUntil([&] {
@@ -120,7 +123,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
                  bar.toolButton(EditorTool::counter)->mapTo(&bar, QPoint(0, 0)).x();
     }));
     ASSERT_TRUE(bar.toolButton(EditorTool::crop)->isHidden());
-    save(*window, "smallest");
+    EXPECT_TRUE(showsAsItsPicture(*window, "smallest"));
     // The menu runs its own event loop from the button's press: its entry is clicked from
     // within that loop, once the menu shows.
     QMenu& menu = *bar.moreToolsButton()->menu();
@@ -135,16 +138,17 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
     test::click(middleOf(*bar.moreToolsButton()));
     ASSERT_TRUE(test::waitUntil([&] { return bar.cropBar()->isVisible(); }));
     EXPECT_TRUE(bar.moreToolsButton()->isChecked());
-    save(*window, "crop");
+    EXPECT_TRUE(showsAsItsPicture(*window, "crop"));
     test::click(middleOf(*bar.cancelButton()));
     ASSERT_TRUE(test::waitUntil([&] { return model.tool() == EditorTool::select; }));
     test::click(middleOf(*bar.toolButton(EditorTool::text)));
     ASSERT_TRUE(test::waitUntil([&] { return bar.textRow()->isVisible(); }));
-    save(*window, "text");
+    EXPECT_TRUE(showsAsItsPicture(*window, "text"));
   }
   {
     SCOPED_TRACE("Hide Sensitive Data pixelates the rendered address");
     test::click(middleOf(*bar.toolButton(EditorTool::select)));
+    ASSERT_TRUE(test::waitUntil([&] { return model.tool() == EditorTool::select; }));
     test::click(middleOf(*bar.hideSensitiveButton()));
     ASSERT_TRUE(test::waitUntil([&] {
       for (const Annotation& mark : model.document().annotations)
@@ -154,7 +158,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
     const QImage picture = item->renderedPicture();
     // Where the address was, no longer the text as written.
     EXPECT_NE(picture.copy(180, 276, 260, 30), withAddress().copy(180, 276, 260, 30));
-    save(*window, "redacted");
+    EXPECT_TRUE(showsAsItsPicture(*window, "redacted"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "Tovi/Editor/EditorController.h"
 
 #include "EditorTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -99,7 +100,7 @@ TEST(EditorWindowOnX11, DrivenWithTheKeyboard) {
       return near(image.pixel(middle), red, 40) && near(image.pixel(around), qRgb(230, 230, 230));
     });
     ASSERT_FALSE(shot.isNull()) << "the window never showed its canvas";
-    shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("editor-window.png")));
+    EXPECT_TRUE(test::matchesReferencePicture(test::halved(shot), QStringLiteral("editor-window")));
   }
   {
     SCOPED_TRACE("Ctrl+W closes through the close sequence");

@@ -1,8 +1,7 @@
 // The background panel and the text style bar in real windows on the X server with the
 // window manager: their sliders dragged with the pointer through Qt's window system
-// (QTest), and each widget saved beside the test executables in a light and a dark
-// palette ("background-controls-<palette>.png", "text-style-bar-<palette>.png") to be
-// looked at.
+// (QTest), and each widget as the screen shows it in a light and a dark palette compared
+// with its reference picture.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Tovi/Editor/BackgroundControls.h"
@@ -11,11 +10,10 @@
 #include "Tovi/Editor/TextStyleBar.h"
 
 #include "EditorTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -88,14 +86,15 @@ void drag(const LiveSlider& slider, QWidget& host, int dx, int steps) {
   QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
 }
 
-// Saves the host as the screen shows it, once `probe` (a point in the host) shows what
-// the widget paints there.
-void saveFromScreen(QWidget& host, QPoint probe, const QString& name) {
+// Whether the host as the screen shows it, once `probe` (a point in the host) shows what
+// the widget paints there, matches the reference picture `name`.
+::testing::AssertionResult showsAsItsPicture(QWidget& host, QPoint probe, const QString& name) {
   const QImage painted = host.grab().toImage();
   const QImage shot = onScreen(
       host, [&](const QImage& screen) { return near(screen.pixel(probe), painted.pixel(probe), 8); });
-  ASSERT_FALSE(shot.isNull()) << name.toStdString() << " never showed";
-  shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(name + QStringLiteral(".png")));
+  if (shot.isNull()) return ::testing::AssertionFailure() << name.toStdString() << " never showed";
+  return test::comesToMatchReferencePicture(
+      [&] { return onScreen(host, [](const QImage&) { return true; }); }, name);
 }
 
 TEST(BackgroundControlsOnX11, ASliderDragWithThePointerIsOneStep) {
@@ -128,8 +127,8 @@ TEST(BackgroundControlsOnX11, ASliderDragWithThePointerIsOneStep) {
     EXPECT_EQ(model.document().background->preset, BackgroundStyle::Preset::ocean);
 
     const QWidget& swatch = *panel->swatches()[1];
-    saveFromScreen(host, swatch.mapTo(&host, swatch.rect().center()),
-                   QStringLiteral("background-controls-%1").arg(dark ? "dark" : "light"));
+    EXPECT_TRUE(showsAsItsPicture(host, swatch.mapTo(&host, swatch.rect().center()),
+                                  QStringLiteral("background-controls-%1").arg(dark ? "dark" : "light")));
   }
 }
 
@@ -155,13 +154,14 @@ TEST(TextStyleBarOnX11, ASizeDragWithThePointerIsOneStep) {
     ASSERT_TRUE(model.selected());
     EXPECT_GT(model.selected()->fontSize, 30);
     EXPECT_DOUBLE_EQ(model.selected()->fontSize, model.textSize());
-    EXPECT_EQ(bar->shownSize(), TextStyleBar::sizeText(model.textSize()));
+    // The size in whole points, the fraction dropped.
+    EXPECT_EQ(bar->shownSize(), QString::number(int(model.textSize())));
     model.undo();
     EXPECT_EQ(model.selected(), text);
 
     const QWidget& ring = *bar->colorDots()[1];
-    saveFromScreen(host, ring.mapTo(&host, QPoint(ring.width() / 2, 1)),
-                   QStringLiteral("text-style-bar-%1").arg(dark ? "dark" : "light"));
+    EXPECT_TRUE(showsAsItsPicture(host, ring.mapTo(&host, QPoint(ring.width() / 2, 1)),
+                                  QStringLiteral("text-style-bar-%1").arg(dark ? "dark" : "light")));
   }
 }
 

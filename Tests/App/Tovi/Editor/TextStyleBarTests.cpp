@@ -296,7 +296,7 @@ TEST_F(TextStyleBarTest, ASizeDragOverASelectedTextIsOneStep) {
   slider.setSliderDown(false);
 
   EXPECT_EQ(model.undoStack().past.size(), steps + 1);
-  EXPECT_EQ(bar.shownSize(), TextStyleBar::sizeText(last));
+  EXPECT_EQ(bar.shownSize(), QString::number(int(last)));
   EXPECT_DOUBLE_EQ(prefs->textSize(), last);
   model.undo();
   EXPECT_EQ(model.selected(), text);

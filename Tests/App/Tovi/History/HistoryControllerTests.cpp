@@ -10,6 +10,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Annotation/Annotation.h"
 
+#include "Support/BusyPool.h"
 #include "Support/ChildRun.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/ScratchHistory.h"
@@ -222,7 +223,7 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
   EXPECT_EQ(id, id.toUpper());
   EXPECT_FALSE(QUuid::fromString(id).isNull());
 
-  // The files are there when add() returns.
+  ASSERT_EQ(settled(), 1);
   EXPECT_EQ(filesIn(QStringLiteral("2026-03")), (QStringList{id + "-thumb.jpg", id + ".png"}));
   const QImage png(path("2026-03/" + id + ".png"));
   EXPECT_TRUE(samePixels(png, item->original));
@@ -231,7 +232,6 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
   const QImage thumbnail(path("2026-03/" + id + "-thumb.jpg"));
   EXPECT_EQ(thumbnail.size(), QSize(520, 260));
 
-  ASSERT_EQ(settled(), 1);
   const std::optional<HistoryItem> filed = row(id);
   ASSERT_TRUE(filed);
   EXPECT_EQ(*filed, (HistoryItem{id, kNow, CaptureKind::area, "2026-03/" + id + ".png",
@@ -265,11 +265,11 @@ TEST_F(HistoryControllerTest, ATallPageIsThumbnailedByItsTopPart) {
     QPainter(&page).fillRect(0, 0, page.width(), std::min(page.height(), page.width() * 2 / 3), Qt::red);
     const Item item = std::make_shared<CaptureItem>(CaptureKind::scrolling, page, 1, std::nullopt, kNow);
     history().add(item);
+    settle();
     const QImage thumbnail(path("2026-03/" + *item->historyID + "-thumb.jpg"));
     EXPECT_EQ(thumbnail.size(), c.thumbnail);
     EXPECT_GT(qRed(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 6)), 200);
     EXPECT_LT(qBlue(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 6)), 60);
-    settle();
     EXPECT_EQ(row(*item->historyID)->pixelHeight, c.page.height()) << "the row keeps the page's size";
   }
 }
@@ -282,6 +282,7 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
                                                   true, QString(), 0, 0));
   history().add(item);
   const QString id = *item->historyID;
+  ASSERT_EQ(settled(), 1);
 
   const QImage png(path("2026-03/" + id + ".png"));
   ASSERT_EQ(png.size(), QSize(400, 300));
@@ -295,7 +296,6 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
   EXPECT_EQ(png.pixelColor(300, 200), QColor(40, 40, 200));
   EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(400, 300));
 
-  ASSERT_EQ(settled(), 1);
   EXPECT_EQ(row(id)->pixelWidth, 1200);
   EXPECT_EQ(row(id)->pixelHeight, 600);
   ASSERT_EQ(readings.size(), 1u);
@@ -314,13 +314,13 @@ TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsB
   item->duration = 4.5;
   history().add(item);
   const QString id = *item->historyID;
+  settle();
 
   EXPECT_EQ(filesIn(QStringLiteral("2026-03")), (QStringList{id + "-thumb.jpg", id + ".mp4"}));
   EXPECT_EQ(contents(path("2026-03/" + id + ".mp4")), movie);
   // On one file system the recording is on disk once.
   EXPECT_EQ(inode(path("2026-03/" + id + ".mp4")), inode(*item->videoURL));
   EXPECT_EQ(longerSide(path("2026-03/" + id + "-thumb.jpg")), 520);
-  settle();
   EXPECT_EQ(changes, 1) << "a recording is not read";
   EXPECT_TRUE(readings.empty());
   const HistoryItem filed = *row(id);
@@ -369,6 +369,7 @@ TEST_F(HistoryControllerTest, ARecordingLeavesTheTemporaryFolderOnceFiled) {
     const std::optional<QString> madeGIF = item->gifURL;
     history().add(item);
     const QString id = *item->historyID;
+    settle();
 
     QStringList expected;
     for (const QString& end : c.filed) expected << id + end;
@@ -383,7 +384,6 @@ TEST_F(HistoryControllerTest, ARecordingLeavesTheTemporaryFolderOnceFiled) {
       EXPECT_EQ(item->gifURL, path("2026-03/" + id + ".gif"));
       EXPECT_EQ(contents(*item->gifURL), gif);
     }
-    settle();
     EXPECT_EQ(row(id)->bytes, c.gif ? gif.size() : movie.size());
   }
 }
@@ -403,6 +403,7 @@ TEST_F(HistoryControllerTest, AGifKeepsItsSourceVideoBesideItAndReopensWithBoth)
     history().add(item);
     const QString id = *item->historyID;
     const QString month = QStringLiteral("2026-03/");
+    settle();
 
     const QStringList expected = c.withVideo ? QStringList{id + "-thumb.jpg", id + ".gif", id + ".mp4"}
                                              : QStringList{id + "-thumb.jpg", id + ".gif"};
@@ -410,7 +411,6 @@ TEST_F(HistoryControllerTest, AGifKeepsItsSourceVideoBesideItAndReopensWithBoth)
     if (c.withVideo) {
       EXPECT_EQ(contents(path(month + id + ".mp4")), QByteArray(9000, 'v'));
     }
-    settle();
     const HistoryItem filed = *row(id);
     EXPECT_EQ(filed.fileName, month + id + ".gif");
     EXPECT_EQ(filed.bytes, 5006);
@@ -560,8 +560,8 @@ TEST_F(HistoryControllerTest, TheLastMinuteOfTheYearIsFiledInItsDecember) {
 
   const Item item = still(40, 30, 1, lastMinute);
   history().add(item);
-  EXPECT_EQ(filesIn(QStringLiteral("2025-12")).size(), 2);
   settle();
+  EXPECT_EQ(filesIn(QStringLiteral("2025-12")).size(), 2);
   EXPECT_TRUE(row(*item->historyID)->fileName.startsWith(QStringLiteral("2025-12/")));
 }
 
@@ -714,11 +714,12 @@ TEST_F(HistoryControllerTest, AFullDiskWhileThePictureIsWrittenLeavesNoRow) {
   history();
   const Item item = still(1200, 600);
   {
-    // The month folder is made and the picture begun before the disk is full.
+    // The month folder is made and the picture begun before the disk is full; the
+    // picture is written on a worker thread, while the limit holds.
     const test::FileSizeLimit fullDisk(16);
     history().add(item);
+    settle();
   }
-  settle();
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(rowCount(), 0);
   EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty())
@@ -739,6 +740,7 @@ TEST_F(HistoryControllerTest, ADiskTooFullToFileIsSaidOnce) {
   const auto fileWhileFull = [&] {
     const test::FileSizeLimit fullDisk(16);
     history().add(still(1200, 600));
+    settle();
   };
   fileWhileFull();
   fileWhileFull();
@@ -917,6 +919,171 @@ TEST_F(HistoryControllerTest, ARowWhoseFileIsGoneIsDroppedAtThePurgeAndAFileWith
   EXPECT_FALSE(row(ids[0]));
   EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("2026-03/") + ids[0] + "-thumb.jpg")));
   EXPECT_TRUE(row(ids[1]));
+}
+
+// A picture whose PNG takes a while to encode: noise does not compress.
+QImage noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  quint32 seed = 12345;
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) line[x] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+  }
+  return image;
+}
+
+// The ids of the stored rows, in the order of their dates.
+QStringList storedIDs(HistoryStore& store) {
+  QStringList ids;
+  const auto rows = store.items(QString(), HistoryStore::Filter::all, 100).result();
+  if (rows)
+    for (const HistoryItem& row : rows.value()) ids.prepend(row.id);
+  return ids;
+}
+
+// While the files of a capture are still being written, the GUI thread goes on: add()
+// returns before anything is on disk, the next capture is taken and filed after it, and
+// what is asked meanwhile of a capture being filed (an edit, a title, a trim, a delete)
+// waits for its filing instead of finding no row or being undone by it.
+TEST_F(HistoryControllerTest, FilingRunsOffTheGUIThreadInOrderAndWhatIsAskedMeanwhileWaitsForIt) {
+  history();
+  settle();
+  QStringList seen;  // the rows there at each notification
+  QObject::connect(controller.get(), &HistoryController::changed, controller.get(),
+                   [&] { seen << storedIDs(*controller->store()).join(' '); });
+
+  const Result<QString, std::error_code> temporary = TemporaryFolder::forFiles();
+  ASSERT_TRUE(temporary) << temporary.error().message();
+  const QString stem = QDir(temporary.value())
+                           .filePath(QStringLiteral("Pictavo-Recording-") +
+                                     QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+
+  // Slow to encode first, quick after it; dated in the order they were taken.
+  const Item large =
+      std::make_shared<CaptureItem>(CaptureKind::screen, noise(2400, 1600), 1, std::nullopt, kNow);
+  const Item small = still(120, 60, 1, kNow.addSecs(1));
+  const Item titled = still(90, 60, 1, kNow.addSecs(2));
+  const Item deleted = still(80, 60, 1, kNow.addSecs(3));
+  const auto movie = std::make_shared<CaptureItem>(CaptureKind::recording, picture(64, 36), 1, std::nullopt,
+                                                   kNow.addSecs(4));
+  movie->videoURL = stem + QStringLiteral(".mp4");
+  ASSERT_TRUE(write(*movie->videoURL, QByteArray(6000, 'm')));
+  movie->duration = 6;
+  const QString trimmed = stem + QStringLiteral("-trimmed.mp4");
+  ASSERT_TRUE(write(trimmed, QByteArray(2000, 't')));
+  {
+    test::BusyPool busy;
+    ASSERT_TRUE(busy.held());
+    for (const Item& item : {large, small, titled, deleted, movie}) history().add(item);
+    // Each has its id at once, and nothing of them is written yet.
+    for (const Item& item : {large, small, titled, deleted, movie}) ASSERT_TRUE(item->historyID);
+    EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).isEmpty()) << filesIn("2026-03").join(' ').toStdString();
+    EXPECT_EQ(movie->videoURL, stem + QStringLiteral(".mp4"));
+    EXPECT_EQ(changes, 0);
+
+    // What is asked next comes before any filing has reported back: that needs the GUI
+    // thread's events. (Rendering the edit uses the pool too.)
+    busy.release();
+    large->document.crop = Rect(0, 0, 300, 200);
+    history().update(large);
+    titled->smartTitle = QStringLiteral("Meeting notes");
+    history().addTitle(titled, *titled->smartTitle);
+    history().deleteItem(*deleted->historyID);
+    // Trimmed while it is filed: the item keeps the trimmed file, which replaces the filed one.
+    movie->videoURL = trimmed;
+    movie->duration = 2;
+    history().replaceVideo(movie);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(rowCount(), 0);
+  }
+  settle();
+  for (std::size_t i = 0; i < readings.size(); ++i) answer(i, QString());
+  settle();
+
+  const QString large_ = *large->historyID, small_ = *small->historyID, titled_ = *titled->historyID,
+                deleted_ = *deleted->historyID, movie_ = *movie->historyID;
+  // The rows arrive one after the other in the order the captures were taken: no row is
+  // ever there before the row of a capture taken earlier (the large one is the slowest).
+  ASSERT_FALSE(seen.isEmpty());
+  const QStringList order{large_, small_, titled_, movie_};
+  for (const QString& snapshot : seen) {
+    QStringList present = snapshot.split(' ', Qt::SkipEmptyParts);
+    present.removeAll(deleted_);
+    EXPECT_EQ(present, order.mid(0, present.size())) << snapshot.toStdString();
+  }
+  EXPECT_EQ(storedIDs(*history().store()), (QStringList{large_, small_, titled_, movie_}));
+
+  // The edit made while it was filed is what the history holds; the row keeps the size
+  // of the capture as taken.
+  EXPECT_EQ(QImage(path("2026-03/" + large_ + ".png")).size(), QSize(300, 200));
+  EXPECT_EQ(QImage(path("2026-03/" + large_ + "-thumb.jpg")).size(), QSize(300, 200));
+  EXPECT_EQ(row(large_)->pixelWidth, 2400);
+  EXPECT_EQ(QImage(path("2026-03/" + small_ + ".png")).size(), QSize(120, 60));
+  EXPECT_EQ(row(titled_)->text, QStringLiteral("Meeting notes"));
+  EXPECT_FALSE(row(deleted_));
+  EXPECT_TRUE(filesIn(QStringLiteral("2026-03")).filter(deleted_).isEmpty());
+  EXPECT_EQ(movie->videoURL, trimmed);
+  EXPECT_EQ(contents(trimmed), QByteArray(2000, 't'));
+  EXPECT_EQ(contents(path("2026-03/" + movie_ + ".mp4")), QByteArray(2000, 't'));
+  EXPECT_EQ(row(movie_)->duration, 2);
+  EXPECT_EQ(row(movie_)->bytes, 2000);
+  EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+  QFile::remove(trimmed);
+}
+
+// At quit the application waits for settled(): captures whose files are still being
+// written then are all in the history the next run opens.
+TEST_F(HistoryControllerTest, CapturesStillBeingFiledAtQuitAreAllThereAtTheNextStart) {
+  history();
+  settle();
+  QStringList ids;
+  {
+    test::BusyPool busy;
+    ASSERT_TRUE(busy.held());
+    for (int i = 0; i < 3; ++i) {
+      const Item item = still(200 + i, 100, 1, kNow.addSecs(i));
+      history().add(item);
+      ids << *item->historyID;
+    }
+    const Item edited = still(64, 48, 1, kNow.addSecs(3));
+    history().add(edited);
+    ids << *edited->historyID;
+    auto early = history().settled();
+    EXPECT_FALSE(early.isReady());
+    // Rendering the edit uses the pool too; no filing has reported back before the GUI
+    // thread's events run.
+    busy.release();
+    edited->document.crop = Rect(0, 0, 32, 24);
+    history().update(edited);
+    auto quitting = history().settled();
+    ASSERT_TRUE(test::waitUntil([&] { return quitting.isReady(); }));
+  }
+  for (std::size_t i = 0; i < readings.size(); ++i) answer(i, QString());
+  controller.reset();
+
+  auto reopened = HistoryStore::open(folder());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(storedIDs(*reopened.value()), ids);
+  for (const QString& id : ids) {
+    EXPECT_TRUE(QFileInfo::exists(path("2026-03/" + id + ".png"))) << id.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("2026-03/" + id + "-thumb.jpg"))) << id.toStdString();
+  }
+  EXPECT_EQ(QImage(path("2026-03/" + ids[3] + ".png")).size(), QSize(32, 24));
+}
+
+// A capture a save encoded already is filed with the save's PNG, byte for byte: the
+// picture is not encoded twice.
+TEST_F(HistoryControllerTest, AStillTheSaveEncodedIsFiledWithTheSavesBytes) {
+  const Item item = still(300, 200, 2);
+  const auto saved = item->encoded(ImageFormat::png);
+  ASSERT_TRUE(std::holds_alternative<QByteArray>(saved));
+  history().add(item);
+  ASSERT_EQ(settled(), 1);
+  const QString id = *item->historyID;
+  EXPECT_EQ(contents(path("2026-03/" + id + ".png")), std::get<QByteArray>(saved));
+  EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(300, 200));
+  ASSERT_EQ(readings.size(), 1u);
+  EXPECT_TRUE(samePixels(readings[0].picture.convertToFormat(item->original.format()), item->original));
 }
 
 TEST(HistoryControllerFolder, TheHistoryLivesInTheApplicationsDataFolder) {

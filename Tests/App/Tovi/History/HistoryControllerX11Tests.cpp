@@ -93,12 +93,10 @@ class FirstCapture : public ::testing::Test {
     to = word.mapToGlobal(QPoint(word.width() - 30, word.height() - 40));
     test::drag(from, to);
 
-    const bool read = test::waitUntil(
-        [&] {
-          rows = rowsOf(history() + QStringLiteral("/history.sqlite"));
-          return rows.size() == 1 && rows.front().text.contains(QStringLiteral("PELICAN"));
-        },
-        30000);
+    const bool read = test::waitUntil([&] {
+      rows = rowsOf(history() + QStringLiteral("/history.sqlite"));
+      return rows.size() == 1 && rows.front().text.contains(QStringLiteral("PELICAN"));
+    });
     ASSERT_TRUE(read) << (rows.empty() ? std::string("no row") : rows.front().text.toStdString());
   }
 
@@ -161,9 +159,6 @@ TEST_F(HistoryViewEndToEnd, TheHistoryKeysAndAWordOnTheCaptureFindIt) {
         if (highlighted(shown.pixel(x, y))) return true;
     return false;
   });
-  // Kept beside the test executables to look at.
-  const QDir pictures(QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
-  EXPECT_TRUE(pictures.mkpath(QStringLiteral(".")) && shown.save(pictures.filePath(QStringLiteral("history-end-to-end.png"))));
   ASSERT_TRUE(marked) << "no highlighted excerpt";
 
   // What the user reads: one capture, its excerpt with the word, and the summary, read

@@ -488,6 +488,7 @@ TEST_F(HistoryModelTest, AnUpdateOfAFiledStillShowsItsNewThumbnail) {
   const Item capture = std::make_shared<CaptureItem>(CaptureKind::area, filled(Qt::red, {600, 400}), 1,
                                                      QStringLiteral("Mail"), QDateTime::currentDateTime());
   history().add(capture);
+  settle();
   HistoryModel& m = make();
   m.reload();
   ASSERT_TRUE(test::waitUntil([&] { return m.items().size() == 1; }));
@@ -561,7 +562,12 @@ TEST_F(HistoryModelTest, AModelGoneBeforeItsReloadComesBackIsLeftAlone) {
   model.reset();
   clock.advance(1s);
   settle();
-  SUCCEED();
+  // Its answer reached no one and its pending search was never asked: only the reload's
+  // went out. The history serves the next model whole.
+  EXPECT_EQ(searches, (std::vector<Search>{{QString(), Filter::all}}));
+  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(loadedModel().items().size(), 50u);
 }
 
 }  // namespace

@@ -58,33 +58,34 @@ TEST_F(HistoryWindowEndToEnd, TheHistoryKeysOpenOneWindowThatComesBackWhereItWas
   ASSERT_TRUE(process_.waitForStarted());
   // The keys are registered before the first window, onboarding, opens.
   QString welcome;
-  ASSERT_TRUE(test::waitUntil([&] { return !(welcome = onlyWindowTitled(QStringLiteral("Welcome to Pictavo"))).isEmpty(); }, 30000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !(welcome = onlyWindowTitled(QStringLiteral("Welcome to Pictavo"))).isEmpty(); }));
 
   pressHistoryKeys();
   QString window;
-  ASSERT_TRUE(test::waitUntil([&] { return !(window = onlyWindowTitled(title)).isEmpty(); }, 30000));
-  EXPECT_TRUE(test::waitUntil([&] { return geometry(window).size() == QSize(980, 680); }, 10000))
+  ASSERT_TRUE(test::waitUntil([&] { return !(window = onlyWindowTitled(title)).isEmpty(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return geometry(window).size() == QSize(980, 680); }))
       << test::xdotool({QStringLiteral("getwindowgeometry"), window}).toStdString();
 
   // Again, from the onboarding window: the same window comes forward, and no second one.
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), welcome});
   pressHistoryKeys();
-  EXPECT_TRUE(test::waitUntil([&] { return activeWindow() == window; }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return activeWindow() == window; }));
   EXPECT_EQ(test::windowsTitled(title), QStringList{window});
 
   const QRect centred = geometry(window);
   test::xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("140"),
                  QStringLiteral("90")});
   QRect moved;
-  ASSERT_TRUE(test::waitUntil([&] { return (moved = geometry(window)).topLeft() != centred.topLeft(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([&] { return (moved = geometry(window)).topLeft() != centred.topLeft(); }));
   closeWithTheWindowManager(window);
-  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).isEmpty(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).isEmpty(); }));
   EXPECT_EQ(process_.state(), QProcess::Running);
 
   pressHistoryKeys();
   QString again;
-  ASSERT_TRUE(test::waitUntil([&] { return !(again = onlyWindowTitled(title)).isEmpty(); }, 30000));
-  EXPECT_TRUE(test::waitUntil([&] { return geometry(again) == moved; }, 10000))
+  ASSERT_TRUE(test::waitUntil([&] { return !(again = onlyWindowTitled(title)).isEmpty(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return geometry(again) == moved; }))
       << "moved to " << moved.x() << "," << moved.y() << "; now "
       << test::xdotool({QStringLiteral("getwindowgeometry"), again}).toStdString();
 }

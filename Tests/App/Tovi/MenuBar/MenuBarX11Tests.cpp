@@ -6,6 +6,7 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
@@ -13,6 +14,7 @@
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "ToviKit/Model/RGBA.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +114,18 @@ std::optional<QPoint> iconCentre() {
   return QPoint(reply->dst_x, reply->dst_y);
 }
 
-// A picture of the whole screen, written where PICTAVO_SCREENSHOT_DIR says (to be looked at).
-void keepScreenshot(const QString& name) {
-  const QByteArray dir = qgetenv("PICTAVO_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + u'/' + name);
+// How many pixels of the tray's strip along the top of the screen are the system red.
+int redInTheTray() {
+  const QImage strip = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, -1, 28).toImage();
+  const QColor red = RGBA::Red().qColor();
+  int count = 0;
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = 0; x < strip.width(); ++x) {
+      const QColor c = strip.pixelColor(x, y);
+      count += std::abs(c.red() - red.red()) < 24 && std::abs(c.green() - red.green()) < 24 &&
+               std::abs(c.blue() - red.blue()) < 24;
+    }
+  return count;
 }
 
 class TrayX11Test : public ::testing::Test {
@@ -167,8 +176,7 @@ TEST_F(TrayX11Test, IconSitsInTheTrayAndAClickOpensTheRebuiltMenu) {
   test::click(*centre);
   ASSERT_TRUE(test::waitUntil([&] { return item.menu().isVisible(); }));
   EXPECT_EQ(item.menu().actions().size(), 18);
-  test::waitUntil([] { return false; }, 300);  // let it paint
-  keepScreenshot(QStringLiteral("tray-menu.png"));
+  EXPECT_TRUE(test::matchesReferencePicture(item.menu().grab().toImage(), QStringLiteral("tray-menu")));
   item.menu().hide();
   EXPECT_TRUE(log.isEmpty());
 }
@@ -176,9 +184,10 @@ TEST_F(TrayX11Test, IconSitsInTheTrayAndAClickOpensTheRebuiltMenu) {
 TEST_F(TrayX11Test, WhileRecordingAClickStopsAndOpensNoMenu) {
   StatusItemController& item = make();
   ASSERT_TRUE(iconCentre());
+  EXPECT_EQ(redInTheTray(), 0);
   app_.recorder().onStateChange(State{State::Kind::recording, QDateTime::currentDateTime()});
-  test::waitUntil([] { return false; }, 300);
-  keepScreenshot(QStringLiteral("tray-recording.png"));
+  // The icon turns red on the screen: the dot and the frame's brackets.
+  EXPECT_TRUE(test::waitUntil([] { return redInTheTray() > 20; }));
   std::optional<QPoint> centre = iconCentre();
   ASSERT_TRUE(centre);
 

@@ -71,13 +71,11 @@ class Spy {
   int count_ = 0;
 };
 
-// The widget drawn at its size; also written beside the test executable, to be looked at.
-QImage rendered(QWidget& widget, const QString& name) {
+// The widget drawn at its size.
+QImage rendered(QWidget& widget) {
   // Laid out anew first, as the window is before it paints.
   QCoreApplication::processEvents();
-  const QImage picture = widget.grab().toImage();
-  picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name + QStringLiteral(".png"));
-  return picture;
+  return widget.grab().toImage();
 }
 
 // The caps' labels, a space between them.
@@ -393,10 +391,11 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
   EXPECT_TRUE(view->permissionButtons()->isVisible());
   EXPECT_TRUE(view->openSettingsButton()->isVisible());
   EXPECT_FALSE(view->allowedLabel()->isVisible());
-  rendered(*view, QStringLiteral("onboarding-permission-not-granted"));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-permission-not-granted")));
 
   desktop_.granted = true;
-  EXPECT_TRUE(test::waitUntil([&] { return view->allowedLabel()->isVisible(); }, 10000));
+  EXPECT_TRUE(test::waitUntil([&] { return view->allowedLabel()->isVisible(); }));
   EXPECT_FALSE(view->permissionButtons()->isVisible());
   EXPECT_TRUE(view->allowedLabel()->findChildren<QLabel*>().last()->text() ==
               QStringLiteral("Screen Recording is allowed"));
@@ -414,7 +413,7 @@ TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
                                    std::pair{Step::permission, "onboarding-permission"},
                                    std::pair{Step::shortcuts, "onboarding-shortcuts"}}) {
     OnboardingController::model()->setStep(step);
-    EXPECT_TRUE(test::matchesReferencePicture(rendered(*view, QString::fromLatin1(name)), QString::fromLatin1(name)));
+    EXPECT_TRUE(test::matchesReferencePicture(rendered(*view), QString::fromLatin1(name)));
   }
   QApplication::setWindowIcon(QIcon());
 }
@@ -424,7 +423,7 @@ TEST_F(OnboardingWindow, TheBottomBarPerStep) {
     Step step;
     bool back;
     QString primary;
-    const char* picture;
+    const char* page;
   };
   const Case cases[] = {
       {Step::welcome, false, "Continue", "onboarding-welcome"},
@@ -436,11 +435,10 @@ TEST_F(OnboardingWindow, TheBottomBarPerStep) {
   ASSERT_TRUE(view);
   for (const Case& c : cases) {
     OnboardingController::model()->setStep(c.step);
-    EXPECT_EQ(view->backButton()->isVisible(), c.back) << c.picture;
-    EXPECT_EQ(view->primaryButton()->text(), c.primary) << c.picture;
+    EXPECT_EQ(view->backButton()->isVisible(), c.back) << c.page;
+    EXPECT_EQ(view->primaryButton()->text(), c.primary) << c.page;
     EXPECT_TRUE(view->primaryButton()->isDefault());
     EXPECT_EQ(view->currentPage(), view->page(int(c.step)));
-    rendered(*view, QString::fromLatin1(c.picture));
   }
   // On the permission page without the permission, going on is still offered.
   view->backButton()->click();
@@ -471,7 +469,8 @@ TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
   EXPECT_EQ(view->standardKeysText()->text(),
             QStringLiteral("Pictavo uses its own keys and leaves Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5 to "
                            "other programs."));
-  rendered(*view, QStringLiteral("onboarding-shortcuts-own-keys"));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(rendered(*view), QStringLiteral("onboarding-shortcuts-own-keys")));
 
   // The login box is the model's choice, both ways.
   EXPECT_TRUE(view->launchAtLoginBox()->isChecked());

@@ -4,6 +4,7 @@
 #include "Platform/X11.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <QCoreApplication>
@@ -67,38 +68,33 @@ TEST_F(Onboarding, ReturnWalksAFirstRunToTheEndAndTheNextLaunchSkipsIt) {
   ASSERT_TRUE(home.isValid());
   launch(home);
   QString window;
-  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }, 30000));
+  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }));
   EXPECT_TRUE(test::xdotool({"getwindowgeometry", window}).contains(QStringLiteral("Geometry: 620x580")));
   test::xdotool({"windowactivate", "--sync", window});
 
   // Each Return shows the next page (a picture that differs from the last), then finishes.
   QImage shown;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        shown = picture(window);
-        return !shown.isNull() && !test::uniform(shown, shown.rect(), shown.pixel(0, 0));
-      },
-      10000))
-      << "the window was never painted";
+  ASSERT_TRUE(test::waitUntil([&] {
+    shown = picture(window);
+    return !shown.isNull() && !test::uniform(shown, shown.rect(), shown.pixel(0, 0));
+  })) << "the window was never painted";
   const char* pages[] = {"welcome", "permission", "shortcuts"};
   for (int page = 0; page < 3; ++page) {
     if (page > 0) {
-      ASSERT_TRUE(test::waitUntil(
-          [&] {
-            const QImage now = picture(window);
-            if (now == shown) return false;
-            shown = now;
-            return true;
-          },
-          10000))
-          << pages[page] << " never showed";
+      ASSERT_TRUE(test::waitUntil([&] {
+        const QImage now = picture(window);
+        if (now == shown) return false;
+        shown = now;
+        return true;
+      })) << pages[page]
+          << " never showed";
     }
-    shown.save(QCoreApplication::applicationDirPath() + QStringLiteral("/onboarding-live-") + pages[page] +
-               QStringLiteral(".png"));
+    EXPECT_TRUE(test::comesToMatchReferencePicture([&] { return test::halved(shown = picture(window)); },
+                                                   QStringLiteral("onboarding-live-") + pages[page]));
     EXPECT_EQ(onboardingWindow(), window) << "the title stays on every page";
     test::xdotool({"key", "Return"});
   }
-  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).isEmpty(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).isEmpty(); }));
 
   const std::shared_ptr<DefaultsStore> store = suiteOf(home);
   EXPECT_EQ(store->get<bool>(QStringLiteral("onboardingDone")), true);
@@ -111,7 +107,7 @@ TEST_F(Onboarding, ReturnWalksAFirstRunToTheEndAndTheNextLaunchSkipsIt) {
 
   // The next launch goes to the history, not to onboarding.
   launch(home);
-  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled("History").size() == 1; }, 30000));
+  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled("History").size() == 1; }));
   EXPECT_TRUE(test::windowsTitled(title).isEmpty());
 }
 
@@ -120,7 +116,7 @@ TEST_F(Onboarding, ClosedWithTheWindowManagerItStoresNothingAndOpensAgain) {
   ASSERT_TRUE(home.isValid());
   launch(home);
   QString window;
-  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }, 30000));
+  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }));
   test::xdotool({"windowactivate", "--sync", window});
   test::xdotool({"key", "Return"});  // on to the permission page
 
@@ -138,7 +134,7 @@ TEST_F(Onboarding, ClosedWithTheWindowManagerItStoresNothingAndOpensAgain) {
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(x.connection());
-  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).isEmpty(); }, 10000));
+  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).isEmpty(); }));
   EXPECT_EQ(process_.state(), QProcess::Running);
 
   const std::shared_ptr<DefaultsStore> store = suiteOf(home);
@@ -148,7 +144,7 @@ TEST_F(Onboarding, ClosedWithTheWindowManagerItStoresNothingAndOpensAgain) {
 
   // The next launch opens onboarding again, at its first page.
   launch(home);
-  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).size() == 1; }, 30000));
+  ASSERT_TRUE(test::waitUntil([] { return test::windowsTitled(title).size() == 1; }));
 }
 
 TEST_F(Onboarding, TheWindowCarriesTheApplicationIconAndClassForTheDesktop) {
@@ -156,7 +152,7 @@ TEST_F(Onboarding, TheWindowCarriesTheApplicationIconAndClassForTheDesktop) {
   ASSERT_TRUE(home.isValid());
   launch(home);
   QString window;
-  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }, 30000));
+  ASSERT_TRUE(test::waitUntil([&] { return !(window = onboardingWindow()).isEmpty(); }));
 
   // _NET_WM_ICON: width, height and that many pixels, for each size offered.
   test::RawClient x;

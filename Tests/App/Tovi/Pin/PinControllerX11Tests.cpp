@@ -137,9 +137,9 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
 
   pin->lock();
   const xcb_window_t belowFrame = topLevel(xcb_window_t(below.winId()));
-  ASSERT_TRUE(test::waitUntil([&] { return clickedAt(centre) == belowFrame; }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return clickedAt(centre) == belowFrame; }));
   test::click(centre);
-  EXPECT_TRUE(test::waitUntil([&] { return belowPresses.presses == 1; }, 20000));
+  EXPECT_TRUE(test::waitUntil([&] { return belowPresses.presses == 1; }));
   EXPECT_EQ(pinPresses.presses, 0);
   // Still shown over the window below, the red slightly faded.
   const QRgb faded = rootPixel(centre);
@@ -151,9 +151,9 @@ TEST(PinControllerOnX11, ALockedPinLetsClicksThroughUntilUnlocked) {
   // Far enough from the first click not to make a double click with it.
   const QPoint second = centre + QPoint(40, 0);
   const xcb_window_t pinFrame = topLevel(xcb_window_t(pin->winId()));
-  ASSERT_TRUE(test::waitUntil([&] { return clickedAt(second) == pinFrame; }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return clickedAt(second) == pinFrame; }));
   test::click(second);
-  EXPECT_TRUE(test::waitUntil([&] { return pinPresses.presses == 1; }, 20000));
+  EXPECT_TRUE(test::waitUntil([&] { return pinPresses.presses == 1; }));
   EXPECT_EQ(belowPresses.presses, 1);
   pins.closeAll();
 }

@@ -26,17 +26,15 @@ TEST(QuickAccessControllerEndToEnd, ANewUsersCapturesStackUpInTheCornerAndCloseT
 
   ASSERT_TRUE(session.captureArea({1220, 60}, {1520, 260})) << "the overlay never opened";
   const Rect first(16, 824, 240, 160);
-  ASSERT_TRUE(test::waitUntil([&] { return shows(first); }, 20000)) << "no thumbnail of 300 x 200 pixels";
+  ASSERT_TRUE(test::waitUntil([&] { return shows(first); })) << "no thumbnail of 300 x 200 pixels";
 
   ASSERT_TRUE(session.captureArea({1220, 60}, {1520, 160})) << "the overlay never opened again";
   const Rect second(16, 874, 240, 110);
   const Rect firstMovedUp(16, 704, 240, 160);
-  ASSERT_TRUE(test::waitUntil([&] { return shows(second) && shows(firstMovedUp); }, 20000))
+  ASSERT_TRUE(test::waitUntil([&] { return shows(second) && shows(firstMovedUp); }))
       << "the second thumbnail did not come below the first";
 
-  // Kept next to the test executables as thumbnail-stack.png.
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  screen.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("thumbnail-stack.png")));
   for (const Rect& frame : {firstMovedUp, second}) {
     // Each shows its capture, which covers it.
     EXPECT_EQ(screen.pixel(int(frame.midX()), int(frame.midY())) & 0xFFFFFF, kColour);
@@ -45,8 +43,8 @@ TEST(QuickAccessControllerEndToEnd, ANewUsersCapturesStackUpInTheCornerAndCloseT
   }
 
   // The pointer rests where the drag ended: the countdowns run out.
-  EXPECT_TRUE(test::waitUntil([&] { return !shows(firstMovedUp); }, 20000)) << "the first never closed";
-  EXPECT_TRUE(test::waitUntil([&] { return !shows(second); }, 20000)) << "the second never closed";
+  EXPECT_TRUE(test::waitUntil([&] { return !shows(firstMovedUp); })) << "the first never closed";
+  EXPECT_TRUE(test::waitUntil([&] { return !shows(second); })) << "the second never closed";
 }
 
 }  // namespace

@@ -455,7 +455,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
   words.filled = false;
   item->document.annotations.push_back(words);
   show(item)->copyText();
-  ASSERT_TRUE(test::waitUntil([&] { return !log.isEmpty(); }, 60000));
+  ASSERT_TRUE(test::waitUntil([&] { return !log.isEmpty(); }));
   EXPECT_EQ(log.front(), QStringLiteral("clipboard PELICAN"));
 }
 
@@ -483,7 +483,8 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   log.clear();
 
   model->hideSensitive();
-  ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("resave")); }, 60000)) << log.join(", ").toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("resave")); }))
+      << log.join(", ").toStdString();
   ASSERT_EQ(item->document.annotations.size(), 1u);
   const Annotation& hidden = item->document.annotations.front();
   EXPECT_EQ(hidden.kind, Annotation::Kind::pixelate);

@@ -61,11 +61,11 @@ class ThumbnailViewOnX11 : public ::testing::Test {
     controller->show(item);
     ThumbnailPanel* panel = controller->panels().back();
     const auto settled = [&] { return panel->motion().state() == QAbstractAnimation::Stopped; };
-    if (!test::waitUntil(settled, 10000)) return nullptr;
+    if (!test::waitUntil(settled)) return nullptr;
     if (hover) {
       // Above the action bar, clear of the close button: no tooltip comes.
       QCursor::setPos(panel->geometry().topLeft() + QPoint(120, 60));
-      if (!test::waitUntil([&] { return panel->view()->hoverOpacity() == 1; }, 10000)) return nullptr;
+      if (!test::waitUntil([&] { return panel->view()->hoverOpacity() == 1; })) return nullptr;
     }
     return panel;
   }
@@ -138,9 +138,9 @@ TEST_F(ThumbnailViewOnX11, ItsOpenMenuKeepsTheCountdownPausedUntilItCloses) {
   step.start(50);
   QToolButton* more = panel->view()->barButtons().back();
   test::click(more->mapToGlobal(more->rect().center()));
-  ASSERT_TRUE(test::waitUntil([&] { return heldWhileOpen.has_value(); }, 10000)) << "no menu";
+  ASSERT_TRUE(test::waitUntil([&] { return heldWhileOpen.has_value(); })) << "no menu";
   EXPECT_TRUE(*heldWhileOpen) << "the countdown ran while the menu was open";
-  EXPECT_TRUE(test::waitUntil([&] { return !model->hovering() && model->deadline().has_value(); }, 10000))
+  EXPECT_TRUE(test::waitUntil([&] { return !model->hovering() && model->deadline().has_value(); }))
       << "the countdown never resumed";
 }
 
@@ -149,7 +149,7 @@ QImage clipboardPNG() {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                         QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
-  if (!xclip.waitForFinished(30000) || xclip.exitCode() != 0) return {};
+  if (!xclip.waitForFinished(test::eventBound) || xclip.exitCode() != 0) return {};
   return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 
@@ -171,7 +171,7 @@ TEST(ThumbnailViewEndToEnd, ANewUserCopiesACaptureFromItsThumbnail) {
   const auto shows = [&](const Rect& frame) { return session.shows(frame); };
   ASSERT_TRUE(session.captureArea({1220, 60}, {1520, 260})) << "the overlay never opened";
   const Rect thumbnail(16, 824, 240, 160);
-  ASSERT_TRUE(test::waitUntil([&] { return shows(thumbnail); }, 20000)) << "no thumbnail of 300 x 200 pixels";
+  ASSERT_TRUE(test::waitUntil([&] { return shows(thumbnail); })) << "no thumbnail of 300 x 200 pixels";
 
   // The pointer comes onto the picture; the action bar fades in at the bottom, centred.
   QCursor::setPos(QPoint(136, 880));
@@ -181,12 +181,12 @@ TEST(ThumbnailViewEndToEnd, ANewUserCopiesACaptureFromItsThumbnail) {
                               .toImage();
     return (screen.pixel(0, 0) & 0xFFFFFF) != colour;
   };
-  ASSERT_TRUE(test::waitUntil(barShows, 20000)) << "no action bar under the pointer";
+  ASSERT_TRUE(test::waitUntil(barShows)) << "no action bar under the pointer";
   test::click(copyButton);
 
-  EXPECT_TRUE(test::waitUntil([&] { return !shows(thumbnail); }, 20000)) << "the thumbnail stayed";
+  EXPECT_TRUE(test::waitUntil([&] { return !shows(thumbnail); })) << "the thumbnail stayed";
   QImage copied;
-  EXPECT_TRUE(test::waitUntil([&] { return !(copied = clipboardPNG()).isNull(); }, 20000)) << "no PNG copied";
+  EXPECT_TRUE(test::waitUntil([&] { return !(copied = clipboardPNG()).isNull(); })) << "no PNG copied";
   EXPECT_EQ(copied.size(), QSize(300, 200));
   EXPECT_EQ(copied.pixel(150, 100) & 0xFFFFFF, colour);
 }

@@ -73,19 +73,17 @@ class InterruptedRecording : public ::testing::Test {
     environment.insert(QStringLiteral("DISPLAY"), server_->display());
     tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished();
+    tool.waitForFinished(test::eventBound);
   }
   // The record keys (typed again until the overlay shows, as the keys may still be
   // registering), a drag over the area and Return; then waits until the recording has
   // written its first fragment. False when it never did.
   bool startRecording() {
     const qint64 pid = pictavo_.processId();
-    const bool overlay = test::waitUntil(
-        [&] {
-          xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+r")});
-          return test::waitUntil([&] { return client_->showsFullScreenWindowOf(pid); }, 5000);
-        },
-        60000);
+    const bool overlay = test::waitUntil([&] {
+      xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+r")});
+      return test::waitUntil([&] { return client_->showsFullScreenWindowOf(pid); }, 5000);
+    });
     if (!overlay) return false;
     xdotool({"mousemove", QString::number(area.left()), QString::number(area.top()), "mousedown", "1",
              "mousemove", QString::number(area.center().x()), QString::number(area.center().y()), "mousemove",
@@ -93,7 +91,7 @@ class InterruptedRecording : public ::testing::Test {
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     // A fragment is written at every key frame, at least one a second.
     return test::waitUntil(
-        [&] { return recordingBytes() > 4000 && test::frameTimes(temporary()).size() > 15; }, 60000);
+        [&] { return recordingBytes() > 4000 && test::frameTimes(temporary()).size() > 15; });
   }
 
   // The temporary folder every user shares, and this user's own folder in it.

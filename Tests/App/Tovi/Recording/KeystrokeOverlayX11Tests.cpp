@@ -105,7 +105,7 @@ TEST(KeystrokeOverlayX11, LeavesOutKeysTypedIntoOurWindowsAndOurHotKeys) {
                                            QStringLiteral("-geometry"), QStringLiteral("40x10+60+60")});
   ASSERT_TRUE(terminal.waitForStarted());
   const auto terminalWindow = [] { return test::windowsTitled(QStringLiteral("Keys for another program")); };
-  ASSERT_TRUE(test::waitUntil([&] { return !terminalWindow().isEmpty(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return !terminalWindow().isEmpty(); }));
   const QString id = terminalWindow().first();
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
   ASSERT_TRUE(test::waitUntil([&] { return test::xdotool({QStringLiteral("getwindowfocus")}).trimmed() == id; }));

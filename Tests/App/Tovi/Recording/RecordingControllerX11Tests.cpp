@@ -96,15 +96,11 @@ class RecordingEndToEnd : public ::testing::Test {
     if (!startArea(key)) return false;
     const qint64 pid = pictavo_.processId();
     if (!test::waitUntil(
-            [&] { return !client_.showsFullScreenWindowOf(pid) && client_.windowsOf(pid).size() >= 2; },
-            30000))
+            [&] { return !client_.showsFullScreenWindowOf(pid) && client_.windowsOf(pid).size() >= 2; }))
       return false;
     QElapsedTimer recording;
     recording.start();
-    // The recording's time passes as the user waits; a picture of the screen half-way.
-    test::waitUntil([&] { return recording.elapsed() > seconds * 500; });
-    client_.grab(QRect(0, 0, 1280, 800))
-        .save(QDir::temp().filePath(QStringLiteral("pictavo-recording-mid.png")));
+    // The recording's time passes as the user waits.
     test::waitUntil([&] { return recording.elapsed() > seconds * 1000; });
     test::typeKey(key, {XK_Control_L, XK_Alt_L, XK_Shift_L});
     return true;
@@ -192,7 +188,7 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
     const bool held = (cycle / 2) % 2 == 1;
     if (held) {
       test::xdotool({QStringLiteral("keydown"), keys});
-      const bool opened = test::waitUntil([&] { return client_.showsFullScreenWindowOf(pid); }, 60000);
+      const bool opened = test::waitUntil([&] { return client_.showsFullScreenWindowOf(pid); });
       test::xdotool({QStringLiteral("keyup"), keys});
       ASSERT_TRUE(opened) << "cycle " << cycle << ": the overlay never opened";
       ASSERT_TRUE(test::waitUntil([&] { return client_.topsTheScreen(pid); }));
@@ -207,7 +203,7 @@ TEST_F(RecordingEndToEnd, EverySecondPressOfTheRecordKeysStopsTheRecordingUnderL
 
     if (held) {
       test::xdotool({QStringLiteral("keydown"), keys});
-      test::waitUntil([&] { return !panelShows(wholeDisplay); }, 60000);
+      test::waitUntil([&] { return !panelShows(wholeDisplay); });
       test::xdotool({QStringLiteral("keyup"), keys});
     } else {
       test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});
@@ -247,16 +243,13 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
   ASSERT_EQ(display.size(), 2);
   const QRect screen(0, 0, display[0].toInt(), display[1].toInt());
   QRect thumbnail;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        const std::vector<Rect> shown = client_.windowsOf(pictavo_.processId());
-        if (shown.size() != 1) return false;
-        const Rect& frame = shown.front();
-        thumbnail = QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height).toRect();
-        return screen.contains(thumbnail);
-      },
-      60000))
-      << "no thumbnail";
+  ASSERT_TRUE(test::waitUntil([&] {
+    const std::vector<Rect> shown = client_.windowsOf(pictavo_.processId());
+    if (shown.size() != 1) return false;
+    const Rect& frame = shown.front();
+    thumbnail = QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height).toRect();
+    return screen.contains(thumbnail);
+  })) << "no thumbnail";
   test::xdotool({QStringLiteral("mousemove"), QString::number(thumbnail.center().x()),
                  QString::number(thumbnail.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                  QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
@@ -289,14 +282,14 @@ TEST_F(RecordingEndToEnd, ADoubleClickOnTheThumbnailOpensTheResultWindowThatPlay
     plays = picture != *firstShown;
     return plays;
   });
-  client_.grab(*window).save(QDir::temp().filePath(QStringLiteral("pictavo-result-window-end-to-end.png")));
   ASSERT_TRUE(firstShown) << "the recording is not shown";
   EXPECT_TRUE(plays) << "nothing plays";
 }
 
 TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   ASSERT_TRUE(recordArea(XK_g, 2)) << "the overlay never opened or the recording never started";
-  ASSERT_TRUE(test::waitUntil([&] { return saved(QStringLiteral("*.gif")).size() == 1; }, 90000))
+  ASSERT_TRUE(
+      test::waitUntil([&] { return saved(QStringLiteral("*.gif")).size() == 1; }, 2 * test::eventBound))
       << "no GIF was saved";
   const auto facts = GIFEncoder::inspect(
       home_.filePath(QStringLiteral("Desktop/") + saved(QStringLiteral("*.gif")).front()));
@@ -306,12 +299,10 @@ TEST_F(RecordingEndToEnd, TheGIFKeysSaveAGIF) {
   // The recording and its GIF stay the user's own in the history; the GIF made in the
   // temporary folder is gone once saved.
   const QString history = home_.filePath(QStringLiteral(".local/share/Pictavo/History"));
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        return test::historyKinds(history + QStringLiteral("/history.sqlite")) ==
-               QStringList{QStringLiteral("gif")};
-      },
-      30000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return test::historyKinds(history + QStringLiteral("/history.sqlite")) ==
+           QStringList{QStringLiteral("gif")};
+  }));
   const QStringList left = QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
   EXPECT_TRUE(left.front().startsWith(QStringLiteral("org.pictavo.Pictavo-")));
@@ -363,10 +354,6 @@ TEST_F(RecordingWindowsEndToEnd, AnAreaRecordingHasItsBorderItsPanelAndTheKeysTy
   recording.start();
   test::typeKey(XK_a);
   ASSERT_TRUE(test::waitUntil([&] { return shown(isCapsule); })) << "no capsule for the key";
-  // A picture of the screen once the capsule has faded in.
-  test::waitUntil([&] { return recording.elapsed() > 800; });
-  client_.grab(QRect(0, 0, 1280, 800))
-      .save(QDir::temp().filePath(QStringLiteral("pictavo-recording-windows.png")));
   // The capsule stays 1.4 s after the key: the video has it for many frames.
   test::waitUntil([&] { return recording.elapsed() > 2500; });
   test::typeKey(XK_r, {XK_Control_L, XK_Alt_L, XK_Shift_L});

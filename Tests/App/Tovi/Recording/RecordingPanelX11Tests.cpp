@@ -4,6 +4,7 @@
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Support/FakeScreenStream.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
@@ -54,8 +55,8 @@ TEST(RecordingPanelX11, MovesWhenDraggedByItsBackgroundAndNeverTakesTheFocus) {
 }
 
 // A display recording that shows keys, on the shared X server: the capsule with a key in
-// it and the panel are both mapped at the bottom of the screen and never meet. The screen
-// is written as "recording-panel-and-keys.png" beside the test, to be looked at.
+// it and the panel are both mapped at the bottom of the screen and never meet, as their
+// picture shows them.
 TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   // The capsule's hide waits on this clock: the key stays up for the picture.
   Async::ManualClock clock;
@@ -83,8 +84,12 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
     return !test::lacks(shot.copy(capsule->geometry()), qRgb(255, 255, 255)) &&
            !test::lacks(shot.copy(windows.panel()->geometry()), qRgb(255, 255, 255));
   }));
-  shot.save(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("recording-panel-and-keys.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] {
+        return screen->grabWindow(0).toImage().copy(windows.panel()->frameGeometry() |
+                                                    capsule->frameGeometry());
+      },
+      QStringLiteral("recording-panel-and-keys")));
   EXPECT_FALSE(windows.panel()->frameGeometry().intersects(capsule->frameGeometry()))
       << "panel top " << windows.panel()->frameGeometry().top() << ", capsule top "
       << capsule->frameGeometry().top();

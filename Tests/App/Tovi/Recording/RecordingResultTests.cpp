@@ -424,7 +424,6 @@ TEST_F(RecordingResultTest, ThePlayerAndItsControlsLookAsDrawnBefore) {
   view->resize(RecordingResultView::minimumWidth, RecordingResultView::minimumHeight);
   QCoreApplication::processEvents();
   const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("result-player-controls.png")));
   EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("recording-result-player-controls")));
   view->close();
 }

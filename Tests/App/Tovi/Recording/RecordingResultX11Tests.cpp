@@ -10,6 +10,8 @@
 
 #include "Support/ChildRun.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
+#include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -117,14 +119,8 @@ class RecordingResultWindow : public ::testing::Test {
     return item;
   }
 
-  // Lets the history's store finish what it was asked.
-  void settle() {
-    for (int round = 0; round < 3; ++round) {
-      QCoreApplication::processEvents();
-      history->store()->count().waitForFinished();
-      QCoreApplication::processEvents();
-    }
-  }
+  // Lets the history finish what it was asked.
+  void settle() { test::settle(*history); }
 
   QTemporaryDir dir;
   QByteArray oldTemp;
@@ -176,10 +172,6 @@ TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
   // The position slider follows the playing clip.
   const auto* slider = view->findChild<QSlider*>();
   ASSERT_TRUE(test::waitUntil([&] { return slider->value() > 500; })) << slider->value();
-  // For a person to look at; the scratch temporary folder goes with the test.
-  const QString outside = oldTemp.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(oldTemp);
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window.png")));
   // The trim bar, its handles moved in.
   view->model().trim();
   view->model().setTrimStart(600);
@@ -192,8 +184,6 @@ TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
     const QRgb kept = view->palette().color(QPalette::Highlight).lighter(160).rgb();
     return ok->isVisible() && count(client.grab(bar), kept) > 1000;
   }));
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(QDir(outside).filePath(QStringLiteral("pictavo-result-window-trim.png")));
   view->model().endTrim(false);
   view->close();
   EXPECT_FALSE(player->isPlaying());
@@ -274,10 +264,9 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && player->duration() > 0; }));
   ASSERT_TRUE(test::waitUntil([&] { return shows(red); })) << "no poster frame before Play";
   EXPECT_FALSE(player->isPlaying());
-  // For a person to look at, beside the test executables.
-  const QDir beside(QCoreApplication::applicationDirPath());
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(beside.filePath(QStringLiteral("result-window-poster.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] { return test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))); },
+      QStringLiteral("result-window-poster")));
 
   view->model().trim();
   const auto* ok = view->findChild<QWidget*>(QStringLiteral("trimOK"));
@@ -306,8 +295,9 @@ TEST_F(RecordingResultWindow, ThePosterShowsBeforePlayAndThePictureFollowsADragg
   EXPECT_TRUE(test::waitUntil([&] { return shows(seconds[3]); }))
       << "the picture stayed behind the end handle";
   test::release();
-  client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))
-      .save(beside.filePath(QStringLiteral("result-window-handle.png")));
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] { return test::halved(client.grab(QRect(view->mapToGlobal(QPoint()), view->size()))); },
+      QStringLiteral("result-window-handle")));
   view->model().endTrim(false);
 
   // Playing, the video shows itself.
@@ -372,13 +362,12 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   EXPECT_TRUE(model.sizeText().startsWith(QStringLiteral("0:01 \u00B7 ")));
 
   controller->compact(item);
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        // A clip this short may already be as small as a compact copy: then it is saved as it is.
-        return log.last().startsWith(QStringLiteral("toast Small copy")) ||
-               log.last().startsWith(QStringLiteral("toast Already small enough")) || log.last().startsWith("report");
-      },
-      120000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    // A clip this short may already be as small as a compact copy: then it is saved as it is.
+    return log.last().startsWith(QStringLiteral("toast Small copy")) ||
+           log.last().startsWith(QStringLiteral("toast Already small enough")) ||
+           log.last().startsWith("report");
+  }));
   const QStringList saved = QDir(saveFolder()).entryList({QStringLiteral("Pictavo*.mp4")}, QDir::Files);
   if (log.last().startsWith(QStringLiteral("toast Already small enough"))) {
     EXPECT_EQ(saved, QStringList()) << "no copy as big as the recording is saved";
@@ -390,10 +379,9 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   }
 
   controller->makeGIF(item);
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return log.last().startsWith(QStringLiteral("toast GIF saved")) || log.last().startsWith("report"); },
-      120000))
-      << log.join('\n').toStdString();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return log.last().startsWith(QStringLiteral("toast GIF saved")) || log.last().startsWith("report");
+  })) << log.join('\n').toStdString();
   settle();
   view->close();
   const QString temporary = dir.filePath(QStringLiteral("tmp"));

@@ -2,6 +2,7 @@
 // a pager in xterm (whose wheel scrolls the pager), the Scrolling Capture keys, a drag over
 // the text and Return; then auto-scroll, or the wheel and Done, or Escape (Cancel). The page ends
 // up in the save folder and on the clipboard, and reads back line by line in order.
+#include "Support/ChildProcess.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
@@ -30,7 +31,7 @@ constexpr int pagerRows = 29;
 QString runTool(const QString& program, const QStringList& arguments) {
   QProcess tool;
   tool.start(program, arguments);
-  tool.waitForFinished(30000);
+  tool.waitForFinished(test::eventBound);
   return QString::fromLatin1(tool.readAllStandardOutput());
 }
 
@@ -70,15 +71,16 @@ class ScrollingCaptureEndToEnd : public ::testing::Test {
       text.write(QStringLiteral("    %1 the quick brown fox jumps over the lazy dog\n").arg(i, 3, 10, QLatin1Char('0')).toLatin1());
     text.close();
     terminal_.setWorkingDirectory(home_.path());
+    test::endWithTheTest(terminal_);
     terminal_.start(QStringLiteral("xterm"),
                     {"-xrm", "XTerm*alternateScroll: true", "-fa", "DejaVu Sans Mono", "-fs", "14", "-title",
                      "Long page", "-geometry", "70x30+40+40", "-e", "less", "page.txt"});
     ASSERT_TRUE(terminal_.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return !windowTitled(QStringLiteral("Long page")).isNull(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return !windowTitled(QStringLiteral("Long page")).isNull(); }));
     const QRect window = windowTitled(QStringLiteral("Long page"));
     // Below the first line and above the pager's prompt.
     area_ = QRect(window.x() + 8, window.y() + 30, 600, 480);
-    ASSERT_TRUE(test::waitUntil([&] { return !lineNumbers(client_.grab(area_)).empty(); }, 20000))
+    ASSERT_TRUE(test::waitUntil([&] { return !lineNumbers(client_.grab(area_)).empty(); }))
         << "the pager never showed its text";
     const std::vector<int> shown = lineNumbers(client_.grab(area_));
     firstLine_ = shown.front();
@@ -109,7 +111,7 @@ class ScrollingCaptureEndToEnd : public ::testing::Test {
       test::drag(area_.topLeft(), area_.bottomRight() + QPoint(1, 1));
       test::typeKey(XK_Return);
       QRect shown;
-      if (test::waitUntil([&] { return !(shown = panel()).isNull(); }, 30000)) return shown;
+      if (test::waitUntil([&] { return !(shown = panel()).isNull(); })) return shown;
       if (!client_.showsFullScreenWindowOf(pictavo_.processId())) break;
       test::typeKey(XK_Escape);
       test::waitUntil([&] { return !client_.showsFullScreenWindowOf(pictavo_.processId()); });
@@ -171,7 +173,7 @@ TEST_F(ScrollingCaptureEndToEnd, AutoScrollRunsToThePagesEndAndDeliversOneTallPi
   ASSERT_FALSE(panel.isNull()) << "no scrolling panel";
   EXPECT_GT(panel.left(), area_.right());
   test::click(autoScrollButton(panel));
-  const bool ended = test::waitUntil([&] { return savedPictures().size() == 1; }, 90000);
+  const bool ended = test::waitUntil([&] { return savedPictures().size() == 1; }, 2 * test::eventBound);
   if (!ended)
     client_.grab(QRect(0, 0, 1600, 1000))
         .save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("scrolling-never-ended.png")));
@@ -191,14 +193,14 @@ TEST_F(ScrollingCaptureEndToEnd, TheWheelAndDoneDeliverWhatWasScrolledAndEscapeL
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(area_.center().x()),
                                         QString::number(area_.center().y()), "click", "5"});
     // The panel shows the page grown before the wheel turns again, as a user would wait.
-    ASSERT_TRUE(test::waitUntil([&] { return client_.grab(panelInside) != before; }, 20000)) << i;
+    ASSERT_TRUE(test::waitUntil([&] { return client_.grab(panelInside) != before; })) << i;
   }
   test::click(doneButton(panel));
-  ASSERT_TRUE(test::waitUntil([&] { return savedPictures().size() == 1; }, 30000)) << "Done saved nothing";
+  ASSERT_TRUE(test::waitUntil([&] { return savedPictures().size() == 1; })) << "Done saved nothing";
   expectTallPage(40);
   const QString saved = savedPictures().front();
   // Done ends the session: its panel goes before another capture starts.
-  ASSERT_TRUE(test::waitUntil([&] { return windowTitled(QStringLiteral("Scrolling Capture")).isNull(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return windowTitled(QStringLiteral("Scrolling Capture")).isNull(); }));
 
   panel = startCapture();
   ASSERT_FALSE(panel.isNull()) << "no second scrolling panel";
@@ -210,7 +212,7 @@ TEST_F(ScrollingCaptureEndToEnd, TheWheelAndDoneDeliverWhatWasScrolledAndEscapeL
            QStringLiteral("Scrolling Capture");
   })) << "the panel never took the keys";
   test::typeKey(XK_Escape);
-  ASSERT_TRUE(test::waitUntil([&] { return windowTitled(QStringLiteral("Scrolling Capture")).isNull(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return windowTitled(QStringLiteral("Scrolling Capture")).isNull(); }));
   EXPECT_EQ(savedPictures(), QStringList{saved});
 }
 

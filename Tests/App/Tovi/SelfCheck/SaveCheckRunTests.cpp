@@ -46,7 +46,7 @@ TEST_F(SaveCheckOffscreen, ASecondLaunchStoppedBeforeItsEndLeavesTheNextOneASeco
   {
     QProcess stopped;
     start(stopped, folder);
-    ASSERT_TRUE(test::waitUntil([&] { return !QDir(folder).isEmpty(); }, 60000)) << "nothing was saved";
+    ASSERT_TRUE(test::waitUntil([&] { return !QDir(folder).isEmpty(); })) << "nothing was saved";
     stopped.kill();
     stopped.waitForFinished();
   }

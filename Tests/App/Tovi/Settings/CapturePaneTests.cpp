@@ -112,7 +112,7 @@ TEST_F(CapturePage, ThePresetsComeAndGoWithTheBackgroundSwitch) {
   EXPECT_EQ(shown, (std::vector<Preset>{Preset::dusk, Preset::ocean, Preset::meadow, Preset::sunrise,
                                         Preset::graphite, Preset::paper}));
   EXPECT_EQ(ringed(page), std::vector{Preset::dusk});
-  test::rendered(page, QStringLiteral("capture"));
+  EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("capture")));
 
   page.swatches()[1]->click();
   EXPECT_EQ(prefs->windowBackgroundPreset(), Preset::ocean);

@@ -10,6 +10,7 @@
 #include "LiveSettings.h"
 #include "Support/PictavoProcess.h"
 #include "Support/RawWindows.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,7 @@ TEST_F(CaptureRecordingHistoryPages, ANewUserChoosesGifSeesThePresetsAndTurnsThe
   const QString settings = openSettings();
   ASSERT_FALSE(settings.isEmpty());
   const QPoint at = test::windowOrigin(client_, settings);
-  // The sidebar's row at `y` chosen, and the page drawn and still: the picture is kept to
-  // be looked at.
+  // The sidebar's row at `y` chosen, and the page drawn and still, as its picture.
   const auto pageShown = [&](int y, const char* name) {
     QImage now;
     const bool chosen = test::waitUntil([&] {
@@ -73,7 +73,9 @@ TEST_F(CaptureRecordingHistoryPages, ANewUserChoosesGifSeesThePresetsAndTurnsThe
       // The selection's fill against the empty sidebar under the rows.
       return now.pixel(195, y) != now.pixel(195, 400) && now == test::windowPicture(settings);
     });
-    now.save(QCoreApplication::applicationDirPath() + QStringLiteral("/settings-live-") + name + ".png");
+    if (chosen) {
+      EXPECT_TRUE(test::matchesReferencePicture(test::halved(now), QStringLiteral("settings-live-") + name));
+    }
     return chosen;
   };
 

@@ -99,7 +99,7 @@ TEST_F(HistoryPage, TheRetentionPickerShowsAndStoresTheDays) {
   openHistory();
   HistoryPane page(*prefs, services());
   page.resize(620, 420);
-  test::rendered(page, QStringLiteral("history"));
+  EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("history")));
   QComboBox& picker = *page.keepPicker();
   QStringList titles;
   for (int i = 0; i < picker.count(); ++i) titles << picker.itemText(i);

@@ -38,13 +38,13 @@ TEST(KeycapsView, KeysListModifiersInFixedOrderThenTheKey) {
 
 TEST(KeycapsView, DrawsOneLitCapPerKeyOrNone) {
   KeycapsView none(std::nullopt);
-  test::rendered(none, QStringLiteral("keycaps-none"));
+  EXPECT_TRUE(test::looksAsItsPicture(none, QStringLiteral("keycaps-none")));
   EXPECT_TRUE(none.caps().isEmpty());
   EXPECT_FALSE(none.noneLabel()->isHidden());
   EXPECT_EQ(none.noneLabel()->text(), QStringLiteral("None"));
 
   KeycapsView area(KeyCombo{21, opt | shift | cmd});
-  test::rendered(area, QStringLiteral("keycaps-area"));
+  EXPECT_TRUE(test::looksAsItsPicture(area, QStringLiteral("keycaps-area")));
   EXPECT_TRUE(area.noneLabel()->isHidden());
   QStringList labels;
   for (const Keycap* cap : area.caps()) {
@@ -73,8 +73,8 @@ TEST(Keycap, LitCapsAreAccentFilledWithWhiteText) {
   Keycap lit(QStringLiteral("Ctrl"), true, 26);
   Keycap plain(QStringLiteral("Ctrl"), false, 26);
   const QColor accent = lit.palette().color(QPalette::Highlight);
-  const QImage litPicture = test::rendered(lit, QStringLiteral("keycap-lit"));
-  const QImage plainPicture = test::rendered(plain, QStringLiteral("keycap-plain"));
+  const QImage litPicture = test::rendered(lit);
+  const QImage plainPicture = test::rendered(plain);
   const auto accentLike = [&](QColor c) { return test::near(c, accent, 40); };
   EXPECT_GT(test::countPixels(litPicture, accentLike), 200);
   EXPECT_EQ(test::countPixels(plainPicture, accentLike), 0);
@@ -88,7 +88,8 @@ TEST(ScreenshotKeysPicture, LightsExactlyTheScreenshotKeys) {
   for (const bool on : {false, true}) {
     SCOPED_TRACE(on);
     ScreenshotKeysPicture picture(on);
-    test::rendered(picture, on ? QStringLiteral("keys-on") : QStringLiteral("keys-off"));
+    EXPECT_TRUE(
+        test::looksAsItsPicture(picture, on ? QStringLiteral("keys-on") : QStringLiteral("keys-off")));
     QStringList labels;
     QStringList lit;
     for (const Keycap* cap : picture.caps()) {

@@ -34,7 +34,7 @@ struct BoundPicker {
 // Whether the ring of an option is drawn in the accent colour.
 bool accentRing(ThumbnailPositionPicker& picker, bool right) {
   QAbstractButton* option = picker.option(right);
-  const QImage image = test::rendered(*option, right ? QStringLiteral("picker-right") : QStringLiteral("picker-left"));
+  const QImage image = test::rendered(*option);
   // The middle of the ring's top edge, 1 point inside the option's top.
   return test::near(image.pixelColor(option->width() / 2, 1), picker.palette().color(QPalette::Highlight), 30);
 }
@@ -80,7 +80,7 @@ TEST(ThumbnailPositionPicker, FollowsAChangeMadeElsewhere) {
   EXPECT_EQ(bound.picker.option(false)->text(), QStringLiteral("Bottom left"));
   EXPECT_EQ(bound.picker.option(true)->text(), QStringLiteral("Bottom right"));
   bound.picker.adjustSize();
-  test::rendered(bound.picker, QStringLiteral("picker"));
+  EXPECT_TRUE(test::looksAsItsPicture(bound.picker, QStringLiteral("picker")));
 }
 
 TEST(FileChip, FilmOnlyForExactVideoEndings) {
@@ -110,16 +110,16 @@ TEST(FileChip, LongNamesLoseTheirMiddle) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Screenshot x"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral(" 2026.png"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QChar(0x2026)));
-  test::rendered(chip, QStringLiteral("chip-long"));
+  EXPECT_TRUE(test::looksAsItsPicture(chip, QStringLiteral("chip-long")));
 
   // A name that fits is shown whole.
   FileChip fits(QStringLiteral("Screenshot 2026-03-14 at 09.41.07.png"));
   fits.resize(fits.sizeHint());
   EXPECT_EQ(fits.shownName(), fits.name());
-  test::rendered(fits, QStringLiteral("chip"));
+  EXPECT_TRUE(test::looksAsItsPicture(fits, QStringLiteral("chip")));
   FileChip film(QStringLiteral("Recording 2026-03-14 at 09.41.07.mp4"));
   film.resize(film.sizeHint());
-  test::rendered(film, QStringLiteral("chip-film"));
+  EXPECT_TRUE(test::looksAsItsPicture(film, QStringLiteral("chip-film")));
 }
 
 }  // namespace

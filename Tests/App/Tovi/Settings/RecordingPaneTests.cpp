@@ -109,7 +109,7 @@ TEST_F(RecordingPage, TheMicrophonePickerComesWithTheSwitchAndListsTheInputsWhen
   QComboBox& picker = *page.microphonePicker();
   EXPECT_EQ(entries(picker), (QStringList{"System default", "USB Microphone", "Built-in Audio"}));
   EXPECT_EQ(picker.currentIndex(), 0);
-  test::rendered(page, QStringLiteral("recording"));
+  EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("recording")));
 
   choose(picker, 2);
   EXPECT_EQ(prefs->recordMicrophoneID(), QStringLiteral("alsa_input.pci-analog"));

@@ -83,7 +83,6 @@ TEST_F(SavingPage, AFolderChosenInTheDialogTakesTheNextCapture) {
   })) << "the dialog never took the folder";
   EXPECT_EQ(test::suiteOf(home.path())->get<QString>(QStringLiteral("saveFolder")), chosen);
   ASSERT_TRUE(showsAnotherPicture()) << "the page never showed the folder";
-  shown.save(QCoreApplication::applicationDirPath() + QStringLiteral("/saving-live-chosen.png"));
 
   // The next capture goes into the chosen folder, none into the one before.
   const QString before = home.filePath(QStringLiteral("Desktop"));

@@ -371,14 +371,14 @@ int rightEdge(SavingPane& pane, QWidget& widget) { return widget.mapTo(pane.view
 
 TEST_F(SavingPaneTest, PageWithBothChipsFitsTheWindowAtItsNarrowest) {
   prefs_->setSaveFolderChosen(QDir::homePath() + QStringLiteral("/Pictures/Pictavo"));
-  const QImage page = test::rendered(pane_, QStringLiteral("saving-page"));
-  EXPECT_FALSE(page.isNull());
+  // The sample names carry the time of day, so the page is measured rather than compared.
+  EXPECT_FALSE(test::rendered(pane_).isNull());
   EXPECT_GT(pane_.imageChip()->width(), 0);
   EXPECT_EQ(pane_.imageChip()->shownName(), pane_.imageChip()->name());
   EXPECT_EQ(pane_.recordingChip()->shownName(), pane_.recordingChip()->name());
   // The token row gives way rather than push the controls past the window's edge.
   pane_.resize(SettingsView::minimumSize.width() - SettingsView::sidebarWidth, 760);
-  test::rendered(pane_, QStringLiteral("saving-page-narrow"));
+  test::rendered(pane_);
   for (QWidget* control : {static_cast<QWidget*>(pane_.revealButton()), static_cast<QWidget*>(pane_.sizePicker()),
                            static_cast<QWidget*>(pane_.formatPicker()),
                            static_cast<QWidget*>(pane_.tokens()->buttons().back())}) {

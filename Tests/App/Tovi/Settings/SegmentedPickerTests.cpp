@@ -35,7 +35,7 @@ TEST(SegmentedPicker, ShowsTheStoredValueAndStoresTheChosenOne) {
   picker.refresh();
   EXPECT_EQ(picker.chosen(), std::nullopt);
   EXPECT_EQ(prefs->quickAccessAutoClose(), 12);
-  test::rendered(picker, QStringLiteral("segments-none"));
+  EXPECT_TRUE(test::looksAsItsPicture(picker, QStringLiteral("segments-none")));
   EXPECT_EQ(prefs->quickAccessAutoClose(), 12);
 
   picker.segment(0)->click();

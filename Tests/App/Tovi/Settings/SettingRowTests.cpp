@@ -130,14 +130,14 @@ TEST(SettingRow, HighlightsUnderThePointer) {
   SettingRow row(content(std::nullopt), nullptr);
   row.resize(420, row.heightForWidth(420));
   row.show();
-  const QImage still = test::rendered(row, QStringLiteral("row-still"));
+  const QImage still = test::rendered(row);
   test::hover(row, true);
-  const QImage hovered = test::rendered(row, QStringLiteral("row-hovered"));
+  const QImage hovered = test::rendered(row);
   // The gap at the far end of the row is bare background but for the highlight.
   const QPoint gap(row.width() - 4, row.height() / 2);
   EXPECT_LT(hovered.pixelColor(gap).lightness(), still.pixelColor(gap).lightness());
   test::hover(row, false);
-  EXPECT_EQ(test::rendered(row, QStringLiteral("row-left")).pixelColor(gap), still.pixelColor(gap));
+  EXPECT_EQ(test::rendered(row).pixelColor(gap), still.pixelColor(gap));
 }
 
 // The row once its box has come all the way in.
@@ -162,7 +162,7 @@ TEST(SettingRow, ShowsTheBoxBelowTheSubtitleAndGrowsForIt) {
   ASSERT_TRUE(test::waitUntil([&] { return revealed(row); }));
   EXPECT_GT(row.heightForWidth(420), before + 20);
   row.resize(420, row.heightForWidth(420));
-  const QImage picture = test::rendered(row, QStringLiteral("row-detail"));
+  const QImage picture = test::rendered(row);
   EXPECT_TRUE(test::matchesReferencePicture(picture, QStringLiteral("settings-row-with-detail")));
   // The shared server's pointer may rest where the row shows and enter it a second time: that
   // reveal's wait ends too, so that nothing waits on the clock when it goes.
@@ -414,7 +414,7 @@ TEST(ToggleRow, LooksAsDrawnBefore) {
   look.tint = QColor(0, 122, 255);
   ToggleRow row(look, {.get = [&] { return on; }, .set = [&](bool value) { on = value; }});
   row.resize(420, row.heightForWidth(420));
-  const QImage picture = test::rendered(row, QStringLiteral("toggle-row"));
+  const QImage picture = test::rendered(row);
   // The lit switch is filled with the accent colour.
   const QColor accent = row.palette().color(QPalette::Highlight);
   EXPECT_GT(test::countPixels(picture, [&](QColor c) { return test::near(c, accent, 8); }), 150);

@@ -48,7 +48,7 @@ TEST(RowIcon, DrawsTheGlyphFirstThenTheSymbol) {
     RowIcon icon(c.glyph, c.symbol, tint);
     EXPECT_EQ(icon.size(), QSize(28, 28));
     EXPECT_EQ(icon.mark(), c.mark);
-    const QImage picture = test::rendered(icon, QStringLiteral("icon-%1").arg(QLatin1String(c.name)));
+    const QImage picture = test::rendered(icon);
     const int whitePixels = whiteMarks(picture);
     if (c.mark == RowIcon::Mark::none) {
       EXPECT_EQ(whitePixels, 0);
@@ -107,13 +107,13 @@ TEST(SettingsCard, HoldsRowsWithoutPaddingOrLinesOfItsOwn) {
   EXPECT_EQ(first->width(), card.body()->width());
   EXPECT_EQ(divider->y(), first->geometry().bottom() + 1);
   EXPECT_EQ(second->y(), divider->geometry().bottom() + 1);
-  test::rendered(card, QStringLiteral("card"));
+  EXPECT_TRUE(test::looksAsItsPicture(card, QStringLiteral("card")));
 }
 
 TEST(RowDivider, StartsUnderTheRowTitles) {
   RowDivider divider;
   divider.resize(300, 1);
-  const QImage line = test::rendered(divider, QStringLiteral("divider"));
+  const QImage line = test::rendered(divider);
   EXPECT_EQ(divider.height(), 1);
   const QColor background = line.pixelColor(10, 0);
   EXPECT_EQ(line.pixelColor(57, 0), background);
@@ -148,7 +148,9 @@ TEST(SettingsPage, ColumnIsAtMost640AndCentred) {
     // The padding: the header starts 28 in and 24 down, the card spans the padded column.
     EXPECT_EQ(card->x(), 28);
     EXPECT_EQ(card->width(), column->width() - 56);
-    if (c.windowWidth == 900) test::rendered(page, QStringLiteral("page"));
+    if (c.windowWidth == 900) {
+      EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("page")));
+    }
   }
 }
 

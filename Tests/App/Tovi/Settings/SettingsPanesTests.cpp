@@ -15,6 +15,7 @@
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/Settings/SegmentedPicker.h"
 #include "Tovi/Settings/SettingRow.h"
+#include "Tovi/Settings/SettingsView.h"
 #include "Tovi/Settings/ThumbnailPositionPicker.h"
 #include "Tovi/Settings/ThumbnailsPane.h"
 #include "Tovi/Settings/ToggleRow.h"
@@ -42,7 +43,9 @@ class GeneralPage : public ::testing::Test {
 
 TEST_F(GeneralPage, EverySwitchStoresItsSetting) {
   GeneralPane page(*prefs, realLoginItem());
-  test::rendered(page, QStringLiteral("general"));
+  // The page's room in the settings window as it opens.
+  page.resize(860 - SettingsView::sidebarWidth, 760);
+  EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("general")));
   struct Row {
     const char* title;
     const char* subtitle;
@@ -149,7 +152,8 @@ TEST_F(GeneralPage, AFailedRegistrationShowsOffWithOneLogLine) {
 TEST(ThumbnailsPage, ShowsAndStoresCornerAndTime) {
   test::ScratchPreferences prefs;
   ThumbnailsPane page(*prefs);
-  test::rendered(page, QStringLiteral("thumbnails"));
+  page.resize(860 - SettingsView::sidebarWidth, 760);
+  EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("thumbnails")));
   // A fresh store: the left corner and seven seconds.
   EXPECT_TRUE(page.corner()->isSelected(false));
   EXPECT_FALSE(page.corner()->isSelected(true));
@@ -205,7 +209,6 @@ TEST(AboutPage, ShowsNameAndVersionAndChecksOnlyWithAController) {
                          {AppInfo::shortVersionKey, QStringLiteral("1.4")},
                          {AppInfo::buildKey, QStringLiteral("212")}};
   AboutPane page(unconfigured, info);
-  test::rendered(page, QStringLiteral("about"));
   EXPECT_EQ(page.name()->text(), QStringLiteral("Pictavo"));
   EXPECT_EQ(page.version()->text(), QStringLiteral("Version 1.4 (212)"));
   EXPECT_EQ(page.checkForUpdates()->text(), QStringLiteral("Check for Updates…"));
@@ -233,8 +236,7 @@ TEST(AboutPage, LooksAsItsPicture) {
                                 {AppInfo::shortVersionKey, QStringLiteral("1.4")},
                                 {AppInfo::buildKey, QStringLiteral("212")}});
   page.resize(640, 320);
-  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page, QStringLiteral("about-page")),
-                                            QStringLiteral("settings-about")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(page), QStringLiteral("settings-about")));
   QApplication::setWindowIcon(QIcon());
 }
 

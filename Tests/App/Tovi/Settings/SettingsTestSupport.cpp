@@ -1,7 +1,6 @@
 #include "SettingsTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,12 +10,19 @@
 
 namespace tovi::test {
 
-QImage rendered(QWidget& widget, const QString& name) {
+QImage rendered(QWidget& widget) {
   widget.ensurePolished();
   if (!widget.testAttribute(Qt::WA_Resized)) widget.adjustSize();
-  const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings-%1.png").arg(name)));
-  return image;
+  return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name,
+                                             PictureTolerance tolerance) {
+  const QImage picture = rendered(widget);
+  // Whole pages at half size: still legible, and their references stay small.
+  const bool page = picture.width() > 600 || picture.height() > 600;
+  return matchesReferencePicture(page ? halved(picture) : picture, QStringLiteral("settings-") + name,
+                                 tolerance);
 }
 
 void hover(QWidget& widget, bool inside) {

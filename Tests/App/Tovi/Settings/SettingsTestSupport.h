@@ -4,15 +4,20 @@
 #include <QImage>
 #include <QString>
 
+#include "Support/ReferencePicture.h"
+
 #include <functional>
 
 class QWidget;
 
 namespace tovi::test {
 
-// The widget laid out at its size and drawn; the picture is also written as
-// "settings-<name>.png" beside the test executable, to be looked at.
-QImage rendered(QWidget& widget, const QString& name);
+// The widget laid out at its size and drawn.
+QImage rendered(QWidget& widget);
+// Whether `widget`, laid out and drawn, matches the reference picture "settings-<name>";
+// a whole page (over 600 points either way) at half its size.
+::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name,
+                                             PictureTolerance tolerance = {});
 
 // The pointer coming onto (true) or leaving (false) a widget.
 void hover(QWidget& widget, bool inside);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,8 @@ class RecorderOnX11 : public ::testing::Test {
     recorder->show();
     window_.show();
     window_.activateWindow();
-    EXPECT_TRUE(test::waitUntil([&] { return window_.isActiveWindow(); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return window_.isActiveWindow() && test::placedAsQtBelieves(*window_.windowHandle()); }));
     return recorder;
   }
 
@@ -86,6 +88,12 @@ class RecorderOnX11 : public ::testing::Test {
   int registered_ = 0;
   QWidget window_;
   QVBoxLayout* column_ = new QVBoxLayout(&window_);
+  QPushButton* elsewhere_ = [this] {
+    auto* button = new QPushButton(QStringLiteral("Elsewhere"), &window_);
+    button->setObjectName(QStringLiteral("elsewhere"));
+    column_->addWidget(button);
+    return button;
+  }();
 };
 
 TEST_F(RecorderOnX11, RefusesTakenAndClashingKeysThenStoresAFreeOne) {
@@ -109,19 +117,26 @@ TEST_F(RecorderOnX11, RefusesTakenAndClashingKeysThenStoresAFreeOne) {
   test::typeKey(XK_5, {XK_Control_L, XK_Shift_L});
   EXPECT_TRUE(showsMessage(*recorder, QStringLiteral("Used by “All-in-One”")));
 
+  // A refusal goes with listening when the user clicks elsewhere (Reset to Defaults…).
+  test::click(elsewhere_->mapToGlobal(elsewhere_->rect().center()));
+  EXPECT_TRUE(test::waitUntil([&] { return !recorder->isListening(); }));
+  EXPECT_TRUE(recorder->message()->isHidden());
+  EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), KeyCombo::systemArea);
+  listen(*recorder);
+
   // A menu's shortcut is the recorder's too while it listens.
   test::typeKey(XK_b, {XK_Control_L});
   EXPECT_TRUE(test::waitUntil([&] { return !recorder->isListening(); }));
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), (KeyCombo{11, KeyCombo::command}));
   EXPECT_EQ(fired, 1);
-  EXPECT_EQ(registered_, 1);
+  EXPECT_EQ(registered_, 2);
   EXPECT_TRUE(center_.holds(KeyCombo{11, KeyCombo::command}));
 
   listen(*recorder);
   test::typeKey(XK_F5);
   EXPECT_TRUE(test::waitUntil([&] { return !recorder->isListening(); }));
   EXPECT_EQ(prefs_->combo(HotkeyAction::captureArea), f5);
-  EXPECT_EQ(registered_, 2);
+  EXPECT_EQ(registered_, 3);
   EXPECT_TRUE(center_.holds(f5));
   EXPECT_FALSE(otherProgram_->probe(f5)) << "F5 is not held at the server";
 }
@@ -133,6 +148,12 @@ TEST_F(RecorderOnX11, EveryWayOutHoldsTheKeysAgainOnce) {
       {"escape", [](auto&, QWidget&) { test::typeKey(XK_Escape); }},
       {"delete", [](auto&, QWidget&) { test::typeKey(XK_BackSpace, {XK_Control_L}); }},
       {"the window closed", [](auto&, QWidget& w) { w.close(); }},
+      // Reset to Defaults, another recorder, the sidebar: a click anywhere else.
+      {"a click elsewhere",
+       [](auto&, QWidget& w) {
+         auto* elsewhere = w.findChild<QPushButton*>(QStringLiteral("elsewhere"));
+         test::click(elsewhere->mapToGlobal(elsewhere->rect().center()));
+       }},
       {"destroyed", [](auto& r, QWidget&) { r.reset(); }},
   };
   for (const auto& [name, wayOut] : ways) {

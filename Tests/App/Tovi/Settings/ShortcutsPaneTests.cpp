@@ -58,8 +58,7 @@ class Shortcuts : public ::testing::Test {
 TEST_F(Shortcuts, LooksAsItsPicture) {
   auto pane = make();
   pane->resize(700, 720);
-  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(*pane, QStringLiteral("shortcuts-page")),
-                                            QStringLiteral("settings-shortcuts")));
+  EXPECT_TRUE(test::matchesReferencePicture(test::rendered(*pane), QStringLiteral("settings-shortcuts")));
 }
 
 TEST_F(Shortcuts, OneRowPerCommandWithItsTextsIconAndTint) {
@@ -94,7 +93,7 @@ TEST_F(Shortcuts, OneRowPerCommandWithItsTextsIconAndTint) {
        "An area, straight to the clipboard.", Glyph::area, Tint::green()},
   };
   auto pane = make();
-  const QImage picture = test::rendered(*pane, QStringLiteral("shortcuts"));
+  const QImage picture = test::rendered(*pane);
   ASSERT_EQ(pane->commandRows().size(), std::size(cases));
   ASSERT_EQ(pane->recorders().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -169,7 +168,7 @@ TEST_F(Shortcuts, TheSwitchStoresTheChoiceAppliesItAndAsksTheDesktopAgain) {
   auto pane = make();
   pane->show();
   ASSERT_TRUE(warningShown(*pane));
-  test::rendered(*pane, QStringLiteral("shortcuts-warning"));
+  EXPECT_TRUE(test::looksAsItsPicture(*pane, QStringLiteral("shortcuts-warning")));
   const QString warningText = QStringLiteral("Another program still has these keys.");
   QStringList texts;
   for (const QLabel* label : pane->warning()->findChildren<QLabel*>()) texts << label->text();

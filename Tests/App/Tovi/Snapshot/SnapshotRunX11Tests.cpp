@@ -196,19 +196,12 @@ TEST_F(SnapshotRunOnX11, PicturesEveryStagedWindowAndReportsInRunOrder) {
     EXPECT_EQ(QImage(folder + QLatin1Char('/') + QLatin1String(picture.file) + QStringLiteral(".png")).size(),
               picture.size)
         << picture.file;
-  // The steady pictures against their goldens; PICTAVO_REWRITE_SNAPSHOTS=1 makes these
-  // pictures the goldens instead, after an intended change.
-  const bool rewrite = !qEnvironmentVariableIsEmpty("PICTAVO_REWRITE_SNAPSHOTS");
+  // The steady pictures against their goldens (PICTAVO_REWRITE_PICTURES=1 rewrites them).
   for (const char* name :
        {"01-onboarding-welcome", "35-whats-new", "34-icons", "28-scrolling-1", "11-editor", "19-settings-general"}) {
     const QString file = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
-    if (rewrite) {
-      const QString golden = test::fixturesDir() + QStringLiteral("/snapshots/") + QLatin1String(name) + QStringLiteral(".png");
-      QFile::remove(golden);
-      EXPECT_TRUE(QFile::copy(file, golden)) << golden.toStdString();
-    } else {
-      EXPECT_TRUE(test::matchesReferencePicture(QImage(file), QLatin1String(name), {24, 0.002}, QStringLiteral("snapshots")));
-    }
+    EXPECT_TRUE(test::matchesReferencePicture(QImage(file), QLatin1String(name), {24, 0.002},
+                                              QStringLiteral("snapshots")));
   }
   // Every counted window has its picture, and there is no other.
   const QStringList written = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);

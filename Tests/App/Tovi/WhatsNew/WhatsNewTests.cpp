@@ -3,7 +3,9 @@
 #include "Tovi/WhatsNew/WhatsNew.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Settings/Keycap.h"
 #include "Tovi/Settings/KeycapsView.h"
@@ -24,12 +26,10 @@ namespace {
 
 constexpr std::uint32_t cmd = 0x100, shift = 0x200, opt = 0x800;
 
-// The widget drawn at its size; also written beside the test executable, to be looked at.
-QImage rendered(QWidget& widget, const QString& name) {
+// The widget drawn at its size.
+QImage rendered(QWidget& widget) {
   widget.adjustSize();
-  const QImage picture = widget.grab().toImage();
-  picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name + QStringLiteral(".png"));
-  return picture;
+  return widget.grab().toImage();
 }
 
 QStringList capLabels(const KeycapsView& view) {
@@ -121,7 +121,8 @@ TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
   prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
   prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
   WhereToviLives recorded(*prefs);
-  rendered(recorded, QStringLiteral("where-tovi-lives"));
+  EXPECT_TRUE(
+      test::matchesReferencePicture(rendered(recorded), QStringLiteral("whats-new-where-pictavo-lives")));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::allInOne)), (QStringList{"None"}));
@@ -166,10 +167,13 @@ TEST(WhereToviLives, FollowsAChangeOfTheKeysWhileWhatsNewIsOpen) {
 }
 
 TEST(WhatsNewView, DrawsTheHeadingRowsAndButton) {
+  // The icon the launch gives the application, for the heading's band.
+  QApplication::setWindowIcon(Brand::applicationIcon());
   test::ScratchPreferences prefs;
   WhatsNewView view(*prefs, [] {});
-  const QImage picture = rendered(view, QStringLiteral("whats-new"));
+  const QImage picture = rendered(view);
   EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(560, 680));
+  EXPECT_TRUE(test::matchesReferencePicture(test::halved(picture), QStringLiteral("whats-new")));
   QStringList texts;
   for (const QLabel* label : view.findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("What's new in Pictavo 1.0")));
@@ -178,6 +182,7 @@ TEST(WhatsNewView, DrawsTheHeadingRowsAndButton) {
   // The button sits near the bottom, below every row and the panel.
   EXPECT_GT(view.gotIt()->geometry().top(), view.whereToviLives()->geometry().bottom());
   EXPECT_LE(view.height() - view.gotIt()->geometry().bottom(), 40);
+  QApplication::setWindowIcon(QIcon());
 }
 
 }  // namespace
