@@ -5,6 +5,7 @@
 #include "Tovi/Editor/CanvasView.h"
 
 #include "EditorTestSupport.h"
+#include "MarkShapes.h"
 #include "Platform/Async.h"
 #include "Support/ScratchPreferences.h"
 
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,49 +43,10 @@ Step drag(Point to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {
 // Where the button comes up does not matter: a mark ends where the last drag left it.
 Step release() { return {QEvent::MouseButtonRelease, {}}; }
 
-// A mark's geometry, and its colour when the test makes it.
-struct Shape {
-  Kind kind;
-  Point start;
-  Point end;
-  std::vector<Point> points{};
-  qint64 number = 0;
-  RGBA color = RGBA::Red();
-};
-
-Annotation made(const Shape& shape) {
-  return Annotation(QUuid::createUuid(), shape.kind, shape.start, shape.end, shape.points, shape.color, 4, false,
-                    QString(), 20, shape.number);
-}
-
-bool near(Point a, Point b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; }
-
-// Same kinds, ends, points and counter numbers, in the same order.
-bool sameShapes(const std::vector<Annotation>& marks, const std::vector<Shape>& shapes) {
-  if (marks.size() != shapes.size()) return false;
-  for (size_t i = 0; i < marks.size(); ++i) {
-    const Annotation& m = marks[i];
-    const Shape& s = shapes[i];
-    if (m.kind != s.kind || !near(m.start, s.start) || !near(m.end, s.end) || m.points.size() != s.points.size())
-      return false;
-    if (m.kind == Kind::counter && m.number != s.number) return false;
-    for (size_t k = 0; k < s.points.size(); ++k)
-      if (!near(m.points[k], s.points[k])) return false;
-  }
-  return true;
-}
-
-std::string describe(const std::vector<Annotation>& marks) {
-  std::ostringstream out;
-  for (const Annotation& m : marks) {
-    out << rawValue(m.kind).toStdString() << " (" << m.start.x << ", " << m.start.y << ")-(" << m.end.x << ", "
-        << m.end.y << ")";
-    if (!m.points.empty()) out << " " << m.points.size() << " points";
-    if (m.kind == Kind::counter) out << " #" << m.number;
-    out << "; ";
-  }
-  return out.str();
-}
+using test::describe;
+using test::made;
+using test::sameShapes;
+using test::Shape;
 
 // Pointer events go to the canvas at image points.
 struct Canvas : ScrolledCanvas {

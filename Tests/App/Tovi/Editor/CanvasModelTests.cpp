@@ -5,6 +5,7 @@
 #include "Tovi/Editor/CanvasModel.h"
 
 #include "EditorTestSupport.h"
+#include "MarkShapes.h"
 #include "Platform/Async.h"
 #include "Support/ScratchPreferences.h"
 
@@ -13,10 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,49 +32,10 @@ using KeyPress = CanvasModel::KeyPress;
 struct Up {};
 using Step = std::variant<Press, Motion, Up>;
 
-// A mark's geometry.
-struct Shape {
-  Kind kind;
-  Point start;
-  Point end;
-  std::vector<Point> points{};
-  qint64 number = 0;
-};
-
-Annotation made(const Shape& shape, QString text = QString()) {
-  return Annotation(QUuid::createUuid(), shape.kind, shape.start, shape.end, shape.points, RGBA::Red(), 4,
-                    false, std::move(text), 20, shape.number);
-}
-
-bool near(Point a, Point b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; }
-
-// Same kinds, ends, points and counter numbers, in the same order.
-bool sameShapes(const std::vector<Annotation>& marks, const std::vector<Shape>& shapes) {
-  if (marks.size() != shapes.size()) return false;
-  for (size_t i = 0; i < marks.size(); ++i) {
-    const Annotation& m = marks[i];
-    const Shape& s = shapes[i];
-    if (m.kind != s.kind || !near(m.start, s.start) || !near(m.end, s.end) ||
-        m.points.size() != s.points.size())
-      return false;
-    if (m.kind == Kind::counter && m.number != s.number) return false;
-    for (size_t k = 0; k < s.points.size(); ++k)
-      if (!near(m.points[k], s.points[k])) return false;
-  }
-  return true;
-}
-
-std::string describe(const std::vector<Annotation>& marks) {
-  std::ostringstream out;
-  for (const Annotation& m : marks) {
-    out << rawValue(m.kind).toStdString() << " (" << m.start.x << ", " << m.start.y << ")-(" << m.end.x
-        << ", " << m.end.y << ")";
-    if (!m.points.empty()) out << " " << m.points.size() << " points";
-    if (m.kind == Kind::counter) out << " #" << m.number;
-    out << "; ";
-  }
-  return out.str();
-}
+using test::describe;
+using test::made;
+using test::sameShapes;
+using test::Shape;
 
 // A 200 x 150 capture in an editor and the canvas model over it, noting what the model
 // asks of its view.
