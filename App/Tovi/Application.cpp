@@ -223,7 +223,9 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
   EditorWindowController::Services s;
   s.preferences = &app.preferences();
   s.save = [&app](const Item& item) { return app.save(item, true); };
-  s.saveAs = [&app](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, app.saveSettings()); };
+  s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
+    SaveAs::saveAs(item, window, app.saveSettings(), std::move(saved));
+  };
   s.copy = copier(app);
   s.pin = [&app](const Item& item) { app.pin(item); };
   s.exportFile = fileExporter(app);
