@@ -129,7 +129,7 @@ QCoro::Task<> CaptureDelivery::fileInHistory(Item item, bool copied) {
   const std::optional<QString> file = item->recordingFile();
   const std::weak_ptr<bool> life = life_;
   co_await services_.addToHistory(item);
-  if (running.deliveryGone()) co_return;
+  if (life.expired()) co_return;
   // Filed, a recording leaves the temporary folder: the clipboard names it where it stays,
   // unless something else was copied meanwhile.
   if (copied && file && item->recordingFile() != file && services_.clipboardHolds(*file))
