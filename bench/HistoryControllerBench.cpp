@@ -4,6 +4,7 @@
 // floor: no files). Recognition is a stub here; it never runs on the GUI thread.
 // x_floor is add's time over the floor's.
 #include "DesktopCapture.h"
+#include "QuietNotifier.h"
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
@@ -57,7 +58,8 @@ void BM_HistoryAdd(benchmark::State& state) {
   services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
   services.now = [] { return QDateTime::currentDateTime(); };
   services.log = [&state](const QString& line) { state.SkipWithError(line.toStdString().c_str()); };
-  HistoryController history(dir.filePath(QStringLiteral("History")), std::move(services));
+  bench::QuietNotifier notifier;
+  HistoryController history(dir.filePath(QStringLiteral("History")), std::move(services), notifier);
 
   double seconds = 0;
   for (auto _ : state) {

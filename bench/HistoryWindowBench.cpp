@@ -4,6 +4,7 @@
 // the newest 500 rows and the total size (the floor: no window, no thumbnails).
 // x_floor is the window's time over the floor's.
 #include "DesktopCapture.h"
+#include "QuietNotifier.h"
 #include "ScratchSuite.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
@@ -45,7 +46,8 @@ struct Fixture {
     services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
-    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(services));
+    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(services),
+                                                  notifier);
     const auto thumbnail = ImageEncoder::thumbnail(bench::desktopCapture(), HistoryController::thumbnailPixels);
     const QByteArray jpeg = std::get<QByteArray>(thumbnail);
     QDir(history->folder()).mkpath(QStringLiteral("2026-03"));
@@ -67,6 +69,7 @@ struct Fixture {
 
   QTemporaryDir dir;
   Preferences prefs;
+  bench::QuietNotifier notifier;
   std::unique_ptr<HistoryController> history;
 };
 
