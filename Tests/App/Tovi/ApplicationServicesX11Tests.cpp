@@ -65,6 +65,21 @@ TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
   center.unregisterAll();
 }
 
+// The application object owns its hot keys: once it is gone, another program can take
+// them, and a new application object of the same process registers them again.
+TEST(ApplicationServices, TheHotKeysGoWithTheApplicationObject) {
+  const std::unique_ptr<X11Hotkeys> other = X11Hotkeys::connect();
+  ASSERT_TRUE(other);
+  for (int round = 0; round < 2; ++round) {
+    {
+      Application app;
+      ASSERT_TRUE(app.hotkeys().registerHotkey(KeyCombo::area, 1, [] {})) << "round " << round;
+      EXPECT_FALSE(other->probe(KeyCombo::area)) << "round " << round;
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return other->probe(KeyCombo::area); })) << "round " << round;
+  }
+}
+
 class TakeStandardKeys : public ::testing::Test {
  protected:
   void TearDown() override {
