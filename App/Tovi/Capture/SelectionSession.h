@@ -34,9 +34,9 @@ class SelectionView;
 //   const SelectionOutcome outcome = co_await session.outcome();
 //
 // While the overlay holds the keyboard the system-wide shortcuts do not fire; the overlay
-// hands their presses to the application's HotkeyCenter itself, so a new capture command still reaches
-// the program (and may finish this session). Destroying a session that has not finished
-// finishes it as cancelled.
+// hands their presses to the application's HotkeyCenter itself, so a new capture command
+// still reaches the program (and may finish this session). Destroying a session that has
+// not finished finishes it as cancelled.
 class SelectionSession final : public QObject {
   Q_OBJECT
 
