@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the layers point one way: ToviKit <- Platform <- application, and that one
-# composition root wires the application. Prints each offence; fails when there is one.
+# composition root wires the application, whose features include one another without a
+# circle. Prints each offence; fails when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -18,8 +19,49 @@ offences "App/Platform includes the application" \
   "$(grep -rnE '#include\s+"Tovi/' App/Platform)"
 offences "Sources includes the platform or X11 headers" \
   "$(grep -rnE '#include\s+[<"](X11/|xcb/|Platform/|Tovi/)' Sources)"
-offences "App/Tovi/Common includes a feature or the delegate" \
-  "$(grep -rnE '#include\s+"Tovi/(Capture|Editor|History|MenuBar|Pin|QuickAccess|Recording|Scrolling|Settings|Onboarding|Demo)/|#include\s+"Tovi/(AppDelegate|Application)\.h"' App/Tovi/Common)"
 offences "Services wired outside the composition root (App/Tovi/Application.cpp)" \
   "$(grep -rnE 'Services::standard|Services standard\(' App Sources | grep -v '^App/Tovi/Application\.cpp:')"
+offences "A process-wide instance reached outside the composition root (App/Tovi/Application.cpp)" \
+  "$(grep -rnE '\bshared\(\)' App Sources | grep -v '^App/Tovi/Application\.cpp:')"
+
+# The features are the folders under App/Tovi; the files beside them are the composition
+# root, which no feature includes. Between features: Common is the base and includes no
+# feature; Capture builds on Common alone (the features that take captures further build on
+# it, never the other way); the other features may include one another as long as no
+# circle forms, so a feature including one that already includes it (directly or through
+# others) fails.
+features=$(find App/Tovi -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
+# The #include lines in feature `$1` of the features named by the pattern `$2`.
+includes() { grep -rnE "#include\s+\"Tovi/($2)/" "App/Tovi/$1"; }
+others() { echo "$features" | grep -vxE "$1" | paste -sd'|'; }
+
+offences "A feature includes the composition root" \
+  "$(grep -rnE '#include\s+"Tovi/(AppDelegate|Application|ApplicationServices)\.h"' App/Tovi/*/)"
+offences "App/Tovi/Common includes a feature" "$(includes Common "$(others Common)")"
+offences "App/Tovi/Capture includes a feature other than Common" "$(includes Capture "$(others 'Capture|Common')")"
+
+# "from to" for every feature that includes another.
+edges=$(for from in $features; do
+  includes "$from" "$(others "$from")" | sed -E "s|.*\"Tovi/([A-Za-z]+)/.*|$from \1|" | sort -u
+done)
+# Whether feature $1 includes feature $2, directly or through others.
+reaches() {
+  local seen=" $1 " frontier=" $1 " next from to
+  while [[ -n "${frontier// /}" ]]; do
+    next=" "
+    while read -r from to; do
+      [[ "$frontier" == *" $from "* ]] || continue
+      [[ "$to" == "$2" ]] && return 0
+      [[ "$seen" == *" $to "* ]] || { seen+="$to "; next+="$to "; }
+    done <<<"$edges"
+    frontier="$next"
+  done
+  return 1
+}
+offences "Features include one another in a circle" \
+  "$(while read -r from to; do
+    if [[ -n "$from" ]] && reaches "$to" "$from"; then
+      echo "$from -> $to ($(includes "$from" "$to" | head -1 | cut -d: -f1,2))"
+    fi
+  done <<<"$edges")"
 exit $status

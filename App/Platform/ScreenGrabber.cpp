@@ -37,11 +37,6 @@ ScreenGrabber::Identity ScreenGrabber::Identity::current() {
 
 ScreenGrabber::ScreenGrabber(X11Grabber& x11) : x11_(x11) {}
 
-ScreenGrabber& ScreenGrabber::shared() {
-  static ScreenGrabber grabber(X11Grabber::application());
-  return grabber;
-}
-
 QCoro::Task<CaptureResult<ShareableContent>> ScreenGrabber::content() {
   xcb_connection_t* c = X11::applicationConnection();
   if (!c)

@@ -83,9 +83,6 @@ class ScreenGrabber {
   explicit ScreenGrabber(X11Grabber& x11);
   virtual ~ScreenGrabber() = default;
 
-  // The grabber of the application's X connection.
-  static ScreenGrabber& shared();
-
   // The displays, windows and applications that can be captured.
   virtual QCoro::Task<CaptureResult<ShareableContent>> content();
 

@@ -5,21 +5,10 @@
 #include "Tovi/LaunchArguments.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <variant>
 
 namespace tovi {
-
-namespace {
-
-// Weak: the shared reference never keeps the delegate alive.
-QPointer<AppDelegate>& sharedSlot() {
-  static QPointer<AppDelegate> slot;
-  return slot;
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate(AppServices& services, QObject* parent) : QObject(parent), services_(services) {
   pruneTimer_.setInterval(prunePeriod);
@@ -28,10 +17,7 @@ AppDelegate::AppDelegate(AppServices& services, QObject* parent) : QObject(paren
 
 AppDelegate::~AppDelegate() = default;
 
-AppDelegate* AppDelegate::shared() { return sharedSlot(); }
-
 void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
-  sharedSlot() = this;
   services_.installMainMenu();
   services_.registerFonts();
 

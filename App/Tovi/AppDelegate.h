@@ -29,9 +29,6 @@ class AppDelegate : public QObject {
   explicit AppDelegate(AppServices& services, QObject* parent = nullptr);
   ~AppDelegate() override;
 
-  // The one delegate once its launch began; null before, and after it is gone.
-  static AppDelegate* shared();
-
   // The launch, with the process's arguments (argument 0 being the program).
   void applicationDidFinishLaunching(const QStringList& arguments);
   // The user opened the application again: with none of its windows visible, the

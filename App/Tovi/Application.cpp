@@ -10,6 +10,7 @@
 #include "Platform/Recording/X11ScreenStream.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/WindowList.h"
+#include "Platform/X11Grabber.h"
 #include "Platform/X11Hotkeys.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
@@ -159,12 +160,12 @@ Application::Parts::Parts(Application& app)
       editors(editorServices(app)),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
-      keys([](std::uint32_t key, std::uint16_t modifiers) {
-        return HotkeyCenter::shared().holdsKey(key, modifiers);
+      keys([&app](std::uint32_t key, std::uint16_t modifiers) {
+        return app.hotkeys().holdsKey(key, modifiers);
       }),
-      recorder(recorderServices(app), app.preferences(), ScreenGrabber::shared(),
+      recorder(recorderServices(app), app.preferences(), app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
-      scrolling({deliverFinished(app), reporter(app)}, ScreenGrabber::shared(), *injector),
+      scrolling({deliverFinished(app), reporter(app)}, app.grabber_, *injector),
       coordinator(app.captureCoordinatorServices()) {}
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
@@ -269,7 +270,8 @@ RecordingController::Services Application::Parts::recorderServices(Application& 
   return s;
 }
 
-Application::Application() = default;
+Application::Application()
+    : hotkeys_(X11Hotkeys::connect()), grabber_(X11Grabber::application()), updater_({}, {}) {}
 
 // The parts go in the reverse order of their making, while QApplication is still there.
 Application::~Application() = default;
@@ -330,9 +332,9 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   CaptureCoordinator::Services s;
   s.preferences = &preferences();
   s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
-  s.content = [] { return ScreenGrabber::shared().content(); };
-  s.grab = [](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
-    return ScreenGrabber::shared().capture(std::move(display), rect, options);
+  s.content = [this] { return grabber_.content(); };
+  s.grab = [this](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
+    return grabber_.capture(std::move(display), rect, options);
   };
   s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
   s.pixelScale = [](std::uint32_t id) {
@@ -345,7 +347,7 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
              bool windowMode,
              CaptureCoordinator::Completion completion) -> std::unique_ptr<CaptureCoordinator::Selection> {
     return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion),
-                                              preferences(), parts().overlays);
+                                              preferences(), hotkeys_, parts().overlays);
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.frontAppName = [] { return FrontApplication::name(); };
@@ -356,7 +358,7 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   s.windowItem = [this](ShareableWindow window,
                         std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
     const Preferences& prefs = preferences();
-    const auto grabbed = co_await ScreenGrabber::shared().capture(window, prefs.windowShadow());
+    const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
     if (!grabbed) co_return grabbed.error();
     co_return CaptureItems::window(prefs, grabbed->image, grabbed->scale, app);
   };
@@ -377,12 +379,6 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   s.toast = &Toast::show;
   return s;
-}
-
-// Not a QObject: the hot keys are held by the X server until the process ends.
-HotkeyCenter& HotkeyCenter::shared() {
-  static HotkeyCenter* const instance = new HotkeyCenter(X11Hotkeys::connect());
-  return *instance;
 }
 
 void Application::toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
@@ -445,9 +441,7 @@ void Application::showOnboarding(OnboardingStep step) {
   OnboardingController::show(step, preferences(), s);
 }
 
-void Application::registerHotkeys() {
-  CommandTable::registerHotkeys(HotkeyCenter::shared(), preferences(), commands());
-}
+void Application::registerHotkeys() { CommandTable::registerHotkeys(hotkeys_, preferences(), commands()); }
 
 void Application::recoverRecordings() {
   recorder().recoverInterrupted();
@@ -529,15 +523,14 @@ SettingsView::Services Application::settingsServices() {
 
 ShortcutRecorder::Services Application::shortcutRecorderServices() {
   ShortcutRecorder::Services s;
-  s.unregisterHotkeys = [] { HotkeyCenter::shared().unregisterAll(); };
+  s.unregisterHotkeys = [this] { hotkeys_.unregisterAll(); };
   s.registerHotkeys = [this] { registerHotkeys(); };
-  s.probe = [](const KeyCombo& combo) {
-    HotkeyCenter& center = HotkeyCenter::shared();
+  s.probe = [this](const KeyCombo& combo) {
     // With no X server to ask, nothing is known to be taken.
-    return !center.isAvailable() || center.probe(combo);
+    return !hotkeys_.isAvailable() || hotkeys_.probe(combo);
   };
-  s.keyCode = [](const QKeyEvent& event) {
-    return HotkeyCenter::shared().keyCode(event.nativeScanCode(), event.nativeVirtualKey());
+  s.keyCode = [this](const QKeyEvent& event) {
+    return hotkeys_.keyCode(event.nativeScanCode(), event.nativeVirtualKey());
   };
   return s;
 }
@@ -569,8 +562,9 @@ QWidget* Application::settingsPage(SettingsTab tab) {
     case SettingsTab::shortcuts: {
       ShortcutsPane::Services s;
       // With no X server to ask, the page claims nothing about the desktop's keys.
-      s.systemKeysOff = [] {
-        return !HotkeyCenter::shared().isAvailable() || SystemShortcuts::systemKeysOff();
+      s.systemKeysOff = [this] {
+        return !hotkeys_.isAvailable() ||
+               SystemShortcuts::systemKeysOff(SystemShortcuts::x11Desktop(hotkeys_));
       };
       s.applyStandardKeys = shortcuts().apply;
       s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
@@ -582,7 +576,7 @@ QWidget* Application::settingsPage(SettingsTab tab) {
     case SettingsTab::about:
       break;
   }
-  return new AboutPane(Updater::shared(), AppInfo::information());
+  return new AboutPane(updater_, AppInfo::information());
 }
 
 CommandTable::Actions Application::commands() {
@@ -591,15 +585,18 @@ CommandTable::Actions Application::commands() {
 
 CommandTable::Shortcuts Application::shortcuts() {
   DefaultsStore& store = preferences().defaults();
+  const SystemShortcuts::Desktop desktop = SystemShortcuts::x11Desktop(hotkeys_);
   return {[&store] { return SystemShortcuts::isTakenOver(store); },
-          [&store] { return SystemShortcuts::takeOver(store); },
-          [this, &store](bool on) { SystemShortcuts::apply(on, store, [this] { registerHotkeys(); }); },
-          [this] { SystemShortcuts::reapplyIfNeeded(preferences()); }, &Toast::show};
+          [desktop, &store] { return SystemShortcuts::takeOver(desktop, store); },
+          [this, desktop, &store](bool on) {
+            SystemShortcuts::apply(desktop, on, store, [this] { registerHotkeys(); });
+          },
+          [this, desktop] { SystemShortcuts::reapplyIfNeeded(desktop, preferences()); }, &Toast::show};
 }
 
 StatusItemController::Services Application::statusItem() {
   return {&preferences(),
-          &Updater::shared(),
+          &updater_,
           &recorder(),
           &pins(),
           &thumbnails(),

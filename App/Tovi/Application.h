@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Platform/ScreenGrabber.h"
 #include "Tovi/AppServices.h"
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/CommandTable.h"
+#include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
+#include "Tovi/Common/Updater.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 #include "Tovi/Recording/RecordingResultServices.h"
@@ -50,6 +53,8 @@ class Application final : public Notifier, public CaptureActions {
   Application& operator=(const Application&) = delete;
 
   Preferences& preferences();
+  HotkeyCenter& hotkeys() { return hotkeys_; }
+  Updater& updater() { return updater_; }
   HistoryController& history();
   PinController& pins();
   QuickAccessController& thumbnails();
@@ -128,6 +133,11 @@ class Application final : public Notifier, public CaptureActions {
 
   // Made before the other parts, which read them while they are made.
   std::unique_ptr<Preferences> preferences_;
+  // The application's one hold on global hot keys, its grabber of stills, and its updater,
+  // which has no configuration on this platform.
+  HotkeyCenter hotkeys_;
+  ScreenGrabber grabber_;
+  Updater updater_;
   std::unique_ptr<Parts> parts_;
 };
 

@@ -79,7 +79,9 @@ void ApplicationServices::runSaveCheck(const QString& folder, const QString& rep
   app_.runSaveCheck(folder, report);
 }
 
-void ApplicationServices::runSystemKeysCheck(const QString& report) { SystemShortcuts::runCheck(report); }
+void ApplicationServices::runSystemKeysCheck(const QString& report) {
+  SystemShortcuts::runCheck(app_.hotkeys(), report);
+}
 
 void ApplicationServices::runSnapshots(const QString& folder) { app_.runSnapshots(folder); }
 
@@ -143,7 +145,7 @@ void ApplicationServices::createStatusItem() {
   statusItem_->show();
 }
 
-void ApplicationServices::installHotkeyHandler() { HotkeyCenter::shared().install(); }
+void ApplicationServices::installHotkeyHandler() { app_.hotkeys().install(); }
 
 void ApplicationServices::takeStandardKeysIfNeeded() {
   CommandTable::takeStandardKeysIfNeeded(preferences(), app_.shortcuts());
@@ -155,7 +157,7 @@ void ApplicationServices::purgeHistory() { app_.purgeHistory(); }
 
 void ApplicationServices::recoverRecordings() { app_.recoverRecordings(); }
 
-void ApplicationServices::startUpdater() { Updater::shared().start(); }
+void ApplicationServices::startUpdater() { app_.updater().start(); }
 
 void ApplicationServices::prewarmSmartTitles() { SmartTitle::prewarm(); }
 

@@ -5,10 +5,10 @@
 #include "Platform/RepaintWatch.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
+#include "Tovi/Capture/RecordTarget.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
 #include "Tovi/Common/Toast.h"
-#include "Tovi/Recording/RecordTarget.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Rect.h"
 

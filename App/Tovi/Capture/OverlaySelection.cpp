@@ -7,8 +7,8 @@ namespace tovi {
 OverlaySelection::OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen,
                                    bool showFrozen, bool windowMode,
                                    CaptureCoordinator::Completion completion, Preferences& prefs,
-                                   OverlayWindows& windows)
-    : session_(purpose, frozen, showFrozen, std::move(completion), prefs, &windows) {
+                                   HotkeyCenter& hotkeys, OverlayWindows& windows)
+    : session_(purpose, frozen, showFrozen, std::move(completion), prefs, &hotkeys, &windows) {
   if (windowMode)
     for (SelectionView* view : session_.views()) view->setMode(SelectionModel::Mode::window);
 }

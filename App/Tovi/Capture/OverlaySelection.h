@@ -5,16 +5,18 @@
 
 namespace tovi {
 
+class HotkeyCenter;
 class Preferences;
 
 // The application's selection overlay as the capture coordinator drives it: one overlay
-// window per display, taken from `windows`, picking windows on a click in window mode.
+// window per display, taken from `windows`, picking windows on a click in window mode, and
+// passing the presses of `hotkeys`' combinations on while it holds the keyboard.
 // Main thread only.
 class OverlaySelection : public CaptureCoordinator::Selection {
  public:
   OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
                    bool windowMode, CaptureCoordinator::Completion completion, Preferences& prefs,
-                   OverlayWindows& windows);
+                   HotkeyCenter& hotkeys, OverlayWindows& windows);
 
   void begin() override;
   void finish(const SelectionOutcome& outcome) override;

@@ -31,8 +31,8 @@ struct SelectionSession::Awaiter {
 
 SelectionSession::SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen,
                                    bool showFrozen, Completion completion, Preferences& prefs,
-                                   OverlayWindows* kept)
-    : purpose_(purpose), windows_(kept), completion_(std::move(completion)) {
+                                   HotkeyCenter* hotkeys, OverlayWindows* kept)
+    : purpose_(purpose), hotkeys_(hotkeys), windows_(kept), completion_(std::move(completion)) {
   const bool showPictures = showFrozen || !liveScreenShowsThrough();
   const std::vector<WindowInfo> windows = DisplayGeometry::onScreenWindows();
   const Point pointer = Point::fromQPointF(QCursor::pos());
@@ -124,10 +124,9 @@ QCoro::Task<SelectionOutcome> SelectionSession::outcome() {
 }
 
 bool SelectionSession::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  if (hotkeys_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (HotkeyCenter::shared().handleKeyPress(key->nativeScanCode(), key->nativeModifiers(),
-                                              key->isAutoRepeat()))
+    if (hotkeys_->handleKeyPress(key->nativeScanCode(), key->nativeModifiers(), key->isAutoRepeat()))
       return true;
   }
   return QObject::eventFilter(watched, event);

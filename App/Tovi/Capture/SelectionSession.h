@@ -19,6 +19,7 @@
 
 namespace tovi {
 
+class HotkeyCenter;
 class OverlayWindow;
 class OverlayWindows;
 class SelectionView;
@@ -27,15 +28,15 @@ class SelectionView;
 // keyboard taken from the program in front and given back to it at the end, and exactly
 // one outcome. GUI thread only.
 //
-//   SelectionSession session(SelectionPurpose::allInOne, frozen, showFrozen, done, prefs);
+//   SelectionSession session(SelectionPurpose::allInOne, frozen, showFrozen, done, prefs, &hotkeys);
 //   for (OverlayWindow* o : session.overlays()) o->contentView()->setMode(...);  // optional
 //   session.begin();
 //   const SelectionOutcome outcome = co_await session.outcome();
 //
 // While the overlay holds the keyboard the system-wide shortcuts do not fire; the overlay
-// hands their presses to the HotkeyCenter itself, so a new capture command still reaches
-// the program (and may finish this session). Destroying a session that has not finished
-// finishes it as cancelled.
+// hands their presses to the application's HotkeyCenter itself, so a new capture command
+// still reaches the program (and may finish this session). Destroying a session that has
+// not finished finishes it as cancelled.
 class SelectionSession final : public QObject {
   Q_OBJECT
 
@@ -46,10 +47,12 @@ class SelectionSession final : public QObject {
   // opened (pixels; any display may lack one). `showFrozen` asks for those pictures
   // instead of the live screen; where the live screen cannot show through (an X server
   // without a compositing manager) a display's picture is shown whenever it has one.
-  // `completion` (may be empty) receives the outcome, once. `prefs` are the views'. The
+  // `completion` (may be empty) receives the outcome, once. `prefs` are the views'. Key
+  // presses go to `hotkeys` when given, else no shortcut reaches the program meanwhile. The
   // windows come from `kept` and go back to it when given, else are made and deleted.
   SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen, bool showFrozen,
-                   Completion completion, Preferences& prefs, OverlayWindows* kept = nullptr);
+                   Completion completion, Preferences& prefs, HotkeyCenter* hotkeys,
+                   OverlayWindows* kept = nullptr);
   ~SelectionSession() override;
   SelectionSession(const SelectionSession&) = delete;
   SelectionSession& operator=(const SelectionSession&) = delete;
@@ -92,6 +95,7 @@ class SelectionSession final : public QObject {
 
   SelectionPurpose purpose_;
   std::vector<OverlayWindow*> overlays_;
+  HotkeyCenter* hotkeys_;
   OverlayWindows* windows_;
   Completion completion_;
   std::optional<std::uint32_t> previousWindow_;

@@ -17,7 +17,10 @@ class HotkeyBackend;
 // The single owner of the application's system-wide keyboard shortcuts: registers key
 // combinations under ids the caller chooses, keeps the action of each, and runs it when
 // its combination is pressed while any program is in front. It knows nothing of commands
-// or preferences; the callers decide what to register under which id. GUI thread only.
+// or preferences; the callers decide what to register under which id. The application
+// owns one, on a connection of its own to the X server of $DISPLAY: grabs are exclusive
+// between connections, so a second one would find the first one's combinations taken.
+// GUI thread only.
 class HotkeyCenter {
  public:
   using Action = std::function<void()>;
@@ -27,10 +30,6 @@ class HotkeyCenter {
   ~HotkeyCenter();
   HotkeyCenter(const HotkeyCenter&) = delete;
   HotkeyCenter& operator=(const HotkeyCenter&) = delete;
-
-  // The instance of the process, on a connection of its own to the X server of $DISPLAY;
-  // made at first use, on the GUI thread, by the composition root.
-  static HotkeyCenter& shared();
 
   // Starts handing presses to the actions; later calls do nothing. Until then a press of
   // a registered combination runs nothing.

@@ -14,7 +14,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace tovi::SystemShortcuts {
@@ -28,29 +27,24 @@ const QString domainSuite = QStringLiteral("com.apple.symbolichotkeys");
 // The self-check's hot-key id.
 constexpr std::uint32_t checkHotkeyId = 77;
 
-Desktop& current() {
-  static Desktop desktop = x11Desktop();
-  return desktop;
-}
-
 QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 void log(const QString& line) { qWarning().noquote() << line; }
 
 // Each id's live state in order; none where it cannot be asked.
-std::vector<std::optional<bool>> liveStates() {
+std::vector<std::optional<bool>> liveStates(const Desktop& desktop) {
   std::vector<std::optional<bool>> states;
-  for (const qint64 id : S::ids) states.push_back(current().isLive(id));
+  for (const qint64 id : S::ids) states.push_back(desktop.isLive(id));
   return states;
 }
 
-void setLiveAll(const std::function<bool(qint64 id)>& enabled) {
-  if (!current().setLive) return;
-  for (const qint64 id : S::ids) current().setLive(id, enabled(id));
+void setLiveAll(const Desktop& desktop, const std::function<bool(qint64 id)>& enabled) {
+  if (!desktop.setLive) return;
+  for (const qint64 id : S::ids) desktop.setLive(id, enabled(id));
 }
 
-void reloadSettings() {
-  if (current().reloadSettings) current().reloadSettings();
+void reloadSettings(const Desktop& desktop) {
+  if (desktop.reloadSettings) desktop.reloadSettings();
 }
 
 // "[a, b, ...]", each item as `format` writes it.
@@ -88,7 +82,7 @@ void clearUnlessBackupLeft(DefaultsStore& scratch) {
 
 }  // namespace
 
-Desktop x11Desktop() {
+Desktop x11Desktop(HotkeyCenter& center) {
   Desktop desktop;
   desktop.readHotkeys = [] {
     const auto suite = DefaultsStore::suite(domainSuite);
@@ -97,9 +91,8 @@ Desktop x11Desktop() {
   desktop.writeHotkeys = [](const PlistValue::Dictionary& hotkeys) {
     return DefaultsStore::suite(domainSuite)->set(hotkeysKey, hotkeys);
   };
-  desktop.isLive = [](qint64 id) -> std::optional<bool> {
+  desktop.isLive = [&center](qint64 id) -> std::optional<bool> {
     const std::optional<KeyCombo> combo = S::combo(id);
-    HotkeyCenter& center = HotkeyCenter::shared();
     if (!combo || !center.isAvailable()) return std::nullopt;
     // Grabs are exclusive: while we hold the combination, no other program has it.
     if (center.holds(*combo)) return false;
@@ -108,20 +101,18 @@ Desktop x11Desktop() {
   return desktop;
 }
 
-Desktop setDesktop(Desktop desktop) { return std::exchange(current(), std::move(desktop)); }
-
 bool isTakenOver(const DefaultsStore& store) { return store.get<QByteArray>(backupKey).has_value(); }
 
-bool systemKeysOff() {
+bool systemKeysOff(const Desktop& desktop) {
   for (const qint64 id : S::ids) {
-    const std::optional<bool> live = current().isLive(id);
+    const std::optional<bool> live = desktop.isLive(id);
     if (!live || *live) return false;
   }
   return true;
 }
 
-bool takeOver(DefaultsStore& store) {
-  const PlistValue::Dictionary hotkeys = current().readHotkeys();
+bool takeOver(const Desktop& desktop, DefaultsStore& store) {
+  const PlistValue::Dictionary hotkeys = desktop.readHotkeys();
   if (!isTakenOver(store)) {
     const std::optional<QByteArray> bytes = S::encode(S::backup(hotkeys));
     if (!bytes || !store.set(backupKey, *bytes)) {
@@ -132,16 +123,16 @@ bool takeOver(DefaultsStore& store) {
       return false;
     }
   }
-  const bool written = current().writeHotkeys(S::disabled(hotkeys));
-  setLiveAll([](qint64) { return false; });
-  reloadSettings();
-  if (written && systemKeysOff()) return true;
+  const bool written = desktop.writeHotkeys(S::disabled(hotkeys));
+  setLiveAll(desktop, [](qint64) { return false; });
+  reloadSettings(desktop);
+  if (written && systemKeysOff(desktop)) return true;
   log(QStringLiteral("Pictavo: the system's screenshot shortcuts could not be turned off (written %1)")
           .arg(text(written)));
   return false;
 }
 
-bool restore(DefaultsStore& store) {
+bool restore(const Desktop& desktop, DefaultsStore& store) {
   const std::optional<QByteArray> bytes = store.get<QByteArray>(backupKey);
   if (!bytes) return true;
   std::optional<S::Backup> backup = S::decode(*bytes);
@@ -152,26 +143,27 @@ bool restore(DefaultsStore& store) {
                        "restoring the system's defaults"));
     backup = S::backup({});
   }
-  const PlistValue::Dictionary hotkeys = S::restored(current().readHotkeys(), *backup);
-  const bool written = current().writeHotkeys(hotkeys);
-  setLiveAll([&](qint64 id) { return S::isEnabled(id, hotkeys); });
-  reloadSettings();
+  const PlistValue::Dictionary hotkeys = S::restored(desktop.readHotkeys(), *backup);
+  const bool written = desktop.writeHotkeys(hotkeys);
+  setLiveAll(desktop, [&](qint64 id) { return S::isEnabled(id, hotkeys); });
+  reloadSettings(desktop);
   if (!written) return false;
   store.remove(backupKey);
   return true;
 }
 
-void reapplyIfNeeded(const Preferences& prefs) {
-  if (!prefs.useStandardKeys() || !isTakenOver(prefs.defaults()) || !current().setLive) return;
+void reapplyIfNeeded(const Desktop& desktop, const Preferences& prefs) {
+  if (!prefs.useStandardKeys() || !isTakenOver(prefs.defaults()) || !desktop.setLive) return;
   for (const qint64 id : S::ids) {
-    const std::optional<bool> live = current().isLive(id);
-    if (!live || *live) current().setLive(id, false);
+    const std::optional<bool> live = desktop.isLive(id);
+    if (!live || *live) desktop.setLive(id, false);
   }
 }
 
-void apply(bool on, DefaultsStore& store, const std::function<void()>& registerHotkeys) {
+void apply(const Desktop& desktop, bool on, DefaultsStore& store,
+           const std::function<void()>& registerHotkeys) {
   if (on) {
-    if (!takeOver(store)) {
+    if (!takeOver(desktop, store)) {
       Toast::show(
           QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
           QCoreApplication::translate(
@@ -182,47 +174,47 @@ void apply(bool on, DefaultsStore& store, const std::function<void()>& registerH
       Permissions::openKeyboardShortcuts();
     }
   } else {
-    restore(store);
+    restore(desktop, store);
   }
   registerHotkeys();
 }
 
-void runCheck(const QString& report) {
+void runCheck(HotkeyCenter& center, const QString& report) {
+  const Desktop desktop = x11Desktop(center);
   // The backup of this run goes to a scratch suite; the user's settings stay untouched.
   const auto scratch =
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
   Preferences::setDefaultsOverride(scratch);
   // An earlier check that was cut short left the shortcuts off and their backup here.
-  if (isTakenOver(*scratch) && !restore(*scratch)) {
+  if (isTakenOver(*scratch) && !restore(desktop, *scratch)) {
     log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));
   }
 
-  const PlistValue::Dictionary before = current().readHotkeys();
-  const std::vector<std::optional<bool>> liveBefore = liveStates();
+  const PlistValue::Dictionary before = desktop.readHotkeys();
+  const std::vector<std::optional<bool>> liveBefore = liveStates(desktop);
   std::vector<bool> entries;
   for (const qint64 id : S::ids) entries.push_back(before.contains(QString::number(id)));
   QStringList lines;
   lines << QStringLiteral("before: entries %1 live %2").arg(bracketed(entries, text), describe(liveBefore));
 
   clearUnlessBackupLeft(*scratch);
-  const bool taken = takeOver(*scratch);
-  const PlistValue::Dictionary after = current().readHotkeys();
+  const bool taken = takeOver(desktop, *scratch);
+  const PlistValue::Dictionary after = desktop.readHotkeys();
   const bool prefsOff =
       std::none_of(S::ids.begin(), S::ids.end(), [&](qint64 id) { return S::isEnabled(id, after); });
   lines << QStringLiteral("take over: %1; prefs off %2; live %3")
-               .arg(text(taken), text(prefsOff), describe(liveStates()));
+               .arg(text(taken), text(prefsOff), describe(liveStates(desktop)));
 
-  HotkeyCenter& center = HotkeyCenter::shared();
   center.install();
   const bool registered = center.registerHotkey(KeyCombo::systemArea, checkHotkeyId, [] {});
   lines << QStringLiteral("Ctrl+Shift+4 registered for Pictavo: %1").arg(text(registered));
 
   center.unregisterAll();
-  const bool restored = restore(*scratch);
-  const PlistValue::Dictionary afterRestore = current().readHotkeys();
+  const bool restored = restore(desktop, *scratch);
+  const PlistValue::Dictionary afterRestore = desktop.readHotkeys();
   const bool same = std::all_of(S::ids.begin(), S::ids.end(),
                                 [&](qint64 id) { return entryOf(before, id) == entryOf(afterRestore, id); });
-  const std::vector<std::optional<bool>> liveAfter = liveStates();
+  const std::vector<std::optional<bool>> liveAfter = liveStates(desktop);
   lines << QStringLiteral("restore: %1; prefs as before: %2; live %3; live as before: %4")
                .arg(text(restored), text(same), describe(liveAfter), text(liveAfter == liveBefore));
 

@@ -16,11 +16,13 @@
 namespace tovi {
 
 class DefaultsStore;
+class HotkeyCenter;
 class Preferences;
 
 namespace SystemShortcuts {
 
-// What the take-over needs of the desktop. Each part can be stood in for (tests).
+// What the take-over needs of the desktop, handed to each operation. Each part can be stood
+// in for (tests).
 struct Desktop {
   // The desktop's settings of its symbolic hot keys, read afresh (empty when missing).
   std::function<PlistValue::Dictionary()> readHotkeys;
@@ -38,10 +40,9 @@ struct Desktop {
 // domain ("com.apple.symbolichotkeys", key "AppleSymbolicHotKeys"); a shortcut is in
 // force while another program holds its combination (asked with a key grab, never for
 // a combination we hold ourselves, which no other program can have then); no program's
-// grab can be switched off from outside, and there is no settings reload.
-Desktop x11Desktop();
-// Puts `desktop` in place (of x11Desktop() at start); returns the one replaced.
-Desktop setDesktop(Desktop desktop);
+// grab can be switched off from outside, and there is no settings reload. `center` holds
+// our combinations and asks for the others; it must outlive the desktop.
+Desktop x11Desktop(HotkeyCenter& center);
 
 // The key of the backup in the preferences' store, which every operation is handed.
 inline constexpr QLatin1String backupKey{"systemScreenshotShortcutsBackup"};
@@ -50,29 +51,31 @@ inline constexpr QLatin1String backupKey{"systemScreenshotShortcutsBackup"};
 bool isTakenOver(const DefaultsStore& store);
 // Whether none of the six shortcuts is in force; false as soon as one is, or cannot be
 // asked.
-bool systemKeysOff();
+bool systemKeysOff(const Desktop& desktop);
 
 // Stores the backup (unless one is stored: repeated take-overs keep the state from before
 // the first), switches the shortcuts off in the settings and live, and has the desktop
 // reload. True when the settings were written and no shortcut is in force; else logs and
 // returns false, the backup staying stored. When no backup exists and none can be
 // stored, nothing is switched off (false).
-bool takeOver(DefaultsStore& store);
+bool takeOver(const Desktop& desktop, DefaultsStore& store);
 // Puts the shortcuts back from the backup and drops it; true with no backup. An
 // unreadable backup restores the system defaults (the six entries removed). False, the
 // backup kept, when the settings could not be written.
-bool restore(DefaultsStore& store);
+bool restore(const Desktop& desktop, DefaultsStore& store);
 // At launch, while the standard keys are in use and the shortcuts taken over: switches
 // off live whatever shortcut is in force again (or cannot be asked). Settings untouched.
-void reapplyIfNeeded(const Preferences& prefs);
+void reapplyIfNeeded(const Desktop& desktop, const Preferences& prefs);
 // The user's choice from onboarding and the shortcut settings: takes the shortcuts over
 // (on a failure telling the user how to switch them off by hand) or restores them, then
 // registers the application's hot keys again with `registerHotkeys`.
-void apply(bool on, DefaultsStore& store, const std::function<void()>& registerHotkeys);
+void apply(const Desktop& desktop, bool on, DefaultsStore& store,
+           const std::function<void()>& registerHotkeys);
 
 // The self-check: really takes the shortcuts over and gives them back, on a scratch
-// preferences suite, writes a four-line report to `report` and quits the application.
-void runCheck(const QString& report);
+// preferences suite, registering a hot key with `center` between, writes a four-line
+// report to `report` and quits the application.
+void runCheck(HotkeyCenter& center, const QString& report);
 
 }  // namespace SystemShortcuts
 

@@ -6,12 +6,6 @@ namespace tovi {
 
 Updater::Updater(QVariantMap info, Factory factory) : info_(std::move(info)), factory_(std::move(factory)) {}
 
-Updater& Updater::shared() {
-  // Never destroyed: it serves until the process ends.
-  static Updater* const instance = new Updater({}, {});
-  return *instance;
-}
-
 void Updater::start() {
   // A value that is missing or no string counts as empty.
   const auto configured = [this](const char* key) {

@@ -25,9 +25,6 @@ class Updater {
   // `info`: the application's information values ("SUPublicEDKey", "SUFeedURL").
   Updater(QVariantMap info, Factory factory);
 
-  // The application's one updater.
-  static Updater& shared();
-
   // When both configuration values are non-empty strings, makes the controller (in place
   // of any earlier one); otherwise leaves the updater as it is.
   void start();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Tovi/Capture/RecordTarget.h"
 #include "Tovi/Recording/KeystrokeModel.h"
-#include "Tovi/Recording/RecordTarget.h"
 #include "ToviKit/Model/Rect.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #include "Platform/Recording/ScreenStream.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
-#include "Tovi/Recording/RecordTarget.h"
+#include "Tovi/Capture/RecordTarget.h"
 #include "ToviKit/Model/CaptureKind.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Recording/RecordTarget.h"
+#include "Tovi/Capture/RecordTarget.h"
 #include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/Size.h"

@@ -66,7 +66,8 @@ void apply(SelectionView& view, const Staging& staging) {
 QCoro::Task<> run(WindowSnapshots& shots, Staging staging, QImage desktop, QScreen* screen, Preferences& prefs) {
   std::map<std::uint32_t, QImage> frozen;
   if (staging.frozen) frozen.emplace(DisplayGeometry::displayID(screen), desktop);
-  SelectionSession session(staging.purpose, frozen, staging.frozen, {}, prefs);
+  // Only pictured: no shortcut is passed on.
+  SelectionSession session(staging.purpose, frozen, staging.frozen, {}, prefs, nullptr);
   QPointer<OverlayWindow> overlay;
   for (OverlayWindow* o : session.overlays()) {
     if (o->contentView() && o->contentView()->displayID() == DisplayGeometry::displayID(screen)) {

@@ -6,6 +6,7 @@
 #include "Platform/FloatingPanels.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11.h"
+#include "Platform/X11Grabber.h"
 
 #include "Support/RawWindows.h"
 #include "Support/X11Helpers.h"
@@ -49,7 +50,8 @@ Ids stacked(const Ids& windows) {
 
 // What a capture lists on the screen now.
 std::vector<ShareableWindow> listed() {
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  ScreenGrabber grabber(X11Grabber::application());
+  const auto content = QCoro::waitFor(grabber.content());
   EXPECT_TRUE(content.ok());
   return content.ok() ? content->windows : std::vector<ShareableWindow>();
 }

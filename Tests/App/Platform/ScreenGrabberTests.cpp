@@ -1,6 +1,7 @@
 // The grabber's arithmetic and its errors; the grabs themselves are checked on a real X
 // server (ScreenGrabberX11Tests).
 #include "Platform/ScreenGrabber.h"
+#include "Platform/X11Grabber.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,13 @@ TEST(CaptureError, TellsTheUserWhatWentWrong) {
 }
 
 TEST(ScreenGrabber, FailsClearlyWithoutAnXServer) {
+  ScreenGrabber grabber(X11Grabber::application());
   // These tests run on Qt's offscreen platform: there is no X connection to grab from.
   const Display display{1, QStringLiteral("screen"), {0, 0, 800, 600}, {0, 0, 800, 600}, 1};
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_FALSE(content.ok());
   EXPECT_EQ(content.error(), CaptureError::failed(QStringLiteral("Screen capture needs an X11 session.")));
-  const auto still = QCoro::waitFor(ScreenGrabber::shared().capture(display, std::nullopt, {}));
+  const auto still = QCoro::waitFor(grabber.capture(display, std::nullopt, {}));
   ASSERT_FALSE(still.ok());
   EXPECT_EQ(still.error().errorDescription(), "Screen capture needs an X11 session.");
 }

@@ -41,7 +41,8 @@ using test::uniform;
 Display screen() { return DisplayGeometry::displays().front(); }
 
 QImage grab(const Rect& points) {
-  const auto result = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), points, {}));
+  ScreenGrabber grabber(X11Grabber::application());
+  const auto result = QCoro::waitFor(grabber.capture(screen(), points, {}));
   EXPECT_TRUE(result.ok()) << result.error().errorDescription().toStdString();
   return result.ok() ? result.value() : QImage();
 }
@@ -63,6 +64,7 @@ std::unique_ptr<QWidget> filled(QColor colour) {
 }
 
 TEST(ScreenGrabberOnX11, GrabsExactPixels) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::RawClient client;
   const xcb_window_t left = client.show({100, 100, 200, 150}, 0xff8000, "Left", true);
   const xcb_window_t right = client.show({300, 100, 120, 150}, 0x123456, "Right", true);
@@ -91,7 +93,7 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   EXPECT_EQ(plain.value(), image);
 
   // The whole display at its full size.
-  const auto whole = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {}));
+  const auto whole = QCoro::waitFor(grabber.capture(screen(), std::nullopt, {}));
   ASSERT_TRUE(whole.ok());
   EXPECT_EQ(whole->size(), QSize(1600, 1000));
   EXPECT_EQ(whole->pixel(299, 249), orange);
@@ -180,6 +182,7 @@ TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabHoweverLongThePause) {
 }
 
 TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::RawClient client;
   client.show({1500, 900, 200, 200}, 0x00ff00, "Corner", true);  // half of it off the screen
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({1599, 999}) == green; }));
@@ -192,13 +195,14 @@ TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {
   EXPECT_EQ(grab({-50, -40, 100, 100}).size(), QSize(50, 60));
 
   for (const Rect outside : {Rect(1600, 0, 10, 10), Rect(-20, -20, 10, 10), Rect(100, 1000, 0, 0)}) {
-    const auto result = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), outside, {}));
+    const auto result = QCoro::waitFor(grabber.capture(screen(), outside, {}));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().errorDescription(), "The area is outside the screen.");
   }
 }
 
 TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::RawClient client;
   const xcb_window_t plain = client.show({1000, 600, 200, 200}, 0xff8000, "Plain", true);
   xcb_warp_pointer(client.connection(), XCB_NONE, client.root(), 0, 0, 0, 0, 1100, 700);
@@ -207,8 +211,7 @@ TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
 
   const Rect area(1050, 650, 100, 100);
   EXPECT_TRUE(uniform(grab(area), {0, 0, 100, 100}, orange));
-  const auto withPointer =
-      QCoro::waitFor(ScreenGrabber::shared().capture(screen(), area, {false, false, true}));
+  const auto withPointer = QCoro::waitFor(grabber.capture(screen(), area, {false, false, true}));
   ASSERT_TRUE(withPointer.ok());
   EXPECT_EQ(withPointer->size(), QSize(100, 100));
   EXPECT_FALSE(uniform(withPointer.value(), {35, 35, 30, 30}, orange));  // drawn around the pointer
@@ -242,6 +245,7 @@ class Unmaps : public QAbstractNativeEventFilter {
 };
 
 TEST(ScreenGrabberOnX11, LeavesOurWindowsOutAndPutsThemBack) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::RawClient client;
   // Below every window, the window manager's frames too.
   const xcb_window_t below = client.show({500, 250, 500, 400}, 0xff8000, "Below", true);
@@ -264,7 +268,7 @@ TEST(ScreenGrabberOnX11, LeavesOurWindowsOutAndPutsThemBack) {
   const QRect editorArea = contents(*editor);
   const QRect editorFrame = editor->frameGeometry();
 
-  const auto display = QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {}));
+  const auto display = QCoro::waitFor(grabber.capture(screen(), std::nullopt, {}));
   ASSERT_TRUE(display.ok());
   const QImage& whole = display.value();
   const QImage area = grab({600, 280, 340, 320});
@@ -292,6 +296,7 @@ TEST(ScreenGrabberOnX11, LeavesOurWindowsOutAndPutsThemBack) {
 // the server asked it to, showing a flat background meanwhile: every grab that takes our
 // window off waits for that drawing.
 TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain) {
+  ScreenGrabber grabber(X11Grabber::application());
   const Rect under(500, 250, 400, 300);
   test::LatePainter painter(under, test::LatePainter::stripes({400, 300}), 0x808080,
                             std::chrono::milliseconds(250));
@@ -307,15 +312,13 @@ TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain
   toast->setGeometry(600, 320, 200, 120);
   toast->show();
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == blue; }));
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_TRUE(content.ok());
   const ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(screen(), content.value(), false);
 
-  const auto display = [] {
-    return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), std::nullopt, {}));
-  };
-  const auto part = [&] { return QCoro::waitFor(ScreenGrabber::shared().capture(screen(), under, {})); };
-  const auto through = [&] { return QCoro::waitFor(ScreenGrabber::shared().capture(filter, under)); };
+  const auto display = [&] { return QCoro::waitFor(grabber.capture(screen(), std::nullopt, {})); };
+  const auto part = [&] { return QCoro::waitFor(grabber.capture(screen(), under, {})); };
+  const auto through = [&] { return QCoro::waitFor(grabber.capture(filter, under)); };
   for (const auto& [grab, origin] :
        {std::pair<std::function<CaptureResult<QImage>()>, QPoint>{display, {0, 0}},
         {part, area.topLeft()},
@@ -345,6 +348,7 @@ TEST(ScreenGrabberOnX11, TakesOnlyOurWindowsOverTheGrabbedPartOff) {
 }
 
 TEST(ScreenGrabberOnX11, LeavesOutWhatAFilterLeavesOut) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::RawClient client;
   client.show({200, 100, 400, 200}, 0xff8000, "Below", true);
   const auto first = filled(QColor(blue));
@@ -355,14 +359,14 @@ TEST(ScreenGrabberOnX11, LeavesOutWhatAFilterLeavesOut) {
     panel->show();
   }
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({250, 150}) == blue && rootPixel({450, 150}) == navy; }));
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_TRUE(content.ok());
   const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
                                    [&](const ShareableWindow& w) { return w.windowID == second->winId(); });
   ASSERT_NE(listed, content->windows.end());
 
-  const auto through = [](const ContentFilter& filter) {
-    const auto image = QCoro::waitFor(ScreenGrabber::shared().capture(filter, {200, 100, 400, 200}));
+  const auto through = [&](const ContentFilter& filter) {
+    const auto image = QCoro::waitFor(grabber.capture(filter, {200, 100, 400, 200}));
     EXPECT_TRUE(image.ok());
     return image.ok() ? image.value() : QImage();
   };
@@ -378,6 +382,7 @@ TEST(ScreenGrabberOnX11, LeavesOutWhatAFilterLeavesOut) {
 }
 
 TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
+  ScreenGrabber grabber(X11Grabber::application());
   const auto window = filled(QColor(orange));
   window->resize(300, 200);
   window->show();
@@ -394,13 +399,13 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
       client.show({double(centre.x() - 60), double(centre.y() - 40), 120, 80}, 0x00ff00, "Cover", true);
   ASSERT_TRUE(test::waitUntil([&] { return rootPixel({double(centre.x()), double(centre.y())}) == green; }));
 
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_TRUE(content.ok());
   const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
                                    [&](const ShareableWindow& w) { return w.windowID == id; });
   ASSERT_NE(listed, content->windows.end());
 
-  const auto captured = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, false));
+  const auto captured = QCoro::waitFor(grabber.capture(*listed, false));
   ASSERT_TRUE(captured.ok()) << captured.error().errorDescription().toStdString();
   EXPECT_EQ(captured->scale, 1);
   const QImage& image = captured->image;
@@ -418,6 +423,7 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
 // Off the screen a covered window is drawn whole, and its program is asked for what was
 // covered only then: the capture waits until it has drawn that, however late.
 TEST(ScreenGrabberOnX11, CapturesACoveredWindowOnceItsProgramHasDrawnTheCoveredPart) {
+  ScreenGrabber grabber(X11Grabber::application());
   const Rect under(500, 250, 400, 300);
   const QImage stripes = test::LatePainter::stripes({400, 300});
   // Later than any short pause would cover.
@@ -430,12 +436,12 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowOnceItsProgramHasDrawnTheCoveredP
   const xcb_window_t cover = client.show({600, 320, 200, 120}, 0x00ff00, "Cover", true);
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == green; }));
 
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_TRUE(content.ok());
   const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
                                    [&](const ShareableWindow& w) { return w.windowID == painter.window(); });
   ASSERT_NE(listed, content->windows.end());
-  const auto captured = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, true));
+  const auto captured = QCoro::waitFor(grabber.capture(*listed, true));
   ASSERT_TRUE(captured.ok()) << captured.error().errorDescription().toStdString();
   EXPECT_TRUE(test::samePixels(captured->image, stripes));
   EXPECT_GE(painter.drawings(), 2);
@@ -447,6 +453,7 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowOnceItsProgramHasDrawnTheCoveredP
 // A client-side-decorated window draws its own shadow inside its window and says how wide
 // it is in _GTK_FRAME_EXTENTS (left, right, top, bottom).
 TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::RawClient client;
   const xcb_window_t window = client.show({400, 500, 240, 160}, 0x123456, "Shadowed", true);
   const std::uint32_t shadow[] = {10, 12, 6, 14};
@@ -458,7 +465,7 @@ TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {
 
   std::optional<ShareableWindow> listed;
   ASSERT_TRUE(test::waitUntil([&] {
-    const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+    const auto content = QCoro::waitFor(grabber.content());
     for (const ShareableWindow& w : content->windows)
       if (w.windowID == window && w.pixelFrame != w.topLevelPixelFrame) listed = w;
     return listed.has_value();
@@ -466,8 +473,8 @@ TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {
   EXPECT_EQ(listed->pixelFrame, Rect(410, 506, 218, 140));
   EXPECT_EQ(listed->topLevelPixelFrame, Rect(400, 500, 240, 160));
 
-  const auto without = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, false));
-  const auto with = QCoro::waitFor(ScreenGrabber::shared().capture(*listed, true));
+  const auto without = QCoro::waitFor(grabber.capture(*listed, false));
+  const auto with = QCoro::waitFor(grabber.capture(*listed, true));
   ASSERT_TRUE(without.ok() && with.ok());
   EXPECT_EQ(without->image.size(), QSize(218, 140));
   EXPECT_EQ(with->image.size(), QSize(240, 160));

@@ -41,7 +41,6 @@ TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
                          "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
                          "announceSettingsReset", "startUpdater", "purgeHistory", "recoverRecordings",
                          "updateDock", "showOnboarding welcome"}));
-  EXPECT_EQ(AppDelegate::shared(), delegate.get());
   EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
   EXPECT_TRUE(store->get<bool>(QStringLiteral("afterSave")).value_or(false));
   EXPECT_EQ(store->get<QString>(AppDelegate::lastSeenVersionKey), QStringLiteral("2.0"));

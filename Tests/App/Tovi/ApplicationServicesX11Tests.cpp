@@ -40,7 +40,7 @@ TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
   Application app;
   ApplicationServices services(app);
   Preferences& preferences = app.preferences();
-  HotkeyCenter& center = HotkeyCenter::shared();
+  HotkeyCenter& center = app.hotkeys();
 
   // Standard keys never decided count as on: all twelve, the system's combinations among them.
   services.registerHotkeys();
@@ -65,11 +65,32 @@ TEST(ApplicationServices, RegistersOneHotKeyPerCommandWithACombination) {
   center.unregisterAll();
 }
 
+// The application object owns its hot keys: once it is gone, another program can take
+// them, and a new application object of the same process registers them again.
+TEST(ApplicationServices, TheHotKeysGoWithTheApplicationObject) {
+  const std::unique_ptr<X11Hotkeys> other = X11Hotkeys::connect();
+  ASSERT_TRUE(other);
+  for (int round = 0; round < 2; ++round) {
+    {
+      Application app;
+      ASSERT_TRUE(app.hotkeys().registerHotkey(KeyCombo::area, 1, [] {})) << "round " << round;
+      EXPECT_FALSE(other->probe(KeyCombo::area)) << "round " << round;
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return other->probe(KeyCombo::area); })) << "round " << round;
+  }
+}
+
 class TakeStandardKeys : public ::testing::Test {
  protected:
   void TearDown() override {
-    SystemShortcuts::restore(app_.preferences().defaults());
-    HotkeyCenter::shared().unregisterAll();
+    restore();
+    app_.hotkeys().unregisterAll();
+  }
+
+  // Gives the desktop's shortcuts back as the application's hot keys see them.
+  bool restore() {
+    return SystemShortcuts::restore(SystemShortcuts::x11Desktop(app_.hotkeys()),
+                                    app_.preferences().defaults());
   }
 
   // Runs the launch-time decision; the toast it shows, if any.
@@ -110,12 +131,12 @@ TEST_F(TakeStandardKeys, DecisionTable) {
   EXPECT_TRUE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));
 
   // Chosen, not taken over: taken over, quietly.
-  ASSERT_TRUE(SystemShortcuts::restore(app_.preferences().defaults()));
+  ASSERT_TRUE(restore());
   EXPECT_EQ(decide(true, true), std::nullopt);
   EXPECT_TRUE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));
 
   // Off, or never decided while onboarding runs: nothing.
-  ASSERT_TRUE(SystemShortcuts::restore(app_.preferences().defaults()));
+  ASSERT_TRUE(restore());
   EXPECT_EQ(decide(false, true), std::nullopt);
   EXPECT_EQ(decide(std::nullopt, false), std::nullopt);
   EXPECT_FALSE(SystemShortcuts::isTakenOver(app_.preferences().defaults()));

@@ -215,6 +215,7 @@ TEST_F(CaptureCoordinatorOnX11, ALiveAreaShowsAWindowThatDrawsItselfLate) {
 // Closing the overlay uncovers the window picked under it too: its capture waits for the
 // program's drawing, which the grab of the window alone copies from the screen.
 TEST_F(CaptureCoordinatorOnX11, APickedWindowShowsAProgramThatDrawsItselfLate) {
+  ScreenGrabber grabber(X11Grabber::application());
   const QImage stripes = test::LatePainter::stripes(lateFrame.size.toQSizeF().toSize());
   // Later than any short pause would cover.
   test::LatePainter painter(lateFrame, stripes, 0x808080, std::chrono::milliseconds(600),
@@ -239,7 +240,7 @@ TEST_F(CaptureCoordinatorOnX11, APickedWindowShowsAProgramThatDrawsItselfLate) {
   EXPECT_EQ(item.kind, CaptureKind::window);
   // The window with the manager's frame around it.
   std::optional<ShareableWindow> listed;
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_TRUE(content.ok());
   for (const ShareableWindow& w : content->windows)
     if (w.windowID == painter.window()) listed = w;

@@ -53,7 +53,7 @@ TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnde
   left.fill(Qt::darkCyan);
   QCursor::setPos(1500, 100);
 
-  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *prefs);
+  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *prefs, nullptr);
   ASSERT_EQ(session.overlays().size(), 2u);
   const std::vector<SelectionView*> views = session.views();
   for (std::size_t i = 0; i < 2; ++i) {
@@ -114,7 +114,7 @@ TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
         // Finishing again from inside the completion does nothing.
         self->finish(SelectionOutcome::FullScreen{1, SelectionAction::capture()});
       },
-      *prefs);
+      *prefs, nullptr);
   self = &session;
   ASSERT_FALSE(session.overlays().empty());
   session.begin();
@@ -131,7 +131,7 @@ TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
 
 TEST(SelectionSession, TheAwaitReturnsTheOutcome) {
   test::ScratchPreferences prefs;
-  SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs);
+  SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr);
   session.begin();
   SelectionView* view = session.views().front();
   const std::uint32_t display = view->displayID();
@@ -157,7 +157,7 @@ TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
   std::vector<SelectionOutcome> outcomes;
   auto session = std::make_unique<SelectionSession>(
       SelectionPurpose::allInOne, std::map<std::uint32_t, QImage>{}, true,
-      [&](const SelectionOutcome& o) { outcomes.push_back(o); }, *prefs);
+      [&](const SelectionOutcome& o) { outcomes.push_back(o); }, *prefs, nullptr);
   session->begin();
   const auto windows = watch(*session);
   std::optional<SelectionOutcome> awaited;
@@ -179,7 +179,7 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
   Async::ManualClock clock;
   OverlayWindows kept;
   const auto run = [&] {
-    SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs, &kept);
+    SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr, &kept);
     session.begin();
     const auto windows = watch(session);
     const QPointer<SelectionView> view = session.views().front();
@@ -203,7 +203,7 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
       {DisplayGeometry::displays().front().id, QImage(8, 8, QImage::Format_RGB32)}};
   QPointer<QWidget> opaque;
   {
-    SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, &kept);
+    SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, nullptr, &kept);
     opaque = overPicture.overlays().front();
     EXPECT_NE(opaque, first.front());
     overPicture.finish(SelectionOutcome::Cancelled{});
@@ -216,8 +216,8 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
   // display and opacity is kept.
   std::vector<QPointer<QWidget>> second;
   {
-    SelectionSession one(SelectionPurpose::screenshot, {}, false, {}, *prefs, &kept);
-    SelectionSession two(SelectionPurpose::screenshot, {}, false, {}, *prefs, &kept);
+    SelectionSession one(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr, &kept);
+    SelectionSession two(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr, &kept);
     EXPECT_EQ(watch(one), first);
     second = watch(two);
     one.finish(SelectionOutcome::Cancelled{});

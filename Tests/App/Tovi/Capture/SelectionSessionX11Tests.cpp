@@ -7,6 +7,7 @@
 #include "Platform/WindowList.h"
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
+#include "Platform/X11Hotkeys.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Capture/SelectionToolbar.h"
 #include "Tovi/Capture/SelectionView.h"
@@ -74,7 +75,7 @@ class SelectionOverlayTest : public ::testing::Test {
              SelectionModel::Mode mode = SelectionModel::Mode::area) {
     outcome.reset();
     session = std::make_unique<SelectionSession>(
-        purpose, frozen, false, [this](const SelectionOutcome& o) { outcome = o; }, *prefs);
+        purpose, frozen, false, [this](const SelectionOutcome& o) { outcome = o; }, *prefs, &hotkeys);
     for (SelectionView* view : session->views()) view->setMode(mode);
     session->begin();
     ASSERT_FALSE(session->overlays().empty());
@@ -91,6 +92,7 @@ class SelectionOverlayTest : public ::testing::Test {
   test::RawClient client;
   xcb_window_t foreign = 0;
   test::ScratchPreferences prefs;
+  HotkeyCenter hotkeys{X11Hotkeys::connect()};
   std::unique_ptr<SelectionSession> session;
   std::optional<SelectionOutcome> outcome;
 };
@@ -183,7 +185,6 @@ TEST_F(SelectionOverlayTest, AClickInWindowModePicksTheWindow) {
 // While the overlay holds the keyboard the system-wide shortcut cannot fire; the overlay
 // hands the press over, and the command it runs may end the selection.
 TEST_F(SelectionOverlayTest, AShortcutPressedOverTheOverlayRunsItsCommandOnce) {
-  HotkeyCenter& hotkeys = HotkeyCenter::shared();
   hotkeys.install();
   int runs = 0;
   ASSERT_TRUE(hotkeys.registerHotkey(KeyCombo::area, 9001, [&] {

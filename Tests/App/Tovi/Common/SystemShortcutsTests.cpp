@@ -98,16 +98,16 @@ class SystemShortcutsTest : public ::testing::Test {
     LogCapture::lines().clear();
     install();
   }
-  void TearDown() override { SystemShortcuts::setDesktop(SystemShortcuts::x11Desktop()); }
-
   // Puts the fake's current switches in place.
-  void install() { SystemShortcuts::setDesktop(fake.desktop()); }
+  void install() { desktop = fake.desktop(); }
   static DefaultsStore& store() { return test::standardPreferences().defaults(); }
   static std::optional<QByteArray> storedBackup() {
     return store().get<QByteArray>(QString(SystemShortcuts::backupKey));
   }
 
   FakeDesktop fake;
+  // What the operations are handed.
+  SystemShortcuts::Desktop desktop;
   LogCapture log;
 };
 
@@ -118,7 +118,7 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
                   {QStringLiteral("1"), entry(true, 1)}};
   const Dictionary original = fake.hotkeys;
 
-  EXPECT_TRUE(SystemShortcuts::takeOver(store()));
+  EXPECT_TRUE(SystemShortcuts::takeOver(desktop, store()));
   EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
   const std::optional<QByteArray> first = storedBackup();
   ASSERT_TRUE(first);
@@ -128,12 +128,12 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
 
   // The system switches 30 on again meanwhile; a second take-over keeps the first backup.
   fake.hotkeys.insert_or_assign(QStringLiteral("30"), entry(true, 52));
-  EXPECT_TRUE(SystemShortcuts::takeOver(store()));
+  EXPECT_TRUE(SystemShortcuts::takeOver(desktop, store()));
   EXPECT_EQ(storedBackup(), first);
 
   fake.hotkeys.insert_or_assign(QStringLiteral("2"), entry(false, 2));
   fake.sets.clear();
-  EXPECT_TRUE(SystemShortcuts::restore(store()));
+  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
   Dictionary expected = original;
   expected.insert_or_assign(QStringLiteral("2"), entry(false, 2));
   EXPECT_EQ(fake.hotkeys, expected) << "entries missing before are removed again; other ids are kept";
@@ -145,15 +145,15 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
 }
 
 TEST_F(SystemShortcutsTest, AnEmptyDictionaryGetsSixDisabledEntriesThatRestoreRemoves) {
-  EXPECT_TRUE(SystemShortcuts::takeOver(store()));
+  EXPECT_TRUE(SystemShortcuts::takeOver(desktop, store()));
   EXPECT_EQ(fake.hotkeys, S::disabled({}));
   EXPECT_EQ(fake.hotkeys.size(), 6u);
-  EXPECT_TRUE(SystemShortcuts::restore(store()));
+  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
   EXPECT_TRUE(fake.hotkeys.empty());
 }
 
 TEST_F(SystemShortcutsTest, RestoreWithoutBackupWritesNothing) {
-  EXPECT_TRUE(SystemShortcuts::restore(store()));
+  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
   EXPECT_EQ(fake.writes, 0);
   EXPECT_TRUE(fake.sets.empty());
   EXPECT_EQ(fake.reloads, 0);
@@ -181,7 +181,7 @@ TEST_F(SystemShortcutsTest, ShortcutsThatStayInForceFailTheTakeOverAndKeepTheBac
     fake.writeSucceeds = c.writeSucceeds;
     install();
 
-    EXPECT_FALSE(SystemShortcuts::takeOver(store()));
+    EXPECT_FALSE(SystemShortcuts::takeOver(desktop, store()));
     EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
     EXPECT_EQ(fake.reloads, 1);
     EXPECT_EQ(
@@ -193,25 +193,25 @@ TEST_F(SystemShortcutsTest, ShortcutsThatStayInForceFailTheTakeOverAndKeepTheBac
 
 TEST_F(SystemShortcutsTest, SystemKeysOffOnlyWhenEveryShortcutIsKnownToBeOff) {
   for (const qint64 id : S::ids) fake.live[id] = false;
-  EXPECT_TRUE(SystemShortcuts::systemKeysOff());
+  EXPECT_TRUE(SystemShortcuts::systemKeysOff(desktop));
   fake.live[184] = true;
-  EXPECT_FALSE(SystemShortcuts::systemKeysOff());
+  EXPECT_FALSE(SystemShortcuts::systemKeysOff(desktop));
   fake.live[184] = false;
   fake.canAsk = false;
   install();
-  EXPECT_FALSE(SystemShortcuts::systemKeysOff());
+  EXPECT_FALSE(SystemShortcuts::systemKeysOff(desktop));
 }
 
 TEST_F(SystemShortcutsTest, AFailedRestoreKeepsTheBackup) {
-  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
+  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
   const std::optional<QByteArray> backup = storedBackup();
   fake.writeSucceeds = false;
   install();
-  EXPECT_FALSE(SystemShortcuts::restore(store()));
+  EXPECT_FALSE(SystemShortcuts::restore(desktop, store()));
   EXPECT_EQ(storedBackup(), backup);
   fake.writeSucceeds = true;
   install();
-  EXPECT_TRUE(SystemShortcuts::restore(store()));
+  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
   EXPECT_TRUE(fake.hotkeys.empty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
   fake.hotkeys = {{QStringLiteral("30"), entry(true, 52)}};
   const Dictionary original = fake.hotkeys;
 
-  EXPECT_FALSE(SystemShortcuts::takeOver(store()));
+  EXPECT_FALSE(SystemShortcuts::takeOver(desktop, store()));
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(fake.hotkeys, original);
   EXPECT_TRUE(fake.sets.empty());
@@ -236,21 +236,21 @@ TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
 }
 
 TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
-  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
+  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
   store().set(QString(SystemShortcuts::backupKey), QByteArray("not a property list"));
   fake.hotkeys.insert_or_assign(QStringLiteral("1"), entry(true, 1));
 
   // While the settings cannot be written the bytes stay, and restore says so.
   fake.writeSucceeds = false;
   install();
-  EXPECT_FALSE(SystemShortcuts::restore(store()));
+  EXPECT_FALSE(SystemShortcuts::restore(desktop, store()));
   EXPECT_EQ(storedBackup(), QByteArray("not a property list"));
 
   fake.writeSucceeds = true;
   fake.sets.clear();
   install();
   LogCapture::lines().clear();
-  EXPECT_TRUE(SystemShortcuts::restore(store()));
+  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
   EXPECT_EQ(fake.hotkeys, (Dictionary{{QStringLiteral("1"), entry(true, 1)}}));
   for (const qint64 id : S::ids) EXPECT_TRUE(fake.live.at(id)) << id;
   EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
@@ -261,13 +261,13 @@ TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
 }
 
 TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithStandardKeys) {
-  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
+  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
   const Dictionary settings = fake.hotkeys;
   fake.live[30] = true;
   fake.live.erase(184);
   fake.sets.clear();
   fake.reloads = 0;
-  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
   EXPECT_EQ(fake.sets, (std::vector<std::pair<qint64, bool>>{{30, false}, {184, false}}));
   EXPECT_EQ(fake.hotkeys, settings);
   EXPECT_EQ(fake.writes, 1);
@@ -277,20 +277,20 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   fake.canAsk = false;
   fake.sets.clear();
   install();
-  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
   EXPECT_EQ(fake.sets.size(), 6u);
 
   // Standard keys off: nothing.
   test::standardPreferences().setUseStandardKeysStored(false);
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
   EXPECT_TRUE(fake.sets.empty());
 
   // Not taken over: nothing.
   test::standardPreferences().setUseStandardKeysStored(std::nullopt);
-  ASSERT_TRUE(SystemShortcuts::restore(store()));
+  ASSERT_TRUE(SystemShortcuts::restore(desktop, store()));
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
   EXPECT_TRUE(fake.sets.empty());
 }
 
@@ -325,7 +325,7 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   fake.canSet = false;
   install();
 
-  SystemShortcuts::apply(true, store(), delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, true, store(), delegate.registerHotkeys());
   EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
   const QPointer<ToastView> panel = Toast::panel();
   ASSERT_TRUE(panel);
@@ -348,7 +348,7 @@ TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegi
   fake.canSet = true;
   install();
   programs.launches.clear();
-  SystemShortcuts::apply(true, store(), delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, true, store(), delegate.registerHotkeys());
   EXPECT_FALSE(Toast::panel());
   EXPECT_TRUE(programs.launches.isEmpty());
   EXPECT_EQ(delegate.registrations(), 2);
@@ -358,12 +358,12 @@ TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
   Delegate delegate;
 
   // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(false, store(), delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, false, store(), delegate.registerHotkeys());
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(delegate.registrations(), 1);
 
-  ASSERT_TRUE(SystemShortcuts::takeOver(store()));
-  SystemShortcuts::apply(false, store(), delegate.registerHotkeys());
+  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  SystemShortcuts::apply(desktop, false, store(), delegate.registerHotkeys());
   EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   EXPECT_TRUE(fake.hotkeys.empty());
   EXPECT_EQ(delegate.registrations(), 2);

@@ -5,6 +5,7 @@
 
 #include "Platform/Async.h"
 #include "Platform/ScreenGrabber.h"
+#include "Platform/X11Grabber.h"
 #include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/ToastView.h"
@@ -76,6 +77,7 @@ bool onScreen(const ToastView* panel) {
 }
 
 TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
+  ScreenGrabber grabber(X11Grabber::application());
   ForeignWindow other;
   ASSERT_TRUE(test::waitUntil([&] {
     const auto managed = test::managedClientWindows();
@@ -101,7 +103,7 @@ TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
   const auto managed = test::managedClientWindows();
   EXPECT_EQ(std::find(managed.begin(), managed.end(), id), managed.end());
   // Left out of our own grabs, like every window of ours.
-  const auto content = QCoro::waitFor(ScreenGrabber::shared().content());
+  const auto content = QCoro::waitFor(grabber.content());
   ASSERT_TRUE(content.ok());
   const auto leftOut = ScreenGrabber::excludedWindows(content.value(), {}, {});
   EXPECT_TRUE(std::any_of(leftOut.begin(), leftOut.end(),

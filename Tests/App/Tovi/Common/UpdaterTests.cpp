@@ -1,6 +1,8 @@
 // The updater starts the update service only when both configuration values are there.
 #include "Tovi/Common/Updater.h"
 
+#include "Tovi/Application.h"
+
 #include <gtest/gtest.h>
 
 namespace tovi {
@@ -39,8 +41,9 @@ TEST(Updater, GetsAControllerOnlyWhenConfigured) {
 }
 
 TEST(Updater, TheApplicationsUpdaterIsNotConfigured) {
-  Updater::shared().start();
-  EXPECT_EQ(Updater::shared().controller(), nullptr);
+  Application application;
+  application.updater().start();
+  EXPECT_EQ(application.updater().controller(), nullptr);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ QRgb rootPixel(QPoint p) {
 }
 
 TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
+  ScreenGrabber grabber(X11Grabber::application());
   test::FakeCaptureActions actions;
   test::FakeNotifier notifier;
   PinController pins(actions, notifier);
@@ -61,9 +62,9 @@ TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
   const auto states = test::RawClient::property(X11::applicationConnection(), id, "_NET_WM_STATE");
 
   const Display screen = DisplayGeometry::displays().front();
-  const auto whole = QCoro::waitFor(ScreenGrabber::shared().capture(screen, std::nullopt, {}));
+  const auto whole = QCoro::waitFor(grabber.capture(screen, std::nullopt, {}));
   const Rect around = Rect::fromQRectF(QRectF(frame.adjusted(-20, -20, 20, 20)));
-  const auto area = QCoro::waitFor(ScreenGrabber::shared().capture(screen, around, {}));
+  const auto area = QCoro::waitFor(grabber.capture(screen, around, {}));
   ASSERT_TRUE(whole.ok() && area.ok());
   EXPECT_TRUE(test::lacks(whole.value(), red));
   EXPECT_TRUE(test::uniform(whole.value(), frame, green));

@@ -387,8 +387,8 @@ TEST_F(Recorder, EveryWayOutGivesTheHotKeysBackOnceAndLetsKeysThrough) {
 // No X server answers the hot-key connection here: the application's own binding still
 // stores a combination, as nothing can be asked about it.
 TEST_F(Recorder, WithoutAHotKeyServiceCombinationsAreStillStored) {
-  ASSERT_FALSE(HotkeyCenter::shared().isAvailable());
   Application app;
+  ASSERT_FALSE(app.hotkeys().isAvailable());
   ShortcutRecorder recorder(HotkeyAction::captureArea, *prefs_, app.shortcutRecorderServices());
   recorder.recordButton()->click();
   QLineEdit elsewhere;
