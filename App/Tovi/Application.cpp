@@ -133,9 +133,6 @@ namespace {
 std::function<void(const Item&, bool)> deliverFinished(Application& app) {
   return [&app](const Item& item, bool playSound) { app.coordinator().deliver(item, playSound); };
 }
-std::function<void(const CaptureError&)> reporter(Application& app) {
-  return [&app](const CaptureError& error) { app.report(error); };
-}
 
 std::function<Result<QString, Exporter::SaveError>(const Item&, bool)> folderSaver(Application& app) {
   return [&app](const Item& item, bool announce) { return app.save(item, announce); };
@@ -154,19 +151,19 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices()),
+      recordingResults(app.recordingResultServices(), app),
       pins(app, app),
-      thumbnails(app.preferences(), thumbnailServices(app)),
-      editors(editorServices(app)),
+      thumbnails(app.preferences(), thumbnailServices(app), app),
+      editors(editorServices(app), app),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
         return app.hotkeys().holdsKey(key, modifiers);
       }),
-      recorder(recorderServices(app), app.preferences(), app.grabber_,
+      recorder(recorderServices(app), app, app.preferences(), app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
-      scrolling({deliverFinished(app), reporter(app)}, app.grabber_, *injector),
-      coordinator(app.captureCoordinatorServices()) {}
+      scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
+      coordinator(app.captureCoordinatorServices(), app) {}
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
@@ -182,9 +179,9 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
   CaptureDelivery::Services s;
   s.preferences = &app.preferences();
   s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
-  s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), false); };
+  s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), nullptr); };
   s.saveOffThread = [&app](const Item& item, bool announce) {
-    return Exporter::saveOffThread(item, announce, app.saveSettings());
+    return Exporter::saveOffThread(item, announce ? &app : nullptr, app.saveSettings());
   };
   s.addToHistory = [&app](const Item& item) { return app.history().add(item); };
   s.clipboardHolds = CaptureClipboard::holdsFile;
@@ -198,10 +195,9 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.preferences = &app.preferences();
   s.copy = copier(app);
   s.save = folderSaver(app);
-  s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings()); };
+  s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
-  s.report = reporter(app);
   s.openEditor = [&app](const Item& item) { app.openEditor(item); };
   s.openRecording = [&app](const Item& item) { app.openRecording(item); };
   s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
@@ -216,7 +212,6 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.deleteFromHistory = [&app](const QString& id) { app.history().deleteItem(id); };
   s.showHistory = [&app](const QString& query) { app.showHistory(query); };
   s.exportForDrag = fileExporter(app);
-  s.toast = &Toast::show;
   return s;
 }
 
@@ -225,7 +220,7 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
   s.preferences = &app.preferences();
   s.save = [&app](const Item& item) { return app.save(item, true); };
   s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
-    SaveAs::saveAs(item, window, app.saveSettings(), std::move(saved));
+    SaveAs::saveAs(item, window, app.saveSettings(), app, std::move(saved));
   };
   s.copy = copier(app);
   s.pin = [&app](const Item& item) { app.pin(item); };
@@ -239,7 +234,6 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
     alert.setWindowModality(Qt::ApplicationModal);
     alert.exec();
   };
-  s.toast = &Toast::show;
   s.screenArea = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
@@ -248,7 +242,7 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
 }
 
 RecordingController::Services Application::Parts::recorderServices(Application& app) {
-  RecordingController::Services s{deliverFinished(app), reporter(app)};
+  RecordingController::Services s{deliverFinished(app)};
   s.showBorder = [&app](const RecordTarget& target) { app.parts().recordingWindows.showBorder(target); };
   s.showPanel = [&app] {
     Parts& parts = app.parts();
@@ -264,8 +258,7 @@ RecordingController::Services Application::Parts::recorderServices(Application& 
   s.stopKeystrokes = [&app] { app.parts().keys.stop(); };
   s.started = [&app] {
     if (app.preferences().afterSave())
-      SaveFolderCheck::warnBeforeRecording(app.saveSettings().target(std::nullopt, std::nullopt).folder,
-                                           Toast::show);
+      SaveFolderCheck::warnBeforeRecording(app.saveSettings().target(std::nullopt, std::nullopt).folder, app);
   };
   return s;
 }
@@ -323,8 +316,6 @@ RecordingResultServices Application::recordingResultServices() {
   s.historyFolder = [this] { return history().folder(); };
   s.makePlayer = MediaPlayer::make;
   s.title = [this](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
-  s.report = reporter(*this);
-  s.toast = &Toast::show;
   return s;
 }
 
@@ -347,7 +338,7 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
              bool windowMode,
              CaptureCoordinator::Completion completion) -> std::unique_ptr<CaptureCoordinator::Selection> {
     return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion),
-                                              preferences(), hotkeys_, parts().overlays);
+                                              preferences(), hotkeys_, parts().overlays, *this);
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.frontAppName = [] { return FrontApplication::name(); };
@@ -377,7 +368,6 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
   };
   s.pin = [this](const Item& item) { pin(item); };
   s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
-  s.toast = &Toast::show;
   return s;
 }
 
@@ -386,12 +376,14 @@ void Application::toast(const QString& title, const std::optional<QString>& deta
   Toast::show(title, detail, symbol, seconds);
 }
 
+void Application::dismiss(const QString& title) { Toast::hide(title); }
+
 void Application::report(const CaptureError& error) { coordinator().report(error); }
 
 bool Application::copy(const CaptureItem& item) { return CaptureClipboard::copy(item); }
 
 Result<QString, Exporter::SaveError> Application::save(const Item& item, bool announce) {
-  return Exporter::save(item, std::nullopt, std::nullopt, announce, saveSettings());
+  return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, saveSettings());
 }
 
 void Application::pin(const Item& item) { pins().pin(item); }
@@ -416,14 +408,13 @@ HistoryWindowController::Services Application::historyWindowServices() {
   s.reveal = FileViewer::reveal;
   s.openEditor = [this](const Item& item) { openEditor(item); };
   s.openRecording = [this](const Item& item) { openRecording(item); };
-  s.saveAs = [this](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings()); };
+  s.saveAs = [this](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings(), *this); };
   s.pin = [this](const Item& item) { pin(item); };
-  s.toast = &Toast::show;
   return {&history(), std::move(s), &preferences().defaults()};
 }
 
 void Application::showHistory(const QString& query) {
-  HistoryWindowController::show(query, historyWindowServices());
+  HistoryWindowController::show(query, historyWindowServices(), *this);
 }
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
@@ -499,7 +490,7 @@ void Application::runSnapshots(const QString& folder) {
     return SnapshotMode::Controllers{p.history, p.pins, p.thumbnails, p.editors, p.scrolling};
   };
   s.quit = Quit::request;
-  SnapshotMode::run(folder, std::move(s));
+  SnapshotMode::run(folder, std::move(s), *this);
 }
 
 void Application::followSettings(Preferences& prefs) {
@@ -589,9 +580,9 @@ CommandTable::Shortcuts Application::shortcuts() {
   return {[&store] { return SystemShortcuts::isTakenOver(store); },
           [desktop, &store] { return SystemShortcuts::takeOver(desktop, store); },
           [this, desktop, &store](bool on) {
-            SystemShortcuts::apply(desktop, on, store, [this] { registerHotkeys(); });
+            SystemShortcuts::apply(desktop, on, store, *this, [this] { registerHotkeys(); });
           },
-          [this, desktop] { SystemShortcuts::reapplyIfNeeded(desktop, preferences()); }, &Toast::show};
+          [this, desktop] { SystemShortcuts::reapplyIfNeeded(desktop, preferences()); }};
 }
 
 StatusItemController::Services Application::statusItem() {

@@ -64,6 +64,7 @@ class Application final : public Notifier, public CaptureActions {
   // Toasts, and failures as the capture coordinator reports them.
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
              double seconds) override;
+  void dismiss(const QString& title) override;
   void report(const CaptureError& error) override;
 
   // The clipboard, the save folder with saveSettings(), the pins and the editor.
@@ -117,7 +118,7 @@ class Application final : public Notifier, public CaptureActions {
   // The twelve global commands: the capture commands over the capture coordinator, "Open
   // History" to showHistory().
   CommandTable::Actions commands();
-  // The desktop's screenshot shortcuts and the application's toast, for the launch's take-over.
+  // The desktop's screenshot shortcuts, for the launch's take-over.
   CommandTable::Shortcuts shortcuts();
   // What the menu bar item's rows do.
   StatusItemController::Services statusItem();

@@ -10,7 +10,6 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Common/SystemShortcuts.h"
-#include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/MenuBar/MainMenu.h"
@@ -95,9 +94,9 @@ InstanceClaim ApplicationServices::becomeSingleInstance(std::function<void()> re
                                 "Pictavo: %1 is not this user's own folder (%2); starting without looking for "
                                 "a Pictavo already running")
                                 .arg(folder, QString::fromLocal8Bit(path.error().message()));
-    Toast::show(tr("Pictavo can't tell if it's already running"),
-                tr("%1 belongs to someone else. Opening Pictavo again starts another copy.").arg(folder),
-                QStringLiteral("exclamationmark.triangle.fill"), 7);
+    app_.toast(tr("Pictavo can't tell if it's already running"),
+               tr("%1 belongs to someone else. Opening Pictavo again starts another copy.").arg(folder),
+               QStringLiteral("exclamationmark.triangle.fill"), 7);
     return InstanceClaim::claimed;
   }
   Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> claim =
@@ -124,19 +123,19 @@ void ApplicationServices::announceSettingsReset() {
   if (!settingsWatch_) {
     settingsWatch_ = std::make_unique<QObject>();
     Preferences* prefs = &preferences();
-    QObject::connect(prefs, &Preferences::notWritten, settingsWatch_.get(), [prefs, told = false]() mutable {
+    QObject::connect(prefs, &Preferences::notWritten, settingsWatch_.get(), [this, prefs, told = false]() mutable {
       if (std::exchange(told, true)) return;
-      Toast::show(tr("Pictavo can't keep its settings"),
-                  tr("%1 can't be written: changes last until Pictavo quits.")
-                      .arg(homeRelative(QFileInfo(prefs->defaults().filePath()).absolutePath())),
-                  QStringLiteral("exclamationmark.triangle.fill"), 7);
+      app_.toast(tr("Pictavo can't keep its settings"),
+                 tr("%1 can't be written: changes last until Pictavo quits.")
+                     .arg(homeRelative(QFileInfo(prefs->defaults().filePath()).absolutePath())),
+                 QStringLiteral("exclamationmark.triangle.fill"), 7);
     });
   }
   const std::optional<QString> kept = preferences().defaults().setAsideFile();
   if (!kept) return;
-  Toast::show(tr("Pictavo's settings were reset"),
-              tr("They could not be read. The damaged file is kept as %1.").arg(homeRelative(*kept)),
-              QStringLiteral("exclamationmark.triangle.fill"), 7);
+  app_.toast(tr("Pictavo's settings were reset"),
+             tr("They could not be read. The damaged file is kept as %1.").arg(homeRelative(*kept)),
+             QStringLiteral("exclamationmark.triangle.fill"), 7);
 }
 
 void ApplicationServices::createStatusItem() {
@@ -148,7 +147,7 @@ void ApplicationServices::createStatusItem() {
 void ApplicationServices::installHotkeyHandler() { app_.hotkeys().install(); }
 
 void ApplicationServices::takeStandardKeysIfNeeded() {
-  CommandTable::takeStandardKeysIfNeeded(preferences(), app_.shortcuts());
+  CommandTable::takeStandardKeysIfNeeded(preferences(), app_.shortcuts(), app_);
 }
 
 void ApplicationServices::registerHotkeys() { app_.registerHotkeys(); }

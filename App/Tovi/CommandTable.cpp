@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Model/RawValue.h"
 
@@ -51,12 +52,12 @@ void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actio
   }
 }
 
-void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts) {
+void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts, Notifier& notifier) {
   const auto choice = prefs.useStandardKeysStored();
   if (!choice && prefs.onboardingDone()) {
     prefs.setUseStandardKeysStored(true);
     if (shortcuts.takeOver())
-      shortcuts.toast(
+      notifier.toast(
           tr("Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5"),
           tr("The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."),
           QStringLiteral("keyboard"), 6);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Hotkeys/HotkeyAction.h"
 
 #include <QString>
@@ -13,6 +12,7 @@ namespace tovi {
 
 class CaptureCoordinator;
 class HotkeyCenter;
+class Notifier;
 class Preferences;
 
 // The twelve global commands bound to what they do, their system-wide hot keys, and the
@@ -32,7 +32,7 @@ Actions actions(CaptureCoordinator& coordinator, std::function<void()> openHisto
 // command without a shortcut, or whose combination the desktop refuses, gets none.
 void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actions& actions);
 
-// What the launch's take-over uses of the desktop's shortcuts and of toasts.
+// What the launch's take-over uses of the desktop's shortcuts.
 struct Shortcuts {
   std::function<bool()> isTakenOver;
   std::function<bool()> takeOver;
@@ -40,13 +40,12 @@ struct Shortcuts {
   // registers the hot keys again.
   std::function<void(bool on)> apply;
   std::function<void()> reapplyIfNeeded;
-  Toast::Show toast;
 };
 
 // At launch, before registerHotkeys(): when the choice was never made and onboarding is
-// done, makes it (on), takes over and announces it; when the choice is on, takes over
-// again or switches back off what came back on; otherwise nothing.
-void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts);
+// done, makes it (on), takes over and announces it to `notifier`; when the choice is on,
+// takes over again or switches back off what came back on; otherwise nothing.
+void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts, Notifier& notifier);
 
 }  // namespace CommandTable
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // A notifier that only notes, in order, what it was told: "toast <title> | <detail or -> |
-// <symbol> | <seconds>" and "report <reason>".
+// <symbol> | <seconds>", "dismiss <title>" and "report <reason>".
 namespace tovi::test {
 
 class FakeNotifier : public Notifier {
@@ -21,6 +21,7 @@ class FakeNotifier : public Notifier {
                  .arg(title, detail.value_or(QStringLiteral("-")), symbol)
                  .arg(seconds);
   }
+  void dismiss(const QString& title) override { *log_ << QStringLiteral("dismiss ") + title; }
   void report(const CaptureError& error) override { *log_ << QStringLiteral("report ") + error.reason; }
 
  private:

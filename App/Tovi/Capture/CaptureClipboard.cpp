@@ -56,16 +56,10 @@ bool copyText(const QString& text) {
   return put(data);
 }
 
-void toastNotCopied(const Toast::Show& toast) {
-  toast(QCoreApplication::translate("CaptureClipboard", "Couldn't copy to the clipboard"),
-        QCoreApplication::translate("CaptureClipboard", "Another program kept the clipboard. Try again."),
-        QStringLiteral("exclamationmark.triangle.fill"), 3);
-}
-
 void toastNotCopied(Notifier& notifier) {
-  toastNotCopied([&notifier](const QString& title, const std::optional<QString>& detail,
-                             const QString& symbol,
-                             double seconds) { notifier.toast(title, detail, symbol, seconds); });
+  notifier.toast(QCoreApplication::translate("CaptureClipboard", "Couldn't copy to the clipboard"),
+                 QCoreApplication::translate("CaptureClipboard", "Another program kept the clipboard. Try again."),
+                 QStringLiteral("exclamationmark.triangle.fill"), 3);
 }
 
 }  // namespace tovi::CaptureClipboard

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Toast.h"
 
 #include <QImage>
 #include <QString>
@@ -10,7 +9,7 @@
 // ignores a change of owner now and then (see SelectionTimeGuard), and Qt does not notice.
 // Main thread only.
 //
-//   if (!CaptureClipboard::copy(*item)) CaptureClipboard::toastNotCopied(toast);
+//   if (!CaptureClipboard::copy(*item)) CaptureClipboard::toastNotCopied(notifier);
 namespace tovi {
 class Notifier;
 }
@@ -32,7 +31,6 @@ bool copy(const QImage& image, double scale);
 bool copyText(const QString& text);
 
 // Tells the user that a copy did not reach the clipboard.
-void toastNotCopied(const Toast::Show& toast);
 void toastNotCopied(Notifier& notifier);
 
 }  // namespace tovi::CaptureClipboard

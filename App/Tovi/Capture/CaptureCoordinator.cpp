@@ -1,5 +1,6 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
@@ -52,8 +53,8 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
 
 }  // namespace
 
-CaptureCoordinator::CaptureCoordinator(Services services)
-    : services_(std::move(services)), prefs_(*services_.preferences) {}
+CaptureCoordinator::CaptureCoordinator(Services services, Notifier& notifier)
+    : services_(std::move(services)), notifier_(notifier), prefs_(*services_.preferences) {}
 
 void CaptureCoordinator::start(SelectionPurpose purpose, bool windowMode, bool clipboardOnly) {
   if (session_) {
@@ -111,8 +112,8 @@ void CaptureCoordinator::report(const CaptureError& error) {
     services_.showPermissionOnboarding();
     return;
   }
-  services_.toast(tr("Couldn't capture"), error.errorDescription(),
-                  QStringLiteral("exclamationmark.triangle.fill"), 3);
+  notifier_.toast(tr("Couldn't capture"), error.errorDescription(), QStringLiteral("exclamationmark.triangle.fill"),
+                  3);
 }
 
 void CaptureCoordinator::deliver(const Item& item, bool playSound, bool clipboardOnly) {

@@ -8,7 +8,6 @@
 #include "Tovi/Capture/RecordTarget.h"
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/CaptureKind.h"
 #include "ToviKit/Model/Rect.h"
 
@@ -28,6 +27,7 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 class Preferences;
 
 // Runs every still capture from the command that asks for it to the hand-over of the
@@ -98,10 +98,10 @@ class CaptureCoordinator {
         startScrolling;
     std::function<void(const Item& item)> pin;
     std::function<void()> showPermissionOnboarding;
-    Toast::Show toast;
   };
 
-  explicit CaptureCoordinator(Services services);
+  // Failures are told to `notifier`.
+  CaptureCoordinator(Services services, Notifier& notifier);
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
 
@@ -163,6 +163,7 @@ class CaptureCoordinator {
   void finished();
 
   Services services_;
+  Notifier& notifier_;
   Preferences& prefs_;
   std::unique_ptr<Selection> session_;
   bool running_ = false;

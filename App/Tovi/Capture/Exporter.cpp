@@ -2,7 +2,7 @@
 
 #include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SmartNaming.h"
-#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Notifier.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Video/MediaWorker.h"
 
@@ -56,9 +56,10 @@ Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& fo
 }
 
 // What a save does once its file is in place: the counter is recorded in the settings and
-// the item, smart naming starts for a still, and `announce` shows the "Saved" toast.
+// the item, smart naming starts for a still, and `announce`, when given, shows the "Saved"
+// toast.
 void recordSave(const std::shared_ptr<CaptureItem>& item, const QString& folder, const QString& path,
-                qint64 counter, bool announce, const SaveSettings& settings) {
+                qint64 counter, Notifier* announce, const SaveSettings& settings) {
   settings.recordCounter(counter);
   item->savedCounter = counter;
   item->savedURL = path;
@@ -66,8 +67,8 @@ void recordSave(const std::shared_ptr<CaptureItem>& item, const QString& folder,
     SmartNaming::nameSmartly(item, folder, settings);
   }
   if (announce) {
-    Toast::show(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()),
-                QStringLiteral("arrow.down.circle.fill"), 1.8);
+    announce->toast(tr("Saved"), item->withWhyCutShort(QFileInfo(path).fileName()),
+                    QStringLiteral("arrow.down.circle.fill"), 1.8);
   }
 }
 
@@ -80,7 +81,7 @@ QString SaveError::errorDescription() const {
 
 Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
                                 const std::optional<QString>& folder, std::optional<ImageFormat> format,
-                                bool announce, const SaveSettings& settings) {
+                                Notifier* announce, const SaveSettings& settings) {
   const Result<QString, ExportError> saved = saveUnchecked(item, folder, format, announce, settings);
   if (saved) return saved.value();
   return SaveError{settings.target(folder, format).folder, saved.error().description()};
@@ -88,7 +89,7 @@ Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
 
 Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
                                            const std::optional<QString>& folder,
-                                           std::optional<ImageFormat> format, bool announce,
+                                           std::optional<ImageFormat> format, Notifier* announce,
                                            const SaveSettings& settings) {
   const SaveSettings::Target target = settings.target(folder, format);
   if (const std::optional<std::error_code> error = makeFolder(target.folder)) return ExportError{*error};
@@ -101,7 +102,7 @@ Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& i
   return written.value();
 }
 
-QCoro::Task<Result<QString, SaveError>> saveOffThread(std::shared_ptr<CaptureItem> item, bool announce,
+QCoro::Task<Result<QString, SaveError>> saveOffThread(std::shared_ptr<CaptureItem> item, Notifier* announce,
                                                       SaveSettings settings) {
   // A still's encodings are kept with the item, on this thread.
   if (!item->isVideo()) co_return save(item, std::nullopt, std::nullopt, announce, settings);

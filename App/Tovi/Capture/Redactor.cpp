@@ -1,7 +1,7 @@
 #include "Tovi/Capture/Redactor.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Notifier.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -34,17 +34,17 @@ std::vector<Finding> unhidden(const std::vector<Finding>& findings, const Editor
   return kept;
 }
 
-void announceHidden(const std::vector<Finding>& hidden) {
+void announceHidden(const std::vector<Finding>& hidden, Notifier& notifier) {
   if (hidden.empty()) {
-    Toast::show(tr("Nothing sensitive found"), std::nullopt, QStringLiteral("checkmark.shield.fill"), 1.8);
+    notifier.toast(tr("Nothing sensitive found"), std::nullopt, QStringLiteral("checkmark.shield.fill"), 1.8);
     return;
   }
   QStringList labels;
   for (const Finding& finding : hidden) labels << SensitiveDetector::label(finding.kind);
   labels.removeDuplicates();
   std::sort(labels.begin(), labels.end());
-  Toast::show(tr("Hid %1 items").arg(hidden.size()), labels.join(QStringLiteral(", ")),
-              QStringLiteral("eye.slash.fill"), 1.8);
+  notifier.toast(tr("Hid %1 items").arg(hidden.size()), labels.join(QStringLiteral(", ")),
+                 QStringLiteral("eye.slash.fill"), 1.8);
 }
 
 }  // namespace
@@ -63,14 +63,14 @@ QString reason(RecognitionError error) {
   return tr("The text could not be read.");
 }
 
-QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, bool announce, Scan scan) {
+QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, Notifier* announce, Scan scan) {
   const Findings scanned = co_await scan(item->original);
   if (!scanned) {
     // Never "nothing found": the user would take the capture for clean.
     const QString why = reason(scanned.error());
     if (announce) {
-      Toast::show(tr("Couldn't scan for sensitive data"), why,
-                  QStringLiteral("exclamationmark.triangle.fill"), 3);
+      announce->toast(tr("Couldn't scan for sensitive data"), why, QStringLiteral("exclamationmark.triangle.fill"),
+                      3);
     } else {
       qWarning().noquote() << "Pictavo auto-redaction failed:" << why;
     }
@@ -79,7 +79,7 @@ QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, bool announce, Scan sc
   const std::vector<Finding> kept = unhidden(scanned.value(), item->document);
   const std::vector<Annotation> marks = SensitiveScanner::redactions(kept, Annotation::Kind::pixelate);
   item->document.annotations.insert(item->document.annotations.end(), marks.begin(), marks.end());
-  if (announce) announceHidden(kept);
+  if (announce) announceHidden(kept, *announce);
   co_return int(kept.size());
 }
 

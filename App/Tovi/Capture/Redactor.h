@@ -16,13 +16,14 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 
 // Hides the sensitive text on a capture: scans its picture and appends a labelled
 // pixelate mark over every item found that no labelled mark already meets. It neither
 // saves, renders nor files anything; the callers do. Main thread only; the scan itself
 // runs on a worker.
 //
-//   const int added = co_await Redactor::apply(item, true);
+//   const int added = co_await Redactor::apply(item, &notifier);
 namespace Redactor {
 
 using Findings = RecognitionOutcome<std::vector<SensitiveScanner::Finding>>;
@@ -32,13 +33,14 @@ using Scan = std::function<QFuture<Findings>(const QImage& image)>;
 // Scans the item's original picture with `scan`, then, with the document as it is once
 // the scan is done (marks added, moved or deleted meanwhile count as they are then),
 // appends one mark per finding whose box meets no mark that carries a sensitive label.
-// With `announce` a toast tells what was hidden, that nothing was found, or that the scan
-// failed; without it a failure is only logged. Gives the number of marks added, 0 when the
+// Given `announce`, it is told in a toast what was hidden, that nothing was found, or that
+// the scan failed; without it a failure is only logged. Gives the number of marks added, 0 when the
 // scan failed. The task keeps the item alive until it ends.
 // Why a capture could not be read, for the user or the log.
 QString reason(RecognitionError error);
 
-QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, bool announce, Scan scan = &SensitiveScanner::scan);
+QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, Notifier* announce,
+                       Scan scan = &SensitiveScanner::scan);
 
 }  // namespace Redactor
 

@@ -4,6 +4,7 @@
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveAsDialog.h"
 #include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/Notifier.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,14 +59,13 @@ Ui dialogUi() {
           [](const QString& text, QWidget* window) {
             QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok, window);
             alert.exec();
-          },
-          &Toast::show};
+          }};
 }
 
 Ui setUi(Ui ui) { return std::exchange(currentUi(), std::move(ui)); }
 
 void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings,
-            std::function<void(const QString& path)> saved) {
+            Notifier& notifier, std::function<void(const QString& path)> saved) {
   const SaveSettings::Target target = settings.target(std::nullopt, std::nullopt);
   Proposal proposal{target.folder, item->suggestedBaseName(settings, std::nullopt), std::nullopt};
   if (item->isVideo()) {
@@ -77,14 +77,15 @@ void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const Sav
   }
   // The window may be gone by the time a window-modal dialog is answered.
   const QPointer<QWidget> owner(window);
-  currentUi().choose(proposal, window, [item, owner, saved = std::move(saved)](std::optional<Choice> answer) {
+  currentUi().choose(proposal, window,
+                     [item, owner, &notifier, saved = std::move(saved)](std::optional<Choice> answer) {
     if (!answer || answer->path.isEmpty()) return;
     const Choice choice = item->isVideo() ? *answer : settled(*answer);
     const Result<void, ExportError> written = writeChosen(*item, choice);
     if (written) {
       item->savedURL = choice.path;
-      currentUi().toast(QCoreApplication::translate("SaveAs", "Saved"), QFileInfo(choice.path).fileName(),
-                        QStringLiteral("arrow.down.circle.fill"), 1.8);
+      notifier.toast(QCoreApplication::translate("SaveAs", "Saved"), QFileInfo(choice.path).fileName(),
+                     QStringLiteral("arrow.down.circle.fill"), 1.8);
       if (saved) saved(choice.path);
       return;
     }

@@ -2,7 +2,6 @@
 
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/SaveSettings.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
 #include <QString>
@@ -16,7 +15,11 @@ class QWidget;
 // Save As: writes a copy of a capture item wherever the user chooses, asked in a dialog
 // that can be stood in for (tests). Main thread only.
 //
-//   SaveAs::saveAs(item, window, settings);
+//   SaveAs::saveAs(item, window, settings, notifier);
+namespace tovi {
+class Notifier;
+}
+
 namespace tovi::SaveAs {
 
 // What the dialog proposes.
@@ -48,8 +51,6 @@ struct Ui {
   std::function<void(const Proposal& proposal, QWidget* window, Done done)> choose;
   // Shows why Save As failed in a modal alert.
   std::function<void(const QString& text, QWidget* window)> alert;
-  // Says where the copy went.
-  Toast::Show toast;
 };
 
 // The choice as it is written: a still's file name ends in an extension of its format.
@@ -68,10 +69,10 @@ Ui setUi(Ui ui);
 // recording's GIF) is copied; an existing file there is replaced once the new one is
 // whole, and choosing the recording's own file leaves it as it is. The name is settled
 // first (see settled()). On success the item's savedURL names the new file, so later
-// marks reach it when the editor closes, and a toast says where it went; a failure is
+// marks reach it when the editor closes, and a toast to `notifier` says where it went; a failure is
 // shown in an alert and changes nothing. Cancelling does nothing. `saved`, when given, is
 // told the new file's path.
 void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings,
-            std::function<void(const QString& path)> saved = {});
+            Notifier& notifier, std::function<void(const QString& path)> saved = {});
 
 }  // namespace tovi::SaveAs

@@ -1,5 +1,7 @@
 #include "Tovi/Capture/SaveFolderCheck.h"
 
+#include "Tovi/Common/Notifier.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -71,14 +73,15 @@ QString namingFullDisk(const QString& reason, const QString& path) {
   return named.replace(bare, fullDisk(path));
 }
 
-void warnBeforeRecording(const QString& folder, const Toast::Show& toast) {
+void warnBeforeRecording(const QString& folder, Notifier& notifier) {
   const std::optional<QString> why = problem(folder);
   if (!why) return;
-  toast(tr("The recording can't be saved to “%1”").arg(QFileInfo(QDir::cleanPath(folder)).fileName()),
-        tr("%1. It goes on and is kept in the history; choose another folder in Settings › Saving before you "
-           "stop.")
-            .arg(*why),
-        QStringLiteral("exclamationmark.triangle.fill"), 7);
+  notifier.toast(
+      tr("The recording can't be saved to “%1”").arg(QFileInfo(QDir::cleanPath(folder)).fileName()),
+      tr("%1. It goes on and is kept in the history; choose another folder in Settings › Saving before you "
+         "stop.")
+          .arg(*why),
+      QStringLiteral("exclamationmark.triangle.fill"), 7);
 }
 
 }  // namespace tovi::SaveFolderCheck

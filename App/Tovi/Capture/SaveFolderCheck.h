@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Tovi/Common/Toast.h"
-
 #include <QString>
 
 #include <optional>
 
 namespace tovi {
+
+class Notifier;
 
 // Whether captures can be written into a folder now, told before a long piece of work
 // (a recording) rather than at its end; and a full disk's bare "No space left on device"
@@ -25,10 +25,10 @@ std::optional<QString> problem(const QString& folder, qint64 needed = minimumFre
 // names the disk that holds `path` and how much is free on it.
 QString namingFullDisk(const QString& reason, const QString& path);
 
-// When nothing can be saved into `folder`, one toast says so while a recording runs: it
+// When nothing can be saved into `folder`, one toast to `notifier` says so while a recording runs: it
 // goes on into the temporary folder and the history, and another folder can be chosen
 // before it ends.
-void warnBeforeRecording(const QString& folder, const Toast::Show& toast);
+void warnBeforeRecording(const QString& folder, Notifier& notifier);
 
 }  // namespace SaveFolderCheck
 

@@ -237,8 +237,8 @@ void SelectionView::copyColour() {
   if (!colour) return;
   const QString hex = colour->hexString();
   QGuiApplication::clipboard()->setText(hex);
-  Toast::show(tr("Colour copied"), hex, QStringLiteral("eyedropper"), 1.8);
-  // The hint line makes way for the toast while it shows.
+  emit colourCopied(hex);
+  // The hint line makes way for the toast that says so while it shows.
   if (const ToastView* toast = Toast::panel())
     connect(toast, &QObject::destroyed, this, qOverload<>(&QWidget::update));
   update();

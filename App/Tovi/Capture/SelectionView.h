@@ -82,6 +82,9 @@ class SelectionView final : public QWidget {
  signals:
   void finished(const tovi::SelectionOutcome& outcome);
   void selectionStarted();
+  // C put the colour under the pointer on the clipboard as `hex` ("#RRGGBB"); whoever
+  // owns the overlay tells the user.
+  void colourCopied(const QString& hex);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

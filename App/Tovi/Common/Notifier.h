@@ -20,6 +20,9 @@ class Notifier {
   // A toast: its title, an optional detail line and a symbol, on the screen for `seconds`.
   virtual void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
                      double seconds) = 0;
+  // Takes the toast showing `title` away at once, for work that ended before the toast
+  // saying it runs was due to go; another toast showing is left alone.
+  virtual void dismiss(const QString& title) = 0;
   // A failure: "Couldn't capture" with what went wrong, or the permission page when the
   // screen may not be captured.
   virtual void report(const CaptureError& error) = 0;

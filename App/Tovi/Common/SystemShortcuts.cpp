@@ -4,7 +4,7 @@
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Notifier.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
@@ -160,11 +160,11 @@ void reapplyIfNeeded(const Desktop& desktop, const Preferences& prefs) {
   }
 }
 
-void apply(const Desktop& desktop, bool on, DefaultsStore& store,
+void apply(const Desktop& desktop, bool on, DefaultsStore& store, Notifier& notifier,
            const std::function<void()>& registerHotkeys) {
   if (on) {
     if (!takeOver(desktop, store)) {
-      Toast::show(
+      notifier.toast(
           QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
           QCoreApplication::translate(
               "SystemShortcuts",

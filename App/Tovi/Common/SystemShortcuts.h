@@ -17,6 +17,7 @@ namespace tovi {
 
 class DefaultsStore;
 class HotkeyCenter;
+class Notifier;
 class Preferences;
 
 namespace SystemShortcuts {
@@ -67,9 +68,9 @@ bool restore(const Desktop& desktop, DefaultsStore& store);
 // off live whatever shortcut is in force again (or cannot be asked). Settings untouched.
 void reapplyIfNeeded(const Desktop& desktop, const Preferences& prefs);
 // The user's choice from onboarding and the shortcut settings: takes the shortcuts over
-// (on a failure telling the user how to switch them off by hand) or restores them, then
-// registers the application's hot keys again with `registerHotkeys`.
-void apply(const Desktop& desktop, bool on, DefaultsStore& store,
+// (on a failure telling the user through `notifier` how to switch them off by hand) or
+// restores them, then registers the application's hot keys again with `registerHotkeys`.
+void apply(const Desktop& desktop, bool on, DefaultsStore& store, Notifier& notifier,
            const std::function<void()>& registerHotkeys);
 
 // The self-check: really takes the shortcuts over and gives them back, on a scratch

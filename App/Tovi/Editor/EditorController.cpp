@@ -7,8 +7,8 @@
 
 namespace tovi {
 
-EditorController::EditorController(EditorWindowController::Services services)
-    : services_(std::move(services)) {}
+EditorController::EditorController(EditorWindowController::Services services, Notifier& notifier)
+    : services_(std::move(services)), notifier_(notifier) {}
 
 EditorController::~EditorController() {
   for (const auto& [id, controller] : controllers_) delete controller;
@@ -19,7 +19,7 @@ void EditorController::open(const Item& item) {
     WindowRegistry::present(open->second);
     return;
   }
-  auto* controller = new EditorWindowController(item, services_);
+  auto* controller = new EditorWindowController(item, services_, notifier_);
   // The window goes once closed, after its close sequence has dropped it from the table.
   controller->setAttribute(Qt::WA_DeleteOnClose);
   controller->setOnClose([this, id = item->id] { controllers_.erase(id); });
@@ -34,7 +34,7 @@ EditorModel* EditorController::model(const QUuid& captureID) const {
 
 QCoro::Task<int> EditorController::hideSensitive(Item item) {
   if (EditorModel* open = model(item->id)) return open->hideSensitive();
-  return Redactor::apply(std::move(item), true);
+  return Redactor::apply(std::move(item), &notifier_);
 }
 
 }  // namespace tovi

@@ -23,8 +23,8 @@ class EditorController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` serve every editor window.
-  explicit EditorController(EditorWindowController::Services services);
+  // `services` serve every editor window, whose toasts go to `notifier`.
+  EditorController(EditorWindowController::Services services, Notifier& notifier);
   // Takes the open windows with it, without their close sequence.
   ~EditorController();
   EditorController(const EditorController&) = delete;
@@ -47,6 +47,7 @@ class EditorController {
 
  private:
   EditorWindowController::Services services_;
+  Notifier& notifier_;
   std::map<QUuid, EditorWindowController*> controllers_;
 };
 

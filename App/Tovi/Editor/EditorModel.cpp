@@ -3,7 +3,7 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Notifier.h"
 #include "ToviKit/Imaging/ImageOps.h"
 #include "ToviKit/Text/Graphemes.h"
 
@@ -52,29 +52,31 @@ bool holds(const EditorDocument& document, const QUuid& id) {
 }
 
 // Needs only the image: the window may close while the text is read.
-QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers) {
+QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers, Notifier& notifier) {
   const auto outcome = co_await readers.recognizeText(image);
   // A failure is no false success here, so it keeps the ordinary toast; the log says why.
   if (!outcome) qWarning().noquote() << "Pictavo copy text failed:" << Redactor::reason(outcome.error());
   const QString text = outcome ? outcome->text() : QString();
   if (text.isEmpty()) {
-    Toast::show(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
+    notifier.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), 1.8);
     co_return;
   }
   if (!CaptureClipboard::copyText(text)) {
-    CaptureClipboard::toastNotCopied(Toast::show);
+    CaptureClipboard::toastNotCopied(notifier);
     co_return;
   }
-  Toast::show(tr("Text copied"), Graphemes::prefix(text, toastTextLength), QStringLiteral("text.viewfinder"),
-              1.8);
+  notifier.toast(tr("Text copied"), Graphemes::prefix(text, toastTextLength), QStringLiteral("text.viewfinder"),
+                 1.8);
 }
 
 }  // namespace
 
-EditorModel::EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, QObject* parent)
+EditorModel::EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, Notifier& notifier,
+                         QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       preferences_(preferences),
+      notifier_(notifier),
       renderer_(item_->original, item_->pixelScale),
       document_(item_->document),
       color_(RGBA::Red()),
@@ -336,7 +338,7 @@ QCoro::Task<int> EditorModel::redact(QPointer<EditorModel> model, std::shared_pt
                                      Redactor::Scan scan) {
   // The redactor reads the labelled marks the user sees.
   item->document = model->document_;
-  const int added = co_await Redactor::apply(item, true, std::move(scan));
+  const int added = co_await Redactor::apply(item, &model->notifier_, std::move(scan));
   // Without its model (a window taken down without closing) the marks stay in the item.
   if (!model) co_return added;
   // The redactor appended its marks last; edits made during the scan are before them. An id
@@ -371,7 +373,7 @@ void EditorModel::appendStep(const std::vector<Annotation>& marks) {
 
 void EditorModel::copyText() {
   const std::optional<QImage> finished = renderer_.final(document_);
-  copyTextOf(finished ? *finished : item_->original, readers_);
+  copyTextOf(finished ? *finished : item_->original, readers_, notifier_);
 }
 
 void EditorModel::setDocument(EditorDocument document) {

@@ -26,6 +26,7 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 class Preferences;
 
 // The state of one editor window: the capture, its document with undo, the tool, the
@@ -54,8 +55,10 @@ class EditorModel : public QObject {
   };
 
   // Edits the item's document; the text style, text size and smart pen start from, and are
-  // written through to, `preferences`.
-  EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, QObject* parent = nullptr);
+  // written through to, `preferences`. Copy Text and Hide Sensitive Data tell `notifier`
+  // how they went; it must outlive the work they start.
+  EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, Notifier& notifier,
+              QObject* parent = nullptr);
 
   const std::shared_ptr<CaptureItem>& item() const { return item_; }
   // Draws this capture's documents; made once, so its caches last as long as the window.
@@ -204,6 +207,7 @@ class EditorModel : public QObject {
 
   std::shared_ptr<CaptureItem> item_;
   Preferences& preferences_;
+  Notifier& notifier_;
   AnnotationRenderer renderer_;
   EditorDocument document_;
   UndoStack<EditorDocument> undoStack_{200};

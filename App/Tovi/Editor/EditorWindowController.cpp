@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
@@ -34,10 +35,11 @@ constexpr double failedSaveSeconds = 7;
 
 }  // namespace
 
-EditorWindowController::EditorWindowController(Item item, Services services)
+EditorWindowController::EditorWindowController(Item item, Services services, Notifier& notifier)
     : item_(std::move(item)),
       services_(std::move(services)),
-      model_(new EditorModel(item_, *services_.preferences, this)),
+      notifier_(notifier),
+      model_(new EditorModel(item_, *services_.preferences, notifier_, this)),
       canvas_(new CanvasView(*model_)),
       scroll_(new CanvasScrollView(canvas_)),
       toolbar_(new EditorToolbar(*model_, actions(), this)) {
@@ -119,7 +121,7 @@ void EditorWindowController::saveDocument() {
       return;
     }
     if (const std::optional<QString>& file = rewritten.value()) {
-      services_.toast(tr("Saved"), QFileInfo(*file).fileName(), QStringLiteral("arrow.down.circle.fill"),
+      notifier_.toast(tr("Saved"), QFileInfo(*file).fileName(), QStringLiteral("arrow.down.circle.fill"),
                       savedSeconds);
       return;
     }
@@ -139,10 +141,10 @@ void EditorWindowController::saveDocumentAs() {
 void EditorWindowController::copy() {
   canvas_->endEditing();
   if (!services_.copy(*item_)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+  notifier_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
 void EditorWindowController::undo() { model_->undo(); }
@@ -191,14 +193,14 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   closed_ = true;
   canvas_->endEditing();
   // Done's copy goes unannounced, unless it did not take.
-  if (copyOnClose_ && !services_.copy(*item_)) CaptureClipboard::toastNotCopied(services_.toast);
+  if (copyOnClose_ && !services_.copy(*item_)) CaptureClipboard::toastNotCopied(notifier_);
   // Each runs on every close, changed or not, and decides for itself what there is to do.
   services_.updateHistory(item_);
   services_.refreshThumbnail(item_);
   const QString saved = item_->savedURL.value_or(QString());
   // The window is going: a file that did not take the marks is said, so they are not lost unseen.
   if (const auto rewritten = services_.resave(*item_); !rewritten)
-    services_.toast(Exporter::SaveError{QFileInfo(saved).absolutePath(), rewritten.error().description()}
+    notifier_.toast(Exporter::SaveError{QFileInfo(saved).absolutePath(), rewritten.error().description()}
                         .errorDescription(),
                     QFileInfo(saved).fileName(), QStringLiteral("exclamationmark.triangle.fill"),
                     failedSaveSeconds);

@@ -2,7 +2,6 @@
 
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/Exporter.h"
-#include "Tovi/Common/Toast.h"
 #include "Tovi/Editor/EditorActions.h"
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Model/Size.h"
@@ -22,6 +21,7 @@ class CanvasView;
 class CaptureItem;
 class EditorModel;
 class EditorToolbar;
+class Notifier;
 class Preferences;
 
 // One capture's editor window: the toolbar above the canvas in its scroll view, the
@@ -61,7 +61,6 @@ class EditorWindowController : public QWidget {
     std::function<Result<std::optional<QString>, ExportError>(const CaptureItem& item)> resave;
     // Shows a failure in an application-modal alert.
     std::function<void(const QString& text)> alert;
-    Toast::Show toast;
     // The screen area the window is sized for: the primary screen's available geometry.
     std::function<QRect()> screenArea;
   };
@@ -69,8 +68,9 @@ class EditorWindowController : public QWidget {
   static constexpr QSize openingSize{1100, 760};
   static constexpr QSize smallestSize{820, 480};
 
-  // The window of `item`'s editor, sized to its capture and centred, not yet shown.
-  EditorWindowController(Item item, Services services);
+  // The window of `item`'s editor, sized to its capture and centred, not yet shown. Its
+  // toasts go to `notifier`, which must outlive the work the window starts.
+  EditorWindowController(Item item, Services services, Notifier& notifier);
 
   const Item& item() const { return item_; }
   EditorModel& model() const { return *model_; }
@@ -133,6 +133,7 @@ class EditorWindowController : public QWidget {
 
   Item item_;
   Services services_;
+  Notifier& notifier_;
   EditorModel* model_;
   CanvasView* canvas_;
   CanvasScrollView* scroll_;

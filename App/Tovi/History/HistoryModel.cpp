@@ -3,6 +3,7 @@
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/History/HistoryThumbnail.h"
 #include "ToviKit/Imaging/PictureBound.h"
@@ -49,8 +50,8 @@ QCoro::Task<> deleteAfter(QPointer<HistoryModel> model, std::stop_token stop, st
 
 }  // namespace
 
-HistoryModel::HistoryModel(HistoryController* history, Services services, QObject* parent)
-    : QObject(parent), history_(history), services_(std::move(services)) {
+HistoryModel::HistoryModel(HistoryController* history, Services services, Notifier& notifier, QObject* parent)
+    : QObject(parent), history_(history), services_(std::move(services)), notifier_(notifier) {
   if (history_) connect(history_, &HistoryController::changed, this, &HistoryModel::historyChanged);
 }
 
@@ -197,23 +198,23 @@ QCoro::Task<> HistoryModel::copy(HistoryItem row) {
   const Item item = co_await reopening;
   if (!item) co_return;
   if (!services_.copy(*item)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
     co_return;
   }
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
+  notifier_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
                   kToastSeconds);
 }
 
 void HistoryModel::copyText(const HistoryItem& row) {
   if (row.text.isEmpty()) {
-    services_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
+    notifier_.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
     return;
   }
   if (!services_.setClipboardText(row.text)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
-  services_.toast(tr("Text copied"), Graphemes::prefix(row.text, kToastTextLength), QStringLiteral("text.viewfinder"),
+  notifier_.toast(tr("Text copied"), Graphemes::prefix(row.text, kToastTextLength), QStringLiteral("text.viewfinder"),
                   kToastSeconds);
 }
 
@@ -256,7 +257,7 @@ QCoro::Task<HistoryModel::Item> HistoryModel::captureItem(HistoryItem row) {
     const std::optional<QSize> size = co_await measuring;
     if (!self || !store()) co_return Item();
     if (size && PictureBound::exceeds(*size)) {
-      services_.toast(tr("Couldn't open the capture"),
+      notifier_.toast(tr("Couldn't open the capture"),
                       tr("The picture is %1 × %2 pixels, more than Pictavo can open.")
                           .arg(size->width())
                           .arg(size->height()),
@@ -269,7 +270,7 @@ QCoro::Task<HistoryModel::Item> HistoryModel::captureItem(HistoryItem row) {
   Item item = co_await reopening;
   if (!self) co_return Item();
   if (!item)
-    services_.toast(tr("Couldn't open the capture"),
+    notifier_.toast(tr("Couldn't open the capture"),
                     QFileInfo::exists(path) ? tr("The file is damaged.") : tr("The file is missing."),
                     QStringLiteral("exclamationmark.triangle.fill"), kFailureToastSeconds);
   co_return item;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/History/HistoryItem.h"
 #include "ToviKit/History/HistoryStore.h"
 
@@ -27,6 +26,7 @@ namespace tovi {
 
 class CaptureItem;
 class HistoryController;
+class Notifier;
 
 // The state of the history window: the search text and filter, the rows they find (newest
 // first, at most rowLimit), the size of the whole history, and what the window does with a
@@ -58,12 +58,12 @@ class HistoryModel : public QObject {
     // Asks where to save a copy, as a sheet on `window`, and writes it there.
     std::function<void(const Item& item, QWidget* window)> saveAs;
     std::function<void(const Item& item)> pin;
-    Toast::Show toast;
   };
 
   // Over `history` (its store and its rows' captures), following its changes while it
-  // lives. No reload runs until one is asked for.
-  HistoryModel(HistoryController* history, Services services, QObject* parent = nullptr);
+  // lives. No reload runs until one is asked for. The row actions tell `notifier` how they
+  // went.
+  HistoryModel(HistoryController* history, Services services, Notifier& notifier, QObject* parent = nullptr);
   ~HistoryModel() override;
 
   const QString& query() const { return query_; }
@@ -153,6 +153,7 @@ class HistoryModel : public QObject {
 
   QPointer<HistoryController> history_;
   Services services_;
+  Notifier& notifier_;
   QString query_;
   HistoryStore::Filter filter_ = HistoryStore::Filter::all;
   std::vector<HistoryItem> items_;

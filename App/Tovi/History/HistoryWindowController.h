@@ -10,6 +10,7 @@ namespace tovi {
 
 class DefaultsStore;
 class HistoryController;
+class Notifier;
 class HistoryView;
 
 // The one history window and its model, made together and dropped together when the
@@ -32,8 +33,9 @@ inline constexpr QSize minimumSize{560, 400};
 inline constexpr QLatin1String frameKey{"ToviHistory"};
 
 // Opens the window searching for `query` and loads it, or, when it is open, brings it
-// forward, searching for `query` unless that is empty.
-void show(const QString& query, const Services& services);
+// forward, searching for `query` unless that is empty. Its row actions tell `notifier` how
+// they went.
+void show(const QString& query, const Services& services, Notifier& notifier);
 
 // The open window and its model; null when there is none.
 HistoryView* window();

@@ -31,8 +31,9 @@ class QuickAccessController : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` serve the actions of every thumbnail.
-  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, QObject* parent = nullptr);
+  // `services` serve the actions of every thumbnail, which tell `notifier` how they went.
+  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, Notifier& notifier,
+                        QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 
@@ -82,6 +83,7 @@ class QuickAccessController : public QObject {
 
   Preferences& prefs_;
   ThumbnailModel::Services services_;
+  Notifier& notifier_;
   std::vector<ThumbnailPanel*> panels_;
   QPointer<QScreen> anchorScreen_;
 };

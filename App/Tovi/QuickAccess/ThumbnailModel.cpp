@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
@@ -26,17 +27,17 @@ constexpr qsizetype kToastTextLength = 140;
 double seconds(Async::Duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // Runs on without the thumbnail: it may be closed while the text is read.
-QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services) {
+QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services, Notifier& notifier) {
   const QString text = co_await services.recognizeText(std::move(picture));
   if (text.isEmpty()) {
-    services.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
+    notifier.toast(tr("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass"), kToastSeconds);
     co_return;
   }
   if (!services.setClipboardText(text)) {
-    CaptureClipboard::toastNotCopied(services.toast);
+    CaptureClipboard::toastNotCopied(notifier);
     co_return;
   }
-  services.toast(tr("Text copied"), Graphemes::prefix(text, kToastTextLength), QStringLiteral("text.viewfinder"),
+  notifier.toast(tr("Text copied"), Graphemes::prefix(text, kToastTextLength), QStringLiteral("text.viewfinder"),
                  kToastSeconds);
 }
 
@@ -54,8 +55,12 @@ QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::It
 
 }  // namespace
 
-ThumbnailModel::ThumbnailModel(Item item, Services services, QObject* parent)
-    : QObject(parent), item_(std::move(item)), services_(std::move(services)), image_(makeImage(*item_)) {}
+ThumbnailModel::ThumbnailModel(Item item, Services services, Notifier& notifier, QObject* parent)
+    : QObject(parent),
+      item_(std::move(item)),
+      services_(std::move(services)),
+      notifier_(notifier),
+      image_(makeImage(*item_)) {}
 
 ThumbnailModel::~ThumbnailModel() { cancelCountdown(); }
 
@@ -149,10 +154,10 @@ void ThumbnailModel::close() {
 void ThumbnailModel::copy() {
   // A copy that did not take leaves the thumbnail for another try.
   if (!services_.copy(*item_)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
+  notifier_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"),
                   kToastSeconds);
   close();
 }
@@ -163,7 +168,7 @@ void ThumbnailModel::save() {
     return;
   }
   const auto saved = services_.save(item_, true);
-  if (!saved) services_.report(CaptureError::failed(saved.error().errorDescription()));
+  if (!saved) notifier_.report(CaptureError::failed(saved.error().errorDescription()));
 }
 
 void ThumbnailModel::edit() {
@@ -185,7 +190,7 @@ void ThumbnailModel::makeGIF() { services_.makeGIF(item_); }
 
 void ThumbnailModel::compact() { services_.compact(item_); }
 
-void ThumbnailModel::copyText() { copyTextOf(item_->renderedPicture(), services_); }
+void ThumbnailModel::copyText() { copyTextOf(item_->renderedPicture(), services_, notifier_); }
 
 void ThumbnailModel::hideSensitive() { hideSensitiveOf(this, item_, services_); }
 

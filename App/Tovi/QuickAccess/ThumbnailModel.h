@@ -4,7 +4,6 @@
 #include "Platform/CaptureError.h"
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/Exporter.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
@@ -22,6 +21,7 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 class Preferences;
 class QuickAccessController;
 class ThumbnailPanel;
@@ -56,8 +56,6 @@ class ThumbnailModel : public QObject {
     std::function<void(const CaptureItem& item)> resave;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
-    // Tells the user that something failed ("Couldn't capture").
-    std::function<void(const CaptureError& error)> report;
     std::function<void(const Item& item)> openEditor;
     // A recording's result window, and its conversions.
     std::function<void(const Item& item)> openRecording;
@@ -77,10 +75,11 @@ class ThumbnailModel : public QObject {
     std::function<void(const QString& query)> showHistory;
     // A file holding the item, for dragging it out.
     std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
-    Toast::Show toast;
   };
 
-  ThumbnailModel(Item item, Services services, QObject* parent = nullptr);
+  // What the thumbnail's actions come to, and what failed, is told to `notifier`, which
+  // must outlive the work they start.
+  ThumbnailModel(Item item, Services services, Notifier& notifier, QObject* parent = nullptr);
   ~ThumbnailModel() override;
 
   // The thumbnail's picture of the item: its rendered picture (the original when that
@@ -164,6 +163,7 @@ class ThumbnailModel : public QObject {
 
   const Item item_;
   Services services_;
+  Notifier& notifier_;
   QImage image_;
   bool hovering_ = false;
   std::optional<Async::TimePoint> deadline_;

@@ -23,7 +23,7 @@ class ThumbnailPanel : public QWidget {
   Q_OBJECT
 
  public:
-  ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
+  ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services, Notifier& notifier,
                  QuickAccessController* controller);
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }

@@ -1,5 +1,7 @@
 #include "Tovi/Recording/ConversionError.h"
 
+#include "Tovi/Common/Notifier.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -53,7 +55,7 @@ QString reason(const VideoExportError& error, const QString& source) {
   return error.text;
 }
 
-void report(const Toast::Show& toast, Conversion conversion, const QString& reason) {
+void report(Notifier& notifier, Conversion conversion, const QString& reason) {
   QString title;
   switch (conversion) {
     case Conversion::gif:
@@ -66,7 +68,7 @@ void report(const Toast::Show& toast, Conversion conversion, const QString& reas
       title = tr("Couldn't make a small copy");
       break;
   }
-  toast(title, reason, QStringLiteral("exclamationmark.triangle.fill"), 3);
+  notifier.toast(title, reason, QStringLiteral("exclamationmark.triangle.fill"), 3);
 }
 
 CaptureError of(const GIFEncoder::Failure& failure, const QString& source) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Platform/CaptureError.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/VideoExportError.h"
 
@@ -11,6 +10,10 @@
 // a title that names the conversion, and why in plain words. The media library's own text
 // says "Invalid data found when processing input" of a damaged file; a user is told the
 // file is damaged.
+namespace tovi {
+class Notifier;
+}
+
 namespace tovi::ConversionError {
 
 enum class Conversion { gif, trim, smallCopy };
@@ -21,9 +24,9 @@ enum class Conversion { gif, trim, smallCopy };
 QString reason(const GIFEncoder::Failure& failure, const QString& source);
 QString reason(const VideoExportError& error, const QString& source);
 
-// Tells the user through `toast` that `conversion` failed ("Couldn't make the GIF"), with
-// `reason` below.
-void report(const Toast::Show& toast, Conversion conversion, const QString& reason);
+// Tells the user through `notifier` that `conversion` failed ("Couldn't make the GIF"),
+// with `reason` below.
+void report(Notifier& notifier, Conversion conversion, const QString& reason);
 
 // A GIF that could not be made as a capture failure, for the recorder, which reports it
 // with its recording.

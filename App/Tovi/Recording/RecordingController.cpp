@@ -7,10 +7,10 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/SaveFolderCheck.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Sound.h"
-#include "Tovi/Common/Toast.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/MediaWorker.h"
@@ -56,9 +56,10 @@ Rect sourcePixels(const RecordTarget& target) {
 
 }  // namespace
 
-RecordingController::RecordingController(Services services, Preferences& prefs, ScreenGrabber& grabber,
-                                         StreamFactory makeStream)
+RecordingController::RecordingController(Services services, Notifier& notifier, Preferences& prefs,
+                                         ScreenGrabber& grabber, StreamFactory makeStream)
     : services_(std::move(services)),
+      notifier_(notifier),
       prefs_(prefs),
       grabber_(grabber),
       makeStream_(std::move(makeStream)),
@@ -116,9 +117,9 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     microphone = co_await asked;
     if (!alive) co_return;
     if (!microphone)
-      Toast::show(tr("Recording without the microphone"),
-                  tr("There is no microphone to record from: none is connected, or no sound server runs."),
-                  QStringLiteral("mic.slash.fill"), 3);
+      notifier_.toast(tr("Recording without the microphone"),
+                      tr("There is no microphone to record from: none is connected, or no sound server runs."),
+                      QStringLiteral("mic.slash.fill"), 3);
   }
   // The keystroke overlay needs no permission on X11.
   const bool keys = prefs_.recordShowKeys();
@@ -142,7 +143,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     tearDownUI();
     if (keys) services_.stopKeystrokes();
     setState({State::Kind::idle, {}});
-    services_.report(content.error());
+    notifier_.report(content.error());
     co_return;
   }
   const Filter filter = makeFilter(target, content.value(), prefs_.hideNotifications(), keyWindow);
@@ -165,7 +166,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     tearDownUI();
     if (keys) services_.stopKeystrokes();
     setState({State::Kind::idle, {}});
-    services_.report(file.error());
+    notifier_.report(file.error());
     co_return;
   }
   fileURL_ = file.value();
@@ -191,7 +192,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     // Whatever the stream left behind is no recording.
     removeFile();
     setState({State::Kind::idle, {}});
-    services_.report(*refused);
+    notifier_.report(*refused);
     co_return;
   }
   // A stop, cancel or restart that came while the stream was set up: it ends here, as one
@@ -232,7 +233,7 @@ QCoro::Task<> RecordingController::finish(bool keep) {
     setState({State::Kind::idle, {}});
     if (keep) {
       // An output that wrote nothing and told nothing still owes the user a reason.
-      services_.report(failure_.value_or(CaptureError::failed(tr("The recording was not written."))));
+      notifier_.report(failure_.value_or(CaptureError::failed(tr("The recording was not written."))));
     }
     co_return;
   }
@@ -258,12 +259,14 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   std::optional<QString> gif;
   std::optional<CaptureError> gifFailure;
   if (gif_) {
-    Toast::show(tr("Making the GIF…"), std::nullopt, QStringLiteral("photo.stack"), 30);
+    notifier_.toast(tr("Making the GIF…"), std::nullopt, QStringLiteral("photo.stack"), 30);
     const QString to = gifURL(file);
     auto encoding = GIFEncoder::encode(file, to, GIFEncoder::Options{gifFPS, gifMaxPixelSide, std::nullopt});
+    // The progress toast goes with the work, whatever came of it, also when the recorder
+    // went meanwhile: the notifier outlives it.
+    Notifier& notifier = notifier_;
     const auto made = co_await encoding;
-    // The progress toast goes with the work, whatever came of it.
-    Toast::hide(tr("Making the GIF…"));
+    notifier.dismiss(tr("Making the GIF…"));
     if (!alive) co_return;
     if (made) {
       gif = to;
@@ -271,7 +274,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
       gifFailure = ConversionError::of(made.error(), file);
     }
   }
-  if (gifFailure) services_.report(*gifFailure);
+  if (gifFailure) notifier_.report(*gifFailure);
 
   // Without its GIF a GIF recording is a plain recording.
   auto making =
@@ -331,8 +334,8 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     const std::shared_ptr<CaptureItem> item = co_await making;
     if (!alive) co_return;
     services_.deliver(item, false);
-    Toast::show(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"),
-                5);
+    notifier_.toast(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"),
+                    5);
     claim->release();
   }
   const QDateTime now = QDateTime::currentDateTime();

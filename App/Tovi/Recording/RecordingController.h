@@ -29,6 +29,7 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 class Preferences;
 
 // The one screen recorder of the application: it prepares a recording (microphone, border,
@@ -47,11 +48,10 @@ class RecordingController {
     friend bool operator==(const State&, const State&) = default;
   };
 
-  // Where a recording goes when it ends, and where its failures are told.
+  // Where a recording goes when it ends, and the windows that go with it.
   struct Services {
     // Hands the finished recording to the after-capture steps.
     std::function<void(const std::shared_ptr<CaptureItem>& item, bool playSound)> deliver;
-    std::function<void(const CaptureError& error)> report;
     // The recording's border around an area, its panel and its keystroke overlay; each does
     // nothing until those windows are bound. prepareKeystrokes makes the overlay's panel for
     // the target and gives its window, which the recording lets in.
@@ -83,9 +83,10 @@ class RecordingController {
   static constexpr double gifFPS = 15;
   static constexpr int gifMaxPixelSide = 1200;
 
-  // Reads `prefs`, fetches the shareable content through `grabber` and records through the
-  // streams `makeStream` makes (none owned but the streams).
-  RecordingController(Services services, Preferences& prefs, ScreenGrabber& grabber,
+  // Tells `notifier` what went wrong and what it does meanwhile, reads `prefs`, fetches the
+  // shareable content through `grabber` and records through the streams `makeStream` makes
+  // (none owned but the streams).
+  RecordingController(Services services, Notifier& notifier, Preferences& prefs, ScreenGrabber& grabber,
                       StreamFactory makeStream);
   ~RecordingController();
   RecordingController(const RecordingController&) = delete;
@@ -172,6 +173,7 @@ class RecordingController {
   void watchExit();
 
   Services services_;
+  Notifier& notifier_;
   Preferences& prefs_;
   ScreenGrabber& grabber_;
   StreamFactory makeStream_;

@@ -2,6 +2,7 @@
 
 #include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -36,8 +37,8 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 
 }  // namespace
 
-RecordingResultController::RecordingResultController(RecordingResultServices services)
-    : services_(std::move(services)) {}
+RecordingResultController::RecordingResultController(RecordingResultServices services, Notifier& notifier)
+    : services_(std::move(services)), notifier_(notifier) {}
 
 void RecordingResultController::open(const Item& item) {
   if (RecordingResultView* open = window(item->id)) {
@@ -46,7 +47,7 @@ void RecordingResultController::open(const Item& item) {
   }
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
-  auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(item, *url, services_), *this);
+  auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(item, *url, services_, notifier_), *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);
@@ -68,7 +69,7 @@ RecordingResultView* RecordingResultController::window(const QUuid& id) const { 
 
 void RecordingResultController::makeGIF(const Item& item) {
   if (!item->videoURL || makingGIFs_.contains(*item->videoURL)) return;
-  services_.toast(tr("Making the GIF…"), std::nullopt, QStringLiteral("photo.stack"), 30);
+  notifier_.toast(tr("Making the GIF…"), std::nullopt, QStringLiteral("photo.stack"), 30);
   makingGIFs_.insert(*item->videoURL);
   makeGIFOf(item, *item->videoURL);
 }
@@ -87,7 +88,7 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   const CaptureResult<QString> place = gifPath(video);
   if (!place) {
     makingGIFs_.remove(video);
-    services_.report(place.error());
+    notifier_.report(place.error());
     co_return;
   }
   const QString target = place.value();
@@ -106,13 +107,13 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   makingGIFs_.remove(video);
   if (!made) {
     QFile::remove(partial);
-    ConversionError::report(services_.toast, ConversionError::Conversion::gif,
+    ConversionError::report(notifier_, ConversionError::Conversion::gif,
                             ConversionError::reason(made.error(), video));
     co_return;
   }
   if (const auto moved = AtomicFile::replaceByMoving(partial, target); !moved) {
     QFile::remove(partial);
-    services_.report(CaptureError::failed(QString::fromLocal8Bit(moved.error().message())));
+    notifier_.report(CaptureError::failed(QString::fromLocal8Bit(moved.error().message())));
     co_return;
   }
   const auto copy = copyOf(*item, CaptureKind::gif);
@@ -124,19 +125,19 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   const bool passing = TemporaryFolder::holds(target);
   if (passing) QFile::remove(target);
   if (!saved) {
-    services_.report(CaptureError::failed(saved.error().errorDescription()));
+    notifier_.report(CaptureError::failed(saved.error().errorDescription()));
     co_return;
   }
   if (passing) copy->gifURL = saved.value();
   // Else the clipboard gets the GIF beside the movie, not the saved copy.
   const bool copied = services_.copy(*copy);
-  services_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
+  notifier_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
                   QStringLiteral("photo.stack.fill"), 1.8);
 }
 
 void RecordingResultController::compact(const Item& item) {
   if (!item->videoURL) return;
-  services_.toast(tr("Making a small copy…"), std::nullopt, QStringLiteral("arrow.down.right.and.arrow.up.left"),
+  notifier_.toast(tr("Making a small copy…"), std::nullopt, QStringLiteral("arrow.down.right.and.arrow.up.left"),
                   60);
   compactOf(item, *item->videoURL);
 }
@@ -144,7 +145,7 @@ void RecordingResultController::compact(const Item& item) {
 QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-compact-"));
   if (!named) {
-    services_.report(named.error());
+    notifier_.report(named.error());
     co_return;
   }
   const QString output = named.value();
@@ -152,7 +153,7 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
   if (life.expired()) co_return;
   if (!made) {
-    ConversionError::report(services_.toast, ConversionError::Conversion::smallCopy,
+    ConversionError::report(notifier_, ConversionError::Conversion::smallCopy,
                             ConversionError::reason(made.error(), video));
     co_return;
   }
@@ -160,7 +161,7 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   if (const QFileInfo original(video); QFileInfo(output).size() >= original.size()) {
     QFile::remove(output);
     const bool copied = services_.copyFile(original.filePath());
-    services_.toast(tr("Already small enough"),
+    notifier_.toast(tr("Already small enough"),
                     (copied ? tr("The recording is copied as it is") : tr("The recording is kept as it is")) +
                         QStringLiteral(" · ") + ByteCountFormatter::file(original.size()),
                     QStringLiteral("checkmark.circle.fill"), 3);
@@ -172,12 +173,12 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   // The small copy is the saved one from here on.
   QFile::remove(output);
   if (!saved) {
-    services_.report(CaptureError::failed(saved.error().errorDescription()));
+    notifier_.report(CaptureError::failed(saved.error().errorDescription()));
     co_return;
   }
   const QFileInfo file(saved.value());
   const bool copied = services_.copyFile(file.filePath());
-  services_.toast(copied ? tr("Small copy saved and copied") : tr("Small copy saved"),
+  notifier_.toast(copied ? tr("Small copy saved and copied") : tr("Small copy saved"),
                   file.fileName() + QStringLiteral(" \u00B7 ") + ByteCountFormatter::file(file.size()),
                   QStringLiteral("paperplane.fill"), 3);
 }

@@ -15,6 +15,7 @@
 namespace tovi {
 
 class CaptureItem;
+class Notifier;
 class RecordingResultView;
 
 // The recording result windows, at most one per capture, and the two conversions of a
@@ -27,7 +28,9 @@ class RecordingResultController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  explicit RecordingResultController(RecordingResultServices services);
+  // The windows and the conversions tell `notifier` how they went; it must outlive the
+  // work they start.
+  RecordingResultController(RecordingResultServices services, Notifier& notifier);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 
@@ -54,6 +57,7 @@ class RecordingResultController {
   CaptureResult<QString> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
+  Notifier& notifier_;
   QHash<QUuid, QPointer<RecordingResultView>> windows_;
   // The movies whose GIF is being made.
   QSet<QString> makingGIFs_;

@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
@@ -17,8 +18,8 @@
 namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                                           QObject* parent)
-    : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services) {
+                                           Notifier& notifier, QObject* parent)
+    : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services), notifier_(notifier) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
   if (!player_) return;
@@ -99,25 +100,25 @@ void RecordingResultModel::endTrim(bool confirmed) {
   // The source of a trim is always the movie, for a GIF recording too.
   if (!confirmed || !range || !item_->videoURL) return;
   setBusy(true);
-  applyTrim(this, item_, services_, *item_->videoURL, range->range());
+  applyTrim(this, item_, services_, notifier_, *item_->videoURL, range->range());
 }
 
 QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> self, Item item,
-                                              RecordingResultServices services, QString movie,
-                                              MediaTimeRange range) {
+                                              RecordingResultServices services, Notifier& notifier,
+                                              QString movie, MediaTimeRange range) {
   const auto done = [&self] {
     if (self) self->setBusy(false);
   };
   const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
   if (!named) {
-    services.report(named.error());
+    notifier.report(named.error());
     done();
     co_return;
   }
   const QString output = named.value();
   const auto cut = co_await services.trim(movie, range, output);
   if (!cut) {
-    ConversionError::report(services.toast, ConversionError::Conversion::trim,
+    ConversionError::report(notifier, ConversionError::Conversion::trim,
                             ConversionError::reason(cut.error(), movie));
     done();
     co_return;
@@ -129,7 +130,7 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
     gif = RecordingController::gifURL(output);
     const auto made = co_await services.encodeGIF(output, *gif, GIFEncoder::Options{15, 1200, std::nullopt});
     if (!made) {
-      ConversionError::report(services.toast, ConversionError::Conversion::trim,
+      ConversionError::report(notifier, ConversionError::Conversion::trim,
                               ConversionError::reason(made.error(), output));
       done();
       co_return;
@@ -145,21 +146,21 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   services.replaceVideo(item);
   services.refreshThumbnail(item);
   if (self) self->updateSize();
-  services.toast(tr("Trimmed"), std::nullopt, QStringLiteral("scissors"), 1.8);
+  notifier.toast(tr("Trimmed"), std::nullopt, QStringLiteral("scissors"), 1.8);
   done();
 }
 
 void RecordingResultModel::copy() {
   if (!services_.copy(*item_)) {
-    CaptureClipboard::toastNotCopied(services_.toast);
+    CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
-  services_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
+  notifier_.toast(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 }
 
 void RecordingResultModel::save() {
   const auto saved = services_.save(item_, true);
-  if (!saved) services_.report(CaptureError::failed(saved.error().errorDescription()));
+  if (!saved) notifier_.report(CaptureError::failed(saved.error().errorDescription()));
 }
 
 void RecordingResultModel::setBusy(bool busy) {

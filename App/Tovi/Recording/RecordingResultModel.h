@@ -19,6 +19,7 @@ namespace tovi {
 
 class CaptureItem;
 class FrameSeeker;
+class Notifier;
 
 // The state and actions of one recording result window: the player and the still picture
 // in its place while the video shows none (the poster frame before Play, the frame under a
@@ -35,8 +36,9 @@ class RecordingResultModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // Plays the capture's movie, else `url` (a GIF-only capture's GIF).
-  RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
+  // Plays the capture's movie, else `url` (a GIF-only capture's GIF). Its trim, copy and
+  // save tell `notifier` how they went; it must outlive the trim.
+  RecordingResultModel(Item item, QString url, const RecordingResultServices& services, Notifier& notifier,
                        QObject* parent = nullptr);
   ~RecordingResultModel() override;
 
@@ -90,11 +92,12 @@ class RecordingResultModel : public QObject {
   // The poster frame of the file the player plays.
   void showPoster();
   static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item, RecordingResultServices services,
-                                 QString movie, MediaTimeRange range);
+                                 Notifier& notifier, QString movie, MediaTimeRange range);
 
   const Item item_;
   const QString url_;
   const RecordingResultServices services_;
+  Notifier& notifier_;
   std::unique_ptr<MediaPlayer> player_;
   bool busy_ = false;
   QString sizeText_;

@@ -3,7 +3,6 @@
 #include "Platform/CaptureError.h"
 #include "Platform/MediaPlayer.h"
 #include "Tovi/Capture/Exporter.h"
-#include "Tovi/Common/Toast.h"
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/MediaTime.h"
@@ -20,8 +19,8 @@ namespace tovi {
 
 class CaptureItem;
 
-// What the recording result window and its conversions use beyond themselves; the
-// composition root binds the application's own.
+// What the recording result window and its conversions use beyond themselves and the
+// notifier; the composition root binds the application's own.
 struct RecordingResultServices {
   using Item = std::shared_ptr<CaptureItem>;
 
@@ -50,9 +49,6 @@ struct RecordingResultServices {
   std::function<std::unique_ptr<MediaPlayer>(const QString& path)> makePlayer;
   // The window's title: the capture's file name as a save would give it.
   std::function<QString(const CaptureItem& item)> title;
-  // Tells the user that something failed ("Couldn't capture").
-  std::function<void(const CaptureError& error)> report;
-  Toast::Show toast;
 };
 
 }  // namespace tovi

@@ -5,7 +5,7 @@
 #include "Platform/InputInjector.h"
 #include "Platform/ScreenMap.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Toast.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Scrolling/ScrollBorder.h"
 #include "Tovi/Scrolling/ScrollingPanel.h"
 #include "Tovi/Scrolling/ScrollingPlacement.h"
@@ -27,9 +27,9 @@ QRect onScreen(const Rect& r) { return r.toQRectF().toRect(); }
 
 }  // namespace
 
-ScrollingCaptureController::ScrollingCaptureController(Services services, ScreenGrabber& grabber,
-                                                       InputInjector& injector)
-    : services_(std::move(services)), grabber_(grabber), injector_(injector) {}
+ScrollingCaptureController::ScrollingCaptureController(Services services, Notifier& notifier,
+                                                       ScreenGrabber& grabber, InputInjector& injector)
+    : services_(std::move(services)), notifier_(notifier), grabber_(grabber), injector_(injector) {}
 
 ScrollingCaptureController::~ScrollingCaptureController() {
   life_.reset();
@@ -99,9 +99,9 @@ void ScrollingCaptureController::toggleAutoScroll() {
     return;
   }
   if (!injector_.available()) {
-    Toast::show(tr("Auto-scroll is not available"),
-                tr("This X server lacks the XTest extension that scrolls the page. Scroll by hand instead."),
-                QStringLiteral("hand.raised.fill"), 4);
+    notifier_.toast(tr("Auto-scroll is not available"),
+                    tr("This X server lacks the XTest extension that scrolls the page. Scroll by hand instead."),
+                    QStringLiteral("hand.raised.fill"), 4);
     return;
   }
   // Scrolling on its own with no capture to watch it would never end.
@@ -146,7 +146,7 @@ QCoro::Task<> ScrollingCaptureController::run(std::uint64_t generation, ContentF
       // Without windows nothing could end this capture: a display gone since the selection.
       if (!panel_) {
         this->stop();
-        services_.report(frame.error());
+        notifier_.report(frame.error());
         co_return;
       }
     } else {

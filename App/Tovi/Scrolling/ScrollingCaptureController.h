@@ -27,6 +27,7 @@ namespace tovi {
 
 class CaptureItem;
 class InputInjector;
+class Notifier;
 class ScrollBorder;
 class ScrollStitcher;
 class ScrollingPanel;
@@ -41,11 +42,10 @@ class ScrollingPanel;
 // auto-scrolling, a page that stopped moving.
 class ScrollingCaptureController {
  public:
-  // Where a finished capture goes, and where failures are told.
+  // Where a finished capture goes.
   struct Services {
     // Hands the stitched capture to the after-capture steps.
     std::function<void(const std::shared_ptr<CaptureItem>& item, bool playSound)> deliver;
-    std::function<void(const CaptureError& error)> report;
   };
 
   // The tallest page, in pixels.
@@ -57,9 +57,10 @@ class ScrollingCaptureController {
   // While auto-scrolling, this many frames in a row that change nothing end the capture.
   static constexpr int unchangedLimit = 3;
 
-  // Grabs through `grabber` and scrolls through `injector` (neither owned; both outlive
-  // the controller).
-  ScrollingCaptureController(Services services, ScreenGrabber& grabber, InputInjector& injector);
+  // Tells `notifier` what failed, grabs through `grabber` and scrolls through `injector`
+  // (none owned; all outlive the controller).
+  ScrollingCaptureController(Services services, Notifier& notifier, ScreenGrabber& grabber,
+                             InputInjector& injector);
   ~ScrollingCaptureController();
   ScrollingCaptureController(const ScrollingCaptureController&) = delete;
   ScrollingCaptureController& operator=(const ScrollingCaptureController&) = delete;
@@ -97,6 +98,7 @@ class ScrollingCaptureController {
   void closeWindows();
 
   Services services_;
+  Notifier& notifier_;
   ScreenGrabber& grabber_;
   InputInjector& injector_;
 

@@ -127,7 +127,7 @@ QCoro::Task<> noteText(WindowSnapshots& shots, Items& items, double scale, Reade
   shots.note(recognizedLine(text));
 
   items.hiddenItem = mailCapture(CaptureKind::area, items.mailPicture, scale);
-  auto hiding = Redactor::apply(items.hiddenItem, false, readers.scan);
+  auto hiding = Redactor::apply(items.hiddenItem, nullptr, readers.scan);
   const int hidden = co_await hiding;
   shots.note(hiddenLine(hidden, items.hiddenItem->document));
 

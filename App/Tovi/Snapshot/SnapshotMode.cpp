@@ -5,6 +5,7 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/CountdownView.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
@@ -252,10 +253,10 @@ QCoro::Task<> iconsScene(WindowSnapshots& shots) {
 }
 
 // 29: a toast about text read off a capture.
-QCoro::Task<> toastScene(WindowSnapshots& shots) {
+QCoro::Task<> toastScene(WindowSnapshots& shots, Notifier& notifier) {
   const QStringList lines = DemoContent::lines();
-  Toast::show(QCoreApplication::translate("SnapshotMode", "Copied 7 lines of text"),
-              lines[0] + QLatin1Char(' ') + lines[1], QStringLiteral("text.viewfinder"), 1.8);
+  notifier.toast(QCoreApplication::translate("SnapshotMode", "Copied 7 lines of text"),
+                 lines[0] + QLatin1Char(' ') + lines[1], QStringLiteral("text.viewfinder"), 1.8);
   co_await settle(700ms);
   if (ToastView* panel = Toast::panel()) shots.save(QStringLiteral("29-toast"), {panel});
 }
@@ -279,7 +280,7 @@ void menuScene(WindowSnapshots& shots, const Stage& stage, const Services& servi
 
 // The scenes in run order. Each stages its window, lets it settle and saves it; a scene
 // whose window does not appear is left out, and the run goes on.
-QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& services) {
+QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& services, Notifier& notifier) {
   Stage stage;
   stage.screen = QGuiApplication::primaryScreen();
   stage.scale = stage.screen ? stage.screen->devicePixelRatio() : 1.0;
@@ -308,16 +309,17 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   co_await scrollingScene(shots, stage, controllers.scrolling);
   co_await whatsNewScene(shots, services);
   co_await iconsScene(shots);
-  co_await toastScene(shots);
+  co_await toastScene(shots, notifier);
   co_await countdownScene(shots);
   menuScene(shots, stage, services);
   // Last: the scenes show the recording until the end.
   if (measured) Measurements::removeFiles(*measured);
 }
 
-QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history, Services services) {
+QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history, Services services,
+                     Notifier& notifier) {
   WindowSnapshots shots(folder);
-  co_await runScenes(shots, folder, services);
+  co_await runScenes(shots, folder, services, notifier);
   shots.note(QStringLiteral("done"));
   shots.writeReport();
   // Last, once the windows have closed and kept what they keep on closing.
@@ -368,7 +370,7 @@ std::vector<Annotation> sampleMarks(Size, double k) {
   };
 }
 
-void run(const QString& folder, Services services) {
+void run(const QString& folder, Services services, Notifier& notifier) {
   const QString target = resolved(folder, QDir::currentPath());
   QDir().mkpath(target);
   // Before anything asks for the preferences or the history: from here on they live in
@@ -380,7 +382,7 @@ void run(const QString& folder, Services services) {
                               .filePath(QStringLiteral("tovi-snapshot-history-") +
                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   HistoryController::setFolderOverride(history);
-  script(target, std::move(scratch), history, std::move(services));
+  script(target, std::move(scratch), history, std::move(services), notifier);
 }
 
 }  // namespace tovi::SnapshotMode

@@ -18,6 +18,7 @@ namespace tovi {
 
 class EditorController;
 class HistoryController;
+class Notifier;
 class PinController;
 class Preferences;
 class QuickAccessController;
@@ -29,7 +30,7 @@ class StatusItemController;
 // "report.txt" there and ends the application. The user's settings and history are never
 // touched: the run keeps both in scratch places that are gone when it ends. Main thread only.
 //
-//   SnapshotMode::run(folder, services);   // returns at once; the script goes on
+//   SnapshotMode::run(folder, services, notifier);   // returns at once; the script goes on
 namespace SnapshotMode {
 
 // The application's controllers the scenes stage their windows with.
@@ -81,8 +82,8 @@ std::vector<Annotation> sampleMarks(Size size, double k);
 
 // Makes the folder (failing quietly: the pictures and the report then fail the same way),
 // moves settings and history to scratch places and starts the script, which ends the
-// application when it is done.
-void run(const QString& folder, Services services);
+// application when it is done. Its toast is shown through `notifier`.
+void run(const QString& folder, Services services, Notifier& notifier);
 
 }  // namespace SnapshotMode
 

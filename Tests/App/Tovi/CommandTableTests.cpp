@@ -4,6 +4,7 @@
 
 #include "Platform/Async.h"
 #include "Support/FakeHotkeyBackend.h"
+#include "Support/FakeNotifier.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
@@ -29,7 +30,7 @@ class CommandTableTest : public ::testing::Test {
     backend_ = owned.get();
     center_ = std::make_unique<HotkeyCenter>(std::move(owned));
     center_->install();
-    coordinator_ = std::make_unique<CaptureCoordinator>(services());
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), notifier);
   }
   void TearDown() override { coordinator_.reset(); }
 
@@ -101,8 +102,9 @@ class CommandTableTest : public ::testing::Test {
   test::ScratchPreferences prefs_;
   FakeHotkeyBackend* backend_ = nullptr;
   std::unique_ptr<HotkeyCenter> center_;
-  std::unique_ptr<CaptureCoordinator> coordinator_;
   QStringList log;
+  test::FakeNotifier notifier{&log};
+  std::unique_ptr<CaptureCoordinator> coordinator_;
 };
 
 TEST_F(CommandTableTest, StandardKeysRegisterAllTwelveCommands) {
@@ -220,14 +222,8 @@ TEST_F(CommandTableTest, TakeOverAtLaunch) {
                                         return c.takeOverSucceeds;
                                       },
                                       [&](bool on) { log << QStringLiteral("apply %1").arg(on); },
-                                      [&] { log << QStringLiteral("reapplyIfNeeded"); },
-                                      [&](const QString& title, const std::optional<QString>& detail,
-                                          const QString& symbol, double seconds) {
-                                        log << QStringLiteral("toast %1 | %2 | %3 | %4")
-                                                   .arg(title, detail.value_or("-"), symbol)
-                                                   .arg(seconds);
-                                      }};
-    CommandTable::takeStandardKeysIfNeeded(*prefs_, shortcuts);
+                                      [&] { log << QStringLiteral("reapplyIfNeeded"); }};
+    CommandTable::takeStandardKeysIfNeeded(*prefs_, shortcuts, notifier);
     EXPECT_EQ(log, c.expected);
     EXPECT_EQ(prefs_->useStandardKeysStored(), c.choiceAfter);
   }

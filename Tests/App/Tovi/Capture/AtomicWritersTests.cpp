@@ -50,7 +50,7 @@ TEST(AtomicWriters, AWriteCutShortIsReportedAndLeavesTheFolderAsItWas) {
        [&] { return bool(item->writePicture(ImageFormat::png, picture)); }},
       {"a save under a new name", picture,
        [&] {
-         return bool(Exporter::saveUnchecked(item, folder.path(), ImageFormat::png, false, SaveSettings{}));
+         return bool(Exporter::saveUnchecked(item, folder.path(), ImageFormat::png, nullptr, SaveSettings{}));
        }},
   };
   for (const auto& c : cases) {

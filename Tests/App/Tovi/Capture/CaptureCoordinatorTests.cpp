@@ -8,6 +8,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ class FakeSelection : public CaptureCoordinator::Selection {
 
 class CaptureCoordinatorTest : public ::testing::Test {
  public:
-  void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services()); }
+  void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services(), notifier); }
   void TearDown() override {
     if (coordinator_ && coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
     settle();
@@ -185,10 +186,6 @@ class CaptureCoordinatorTest : public ::testing::Test {
     };
     s.pin = [this](const CaptureCoordinator::Item&) { log << QStringLiteral("pin"); };
     s.showPermissionOnboarding = [this] { log << QStringLiteral("onboarding"); };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                     double seconds) {
-      log << QStringLiteral("toast %1 | %2 | %3 | %4").arg(title, detail.value_or("-"), symbol).arg(seconds);
-    };
     return s;
   }
 
@@ -229,9 +226,11 @@ class CaptureCoordinatorTest : public ::testing::Test {
 
   Async::ManualClock clock;
   test::ScratchPreferences prefs_;
+  QStringList log;
+  // Toasts go to the log.
+  test::FakeNotifier notifier{&log};
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
-  QStringList log;
   ShareableContent content = twoDisplays();
   std::optional<CaptureError> contentError;
   std::set<std::uint32_t> failingGrabs;
@@ -508,7 +507,7 @@ TEST_F(CaptureCoordinatorTest, CommandsWhileACaptureRunsAreDropped) {
 // coordinator gone during a countdown grabs, makes and delivers nothing afterwards.
 TEST_F(CaptureCoordinatorTest, ACoordinatorGoneDuringACountdownDoesNothingMore) {
   for (const bool viaOverlay : {false, true}) {
-    coordinator_ = std::make_unique<CaptureCoordinator>(services());
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), notifier);
     log.clear();
     // Only as far as the countdown: the clock stands still.
     if (viaOverlay) {

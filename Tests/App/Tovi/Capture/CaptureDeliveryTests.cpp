@@ -43,6 +43,7 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
                .arg(title, detail.value_or(QStringLiteral("-")), symbol)
                .arg(seconds);
   }
+  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
   void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.reason; }
 
   // The services' tasks: their frames hold the test, not the closures that started them,

@@ -75,7 +75,7 @@ SaveSettings SaveTest::settings() const {
 }
 
 QString SaveTest::saved(const std::shared_ptr<CaptureItem>& item, std::optional<ImageFormat> format,
-                        bool announce) const {
+                        Notifier* announce) const {
   const Result<QString, Exporter::SaveError> result =
       Exporter::save(item, std::nullopt, format, announce, settings());
   if (!result) {

@@ -3,6 +3,8 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/SaveSettings.h"
 
+#include "Support/FakeNotifier.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
@@ -50,13 +52,15 @@ class SaveTest : public ::testing::Test {
   // The shared preferences as the application hands them to a save, titles going to
   // historyTitle.
   SaveSettings settings() const;
-  // A successful save's path; fails the test otherwise.
+  // A successful save's path, announced to `announce` when given; fails the test otherwise.
   QString saved(const std::shared_ptr<CaptureItem>& item, std::optional<ImageFormat> format = std::nullopt,
-                bool announce = false) const;
+                Notifier* announce = nullptr) const;
 
   // Hears the smart titles a save finds for items in the history.
   std::function<void(const std::shared_ptr<CaptureItem>& item, const QString& title)> historyTitle =
       [](const std::shared_ptr<CaptureItem>&, const QString&) {};
+  // Hears what the saves announce.
+  FakeNotifier notifier;
   QTemporaryDir folder_;
 };
 

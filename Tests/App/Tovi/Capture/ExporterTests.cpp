@@ -7,8 +7,6 @@
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Toast.h"
-#include "Tovi/Common/ToastView.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QDir>
@@ -139,14 +137,14 @@ TEST_F(ExporterTest, AFailedSaveSaysWhereAndWhyAndChangesNothing) {
     SCOPED_TRACE(c.what);
     test::standardPreferences().setSaveFolderChosen(c.chosen ? c.chosen : folder());
     const Result<QString, Exporter::SaveError> result =
-        Exporter::save(c.item, c.folder, std::nullopt, true, settings());
+        Exporter::save(c.item, c.folder, std::nullopt, &notifier, settings());
     ASSERT_FALSE(result);
     const Exporter::SaveError& error = result.error();
     EXPECT_EQ(error.folder, c.folder.value_or(c.chosen.value_or(folder())));
     EXPECT_EQ(error.errorDescription(), c.text);
     EXPECT_EQ(test::standardPreferences().fileCounter(), 6);
     EXPECT_FALSE(c.item->savedURL || c.item->savedCounter);
-    EXPECT_EQ(Toast::panel(), nullptr) << "no toast for a failure";
+    EXPECT_EQ(notifier.calls(), QStringList()) << "no toast for a failure";
   }
   EXPECT_EQ(read(blocked), "a file where the folder should be");
   test::standardPreferences().setSaveFolderChosen(folder());
@@ -155,12 +153,11 @@ TEST_F(ExporterTest, AFailedSaveSaysWhereAndWhyAndChangesNothing) {
 }
 
 TEST_F(ExporterTest, AnnouncesTheSavedFileOnlyWhenAsked) {
-  saved(still(), std::nullopt, false);
-  EXPECT_EQ(Toast::panel(), nullptr);
-  const QString path = saved(still(), std::nullopt, true);
-  ASSERT_NE(Toast::panel(), nullptr);
-  EXPECT_EQ(Toast::panel()->title(), "Saved");
-  EXPECT_EQ(Toast::panel()->detailLines(), QStringList{QFileInfo(path).fileName()});
+  saved(still());
+  EXPECT_EQ(notifier.calls(), QStringList());
+  const QString path = saved(still(), std::nullopt, &notifier);
+  EXPECT_EQ(notifier.calls(),
+            QStringList{"toast Saved | " + QFileInfo(path).fileName() + " | arrow.down.circle.fill | 1.8"});
 }
 
 TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName) {
@@ -168,11 +165,9 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
   auto item = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
   item->videoURL = folder_.filePath("clip.mp4");
   item->cutShort = QStringLiteral("The recorded window was closed.");
-  const QString path = saved(item, std::nullopt, true);
-  ASSERT_NE(Toast::panel(), nullptr);
-  EXPECT_EQ(Toast::panel()->title(), "Saved");
-  EXPECT_EQ(Toast::panel()->detailLines(),
-            (QStringList{QFileInfo(path).fileName(), QStringLiteral("The recorded window was closed.")}));
+  const QString path = saved(item, std::nullopt, &notifier);
+  EXPECT_EQ(notifier.calls(), QStringList{"toast Saved | " + QFileInfo(path).fileName() +
+                                          "\nThe recorded window was closed. | arrow.down.circle.fill | 1.8"});
 }
 
 using SaveOutcome = std::optional<Result<QString, Exporter::SaveError>>;
@@ -203,7 +198,7 @@ TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
   {
     test::BusyPool busy;
     ASSERT_TRUE(busy.held());
-    auto saving = Exporter::saveOffThread(item, true, settings());
+    auto saving = Exporter::saveOffThread(item, &notifier, settings());
     EXPECT_FALSE(saving.isReady());
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(item->savedURL);
@@ -218,21 +213,22 @@ TEST_F(ExporterTest, ARecordingIsCopiedOffTheGUIThreadAndCountedOnceInPlace) {
     EXPECT_EQ(item->savedURL, saved.value());
     EXPECT_EQ(item->savedCounter, 1);
     EXPECT_EQ(test::standardPreferences().fileCounter(), 1);
-    ASSERT_NE(Toast::panel(), nullptr);
-    EXPECT_EQ(Toast::panel()->title(), "Saved");
+    EXPECT_EQ(notifier.calls(), QStringList{"toast Saved | Pictavo Recording 2026-01-02 at 03.04.05.mp4 | "
+                                            "arrow.down.circle.fill | 1.8"});
   }
   EXPECT_EQ(read(folder_.filePath("clip.mp4")), movie) << "the recording keeps its own file";
 
   auto gone = std::make_shared<CaptureItem>(CaptureKind::recording, picture(), 1, std::nullopt, taken);
   gone->videoURL = folder_.filePath("gone.mp4");
   const std::optional<Result<QString, Exporter::SaveError>> outcome =
-      awaited(Exporter::saveOffThread(gone, false, settings()));
+      awaited(Exporter::saveOffThread(gone, &notifier, settings()));
   ASSERT_TRUE(outcome);
   const Result<QString, Exporter::SaveError>& failed = *outcome;
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().errorDescription(), "Couldn't save to “Shots”: No such file or directory");
   EXPECT_FALSE(gone->savedURL || gone->savedCounter);
   EXPECT_EQ(test::standardPreferences().fileCounter(), 1);
+  EXPECT_EQ(notifier.calls().size(), 1) << "no toast for a failure";
   EXPECT_EQ(files().size(), 1);
 }
 

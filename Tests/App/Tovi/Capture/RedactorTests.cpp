@@ -3,7 +3,7 @@
 #include "Tovi/Capture/CaptureItem.h"
 
 #include "Support/LogCapture.h"
-#include "Support/ShownToast.h"
+#include "Support/FakeNotifier.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 namespace tovi {
 namespace {
@@ -40,10 +41,6 @@ Redactor::Scan fails(RecognitionError error) {
   return [error](const QImage&) { return QtFuture::makeReadyFuture(Redactor::Findings(error)); };
 }
 
-int apply(const Item& item, bool announce, Redactor::Scan scan) {
-  return QCoro::waitFor(Redactor::apply(item, announce, std::move(scan)));
-}
-
 Annotation mark(Annotation::Kind kind, Point start, Point end, std::optional<QString> label) {
   return Annotation(QUuid::createUuid(), kind, start, end, {}, RGBA::Red(), 6, false, QString(), 36, 0,
                     std::move(label));
@@ -62,17 +59,17 @@ std::vector<Rect> boxesFrom(const Item& item, std::size_t first) {
   return boxes;
 }
 
-using test::Shown;
-using test::shown;
-
-// A toast that stays until another replaces it: still there, nothing else was shown.
-const Shown marker{QStringLiteral("marker"), std::nullopt, QString()};
-void showMarker() { Toast::show(marker.title, marker.detail, marker.symbol, 600); }
-
 class RedactorTest : public ::testing::Test {
  protected:
-  // A toast replaced by another ends on the next turn of the event loop.
-  void TearDown() override { QCoreApplication::processEvents(); }
+  // Applies `scan` to the item, announcing to `notifier` when asked to.
+  int apply(const Item& item, bool announce, Redactor::Scan scan) {
+    return QCoro::waitFor(Redactor::apply(item, announce ? &notifier : nullptr, std::move(scan)));
+  }
+  // What the user was told since the last look, and forgets it.
+  QStringList told() { return std::exchange(log, {}); }
+
+  QStringList log;
+  test::FakeNotifier notifier{&log};
 };
 
 TEST_F(RedactorTest, AppendsALabelledPixelateOverEachFindingOfTheOriginalPicture) {
@@ -136,7 +133,8 @@ TEST_F(RedactorTest, ASecondApplyAddsNothingAndSaysNothingSensitiveWasFound) {
   const EditorDocument first = item->document;
   EXPECT_EQ(apply(item, true, finds({address, iban})), 0);
   EXPECT_EQ(item->document, first);
-  EXPECT_EQ(shown(), (Shown{"Nothing sensitive found", std::nullopt, "checkmark.shield.fill"}));
+  EXPECT_EQ(told(), (QStringList{"toast Hid 2 items | E-mail, IBAN | eye.slash.fill | 1.8",
+                                 "toast Nothing sensitive found | - | checkmark.shield.fill | 1.8"}));
 }
 
 TEST_F(RedactorTest, AMovedMarkHidesItsNewItemAndTheItemItLeftGetsANewOne) {
@@ -164,26 +162,25 @@ TEST_F(RedactorTest, TheToastCountsFindingsAndListsEachLabelOnceInOrder) {
   const Finding phone{Kind::phone, QStringLiteral("+49 30 1234567"), Rect(10, 380, 90, 20)};
   struct Case {
     std::vector<Finding> findings;
-    Shown expected;
+    QString expected;
   };
   const std::vector<Case> cases{
-      {{address, otherAddress, iban}, {"Hid 3 items", "E-mail, IBAN", "eye.slash.fill"}},
-      {{iban, address, otherAddress}, {"Hid 3 items", "E-mail, IBAN", "eye.slash.fill"}},
-      {{card}, {"Hid 1 items", "Card number", "eye.slash.fill"}},
+      {{address, otherAddress, iban}, "toast Hid 3 items | E-mail, IBAN | eye.slash.fill | 1.8"},
+      {{iban, address, otherAddress}, "toast Hid 3 items | E-mail, IBAN | eye.slash.fill | 1.8"},
+      {{card}, "toast Hid 1 items | Card number | eye.slash.fill | 1.8"},
       {{phone, ip, secret, address},
-       {"Hid 4 items", "E-mail, IP address, Key or password, Phone number", "eye.slash.fill"}},
+       "toast Hid 4 items | E-mail, IP address, Key or password, Phone number | eye.slash.fill | 1.8"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(apply(still(), true, finds(c.findings)), int(c.findings.size()));
-    EXPECT_EQ(shown(), c.expected);
+    EXPECT_EQ(told(), QStringList{c.expected});
   }
 }
 
 TEST_F(RedactorTest, WithoutAnnounceNothingIsShownAndTheCountIsGiven) {
   for (const auto& findings : {std::vector<Finding>{}, std::vector<Finding>{address, iban}}) {
-    showMarker();
     EXPECT_EQ(apply(still(), false, finds(findings)), int(findings.size()));
-    EXPECT_EQ(shown(), marker);
+    EXPECT_EQ(told(), QStringList());
   }
 }
 
@@ -207,17 +204,16 @@ TEST_F(RedactorTest, AFailedScanIsNeverReportedAsClean) {
       SCOPED_TRACE("announced");
       EXPECT_EQ(apply(item, true, fails(c.error)), 0);
       EXPECT_EQ(item->document, before);
-      EXPECT_EQ(shown(),
-                (Shown{"Couldn't scan for sensitive data", c.reason, "exclamationmark.triangle.fill"}));
+      EXPECT_EQ(told(), QStringList{"toast Couldn't scan for sensitive data | " + c.reason +
+                                    " | exclamationmark.triangle.fill | 3"});
     }
     {
       SCOPED_TRACE("on delivery");
-      showMarker();
-      const test::LogCapture log;
+      const test::LogCapture logged;
       test::LogCapture::lines().clear();
       EXPECT_EQ(apply(item, false, fails(c.error)), 0);
       EXPECT_EQ(item->document, before);
-      EXPECT_EQ(shown(), marker);
+      EXPECT_EQ(told(), QStringList());
       EXPECT_EQ(test::LogCapture::lines(), QStringList{"Pictavo auto-redaction failed: " + c.reason});
     }
   }
@@ -243,7 +239,7 @@ TEST_F(RedactorTest, ReadsTheMarksAsTheyAreWhenTheScanEnds) {
   const Item item = still();
   item->document.annotations.push_back(labelled(otherAddress.box));
   PendingScan pending;
-  QCoro::Task<int> task = Redactor::apply(item, false, pending.scan());
+  QCoro::Task<int> task = Redactor::apply(item, nullptr, pending.scan());
   ASSERT_FALSE(task.isReady());
   // While the scan runs, the user hides the first address and deletes the mark over the other.
   item->document.annotations.clear();
@@ -258,13 +254,13 @@ TEST_F(RedactorTest, KeepsTheItemUntilTheScanEnds) {
   const std::weak_ptr<CaptureItem> watched = item;
   PendingScan pending;
   // Started and left to run on its own.
-  Redactor::apply(item, true, pending.scan());
+  Redactor::apply(item, &notifier, pending.scan());
   // Every window that showed the capture has closed.
   item.reset();
   EXPECT_FALSE(watched.expired());
   pending.finish({address});
   EXPECT_TRUE(test::waitUntil([&] { return watched.expired(); })) << "let go once done";
-  EXPECT_EQ(shown(), (Shown{"Hid 1 items", "E-mail", "eye.slash.fill"}));
+  EXPECT_EQ(told(), QStringList{"toast Hid 1 items | E-mail | eye.slash.fill | 1.8"});
 }
 
 }  // namespace

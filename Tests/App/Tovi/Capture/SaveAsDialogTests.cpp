@@ -2,6 +2,7 @@
 // follows, and a whole Save As answered in the real dialog.
 #include "Tovi/Capture/SaveAsDialog.h"
 
+#include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 
@@ -159,7 +160,8 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
                                     QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
   QWidget window;
   window.show();
-  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()));
+  test::FakeNotifier notifier;
+  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()), notifier);
   auto* dialog = window.findChild<SaveAsDialog*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
@@ -175,7 +177,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   EXPECT_EQ(item->savedURL, file.fileName());
 
   // Cancelled: nothing more is written.
-  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()));
+  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()), notifier);
   auto* again = window.findChild<SaveAsDialog*>();
   ASSERT_NE(again, nullptr);
   again->reject();
@@ -183,6 +185,9 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   EXPECT_EQ(window.findChild<SaveAsDialog*>(), nullptr);
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
   EXPECT_EQ(item->savedURL, file.fileName());
+  EXPECT_EQ(notifier.calls(), QStringList{"toast Saved | Pictavo 2026-01-02 at 03.04.05.jpg | "
+                                          "arrow.down.circle.fill | 1.8"})
+      << "one save said, nothing for the cancel";
   test::standardPreferences().resetToDefaults();
 }
 

@@ -4,6 +4,7 @@
 #include "Tovi/Capture/SaveAs.h"
 
 #include "ExporterTestSupport.h"
+#include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
@@ -40,10 +41,7 @@ class ScriptedSaveAs {
                windows.push_back(window);
                done(answer);
              },
-             [this](const QString& text, QWidget* window) { alerts.emplace_back(text, window); },
-             [this](const QString& title, const std::optional<QString>& detail, const QString&, double) {
-               toasts << title + QLatin1Char('|') + detail.value_or(QString());
-             }})) {}
+             [this](const QString& text, QWidget* window) { alerts.emplace_back(text, window); }})) {}
   ~ScriptedSaveAs() { SaveAs::setUi(original_); }
 
   // What the dialog answers; none: cancelled.
@@ -51,7 +49,9 @@ class ScriptedSaveAs {
   std::vector<SaveAs::Proposal> proposals;
   std::vector<QWidget*> windows;
   std::vector<std::pair<QString, QWidget*>> alerts;
+  // What the user was told of the copies written.
   QStringList toasts;
+  test::FakeNotifier notifier{&toasts};
 
  private:
   SaveAs::Ui original_;
@@ -64,9 +64,9 @@ TEST_F(SaveAsTest, SaveAsProposesTheSaveFolderTheItemsNameAndThePreferredFormat)
   test::standardPreferences().setImageFormat(ImageFormat::jpeg);
   test::standardPreferences().setFileCounter(6);
   QWidget window;
-  SaveAs::saveAs(still(2), &window, settings());
-  SaveAs::saveAs(recording(CaptureKind::recording), nullptr, settings());
-  SaveAs::saveAs(recording(CaptureKind::gif), nullptr, settings());
+  SaveAs::saveAs(still(2), &window, settings(), dialog.notifier);
+  SaveAs::saveAs(recording(CaptureKind::recording), nullptr, settings(), dialog.notifier);
+  SaveAs::saveAs(recording(CaptureKind::gif), nullptr, settings(), dialog.notifier);
   const QString folder = test::standardPreferences().saveFolder();
   EXPECT_EQ(dialog.proposals, (std::vector<SaveAs::Proposal>{
                                   {folder, "Pictavo 2026-01-02 at 03.04.05@2x", ImageFormat::jpeg},
@@ -89,7 +89,7 @@ TEST_F(SaveAsTest, SaveAsWritesTheFormatPickedOverAnyFileThere) {
     item->savedURL = path("first.png");
     item->savedCounter = 3;
     dialog.answer = SaveAs::Choice{chosen, format};
-    SaveAs::saveAs(item, nullptr, settings());
+    SaveAs::saveAs(item, nullptr, settings(), dialog.notifier);
     EXPECT_EQ(formatOfBytes(read(chosen)), format);
     EXPECT_EQ(item->savedURL, chosen);
     EXPECT_EQ(item->savedCounter, 3);
@@ -119,11 +119,12 @@ TEST_F(SaveAsTest, SaveAsSettlesTheExtensionSaysWhereAndLaterMarksReachTheFile) 
     dialog.toasts.clear();
     const std::shared_ptr<CaptureItem> item = still(1);
     dialog.answer = SaveAs::Choice{path(QString::fromUtf8(c.answered)), c.picked};
-    SaveAs::saveAs(item, nullptr, settings());
+    SaveAs::saveAs(item, nullptr, settings(), dialog.notifier);
     const QString written = path(QString::fromUtf8(c.written));
     EXPECT_EQ(formatOfBytes(read(written)), c.format);
     EXPECT_EQ(item->savedURL, written);
-    EXPECT_EQ(dialog.toasts, QStringList{QStringLiteral("Saved|") + QString::fromUtf8(c.written)});
+    EXPECT_EQ(dialog.toasts,
+              QStringList{"toast Saved | " + QString::fromUtf8(c.written) + " | arrow.down.circle.fill | 1.8"});
 
     // A mark made afterwards reaches the file when the editor closes.
     item->document.crop = Rect(0, 0, 5, 5);
@@ -147,7 +148,7 @@ TEST_F(SaveAsTest, SaveAsOfARecordingCopiesItsFileOverTheChosenOne) {
     write(path("chosen"), "an older file");
     const std::shared_ptr<CaptureItem> item = recording(c.kind);
     dialog.answer = SaveAs::Choice{path("chosen"), std::nullopt};
-    SaveAs::saveAs(item, nullptr, settings());
+    SaveAs::saveAs(item, nullptr, settings(), dialog.notifier);
     EXPECT_EQ(read(path("chosen")), c.bytes);
     EXPECT_EQ(item->savedURL, path("chosen"));
   }
@@ -172,7 +173,7 @@ TEST_F(SaveAsTest, SaveAsOfARecordingOntoItsOwnFileLeavesItThere) {
   for (const QString& same : {path("clip.mp4"), path("sub/../clip.mp4"), path("sub/linked.mp4")}) {
     SCOPED_TRACE(same.toStdString());
     dialog.answer = SaveAs::Choice{same, std::nullopt};
-    SaveAs::saveAs(item, nullptr, settings());
+    SaveAs::saveAs(item, nullptr, settings(), dialog.notifier);
     EXPECT_EQ(read(path("clip.mp4")), "movie bytes");
     EXPECT_EQ(inode(same), recorded) << "the recording's own file, not a copy put in its place";
     EXPECT_EQ(item->savedURL, same) << "reported as saved";
@@ -209,7 +210,7 @@ TEST_F(SaveAsTest, AFailedSaveAsIsShownInTheAlertAndChangesNothing) {
     c.item->savedURL = path("earlier.png");
     dialog.alerts.clear();
     dialog.answer = SaveAs::Choice{c.chosen, ImageFormat::png};
-    SaveAs::saveAs(c.item, &window, settings());
+    SaveAs::saveAs(c.item, &window, settings(), dialog.notifier);
     EXPECT_EQ(dialog.alerts, (std::vector<std::pair<QString, QWidget*>>{{c.text, &window}}));
     EXPECT_EQ(c.item->savedURL, path("earlier.png"));
   }

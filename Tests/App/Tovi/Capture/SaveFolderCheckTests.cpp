@@ -3,6 +3,7 @@
 #include "Tovi/Capture/SaveFolderCheck.h"
 
 #include "Tovi/Capture/Exporter.h"
+#include "Tovi/Common/Notifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,21 @@
 namespace tovi {
 namespace {
 
-struct Shown {
-  QString title;
-  std::optional<QString> detail;
+// Keeps the toasts it is told, each on the screen for at least seven seconds.
+class ToastsKept : public Notifier {
+ public:
+  struct Shown {
+    QString title;
+    std::optional<QString> detail;
+  };
+  std::vector<Shown> shown;
+
+  void toast(const QString& title, const std::optional<QString>& detail, const QString&, double seconds) override {
+    shown.push_back({title, detail});
+    EXPECT_GE(seconds, 7);
+  }
+  void dismiss(const QString& title) override { ADD_FAILURE() << title.toStdString(); }
+  void report(const CaptureError& error) override { ADD_FAILURE() << error.reason.toStdString(); }
 };
 
 // The mount point of the disk that holds `path`, as `df` names it.
@@ -86,16 +99,12 @@ TEST(SaveFolderCheck, ARecordingThatCannotBeSavedIsToldOnceWhenItStarts) {
   QFile file(home.filePath("Shots"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
-  std::vector<Shown> shown;
-  const Toast::Show toast = [&](const QString& title, const std::optional<QString>& detail, const QString&,
-                                double seconds) {
-    shown.push_back({title, detail});
-    EXPECT_GE(seconds, 7);
-  };
+  ToastsKept toasts;
+  const std::vector<ToastsKept::Shown>& shown = toasts.shown;
 
-  SaveFolderCheck::warnBeforeRecording(home.path(), toast);
+  SaveFolderCheck::warnBeforeRecording(home.path(), toasts);
   EXPECT_TRUE(shown.empty());
-  SaveFolderCheck::warnBeforeRecording(home.filePath("Shots"), toast);
+  SaveFolderCheck::warnBeforeRecording(home.filePath("Shots"), toasts);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "The recording can't be saved to “Shots”");
   ASSERT_TRUE(shown[0].detail);

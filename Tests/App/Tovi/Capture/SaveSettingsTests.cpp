@@ -143,7 +143,7 @@ TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
     prefs->setSaveFolderChosen(dir_.filePath(QString::fromUtf8(c.what)));
     const std::shared_ptr<CaptureItem> item = test::still(2);
     const Result<QString, Exporter::SaveError> saved =
-        Exporter::save(item, std::nullopt, c.asked, false, SaveSettings::of(*prefs));
+        Exporter::save(item, std::nullopt, c.asked, nullptr, SaveSettings::of(*prefs));
     ASSERT_TRUE(saved) << saved.error().errorDescription().toStdString();
     const Result<QString, ExportError> exported = item->exportFile(SaveSettings::of(*prefs), c.asked);
     ASSERT_TRUE(exported) << exported.error().description().toStdString();
@@ -169,7 +169,7 @@ TEST_F(SaveSettingsTest, TheCounterAtItsLargestStaysThere) {
   QStringList names;
   for (int i = 0; i < 3; ++i) {
     const Result<QString, Exporter::SaveError> saved =
-        Exporter::save(test::still(1), std::nullopt, std::nullopt, false, SaveSettings::of(*prefs));
+        Exporter::save(test::still(1), std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs));
     ASSERT_TRUE(saved) << saved.error().errorDescription().toStdString();
     names << QFileInfo(saved.value()).fileName();
     EXPECT_EQ(prefs->fileCounter(), largest);

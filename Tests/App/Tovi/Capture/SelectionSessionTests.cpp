@@ -4,17 +4,20 @@
 
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
+#include "Tovi/Capture/OverlaySelection.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Capture/SelectionView.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"
+#include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QPointer>
 
@@ -170,6 +173,30 @@ TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
   EXPECT_EQ(awaited, SelectionOutcome(SelectionOutcome::Cancelled{}));
   for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
   EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
+// The application's overlay says in a toast which colour C copied.
+TEST(SelectionSession, TheApplicationsOverlayTellsTheColourCopied) {
+  test::ScratchPreferences prefs;
+  OverlayWindows kept;
+  test::FakeNotifier notifier;
+  const Display display = DisplayGeometry::displays().front();
+  QImage picture(display.frame.size.toQSizeF().toSize(), QImage::Format_RGB32);
+  picture.fill(QColor(0x12, 0x34, 0x56));
+  OverlaySelection selection(SelectionPurpose::screenshot, {{display.id, picture}}, true, false, {}, *prefs,
+                             kept, notifier);
+  selection.begin();
+  SelectionView* view = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* overlay = qobject_cast<OverlayWindow*>(widget); overlay && overlay->isVisible())
+      view = overlay->contentView();
+  ASSERT_NE(view, nullptr);
+  view->setMouse({10, 10});
+  key(*view, Qt::Key_C);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#123456"));
+  EXPECT_EQ(notifier.calls(), QStringList{"toast Colour copied | #123456 | eyedropper | 1.8"});
+  selection.finish(SelectionOutcome::Cancelled{});
+  settle();
 }
 
 // The application keeps its overlay windows for the next selection, however long the pause:

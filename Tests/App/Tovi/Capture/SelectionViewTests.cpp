@@ -299,10 +299,11 @@ TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
 }
 
 TEST(SelectionView, CCopiesTheColourUnderThePointer) {
-  Async::ManualClock clock;
   test::ScratchPreferences prefs;
   SelectionView view(SelectionPurpose::screenshot, display(200, 150, 2), picture({400, 300}, {201, 101}),
                      true, {}, *prefs);
+  QStringList copied;
+  QObject::connect(&view, &SelectionView::colourCopied, [&](const QString& hex) { copied << hex; });
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   view.setMouse({100.7, 50.9});
   key(view, Qt::Key_C);
@@ -310,19 +311,15 @@ TEST(SelectionView, CCopiesTheColourUnderThePointer) {
   view.setMouse({10, 10});
   key(view, Qt::Key_C);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#808080"));
-  ASSERT_NE(Toast::panel(), nullptr);
-  EXPECT_EQ(Toast::panel()->title(), QStringLiteral("Colour copied"));
-  EXPECT_EQ(Toast::panel()->detail(), QStringLiteral("#808080"));
-  EXPECT_EQ(Toast::panel()->symbol(), QStringLiteral("eyedropper"));
-  const QPointer<ToastView> toast = Toast::panel();
-  clock.advance(std::chrono::milliseconds(1800));
-  EXPECT_TRUE(test::waitUntil([&] { return !toast; }));
+  EXPECT_EQ(copied, (QStringList{"#FF0000", "#808080"})) << "each copy is told to the overlay's owner";
 
   // Without a frozen picture there is nothing to copy.
   SelectionView live(SelectionPurpose::screenshot, display(200, 150), std::nullopt, false, {}, *prefs);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QObject::connect(&live, &SelectionView::colourCopied, [&](const QString& hex) { copied << hex; });
   key(live, Qt::Key_C);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_EQ(copied.size(), 2) << "no copy to tell";
   EXPECT_FALSE(live.model().showsLoupe() && live.frozen());
 }
 
@@ -342,6 +339,10 @@ TEST(SelectionView, TheHintLineMakesWayForAToast) {
   const std::optional<Rect> alone = view.hintFrame();
   ASSERT_TRUE(alone);
 
+  // As the application tells a copied colour.
+  QObject::connect(&view, &SelectionView::colourCopied, [](const QString& hex) {
+    Toast::show(QStringLiteral("Colour copied"), hex, QStringLiteral("eyedropper"), 1.8);
+  });
   key(view, Qt::Key_C);
   const QPointer<ToastView> toast = Toast::panel();
   ASSERT_TRUE(toast);

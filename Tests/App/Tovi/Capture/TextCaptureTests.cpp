@@ -24,6 +24,7 @@ class TextCaptureTest : public ::testing::Test, public Notifier {
                .arg(title, detail.value_or(QStringLiteral("-")), symbol)
                .arg(seconds);
   }
+  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
   void report(const CaptureError& error) override {
     log << QStringLiteral("report ") + error.errorDescription();
   }

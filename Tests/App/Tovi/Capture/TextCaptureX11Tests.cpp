@@ -39,6 +39,7 @@ class Titles : public Notifier {
   void toast(const QString& title, const std::optional<QString>&, const QString&, double) override {
     said << title;
   }
+  void dismiss(const QString& title) override { said << QStringLiteral("dismiss ") + title; }
   void report(const CaptureError& error) override { said << error.errorDescription(); }
 };
 

@@ -3,18 +3,15 @@
 // user's switch with its toast.
 #include "Tovi/Common/SystemShortcuts.h"
 
-#include "Platform/Async.h"
+#include "Support/FakeNotifier.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Toast.h"
-#include "Tovi/Common/ToastView.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,7 +25,6 @@
 namespace tovi {
 namespace {
 
-using namespace std::chrono_literals;
 namespace S = SystemScreenshotShortcuts;
 using Dictionary = PlistValue::Dictionary;
 
@@ -321,53 +317,45 @@ class SettingsPrograms {
 TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegistersAgain) {
   Delegate delegate;
   SettingsPrograms programs;
-  Async::ManualClock clock;
+  QStringList told;
+  test::FakeNotifier notifier(&told);
   fake.canSet = false;
   install();
 
-  SystemShortcuts::apply(desktop, true, store(), delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, true, store(), notifier, delegate.registerHotkeys());
   EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
-  const QPointer<ToastView> panel = Toast::panel();
-  ASSERT_TRUE(panel);
-  EXPECT_EQ(panel->title(), QStringLiteral("Turn off the system's screenshot shortcuts"));
-  EXPECT_EQ(
-      panel->detail(),
-      QStringLiteral("In your desktop's keyboard settings, switch them off; Pictavo then takes Ctrl+Shift+3, "
-                     "Ctrl+Shift+4 and Ctrl+Shift+5."));
-  EXPECT_EQ(panel->symbol(), QStringLiteral("keyboard"));
+  EXPECT_EQ(told, QStringList{"toast Turn off the system's screenshot shortcuts | In your desktop's keyboard "
+                              "settings, switch them off; Pictavo then takes Ctrl+Shift+3, Ctrl+Shift+4 and "
+                              "Ctrl+Shift+5. | keyboard | 6"});
   EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
   EXPECT_EQ(delegate.registrations(), 1);
-  // Six seconds on the screen.
-  clock.advance(5999ms);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(panel);
-  clock.advance(1ms);
-  EXPECT_TRUE(test::waitUntil([&] { return !panel; }));
 
   // A take-over that works shows nothing.
+  told.clear();
   fake.canSet = true;
   install();
   programs.launches.clear();
-  SystemShortcuts::apply(desktop, true, store(), delegate.registerHotkeys());
-  EXPECT_FALSE(Toast::panel());
+  SystemShortcuts::apply(desktop, true, store(), notifier, delegate.registerHotkeys());
+  EXPECT_EQ(told, QStringList());
   EXPECT_TRUE(programs.launches.isEmpty());
   EXPECT_EQ(delegate.registrations(), 2);
 }
 
 TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
   Delegate delegate;
+  test::FakeNotifier notifier;
 
   // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(desktop, false, store(), delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, false, store(), notifier, delegate.registerHotkeys());
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(delegate.registrations(), 1);
 
   ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
-  SystemShortcuts::apply(desktop, false, store(), delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, false, store(), notifier, delegate.registerHotkeys());
   EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   EXPECT_TRUE(fake.hotkeys.empty());
   EXPECT_EQ(delegate.registrations(), 2);
-  EXPECT_FALSE(Toast::panel());
+  EXPECT_EQ(notifier.calls(), QStringList());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "EditorTestSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
-#include "Support/ShownToast.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -20,10 +19,7 @@ namespace {
 
 using TextRecognizer::Result;
 
-using test::Shown;
-using test::shown;
-
-const Shown noText{QStringLiteral("No text found"), std::nullopt, QStringLiteral("text.magnifyingglass")};
+const QString noText = QStringLiteral("toast No text found | - | text.magnifyingglass | 1.8");
 
 // Waits, within a generous bound, for `done`.
 bool waitFor(const std::function<bool()>& done) {
@@ -35,10 +31,7 @@ bool waitFor(const std::function<bool()>& done) {
 
 class CopyTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Toast::show(QStringLiteral("marker"), std::nullopt, QString(), 600);
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-  }
+  void SetUp() override { QGuiApplication::clipboard()->setText(QStringLiteral("before")); }
   void TearDown() override { QCoreApplication::processEvents(); }
 
   // Copies the text of `editor` read as `outcome`, noting the image read.
@@ -49,8 +42,9 @@ class CopyTextTest : public ::testing::Test {
       return QtFuture::makeReadyFuture(outcome);
     };
     editor.model.setReaders(readers);
+    const qsizetype told = editor.notifier.calls().size();
     editor.model.copyText();
-    ASSERT_TRUE(waitFor([] { return shown() && shown()->title != QStringLiteral("marker"); }));
+    ASSERT_TRUE(waitFor([&] { return editor.notifier.calls().size() > told; }));
   }
 
   test::ScratchPreferences prefs;
@@ -86,7 +80,7 @@ TEST_F(CopyTextTest, TextGoesToTheClipboardWholeAndTheToastShows140Characters) {
     Editor editor(*prefs);
     copy(editor, lines({c.text}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), c.text);
-    EXPECT_EQ(shown(), (Shown{QStringLiteral("Text copied"), c.detail, QStringLiteral("text.viewfinder")}));
+    EXPECT_EQ(editor.notifier.calls(), QStringList{"toast Text copied | " + c.detail + " | text.viewfinder | 1.8"});
   }
 }
 
@@ -104,7 +98,7 @@ TEST_F(CopyTextTest, LinesAreJoinedAndCodesReadWhenThereAreNoLines) {
 TEST_F(CopyTextTest, NoTextLeavesTheClipboardAlone) {
   Editor editor(*prefs);
   copy(editor, Result{});
-  EXPECT_EQ(shown(), noText);
+  EXPECT_EQ(editor.notifier.calls(), QStringList{noText});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
@@ -113,7 +107,7 @@ TEST_F(CopyTextTest, AFailedReadingSaysNoTextFoundAndLogsWhy) {
   test::LogCapture log;
   test::LogCapture::lines().clear();
   copy(editor, RecognitionError::languageDataMissing);
-  EXPECT_EQ(shown(), noText);
+  EXPECT_EQ(editor.notifier.calls(), QStringList{noText});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   EXPECT_TRUE(test::LogCapture::lines().contains(
       QStringLiteral("Pictavo copy text failed: The text recognition languages are not installed.")))
@@ -149,7 +143,9 @@ TEST_F(CopyTextTest, RealRecognitionReadsTypedTextAndNotWhatTheCropCutAway) {
   editor.model.change(next);
 
   editor.model.copyText();
-  ASSERT_TRUE(waitFor([] { return shown() && shown()->title != QStringLiteral("marker"); }));
+  ASSERT_TRUE(waitFor([&] { return !editor.notifier.calls().isEmpty(); }));
+  EXPECT_TRUE(editor.notifier.calls().first().startsWith("toast Text copied | "))
+      << editor.notifier.calls().first().toStdString();
   const QString copied = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(copied.contains(QStringLiteral("Visible words here"))) << copied.toStdString();
   EXPECT_TRUE(copied.contains(QStringLiteral("Typed note"))) << copied.toStdString();

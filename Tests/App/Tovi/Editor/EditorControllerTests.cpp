@@ -37,7 +37,7 @@ class EditorControllerTest : public ::testing::Test {
  protected:
   test::ScratchPreferences prefs;
   EditorServices services{*prefs};
-  EditorController editors{services.services()};
+  EditorController editors{services.services(), services};
 };
 
 TEST_F(EditorControllerTest, OneWindowPerCaptureKeepingItsUndoHistory) {
@@ -84,7 +84,7 @@ TEST_F(EditorControllerTest, QuittingWritesTheOpenEditorsMarksIntoTheSavedFile) 
   QTemporaryDir folder;
   prefs->setSaveFolderChosen(folder.path());
   const auto item = capture();
-  const auto saved = Exporter::save(item, std::nullopt, std::nullopt, false, SaveSettings::of(*prefs));
+  const auto saved = Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs));
   ASSERT_TRUE(saved);
   const QPoint middle(60, 40);
   ASSERT_EQ(QImage(saved.value()).pixel(middle), qRgb(255, 255, 255));

@@ -58,7 +58,8 @@ TEST_F(EditorModelStart, FromTheItemAndThePreferences) {
   item->document.annotations.push_back(styled(Kind::arrow, RGBA::Blue()));
   item->document.crop = Rect(1, 2, 20, 10);
 
-  EditorModel model(item, *prefs);
+  test::FakeNotifier notifier;
+  EditorModel model(item, *prefs, notifier);
   EXPECT_EQ(model.document(), item->document);
   EXPECT_EQ(model.tool(), EditorTool::arrow);
   EXPECT_EQ(model.color(), RGBA::Red());

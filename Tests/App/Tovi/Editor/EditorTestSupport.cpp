@@ -33,7 +33,7 @@ QImage plain(int width, int height, QColor color) {
 Editor::Editor(Preferences& preferences, const QImage& image, double pixelScale)
     : item(std::make_shared<CaptureItem>(CaptureKind::area, image, pixelScale, std::nullopt,
                                          QDateTime::currentDateTime())),
-      model(item, preferences) {
+      model(item, preferences, notifier) {
   model.setOnChange([this] { ++changes; });
 }
 
@@ -131,7 +131,7 @@ EditorWindowController::Services EditorServices::services() {
   EditorWindowController::Services s;
   s.preferences = &preferences;
   s.save = [this](const std::shared_ptr<CaptureItem>& item) {
-    return Exporter::save(item, std::nullopt, std::nullopt, false, SaveSettings::of(preferences));
+    return Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(preferences));
   };
   s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window, const auto&) {
     log << QStringLiteral("save as");
@@ -157,13 +157,18 @@ EditorWindowController::Services EditorServices::services() {
     return Resave::resave(item);
   };
   s.alert = [this](const QString& text) { log << QStringLiteral("alert ") + text; };
-  s.toast = [this](const QString& title, const std::optional<QString>&, const QString& symbol,
-                   double seconds) {
-    log << QStringLiteral("toast %1|%2|%3").arg(title, symbol).arg(seconds);
-  };
   s.screenArea = [this] { return screen; };
   return s;
 }
+
+void EditorServices::toast(const QString& title, const std::optional<QString>&, const QString& symbol,
+                           double seconds) {
+  log << QStringLiteral("toast %1|%2|%3").arg(title, symbol).arg(seconds);
+}
+
+void EditorServices::dismiss(const QString& title) { log << QStringLiteral("dismiss ") + title; }
+
+void EditorServices::report(const CaptureError& error) { log << QStringLiteral("report ") + error.reason; }
 
 EditorDocument untouched() {
   EditorDocument document;

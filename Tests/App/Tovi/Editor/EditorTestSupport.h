@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/FakeNotifier.h"
 #include "Support/ModelPrinters.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Editor/CanvasScrollView.h"
@@ -31,7 +32,7 @@ QImage plain(int width, int height, QColor color = Qt::white);
 QImage written(int width, int height, int pixelSize, const std::vector<std::pair<QPoint, QString>>& lines);
 
 // A capture open in an editor model, as its window holds it, counting the model's
-// onChange calls.
+// onChange calls and noting its toasts.
 struct Editor {
   explicit Editor(Preferences& preferences, const QImage& image = plain(40, 30), double pixelScale = 1);
   Editor(const Editor&) = delete;
@@ -43,6 +44,7 @@ struct Editor {
   Annotation add(Annotation::Kind kind, Point from, Point to);
 
   std::shared_ptr<CaptureItem> item;
+  test::FakeNotifier notifier;
   EditorModel model;
   int changes = 0;
 };
@@ -63,18 +65,23 @@ struct ScrolledCanvas {
   CanvasScrollView scroll;
 };
 
-// Services of editor windows that note in `log` what a window asks of them, on a screen
-// of 1440 x 900 points. Saving, exporting and resaving are real (into the preferences'
-// save folder, without the "Saved" toast); the history and the thumbnail are only noted.
-struct EditorServices {
+// Services of editor windows, and their notifier, that note in `log` what a window asks of
+// them, on a screen of 1440 x 900 points. Saving, exporting and resaving are real (into the
+// preferences' save folder, without the "Saved" toast); the history and the thumbnail are
+// only noted.
+struct EditorServices : Notifier {
   explicit EditorServices(Preferences& preferences) : preferences(preferences) {}
 
   EditorWindowController::Services services();
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double seconds) override;
+  void dismiss(const QString& title) override;
+  void report(const CaptureError& error) override;
 
   Preferences& preferences;
   QRect screen{0, 0, 1440, 900};
   // "history", "thumbnail", "resave", "copy", "pin", "save as", "toast <title>|<symbol>|<seconds>",
-  // "alert <text>", "share <file name>".
+  // "report <reason>", "alert <text>", "share <file name>".
   QStringList log;
   QPointer<QWidget> saveAsWindow;
   QPointer<QWidget> shareAnchor;

@@ -59,7 +59,7 @@ class EditorToolbarTest : public ::testing::Test {
       services.log << QStringLiteral("copy");
       return CaptureClipboard::copy(item);
     };
-    window = std::make_unique<EditorWindowController>(framed(), s);
+    window = std::make_unique<EditorWindowController>(framed(), s, services);
     window->setOnClose([this] { services.log << QStringLiteral("closed"); });
   }
 

@@ -39,7 +39,7 @@ std::shared_ptr<CaptureItem> capture(int width, int height) {
 class EditorWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<EditorWindowController> open(int width, int height) {
-    return std::make_unique<EditorWindowController>(capture(width, height), services.services());
+    return std::make_unique<EditorWindowController>(capture(width, height), services.services(), services);
   }
 
   // Runs a command by its name, as the responder chain does.
@@ -345,21 +345,20 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
       SaveAs::setUi({[&](const SaveAs::Proposal&, QWidget*, SaveAs::Ui::Done done) {
                        done(SaveAs::Choice{elsewhere, ImageFormat::jpeg});
                      },
-                     [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; },
-                     [&](const QString& title, const std::optional<QString>& detail, const QString&, double) {
-                       services.log << QStringLiteral("toast %1|%2").arg(title, detail.value_or(QString()));
-                     }});
+                     [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; }});
+  // Where Save As says what it wrote.
+  test::FakeNotifier savedAs;
   EditorWindowController::Services s = services.services();
-  s.saveAs = [this](const std::shared_ptr<CaptureItem>& item, QWidget* window,
-                    std::function<void(const QString& path)> saved) {
-    SaveAs::saveAs(item, window, SaveSettings::of(*prefs), std::move(saved));
+  s.saveAs = [&](const std::shared_ptr<CaptureItem>& item, QWidget* window,
+                 std::function<void(const QString& path)> saved) {
+    SaveAs::saveAs(item, window, SaveSettings::of(*prefs), savedAs, std::move(saved));
   };
   const auto item = capture(120, 80);
   // Saved as it was taken, before the editor opened.
-  ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, false, SaveSettings::of(*prefs)));
+  ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs)));
   const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
   ASSERT_EQ(item->savedURL, captured);
-  EditorWindowController window(item, s);
+  EditorWindowController window(item, s, services);
   EXPECT_EQ(window.windowTitle(), "Shot 001");
 
   addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());
@@ -373,7 +372,8 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   services.log.clear();
   run(window, "saveDocumentAs");
   EXPECT_EQ(item->savedURL, elsewhere);
-  EXPECT_EQ(services.log, QStringList{"toast Saved|Chosen.jpg"});
+  EXPECT_EQ(services.log, QStringList());
+  EXPECT_EQ(savedAs.calls(), QStringList{"toast Saved | Chosen.jpg | arrow.down.circle.fill | 1.8"});
   EXPECT_EQ(window.windowTitle(), "Chosen.jpg") << "the window does not say which file it writes to";
   addBox(window.model(), {70, 20}, {110, 70}, RGBA::palette()[4]);
   run(window, "saveDocument");

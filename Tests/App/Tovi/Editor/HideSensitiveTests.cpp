@@ -4,7 +4,6 @@
 
 #include "EditorTestSupport.h"
 #include "Support/ScratchPreferences.h"
-#include "Support/ShownToast.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Resave.h"
@@ -87,7 +86,11 @@ bool idsUnique(const EditorDocument& document) {
   return ids.size() == qsizetype(document.annotations.size());
 }
 
-QString toastTitle() { return test::shown() ? test::shown()->title : QString(); }
+// The title of the last toast the editor's model told; "" before any.
+QString toastTitle(const Editor& editor) {
+  const QStringList& told = editor.notifier.calls();
+  return told.isEmpty() ? QString() : told.last().section(QStringLiteral(" | "), 0, 0).mid(6);
+}
 
 class HideSensitiveTest : public ::testing::Test {
  protected:
@@ -115,7 +118,7 @@ TEST_F(HideSensitiveModel, BusyFromTheStartToTheEndOfTheRunAndOneUndoStep) {
   EXPECT_EQ(marks[0].rect(), address.box);
   EXPECT_EQ(marks[1].rect(), iban.box);
   EXPECT_EQ(editor.item->document, editor.model.document()) << "the item follows the model";
-  EXPECT_EQ(toastTitle(), QStringLiteral("Hid 2 items"));
+  EXPECT_EQ(toastTitle(editor), QStringLiteral("Hid 2 items"));
   editor.model.undo();
   EXPECT_TRUE(editor.model.document().annotations.empty());
   EXPECT_FALSE(editor.model.canUndo());
@@ -132,7 +135,7 @@ TEST_F(HideSensitiveModel, RunningAgainAddsNoSecondSet) {
   slow.finish({address});
   EXPECT_EQ(editor.model.document(), once);
   EXPECT_EQ(editor.model.undoStack().past.size(), steps) << "nothing new, no step";
-  EXPECT_EQ(toastTitle(), QStringLiteral("Nothing sensitive found"));
+  EXPECT_EQ(toastTitle(editor), QStringLiteral("Nothing sensitive found"));
   EXPECT_FALSE(editor.model.busy());
 }
 
@@ -194,7 +197,7 @@ TEST_F(HideSensitiveModel, EditsDuringTheScanKeepEveryRedactionOnceInOneUndoStep
     EXPECT_TRUE(idsUnique(result));
     const auto marks = labelled(result);
     ASSERT_EQ(marks.size(), 2u) << "the toast counted two";
-    EXPECT_EQ(toastTitle(), QStringLiteral("Hid 2 items"));
+    EXPECT_EQ(toastTitle(editor), QStringLiteral("Hid 2 items"));
     EXPECT_EQ(marks[0].rect(), address.box);
     EXPECT_EQ(marks[1].rect(), iban.box);
     EXPECT_EQ(editor.item->document, result);
@@ -268,7 +271,7 @@ class HideSensitiveClose : public HideSensitiveTest {
       seen("resave", item);
       return Resave::resave(item);
     };
-    auto window = std::make_unique<EditorWindowController>(striped(), s);
+    auto window = std::make_unique<EditorWindowController>(striped(), s, services);
     window->model().setReaders(readers(slow));
     window->saveDocument();
     window->show();
@@ -356,7 +359,7 @@ TEST_F(HideSensitiveClose, QuittingWaitsForTheRedactionBeforeTheLoopEnds) {
 // through the editor, whose next change would otherwise write the item's document over them.
 TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
   EditorServices services{*prefs};
-  EditorController controller(services.services());
+  EditorController controller(services.services(), services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(200, 100), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   controller.open(item);
@@ -369,7 +372,7 @@ TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
   slow.finish({address, iban});
   EXPECT_EQ(added, 2);
   EXPECT_EQ(labelled(model.document()).size(), 2u);
-  EXPECT_EQ(toastTitle(), QStringLiteral("Hid 2 items"));
+  EXPECT_EQ(services.log.filter(QStringLiteral("toast ")), QStringList{"toast Hid 2 items|eye.slash.fill|1.8"});
 
   EditorDocument edited = model.document();
   edited.annotations.push_back(model.newAnnotation(Annotation::Kind::rectangle, {120, 10}));
@@ -382,7 +385,7 @@ TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
 TEST(HideSensitiveController, GivesTheOpenEditorsModelByCaptureID) {
   test::ScratchPreferences prefs;
   EditorServices services{*prefs};
-  EditorController controller(services.services());
+  EditorController controller(services.services(), services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(40, 30), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   EXPECT_EQ(controller.model(item->id), nullptr);

@@ -52,6 +52,7 @@ class Announcements : public Notifier {
   void toast(const QString& title, const std::optional<QString>& detail, const QString&, double) override {
     said_ << title + " / " + detail.value_or(QString());
   }
+  void dismiss(const QString& title) override { said_ << QStringLiteral("dismiss ") + title; }
   void report(const CaptureError& error) override { said_ << error.errorDescription(); }
 
  private:

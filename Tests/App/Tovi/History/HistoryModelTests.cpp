@@ -5,6 +5,7 @@
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/History/SQLiteDatabase.h"
@@ -68,7 +69,8 @@ struct Search {
   }
 };
 
-class HistoryModelTest : public ::testing::Test {
+// Keeps what the model tells the user in `toasts`.
+class HistoryModelTest : public ::testing::Test, public Notifier {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -98,14 +100,17 @@ class HistoryModelTest : public ::testing::Test {
     s.openRecording = [this](const Item& item) { handed << QStringLiteral("recording ") + *item->historyID; };
     s.saveAs = [this](const Item& item, QWidget*) { handed << QStringLiteral("saveAs ") + *item->historyID; };
     s.pin = [this](const Item& item) { handed << QStringLiteral("pin ") + *item->historyID; };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol, double) {
-      toasts.push_back({title, detail, symbol});
-    };
     return s;
   }
 
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol, double) override {
+    toasts.push_back({title, detail, symbol});
+  }
+  void dismiss(const QString& title) override { ADD_FAILURE() << title.toStdString(); }
+  void report(const CaptureError& error) override { ADD_FAILURE() << error.reason.toStdString(); }
+
   HistoryModel& make() {
-    model = std::make_unique<HistoryModel>(&history(), services());
+    model = std::make_unique<HistoryModel>(&history(), services(), *this);
     QObject::connect(model.get(), &HistoryModel::searched, model.get(),
                      [this](const QString& query, Filter filter) { searches.push_back({query, filter}); });
     return *model;

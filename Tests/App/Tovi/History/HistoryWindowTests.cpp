@@ -9,6 +9,7 @@
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryView.h"
 
+#include "Support/FakeNotifier.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -54,12 +55,11 @@ class HistoryWindowTest : public ::testing::Test {
   HistoryWindowController::Services services() {
     HistoryWindowController::Services s;
     s.history = &history();
-    s.model.toast = [](const QString&, const std::optional<QString>&, const QString&, double) {};
     s.defaults = &prefs->defaults();
     return s;
   }
 
-  void show(const QString& query) { HistoryWindowController::show(query, services()); }
+  void show(const QString& query) { HistoryWindowController::show(query, services(), notifier); }
 
   // Counts the store searches of the open window's model from now on.
   void countSearches() {
@@ -84,6 +84,7 @@ class HistoryWindowTest : public ::testing::Test {
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
   Async::ManualClock clock;
+  test::FakeNotifier notifier;
   std::unique_ptr<HistoryController> controller;
   QStringList searched;
 };

@@ -197,7 +197,7 @@ TEST_F(PinWindowTest, AFailedSaveIsReportedAndThePinStays) {
   blocker.close();
   SaveSettings settings;
   settings.chosenFolder = dir.filePath("file/Screenshots");
-  actions_.saved = Exporter::save(item_, std::nullopt, std::nullopt, true, settings);
+  actions_.saved = Exporter::save(item_, std::nullopt, std::nullopt, &notifier_, settings);
   pin_->menu()->actions()[1]->trigger();
   ASSERT_EQ(calls_.size(), 2);
   EXPECT_TRUE(calls_[1].startsWith(QString::fromUtf8("report Couldn't save to “Screenshots”"))) << calls_[1].toStdString();

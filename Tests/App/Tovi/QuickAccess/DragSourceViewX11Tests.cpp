@@ -43,7 +43,7 @@ class DragSourceViewTest : public ::testing::Test {
     s.openRecording = [this](const Item&) {
       log << (isOpen() ? "result window over the open thumbnail" : "result window");
     };
-    controller = std::make_unique<QuickAccessController>(*prefs, std::move(s));
+    controller = std::make_unique<QuickAccessController>(*prefs, std::move(s), notifier);
   }
   void TearDown() override {
     controller.reset();
@@ -84,6 +84,7 @@ class DragSourceViewTest : public ::testing::Test {
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
   QStringList log;
+  test::LoggingNotifier notifier{log};
   std::unique_ptr<QuickAccessController> controller;
   ThumbnailPanel* panel = nullptr;
 };

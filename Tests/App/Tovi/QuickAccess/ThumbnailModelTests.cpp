@@ -67,12 +67,13 @@ Async::Duration after(double seconds) {
   return std::chrono::duration_cast<Async::Duration>(std::chrono::duration<double>(seconds));
 }
 
-class ThumbnailModelTest : public ::testing::Test {
+// Notes what the thumbnails tell the user in the log too.
+class ThumbnailModelTest : public ::testing::Test, public Notifier {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller = std::make_unique<QuickAccessController>(*prefs, services());
+    controller = std::make_unique<QuickAccessController>(*prefs, services(), *this);
     start = clock.now();
   }
   void TearDown() override {
@@ -90,7 +91,7 @@ class ThumbnailModelTest : public ::testing::Test {
     };
     s.save = [this](const Item& item, bool announce) {
       log << QStringLiteral("save");
-      return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, SaveSettings::of(*prefs));
     };
     s.saveAs = [this](const Item&) { log << QStringLiteral("save as"); };
     s.resave = [this](const CaptureItem& item) {
@@ -98,7 +99,6 @@ class ThumbnailModelTest : public ::testing::Test {
       Resave::resave(item);
     };
     s.reveal = [this](const QString& path) { log << QStringLiteral("reveal ") + path; };
-    s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
     s.openEditor = [this](const Item&) { opened(QStringLiteral("editor")); };
     s.openRecording = [this](const Item&) { opened(QStringLiteral("result window")); };
     s.makeGIF = [this](const Item&) { log << QStringLiteral("make GIF"); };
@@ -122,12 +122,15 @@ class ThumbnailModelTest : public ::testing::Test {
     s.updateHistory = [this](const Item&) { log << QStringLiteral("history update"); };
     s.deleteFromHistory = [this](const QString& id) { log << QStringLiteral("history delete ") + id; };
     s.showHistory = [this](const QString& query) { log << QStringLiteral("history window '%1'").arg(query); };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                     double seconds) {
-      log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
-    };
     return s;
   }
+
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double seconds) override {
+    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+  }
+  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
+  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
 
   // What opens after the thumbnail, said with whether the thumbnail was still open then.
   void opened(const QString& what) {
@@ -258,13 +261,16 @@ TEST_F(ThumbnailModelTest, SaveWritesTheFileThenRevealsItAndSavesAgainOnceItIsGo
   EXPECT_EQ(QImage(first).size(), QSize(400, 300));
 
   model->save();
-  EXPECT_EQ(log, QStringList({"save", "reveal " + first}));
+  const auto saidSaved = [](const QString& path) {
+    return "toast Saved|" + QFileInfo(path).fileName() + "|arrow.down.circle.fill|1.8";
+  };
+  EXPECT_EQ(log, QStringList({"save", saidSaved(first), "reveal " + first}));
 
   ASSERT_TRUE(QFile::remove(first));
   log.clear();
   model->save();
-  EXPECT_EQ(log, QStringList({"save"}));
   ASSERT_TRUE(model->item()->savedURL);
+  EXPECT_EQ(log, QStringList({"save", saidSaved(*model->item()->savedURL)}));
   EXPECT_TRUE(QFile::exists(*model->item()->savedURL));
   EXPECT_TRUE(isOpen(model));
 }
@@ -444,7 +450,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*prefs, s);
+  controller = std::make_unique<QuickAccessController>(*prefs, s, *this);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -463,8 +469,8 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   // The real redactor, reading a capture that shows an e-mail address.
   controller = nullptr;
   ThumbnailModel::Services s = services();
-  s.redact = [](Item item) { return Redactor::apply(std::move(item), true); };
-  controller = std::make_unique<QuickAccessController>(*prefs, s);
+  s.redact = [this](Item item) { return Redactor::apply(std::move(item), this); };
+  controller = std::make_unique<QuickAccessController>(*prefs, s, *this);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

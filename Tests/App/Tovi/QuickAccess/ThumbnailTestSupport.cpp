@@ -44,7 +44,6 @@ ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
   s.saveAs = says("save as");
   s.resave = says("resave");
   s.reveal = says("reveal");
-  s.report = says("report");
   s.openEditor = says("editor");
   s.openRecording = says("result window");
   s.makeGIF = says("make GIF");
@@ -57,7 +56,6 @@ ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
   s.updateHistory = says("history update");
   s.deleteFromHistory = says("history delete");
   s.showHistory = says("history window");
-  s.toast = says("toast");
   s.exportForDrag = [&log, &prefs](const CaptureItem& item) {
     log << QStringLiteral("export");
     return item.exportFile(SaveSettings::of(prefs), std::nullopt);

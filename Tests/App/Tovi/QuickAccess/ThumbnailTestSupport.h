@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
 #include <QStringList>
@@ -23,6 +24,20 @@ std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, boo
 // Thumbnail services that write what they are asked into `log` ("editor", "result window",
 // "copy", "export"...), the export for a drag writing real files with `prefs`' settings.
 ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log);
+
+// A notifier for those services: writes "toast" and "report" into the same log.
+class LoggingNotifier : public Notifier {
+ public:
+  explicit LoggingNotifier(QStringList& log) : log_(log) {}
+  void toast(const QString&, const std::optional<QString>&, const QString&, double) override {
+    log_ << QStringLiteral("toast");
+  }
+  void dismiss(const QString&) override { log_ << QStringLiteral("dismiss"); }
+  void report(const CaptureError&) override { log_ << QStringLiteral("report"); }
+
+ private:
+  QStringList& log_;
+};
 
 // Waits until no thumbnail panel is left, the fading ones included, and the closed ones
 // are deleted with their models; false when one stays.

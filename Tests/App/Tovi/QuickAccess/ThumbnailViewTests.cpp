@@ -36,7 +36,7 @@ class ThumbnailViewTest : public ::testing::Test {
  protected:
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
-    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, log_));
+    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, log_), notifier_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;
@@ -46,6 +46,7 @@ class ThumbnailViewTest : public ::testing::Test {
  private:
   test::ScratchPreferences prefs_;
   QStringList log_;
+  test::LoggingNotifier notifier_{log_};
   std::unique_ptr<ThumbnailModel> model_;
   std::unique_ptr<ThumbnailView> view_;
 };

@@ -46,7 +46,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
-    controller = std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log));
+    controller = std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log), notifier);
   }
   void TearDown() override {
     controller.reset();
@@ -84,6 +84,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
 
   test::ScratchPreferences prefs;
   QStringList log;
+  test::LoggingNotifier notifier{log};
   std::unique_ptr<QuickAccessController> controller;
 };
 

@@ -7,6 +7,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/SyntheticVideo.h"
@@ -73,8 +74,15 @@ class LoggedStream : public FakeScreenStream {
 
 // A controller over fake streams and a manual clock, with everything it delivers, reports
 // and every state it takes kept. No countdown, no sound.
-class RecordingControllerTest : public ::testing::Test {
+// The recorder's notifier too: keeps the failures it reports and the titles of its toasts.
+class RecordingControllerTest : public ::testing::Test, public Notifier {
  protected:
+  void toast(const QString& title, const std::optional<QString>&, const QString&, double) override {
+    toasts << title;
+  }
+  void dismiss(const QString& title) override { toasts << QStringLiteral("dismiss ") + title; }
+  void report(const CaptureError& error) override { reported.push_back(error); }
+
   RecordingControllerTest() {
     prefs->setRecordCountdown(false);
     prefs->setPlaySound(false);
@@ -115,6 +123,7 @@ class RecordingControllerTest : public ::testing::Test {
   std::vector<std::shared_ptr<CaptureItem>> delivered;
   std::vector<bool> sounds;
   std::vector<CaptureError> reported;
+  QStringList toasts;
   std::vector<Kind> states;
   FakeScreenStream::Start startOutcome = FakeScreenStream::Start::succeeds;
   FakeScreenStream::Finish finishOutcome = FakeScreenStream::Finish::promptly;
@@ -125,12 +134,11 @@ class RecordingControllerTest : public ::testing::Test {
                                        [this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
                                          delivered.push_back(item);
                                          sounds.push_back(playSound);
-                                       },
-                                       [this](const CaptureError& error) { reported.push_back(error); }};
+                                       }};
                                    s.started = [this] { ++started; };
                                    return s;
                                  }(),
-                                 *prefs, grabber,
+                                 *this, *prefs, grabber,
                                  [this] {
                                    auto made = std::make_unique<LoggedStream>(log);
                                    made->startOutcome = startOutcome;
@@ -296,6 +304,7 @@ TEST_F(RecordingControllerTest, AGIFRecordingIsOneGIFItemWithBothFiles) {
   EXPECT_EQ(item.gifURL, RecordingController::gifURL(*controller.fileURL()));
   EXPECT_TRUE(GIFEncoder::inspect(*item.gifURL));
   EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(toasts, (QStringList{"Making the GIF…", "dismiss Making the GIF…"})) << "said while it is made";
 }
 
 TEST_F(RecordingControllerTest, WithoutItsGIFAGIFRecordingIsDeliveredAsARecordingAfterTheError) {
@@ -312,6 +321,7 @@ TEST_F(RecordingControllerTest, WithoutItsGIFAGIFRecordingIsDeliveredAsARecordin
   EXPECT_EQ(delivered[0]->videoURL, controller.fileURL());
   EXPECT_FALSE(delivered[0]->gifURL);
   EXPECT_EQ(reported.size(), 1u);
+  EXPECT_EQ(toasts, (QStringList{"Making the GIF…", "dismiss Making the GIF…"})) << "gone with the failure";
 }
 
 TEST_F(RecordingControllerTest, AStreamThatStoppedWithAnErrorIsDeliveredSayingWhyItIsShort) {

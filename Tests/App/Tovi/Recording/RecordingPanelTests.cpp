@@ -3,6 +3,7 @@
 #include "ContentGrabber.h"
 #include "Platform/DisplayGeometry.h"
 #include "Support/ChildRun.h"
+#include "Support/FakeNotifier.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -57,12 +58,13 @@ class RecordingPanelModelTest : public ::testing::Test {
 
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  std::vector<CaptureError> reported;
+  // What the recorder reported, and what else it told.
+  QStringList reported;
+  test::FakeNotifier notifier{&reported};
   QDateTime now = QDateTime::currentDateTime();
   std::unique_ptr<RecordingController> controller = std::make_unique<RecordingController>(
-      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {},
-                                    [this](const CaptureError& error) { reported.push_back(error); }},
-      *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier, *prefs, grabber,
+      [] { return std::make_unique<FakeScreenStream>(); });
 };
 
 TEST_F(RecordingPanelModelTest, TheClockShowsWholeSecondsAndNeverFoldsMinutesIntoHours) {
@@ -113,7 +115,7 @@ TEST_F(RecordingPanelModelTest, EachButtonStopsTheClockThenEndsTheRecording) {
     if (c.after == Kind::recording) {
       EXPECT_NE(controller->fileURL(), first);
     }
-    EXPECT_EQ(reported.size(), c.reports);
+    EXPECT_EQ(std::size_t(reported.filter(QStringLiteral("report ")).size()), c.reports);
   }
 }
 
@@ -123,7 +125,7 @@ TEST_F(RecordingPanelModelTest, StopOnThePanelClosesIt) {
   RecordingController::Services services;
   services.showPanel = [&] { windows.showPanel(*controller); };
   services.closeWindows = [&] { windows.close(); };
-  controller = std::make_unique<RecordingController>(std::move(services), *prefs, grabber,
+  controller = std::make_unique<RecordingController>(std::move(services), notifier, *prefs, grabber,
                                                      [] { return std::make_unique<FakeScreenStream>(); });
   record();
   ASSERT_NE(windows.panel(), nullptr);
@@ -160,7 +162,8 @@ TEST_F(RecordingPanelModelTest, WithoutAControllerOrATargetAButtonOnlyStopsTheCl
 TEST(RecordingPanel, ShowsTheClockAndTheThreeButtonsWithTheirHelp) {
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  test::FakeNotifier notifier;
+  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingPanel panel(new RecordingPanelModel(controller));
   EXPECT_EQ(panel.clock()->text(), QStringLiteral("0:12"));
@@ -296,7 +299,8 @@ TEST(RecordingPanelPlacement, OpensClearOfThePreparedCapsule) {
 
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  test::FakeNotifier notifier;
+  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingWindows windows;
   windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule)));
@@ -341,7 +345,8 @@ TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered)
   QCursor::setPos(1500, 300);
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  test::FakeNotifier notifier;
+  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   windows.showPanel(controller);
   ASSERT_NE(windows.panel(), nullptr);
   const QRect panel = windows.panel()->geometry();
@@ -357,7 +362,8 @@ TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered)
 TEST(RecordingPanelDemo, RecordsForTwelveSecondsWithAFloatingBorderAndThePanelUnderIt) {
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  test::FakeNotifier notifier;
+  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   RecordingWindows windows;
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect frame = screen->geometry();

@@ -3,6 +3,7 @@
 #include "ContentGrabber.h"
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
+#include "Support/FakeNotifier.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
@@ -38,7 +39,8 @@ TEST(RecordingPanelX11, MovesWhenDraggedByItsBackgroundAndNeverTakesTheFocus) {
 
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  test::FakeNotifier notifier;
+  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   RecordingPanel panel(new RecordingPanelModel(controller));
   panel.move(100, 100);
   panel.show();
@@ -70,7 +72,8 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
 
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
-  RecordingController controller({}, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  test::FakeNotifier notifier;
+  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingWindows windows;
   windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule->geometry())));

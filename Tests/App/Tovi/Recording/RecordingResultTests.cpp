@@ -133,7 +133,8 @@ QStringList urlsOnClipboard() {
   return paths;
 }
 
-class RecordingResultTest : public ::testing::Test {
+// Notes what the windows and conversions tell the user in the log too.
+class RecordingResultTest : public ::testing::Test, public Notifier {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
@@ -196,7 +197,7 @@ class RecordingResultTest : public ::testing::Test {
       return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
     };
     s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, SaveSettings::of(*prefs));
     };
     s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
@@ -208,13 +209,15 @@ class RecordingResultTest : public ::testing::Test {
       return std::make_unique<StandInPlayer>(path, 4000, withSound, log);
     };
     s.title = [](const CaptureItem&) { return QStringLiteral("Recording title"); };
-    s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
-                     double seconds) {
-      log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
-    };
     return s;
   }
+
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double seconds) override {
+    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+  }
+  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
+  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
 
   QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
   QString saveFolder() const { return dir.filePath(QStringLiteral("Shots")); }
@@ -240,7 +243,7 @@ class RecordingResultTest : public ::testing::Test {
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services());
+    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -322,7 +325,7 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services());
+    RecordingResultModel model(item, *item->videoURL, services(), *this);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }

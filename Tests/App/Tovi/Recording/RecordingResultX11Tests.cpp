@@ -60,7 +60,8 @@ qsizetype count(const QImage& image, QRgb colour) {
   return found;
 }
 
-class RecordingResultWindow : public ::testing::Test {
+// Notes what the window tells the user in the log.
+class RecordingResultWindow : public ::testing::Test, public Notifier {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
@@ -81,18 +82,20 @@ class RecordingResultWindow : public ::testing::Test {
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
     s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, SaveSettings::of(*prefs));
     };
     s.replaceVideo = [this](const Item& item) { history->replaceVideo(item); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
     s.historyFolder = [this] { return history->folder(); };
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    s.report = [this](const CaptureError& error) { log << QStringLiteral("report ") + error.errorDescription(); };
-    s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString&, double) {
-      log << QStringLiteral("toast ") + title + QLatin1Char('|') + detail.value_or(QString());
-    };
-    controller = std::make_unique<RecordingResultController>(std::move(s));
+    controller = std::make_unique<RecordingResultController>(std::move(s), *this);
   }
+
+  void toast(const QString& title, const std::optional<QString>& detail, const QString&, double) override {
+    log << QStringLiteral("toast ") + title + QLatin1Char('|') + detail.value_or(QString());
+  }
+  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
+  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
   void TearDown() override {
     controller.reset();
     history.reset();

@@ -6,11 +6,11 @@
 #include "Platform/ScreenMap.h"
 #include "Platform/X11Grabber.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Toast.h"
-#include "Tovi/Common/ToastView.h"
 #include "Tovi/Scrolling/ScrollBorder.h"
 #include "Tovi/Scrolling/ScrollingPanel.h"
 #include "ToviKit/Scroll/ScrollStitcher.h"
+
+#include "Support/FakeNotifier.h"
 
 #include <gtest/gtest.h>
 
@@ -140,15 +140,16 @@ class ScrollingCapture : public ::testing::Test {
   RecordingInjector injector;
   std::vector<std::shared_ptr<CaptureItem>> delivered;
   std::vector<bool> sounds;
-  std::vector<CaptureError> reported;
-  ScrollingCaptureController controller{
-      {[this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
-         delivered.push_back(item);
-         sounds.push_back(playSound);
-       },
-       [this](const CaptureError& error) { reported.push_back(error); }},
-      grabber,
-      injector};
+  // What the capture told the user: "toast …" and "report <reason>".
+  QStringList told;
+  test::FakeNotifier notifier{&told};
+  ScrollingCaptureController controller{{[this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
+                                          delivered.push_back(item);
+                                          sounds.push_back(playSound);
+                                        }},
+                                        notifier,
+                                        grabber,
+                                        injector};
   ScrollingModel& model = controller.model();
 };
 
@@ -204,7 +205,7 @@ TEST_F(ScrollingCapture, AFailedGrabShowsItsReasonAndTheLoopGoesOn) {
   EXPECT_EQ(model.status(), "The screen could not be read.");
   EXPECT_EQ(model.height(), height);
   EXPECT_TRUE(controller.isRunning());
-  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(told, QStringList());
 
   grabber.failing = false;
   frameAfterScrolling(0);
@@ -367,8 +368,7 @@ TEST_F(ScrollingCapture, ADisplayGoneSinceTheSelectionShowsNoWindowsAndEndsAtIts
   EXPECT_EQ(controller.border(), nullptr);
   EXPECT_FALSE(controller.isRunning());
   EXPECT_EQ(model.status(), "The screen could not be read.");
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].reason, "The screen could not be read.");
+  EXPECT_EQ(told, QStringList{"report The screen could not be read."});
 
   // A new capture starts as usual.
   grabber.failing = false;
@@ -447,11 +447,8 @@ TEST_F(ScrollingCapture, WithoutXTestAToastTellsWhyAndTheCaptureGoesOn) {
   injector.xtest = false;
   start();
   controller.toggleAutoScroll();
-  ToastView* toast = Toast::panel();
-  ASSERT_NE(toast, nullptr);
-  EXPECT_EQ(toast->title(), "Auto-scroll is not available");
-  EXPECT_EQ(toast->detail(), "This X server lacks the XTest extension that scrolls the page. Scroll by hand instead.");
-  EXPECT_EQ(toast->symbol(), "hand.raised.fill");
+  EXPECT_EQ(told, QStringList{"toast Auto-scroll is not available | This X server lacks the XTest extension that "
+                              "scrolls the page. Scroll by hand instead. | hand.raised.fill | 4"});
   EXPECT_FALSE(model.autoScrolling());
   EXPECT_EQ(controller.panel()->autoScrollButton()->text(), "Auto-scroll");
   EXPECT_TRUE(injector.scrolls.empty());
@@ -491,9 +488,9 @@ TEST(ScrollingCaptureLimit, APageReachingTheMaximumLengthIsDeliveredAtOnce) {
   PageGrabber grabber(page, QSize(16, 1000));
   RecordingInjector injector;
   std::vector<std::shared_ptr<CaptureItem>> delivered;
-  ScrollingCaptureController controller(
-      {[&](const std::shared_ptr<CaptureItem>& item, bool) { delivered.push_back(item); }, [](const CaptureError&) {}},
-      grabber, injector);
+  test::FakeNotifier notifier;
+  ScrollingCaptureController controller({[&](const std::shared_ptr<CaptureItem>& item, bool) { delivered.push_back(item); }},
+                                        notifier, grabber, injector);
   controller.start(primaryDisplay(), Rect(0, 0, 16, 1000), {}, std::nullopt);
   while (controller.isRunning() && controller.model().height() < ScrollingCaptureController::maxHeight) {
     grabber.offset += step;
