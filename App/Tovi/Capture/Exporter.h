@@ -47,8 +47,8 @@ Result<QString, SaveError> save(const std::shared_ptr<CaptureItem>& item,
 // counter: a still's rendered picture with its scale suffix, or a copy of a recording's
 // movie or GIF. Then records the counter through the settings and in the item, starts
 // smart naming for a still when smart names are on and it has no title yet, and tells
-// `announce`, when given, in the "Saved" toast. The path of the new file; on failure nothing is
-// changed.
+// `announce`, when given, in the "Saved" toast. The path of the new file; on failure
+// nothing is changed.
 Result<QString, ExportError> saveUnchecked(const std::shared_ptr<CaptureItem>& item,
                                            const std::optional<QString>& folder,
                                            std::optional<ImageFormat> format, Notifier* announce,

@@ -33,8 +33,8 @@ using Scan = std::function<QFuture<Findings>(const QImage& image)>;
 // Scans the item's original picture with `scan`, then, with the document as it is once
 // the scan is done (marks added, moved or deleted meanwhile count as they are then),
 // appends one mark per finding whose box meets no mark that carries a sensitive label.
-// Given `announce`, it is told in a toast what was hidden, that nothing was found, or that
-// the scan failed; without it a failure is only logged. Gives the number of marks added, 0 when the
+// `announce`, when given, is told in a toast what was hidden, that nothing was found, or
+// that the scan failed; without it a failure is only logged. Gives the number of marks added, 0 when the
 // scan failed. The task keeps the item alive until it ends.
 // Why a capture could not be read, for the user or the log.
 QString reason(RecognitionError error);

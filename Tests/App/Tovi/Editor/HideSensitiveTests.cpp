@@ -235,13 +235,18 @@ TEST_F(HideSensitiveModel, RedactionsLandingMidDragAreAStepBeforeTheDrag) {
 }
 
 TEST_F(HideSensitiveModel, AModelGoneBeforeTheScanEndsLeavesTheRedactionsInTheItem) {
-  auto editor = std::make_unique<Editor>(*prefs, plain(200, 100));
-  editor->model.setReaders(readers(slow));
-  const std::shared_ptr<CaptureItem> item = editor->item;
-  editor->model.hideSensitive();
-  editor.reset();
+  // The notifier outlives the window, as the application's does.
+  test::FakeNotifier notifier;
+  const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(200, 100), 1, std::nullopt,
+                                                  QDateTime::currentDateTime());
+  auto model = std::make_unique<EditorModel>(item, *prefs, notifier);
+  model->setReaders(readers(slow));
+  model->hideSensitive();
+  model.reset();
   slow.finish({address});
   EXPECT_EQ(labelled(item->document).size(), 1u);
+  EXPECT_EQ(notifier.calls(), QStringList{"toast Hid 1 items | E-mail | eye.slash.fill | 1.8"})
+      << "what was hidden is still said";
 }
 
 // A capture with fine detail under the findings, so their pixelation shows in the file.

@@ -13,6 +13,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureClipboard.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveSettings.h"
