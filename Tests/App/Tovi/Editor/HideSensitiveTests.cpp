@@ -301,7 +301,8 @@ TEST_F(HideSensitiveClose, AClosingWindowWaitsForTheRedactionThenWritesIt) {
   window->model().hideSensitive();
   slow.finishSoon({address, iban});
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(services.log, (QStringList{"history 2", "thumbnail 2", "resave 2", "closed"}));
+  EXPECT_EQ(services.log,
+            (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2", "resave 2", "closed"}));
   EXPECT_FALSE(window->model().busy());
   expectFileRedacted(*window->item());
 }
@@ -319,7 +320,8 @@ TEST_F(EditorToolbarDoneWhileHiding, CopiesAndClosesOnlyOnceTheRedactionExists) 
   EXPECT_TRUE(window->toolbar().doneButton()->isEnabled());
   slow.finishSoon({address, iban});
   window->toolbar().doneButton()->click();
-  EXPECT_EQ(services.log, (QStringList{"history 2", "thumbnail 2", "resave 2"}));
+  EXPECT_EQ(services.log,
+            (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2", "resave 2"}));
   const QImage copied = clipboardPicture().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(copied, window->item()->renderedPicture().convertToFormat(QImage::Format_RGB32));
   EXPECT_NE(copied, window->item()->original.convertToFormat(QImage::Format_RGB32)) << "the stripes show";
@@ -336,7 +338,8 @@ TEST_F(HideSensitiveClose, ASecondCloseDuringTheWaitRunsTheSequenceOnce) {
   });
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(second);
-  EXPECT_EQ(services.log, (QStringList{"history 1", "thumbnail 1", "resave 1"}));
+  EXPECT_EQ(services.log,
+            (QStringList{"toast Hid 1 items|eye.slash.fill|1.8", "history 1", "thumbnail 1", "resave 1"}));
   expectFileRedacted(*window->item());
 }
 
@@ -356,7 +359,8 @@ TEST_F(HideSensitiveClose, QuittingWaitsForTheRedactionBeforeTheLoopEnds) {
   guard.start(30000);
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(quit);
-  EXPECT_EQ(services.log, (QStringList{"history 2", "thumbnail 2", "resave 2", "quit"}));
+  EXPECT_EQ(services.log,
+            (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2", "resave 2", "quit"}));
   expectFileRedacted(*window->item());
 }
 
