@@ -408,7 +408,9 @@ HistoryWindowController::Services Application::historyWindowServices() {
   s.reveal = FileViewer::reveal;
   s.openEditor = [this](const Item& item) { openEditor(item); };
   s.openRecording = [this](const Item& item) { openRecording(item); };
-  s.saveAs = [this](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings(), *this); };
+  s.saveAs = [this](const Item& item, QWidget* window) {
+    SaveAs::saveAs(item, window, saveSettings(), *this);
+  };
   s.pin = [this](const Item& item) { pin(item); };
   return {&history(), std::move(s), &preferences().defaults()};
 }

@@ -123,13 +123,14 @@ void ApplicationServices::announceSettingsReset() {
   if (!settingsWatch_) {
     settingsWatch_ = std::make_unique<QObject>();
     Preferences* prefs = &preferences();
-    QObject::connect(prefs, &Preferences::notWritten, settingsWatch_.get(), [this, prefs, told = false]() mutable {
-      if (std::exchange(told, true)) return;
-      app_.toast(tr("Pictavo can't keep its settings"),
-                 tr("%1 can't be written: changes last until Pictavo quits.")
-                     .arg(homeRelative(QFileInfo(prefs->defaults().filePath()).absolutePath())),
-                 QStringLiteral("exclamationmark.triangle.fill"), 7);
-    });
+    QObject::connect(
+        prefs, &Preferences::notWritten, settingsWatch_.get(), [this, prefs, told = false]() mutable {
+          if (std::exchange(told, true)) return;
+          app_.toast(tr("Pictavo can't keep its settings"),
+                     tr("%1 can't be written: changes last until Pictavo quits.")
+                         .arg(homeRelative(QFileInfo(prefs->defaults().filePath()).absolutePath())),
+                     QStringLiteral("exclamationmark.triangle.fill"), 7);
+        });
   }
   const std::optional<QString> kept = preferences().defaults().setAsideFile();
   if (!kept) return;

@@ -57,9 +57,10 @@ bool copyText(const QString& text) {
 }
 
 void toastNotCopied(Notifier& notifier) {
-  notifier.toast(QCoreApplication::translate("CaptureClipboard", "Couldn't copy to the clipboard"),
-                 QCoreApplication::translate("CaptureClipboard", "Another program kept the clipboard. Try again."),
-                 QStringLiteral("exclamationmark.triangle.fill"), 3);
+  notifier.toast(
+      QCoreApplication::translate("CaptureClipboard", "Couldn't copy to the clipboard"),
+      QCoreApplication::translate("CaptureClipboard", "Another program kept the clipboard. Try again."),
+      QStringLiteral("exclamationmark.triangle.fill"), 3);
 }
 
 }  // namespace tovi::CaptureClipboard

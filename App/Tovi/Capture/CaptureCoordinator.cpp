@@ -112,8 +112,8 @@ void CaptureCoordinator::report(const CaptureError& error) {
     services_.showPermissionOnboarding();
     return;
   }
-  notifier_.toast(tr("Couldn't capture"), error.errorDescription(), QStringLiteral("exclamationmark.triangle.fill"),
-                  3);
+  notifier_.toast(tr("Couldn't capture"), error.errorDescription(),
+                  QStringLiteral("exclamationmark.triangle.fill"), 3);
 }
 
 void CaptureCoordinator::deliver(const Item& item, bool playSound, bool clipboardOnly) {

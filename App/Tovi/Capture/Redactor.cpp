@@ -69,8 +69,8 @@ QCoro::Task<int> apply(std::shared_ptr<CaptureItem> item, Notifier* announce, Sc
     // Never "nothing found": the user would take the capture for clean.
     const QString why = reason(scanned.error());
     if (announce) {
-      announce->toast(tr("Couldn't scan for sensitive data"), why, QStringLiteral("exclamationmark.triangle.fill"),
-                      3);
+      announce->toast(tr("Couldn't scan for sensitive data"), why,
+                      QStringLiteral("exclamationmark.triangle.fill"), 3);
     } else {
       qWarning().noquote() << "Pictavo auto-redaction failed:" << why;
     }

@@ -1,10 +1,10 @@
 #include "Tovi/Capture/SaveAs.h"
 
-#include "ToviKit/Files/AtomicFile.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveAsDialog.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Notifier.h"
+#include "ToviKit/Files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,8 +55,7 @@ Choice settled(Choice choice) {
 }
 
 Ui dialogUi() {
-  return {&SaveAsDialog::ask,
-          [](const QString& text, QWidget* window) {
+  return {&SaveAsDialog::ask, [](const QString& text, QWidget* window) {
             QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok, window);
             alert.exec();
           }};
@@ -77,21 +76,21 @@ void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const Sav
   }
   // The window may be gone by the time a window-modal dialog is answered.
   const QPointer<QWidget> owner(window);
-  currentUi().choose(proposal, window,
-                     [item, owner, &notifier, saved = std::move(saved)](std::optional<Choice> answer) {
-    if (!answer || answer->path.isEmpty()) return;
-    const Choice choice = item->isVideo() ? *answer : settled(*answer);
-    const Result<void, ExportError> written = writeChosen(*item, choice);
-    if (written) {
-      item->savedURL = choice.path;
-      notifier.toast(QCoreApplication::translate("SaveAs", "Saved"), QFileInfo(choice.path).fileName(),
-                     QStringLiteral("arrow.down.circle.fill"), 1.8);
-      if (saved) saved(choice.path);
-      return;
-    }
-    const Exporter::SaveError error{QFileInfo(choice.path).absolutePath(), written.error().description()};
-    currentUi().alert(error.errorDescription(), owner);
-  });
+  currentUi().choose(
+      proposal, window, [item, owner, &notifier, saved = std::move(saved)](std::optional<Choice> answer) {
+        if (!answer || answer->path.isEmpty()) return;
+        const Choice choice = item->isVideo() ? *answer : settled(*answer);
+        const Result<void, ExportError> written = writeChosen(*item, choice);
+        if (written) {
+          item->savedURL = choice.path;
+          notifier.toast(QCoreApplication::translate("SaveAs", "Saved"), QFileInfo(choice.path).fileName(),
+                         QStringLiteral("arrow.down.circle.fill"), 1.8);
+          if (saved) saved(choice.path);
+          return;
+        }
+        const Exporter::SaveError error{QFileInfo(choice.path).absolutePath(), written.error().description()};
+        currentUi().alert(error.errorDescription(), owner);
+      });
 }
 
 }  // namespace tovi::SaveAs

@@ -2,9 +2,9 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Common/HotkeyCenter.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Notifier.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"

@@ -2,8 +2,8 @@
 
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Notifier.h"
+#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageOps.h"
 #include "ToviKit/Text/Graphemes.h"
 
@@ -65,8 +65,8 @@ QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers, Notifier& n
     CaptureClipboard::toastNotCopied(notifier);
     co_return;
   }
-  notifier.toast(tr("Text copied"), Graphemes::prefix(text, toastTextLength), QStringLiteral("text.viewfinder"),
-                 1.8);
+  notifier.toast(tr("Text copied"), Graphemes::prefix(text, toastTextLength),
+                 QStringLiteral("text.viewfinder"), 1.8);
 }
 
 }  // namespace

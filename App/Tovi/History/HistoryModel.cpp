@@ -214,8 +214,8 @@ void HistoryModel::copyText(const HistoryItem& row) {
     CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
-  notifier_.toast(tr("Text copied"), Graphemes::prefix(row.text, kToastTextLength), QStringLiteral("text.viewfinder"),
-                  kToastSeconds);
+  notifier_.toast(tr("Text copied"), Graphemes::prefix(row.text, kToastTextLength),
+                  QStringLiteral("text.viewfinder"), kToastSeconds);
 }
 
 void HistoryModel::reveal(const HistoryItem& row) {

@@ -37,8 +37,8 @@ QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services, Noti
     CaptureClipboard::toastNotCopied(notifier);
     co_return;
   }
-  notifier.toast(tr("Text copied"), Graphemes::prefix(text, kToastTextLength), QStringLiteral("text.viewfinder"),
-                 kToastSeconds);
+  notifier.toast(tr("Text copied"), Graphemes::prefix(text, kToastTextLength),
+                 QStringLiteral("text.viewfinder"), kToastSeconds);
 }
 
 // The item's history row, file and clipboard follow a redaction even when the thumbnail

@@ -117,9 +117,10 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     microphone = co_await asked;
     if (!alive) co_return;
     if (!microphone)
-      notifier_.toast(tr("Recording without the microphone"),
-                      tr("There is no microphone to record from: none is connected, or no sound server runs."),
-                      QStringLiteral("mic.slash.fill"), 3);
+      notifier_.toast(
+          tr("Recording without the microphone"),
+          tr("There is no microphone to record from: none is connected, or no sound server runs."),
+          QStringLiteral("mic.slash.fill"), 3);
   }
   // The keystroke overlay needs no permission on X11.
   const bool keys = prefs_.recordShowKeys();
@@ -334,8 +335,8 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     const std::shared_ptr<CaptureItem> item = co_await making;
     if (!alive) co_return;
     services_.deliver(item, false);
-    notifier_.toast(tr("Recovered a recording that was interrupted"), std::nullopt, QStringLiteral("video.fill"),
-                    5);
+    notifier_.toast(tr("Recovered a recording that was interrupted"), std::nullopt,
+                    QStringLiteral("video.fill"), 5);
     claim->release();
   }
   const QDateTime now = QDateTime::currentDateTime();

@@ -47,7 +47,8 @@ void RecordingResultController::open(const Item& item) {
   }
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
-  auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(item, *url, services_, notifier_), *this);
+  auto* view = new RecordingResultView(
+      std::make_unique<RecordingResultModel>(item, *url, services_, notifier_), *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);
@@ -137,8 +138,8 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
 
 void RecordingResultController::compact(const Item& item) {
   if (!item->videoURL) return;
-  notifier_.toast(tr("Making a small copy…"), std::nullopt, QStringLiteral("arrow.down.right.and.arrow.up.left"),
-                  60);
+  notifier_.toast(tr("Making a small copy…"), std::nullopt,
+                  QStringLiteral("arrow.down.right.and.arrow.up.left"), 60);
   compactOf(item, *item->videoURL);
 }
 

@@ -19,7 +19,11 @@ namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
                                            Notifier& notifier, QObject* parent)
-    : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services), notifier_(notifier) {
+    : QObject(parent),
+      item_(std::move(item)),
+      url_(std::move(url)),
+      services_(services),
+      notifier_(notifier) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
   if (!player_) return;

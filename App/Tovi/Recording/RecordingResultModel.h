@@ -91,8 +91,9 @@ class RecordingResultModel : public QObject {
   void followPlayer();
   // The poster frame of the file the player plays.
   void showPoster();
-  static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item, RecordingResultServices services,
-                                 Notifier& notifier, QString movie, MediaTimeRange range);
+  static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item,
+                                 RecordingResultServices services, Notifier& notifier, QString movie,
+                                 MediaTimeRange range);
 
   const Item item_;
   const QString url_;

@@ -99,9 +99,10 @@ void ScrollingCaptureController::toggleAutoScroll() {
     return;
   }
   if (!injector_.available()) {
-    notifier_.toast(tr("Auto-scroll is not available"),
-                    tr("This X server lacks the XTest extension that scrolls the page. Scroll by hand instead."),
-                    QStringLiteral("hand.raised.fill"), 4);
+    notifier_.toast(
+        tr("Auto-scroll is not available"),
+        tr("This X server lacks the XTest extension that scrolls the page. Scroll by hand instead."),
+        QStringLiteral("hand.raised.fill"), 4);
     return;
   }
   // Scrolling on its own with no capture to watch it would never end.

@@ -280,7 +280,8 @@ void menuScene(WindowSnapshots& shots, const Stage& stage, const Services& servi
 
 // The scenes in run order. Each stages its window, lets it settle and saves it; a scene
 // whose window does not appear is left out, and the run goes on.
-QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& services, Notifier& notifier) {
+QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& services,
+                        Notifier& notifier) {
   Stage stage;
   stage.screen = QGuiApplication::primaryScreen();
   stage.scale = stage.screen ? stage.screen->devicePixelRatio() : 1.0;
@@ -316,8 +317,8 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   if (measured) Measurements::removeFiles(*measured);
 }
 
-QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history, Services services,
-                     Notifier& notifier) {
+QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history,
+                     Services services, Notifier& notifier) {
   WindowSnapshots shots(folder);
   co_await runScenes(shots, folder, services, notifier);
   shots.note(QStringLiteral("done"));

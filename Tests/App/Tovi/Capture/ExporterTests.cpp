@@ -166,8 +166,9 @@ TEST_F(ExporterTest, TheAnnouncementOfARecordingCutShortSaysWhyUnderTheFileName)
   item->videoURL = folder_.filePath("clip.mp4");
   item->cutShort = QStringLiteral("The recorded window was closed.");
   const QString path = saved(item, std::nullopt, &notifier);
-  EXPECT_EQ(notifier.calls(), QStringList{"toast Saved | " + QFileInfo(path).fileName() +
-                                          "\nThe recorded window was closed. | arrow.down.circle.fill | 1.8"});
+  EXPECT_EQ(notifier.calls(),
+            QStringList{"toast Saved | " + QFileInfo(path).fileName() +
+                        "\nThe recorded window was closed. | arrow.down.circle.fill | 1.8"});
 }
 
 using SaveOutcome = std::optional<Result<QString, Exporter::SaveError>>;

@@ -2,8 +2,8 @@
 
 #include "Tovi/Capture/CaptureItem.h"
 
-#include "Support/LogCapture.h"
 #include "Support/FakeNotifier.h"
+#include "Support/LogCapture.h"
 #include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>

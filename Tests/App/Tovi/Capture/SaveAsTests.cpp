@@ -123,8 +123,8 @@ TEST_F(SaveAsTest, SaveAsSettlesTheExtensionSaysWhereAndLaterMarksReachTheFile) 
     const QString written = path(QString::fromUtf8(c.written));
     EXPECT_EQ(formatOfBytes(read(written)), c.format);
     EXPECT_EQ(item->savedURL, written);
-    EXPECT_EQ(dialog.toasts,
-              QStringList{"toast Saved | " + QString::fromUtf8(c.written) + " | arrow.down.circle.fill | 1.8"});
+    EXPECT_EQ(dialog.toasts, QStringList{"toast Saved | " + QString::fromUtf8(c.written) +
+                                         " | arrow.down.circle.fill | 1.8"});
 
     // A mark made afterwards reaches the file when the editor closes.
     item->document.crop = Rect(0, 0, 5, 5);

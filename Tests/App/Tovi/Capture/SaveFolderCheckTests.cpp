@@ -26,7 +26,8 @@ class ToastsKept : public Notifier {
   };
   std::vector<Shown> shown;
 
-  void toast(const QString& title, const std::optional<QString>& detail, const QString&, double seconds) override {
+  void toast(const QString& title, const std::optional<QString>& detail, const QString&,
+             double seconds) override {
     shown.push_back({title, detail});
     EXPECT_GE(seconds, 7);
   }

@@ -80,7 +80,8 @@ TEST_F(CopyTextTest, TextGoesToTheClipboardWholeAndTheToastShows140Characters) {
     Editor editor(*prefs);
     copy(editor, lines({c.text}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), c.text);
-    EXPECT_EQ(editor.notifier.calls(), QStringList{"toast Text copied | " + c.detail + " | text.viewfinder | 1.8"});
+    EXPECT_EQ(editor.notifier.calls(),
+              QStringList{"toast Text copied | " + c.detail + " | text.viewfinder | 1.8"});
   }
 }
 

@@ -341,11 +341,11 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
   const QString elsewhere = folder.filePath(QStringLiteral("Elsewhere/Chosen.jpg"));
   ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
-  const SaveAs::Ui original =
-      SaveAs::setUi({[&](const SaveAs::Proposal&, QWidget*, SaveAs::Ui::Done done) {
-                       done(SaveAs::Choice{elsewhere, ImageFormat::jpeg});
-                     },
-                     [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; }});
+  const SaveAs::Ui original = SaveAs::setUi(
+      {[&](const SaveAs::Proposal&, QWidget*, SaveAs::Ui::Done done) {
+         done(SaveAs::Choice{elsewhere, ImageFormat::jpeg});
+       },
+       [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; }});
   // Where Save As says what it wrote.
   test::FakeNotifier savedAs;
   EditorWindowController::Services s = services.services();

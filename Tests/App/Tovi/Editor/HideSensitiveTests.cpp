@@ -301,8 +301,8 @@ TEST_F(HideSensitiveClose, AClosingWindowWaitsForTheRedactionThenWritesIt) {
   window->model().hideSensitive();
   slow.finishSoon({address, iban});
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(services.log,
-            (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2", "resave 2", "closed"}));
+  EXPECT_EQ(services.log, (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2",
+                                       "resave 2", "closed"}));
   EXPECT_FALSE(window->model().busy());
   expectFileRedacted(*window->item());
 }
@@ -359,8 +359,8 @@ TEST_F(HideSensitiveClose, QuittingWaitsForTheRedactionBeforeTheLoopEnds) {
   guard.start(30000);
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(quit);
-  EXPECT_EQ(services.log,
-            (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2", "resave 2", "quit"}));
+  EXPECT_EQ(services.log, (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2",
+                                       "resave 2", "quit"}));
   expectFileRedacted(*window->item());
 }
 
@@ -381,7 +381,8 @@ TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
   slow.finish({address, iban});
   EXPECT_EQ(added, 2);
   EXPECT_EQ(labelled(model.document()).size(), 2u);
-  EXPECT_EQ(services.log.filter(QStringLiteral("toast ")), QStringList{"toast Hid 2 items|eye.slash.fill|1.8"});
+  EXPECT_EQ(services.log.filter(QStringLiteral("toast ")),
+            QStringList{"toast Hid 2 items|eye.slash.fill|1.8"});
 
   EditorDocument edited = model.document();
   edited.annotations.push_back(model.newAnnotation(Annotation::Kind::rectangle, {120, 10}));

@@ -103,7 +103,8 @@ class HistoryModelTest : public ::testing::Test, public Notifier {
     return s;
   }
 
-  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol, double) override {
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
+             double) override {
     toasts.push_back({title, detail, symbol});
   }
   void dismiss(const QString& title) override { ADD_FAILURE() << title.toStdString(); }

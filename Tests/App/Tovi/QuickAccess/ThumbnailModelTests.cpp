@@ -91,7 +91,8 @@ class ThumbnailModelTest : public ::testing::Test, public Notifier {
     };
     s.save = [this](const Item& item, bool announce) {
       log << QStringLiteral("save");
-      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, SaveSettings::of(*prefs));
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+                            SaveSettings::of(*prefs));
     };
     s.saveAs = [this](const Item&) { log << QStringLiteral("save as"); };
     s.resave = [this](const CaptureItem& item) {
@@ -127,10 +128,14 @@ class ThumbnailModelTest : public ::testing::Test, public Notifier {
 
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
              double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+    log << QStringLiteral("toast %1|%2|%3|%4")
+               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
+               .arg(seconds);
   }
   void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
+  void report(const CaptureError& error) override {
+    log << QStringLiteral("report ") + error.errorDescription();
+  }
 
   // What opens after the thumbnail, said with whether the thumbnail was still open then.
   void opened(const QString& what) {

@@ -46,7 +46,8 @@ class ThumbnailViewOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
-    controller = std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log), notifier);
+    controller =
+        std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log), notifier);
   }
   void TearDown() override {
     controller.reset();

@@ -129,23 +129,23 @@ class RecordingControllerTest : public ::testing::Test, public Notifier {
   FakeScreenStream::Finish finishOutcome = FakeScreenStream::Finish::promptly;
   // How often the controller said a recording runs.
   int started = 0;
-  RecordingController controller{[this] {
-                                   RecordingController::Services s{
-                                       [this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
-                                         delivered.push_back(item);
-                                         sounds.push_back(playSound);
-                                       }};
-                                   s.started = [this] { ++started; };
-                                   return s;
-                                 }(),
-                                 *this, *prefs, grabber,
-                                 [this] {
-                                   auto made = std::make_unique<LoggedStream>(log);
-                                   made->startOutcome = startOutcome;
-                                   made->finishOutcome = finishOutcome;
-                                   streams.emplace_back(made.get());
-                                   return made;
-                                 }};
+  RecordingController controller{
+      [this] {
+        RecordingController::Services s{[this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
+          delivered.push_back(item);
+          sounds.push_back(playSound);
+        }};
+        s.started = [this] { ++started; };
+        return s;
+      }(),
+      *this, *prefs, grabber,
+      [this] {
+        auto made = std::make_unique<LoggedStream>(log);
+        made->startOutcome = startOutcome;
+        made->finishOutcome = finishOutcome;
+        streams.emplace_back(made.get());
+        return made;
+      }};
 };
 
 TEST_F(RecordingControllerTest, ARecordingIsDeliveredOnceAsARecordingWithItsFileAndPoster) {

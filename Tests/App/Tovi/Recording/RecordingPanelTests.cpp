@@ -63,8 +63,8 @@ class RecordingPanelModelTest : public ::testing::Test {
   test::FakeNotifier notifier{&reported};
   QDateTime now = QDateTime::currentDateTime();
   std::unique_ptr<RecordingController> controller = std::make_unique<RecordingController>(
-      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier, *prefs, grabber,
-      [] { return std::make_unique<FakeScreenStream>(); });
+      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier, *prefs,
+      grabber, [] { return std::make_unique<FakeScreenStream>(); });
 };
 
 TEST_F(RecordingPanelModelTest, TheClockShowsWholeSecondsAndNeverFoldsMinutesIntoHours) {
@@ -163,7 +163,8 @@ TEST(RecordingPanel, ShowsTheClockAndTheThreeButtonsWithTheirHelp) {
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingController controller({}, notifier, *prefs, grabber,
+                                 [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingPanel panel(new RecordingPanelModel(controller));
   EXPECT_EQ(panel.clock()->text(), QStringLiteral("0:12"));
@@ -300,7 +301,8 @@ TEST(RecordingPanelPlacement, OpensClearOfThePreparedCapsule) {
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingController controller({}, notifier, *prefs, grabber,
+                                 [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingWindows windows;
   windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule)));
@@ -346,7 +348,8 @@ TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered)
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingController controller({}, notifier, *prefs, grabber,
+                                 [] { return std::make_unique<FakeScreenStream>(); });
   windows.showPanel(controller);
   ASSERT_NE(windows.panel(), nullptr);
   const QRect panel = windows.panel()->geometry();
@@ -363,7 +366,8 @@ TEST(RecordingPanelDemo, RecordsForTwelveSecondsWithAFloatingBorderAndThePanelUn
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingController controller({}, notifier, *prefs, grabber,
+                                 [] { return std::make_unique<FakeScreenStream>(); });
   RecordingWindows windows;
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect frame = screen->geometry();

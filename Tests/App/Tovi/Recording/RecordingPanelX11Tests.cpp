@@ -40,7 +40,8 @@ TEST(RecordingPanelX11, MovesWhenDraggedByItsBackgroundAndNeverTakesTheFocus) {
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingController controller({}, notifier, *prefs, grabber,
+                                 [] { return std::make_unique<FakeScreenStream>(); });
   RecordingPanel panel(new RecordingPanelModel(controller));
   panel.move(100, 100);
   panel.show();
@@ -73,7 +74,8 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   test::ScratchPreferences prefs;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber, [] { return std::make_unique<FakeScreenStream>(); });
+  RecordingController controller({}, notifier, *prefs, grabber,
+                                 [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingWindows windows;
   windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule->geometry())));

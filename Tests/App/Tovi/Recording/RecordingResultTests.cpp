@@ -13,10 +13,10 @@
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureClipboard.h"
-#include "Tovi/Common/Notifier.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveSettings.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
@@ -198,7 +198,8 @@ class RecordingResultTest : public ::testing::Test, public Notifier {
       return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
     };
     s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, SaveSettings::of(*prefs));
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+                            SaveSettings::of(*prefs));
     };
     s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
@@ -215,10 +216,14 @@ class RecordingResultTest : public ::testing::Test, public Notifier {
 
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
              double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4").arg(title, detail.value_or(QStringLiteral("-")), symbol).arg(seconds);
+    log << QStringLiteral("toast %1|%2|%3|%4")
+               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
+               .arg(seconds);
   }
   void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
+  void report(const CaptureError& error) override {
+    log << QStringLiteral("report ") + error.errorDescription();
+  }
 
   QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
   QString saveFolder() const { return dir.filePath(QStringLiteral("Shots")); }
@@ -278,7 +283,6 @@ class RecordingResultTest : public ::testing::Test, public Notifier {
   QString trimmedTo;
   QString gifWrittenTo;
 };
-
 
 TEST_F(RecordingResultTest, OpenShowsOneWindowPerCaptureAndNoneWithoutAFile) {
   auto still = std::make_shared<CaptureItem>(CaptureKind::area, QImage(8, 8, QImage::Format_ARGB32), 1, std::nullopt,

@@ -82,7 +82,8 @@ class RecordingResultWindow : public ::testing::Test, public Notifier {
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
     s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, SaveSettings::of(*prefs));
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+                            SaveSettings::of(*prefs));
     };
     s.replaceVideo = [this](const Item& item) { history->replaceVideo(item); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
@@ -95,7 +96,9 @@ class RecordingResultWindow : public ::testing::Test, public Notifier {
     log << QStringLiteral("toast ") + title + QLatin1Char('|') + detail.value_or(QString());
   }
   void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.errorDescription(); }
+  void report(const CaptureError& error) override {
+    log << QStringLiteral("report ") + error.errorDescription();
+  }
   void TearDown() override {
     controller.reset();
     history.reset();

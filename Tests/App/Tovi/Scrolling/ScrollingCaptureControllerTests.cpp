@@ -447,8 +447,9 @@ TEST_F(ScrollingCapture, WithoutXTestAToastTellsWhyAndTheCaptureGoesOn) {
   injector.xtest = false;
   start();
   controller.toggleAutoScroll();
-  EXPECT_EQ(told, QStringList{"toast Auto-scroll is not available | This X server lacks the XTest extension that "
-                              "scrolls the page. Scroll by hand instead. | hand.raised.fill | 4"});
+  EXPECT_EQ(told,
+            QStringList{"toast Auto-scroll is not available | This X server lacks the XTest extension that "
+                        "scrolls the page. Scroll by hand instead. | hand.raised.fill | 4"});
   EXPECT_FALSE(model.autoScrolling());
   EXPECT_EQ(controller.panel()->autoScrollButton()->text(), "Auto-scroll");
   EXPECT_TRUE(injector.scrolls.empty());
@@ -489,8 +490,9 @@ TEST(ScrollingCaptureLimit, APageReachingTheMaximumLengthIsDeliveredAtOnce) {
   RecordingInjector injector;
   std::vector<std::shared_ptr<CaptureItem>> delivered;
   test::FakeNotifier notifier;
-  ScrollingCaptureController controller({[&](const std::shared_ptr<CaptureItem>& item, bool) { delivered.push_back(item); }},
-                                        notifier, grabber, injector);
+  ScrollingCaptureController controller(
+      {[&](const std::shared_ptr<CaptureItem>& item, bool) { delivered.push_back(item); }}, notifier, grabber,
+      injector);
   controller.start(primaryDisplay(), Rect(0, 0, 16, 1000), {}, std::nullopt);
   while (controller.isRunning() && controller.model().height() < ScrollingCaptureController::maxHeight) {
     grabber.offset += step;
