@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace tovi {
@@ -12,7 +11,8 @@ class ToastView;
 // The application's one transient message: a small panel at the top centre of the main
 // screen with a symbol, a title and an optional detail line, shown for as long as the
 // caller says and then faded out. It never takes focus and lets clicks through. A new
-// toast replaces the one showing at once. Main thread only.
+// toast replaces the one showing at once. Features do not call it: they tell the Notifier
+// they are handed, and the application's notifier shows the toast here. Main thread only.
 //
 //   Toast::show(tr("Copied to the clipboard"), std::nullopt, QStringLiteral("doc.on.clipboard.fill"), 1.8);
 namespace Toast {
@@ -24,9 +24,6 @@ void show(const QString& title, const std::optional<QString>& detail, const QStr
 // Fades out the toast showing `title` at once, for work that ended before the toast
 // saying it runs was due to go; another toast showing is left alone.
 void hide(const QString& title);
-// A way to show toasts, as code that is handed one takes it.
-using Show =
-    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds)>;
 
 // The panel of the latest toast while it is on the screen (fading out included); null
 // otherwise.
