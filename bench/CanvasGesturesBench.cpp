@@ -10,6 +10,7 @@
 #include "Tovi/Editor/EditorModel.h"
 
 #include "BusyDocument.h"
+#include "QuietNotifier.h"
 #include "RetinaCapture.h"
 #include "ScratchSuite.h"
 
@@ -46,7 +47,8 @@ void BM_PenStrokeDrag(benchmark::State& state) {
   const auto item = std::make_shared<tovi::CaptureItem>(tovi::CaptureKind::area, bench::retinaCapture(), 2,
                                                         std::nullopt, QDateTime::currentDateTime());
   item->document = bench::busyDocument();
-  tovi::EditorModel model(item, preferences);
+  bench::QuietNotifier notifier;
+  tovi::EditorModel model(item, preferences, notifier);
   model.setSmartPen(false);
   model.setTool(tovi::EditorTool::pen);
   tovi::CanvasView canvas(model);

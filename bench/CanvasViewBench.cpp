@@ -9,6 +9,7 @@
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
 
+#include "QuietNotifier.h"
 #include "RetinaCapture.h"
 #include "ScratchSuite.h"
 
@@ -124,7 +125,8 @@ void BM_CanvasRedrawWhileDragging(benchmark::State& state) {
       std::make_shared<tovi::CaptureItem>(tovi::CaptureKind::area, bench::retinaCapture(5120, 2880), 2,
                                           std::nullopt, QDateTime::currentDateTime());
   item->document = twentyMarks();
-  tovi::EditorModel model(item, preferences);
+  bench::QuietNotifier notifier;
+  tovi::EditorModel model(item, preferences, notifier);
   tovi::CanvasView canvas(model);
   const double zoom = fittedZoom(canvas.frameSize());
   const QSize size(qRound(canvas.frameSize().width * zoom), qRound(canvas.frameSize().height * zoom));

@@ -8,6 +8,7 @@
 #include "Tovi/Editor/EditorModel.h"
 
 #include "BusyDocument.h"
+#include "QuietNotifier.h"
 #include "RetinaCapture.h"
 #include "ScratchSuite.h"
 
@@ -31,6 +32,7 @@ struct Session {
 
   QTemporaryDir folder;
   tovi::Preferences preferences{bench::scratchSuite(folder)};
+  bench::QuietNotifier notifier;
   std::shared_ptr<tovi::CaptureItem> item = std::make_shared<tovi::CaptureItem>(
       tovi::CaptureKind::area, bench::retinaCapture(), 2, std::nullopt, QDateTime::currentDateTime());
   Annotation arrow;
@@ -48,7 +50,7 @@ BENCHMARK(BM_CopyDocument)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveEdit(benchmark::State& state) {
   Session session;
-  tovi::EditorModel model(session.item, session.preferences);
+  tovi::EditorModel model(session.item, session.preferences, session.notifier);
   model.beginLiveChange();
   int step = 0;
   for (auto _ : state) moveArrow(model, session.arrow, ++step);
@@ -57,7 +59,7 @@ BENCHMARK(BM_LiveEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_FinishLiveChange(benchmark::State& state) {
   Session session;
-  tovi::EditorModel model(session.item, session.preferences);
+  tovi::EditorModel model(session.item, session.preferences, session.notifier);
   int step = 0;
   for (auto _ : state) {
     state.PauseTiming();

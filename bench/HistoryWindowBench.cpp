@@ -115,12 +115,11 @@ void BM_ShowToPaintedGrid(benchmark::State& state) {
   Fixture& f = fixture();
   HistoryWindowController::Services services;
   services.history = f.history.get();
-  services.model.toast = [](const QString&, const std::optional<QString>&, const QString&, double) {};
   services.defaults = &f.prefs.defaults();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    HistoryWindowController::show(QString(), services);
+    HistoryWindowController::show(QString(), services, f.notifier);
     HistoryView* window = HistoryWindowController::window();
     PaintWatch watch(window->grid());
     // The paint that sets the flag has run when the events it came with are done.

@@ -8,6 +8,7 @@ namespace bench {
 class QuietNotifier : public tovi::Notifier {
  public:
   void toast(const QString&, const std::optional<QString>&, const QString&, double) override {}
+  void dismiss(const QString&) override {}
   void report(const tovi::CaptureError&) override {}
 };
 

@@ -46,7 +46,7 @@ void BM_RedactorMainThreadWork(benchmark::State& state) {
   const Redactor::Scan done = [&](const QImage&) { return QtFuture::makeReadyFuture(findings); };
   int added = 0;
   for (auto _ : state) {
-    QCoro::Task<int> task = Redactor::apply(itemOf(screen()), false, done);
+    QCoro::Task<int> task = Redactor::apply(itemOf(screen()), nullptr, done);
     if (!task.isReady()) state.SkipWithError("the apply suspended");
     added = QCoro::waitFor(std::move(task));
   }
@@ -97,7 +97,7 @@ void BM_RedactorEventLoopGaps(benchmark::State& state) {
   QElapsedTimer whole;
   whole.start();
   measureGaps(state,
-              [&](const QImage& image) { added = QCoro::waitFor(Redactor::apply(itemOf(image), false)); });
+              [&](const QImage& image) { added = QCoro::waitFor(Redactor::apply(itemOf(image), nullptr)); });
   applyNanoseconds = whole.nsecsElapsed() / state.iterations();
   state.counters["marks_added"] = added;
 }

@@ -9,6 +9,7 @@
 #include "Platform/InputInjector.h"
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11Grabber.h"
+#include "QuietNotifier.h"
 #include "ScrollFrames.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
@@ -66,9 +67,9 @@ void BM_ScrollingCaptureFrameLoop(benchmark::State& state) {
     ReadyFrames grabber;
     NoInput injector;
     std::shared_ptr<CaptureItem> page;
-    ScrollingCaptureController controller(
-        {[&](const std::shared_ptr<CaptureItem>& item, bool) { page = item; }, [](const CaptureError&) {}},
-        grabber, injector);
+    bench::QuietNotifier notifier;
+    ScrollingCaptureController controller({[&](const std::shared_ptr<CaptureItem>& item, bool) { page = item; }},
+                                          notifier, grabber, injector);
     const tovi::Display display = DisplayGeometry::display(QGuiApplication::primaryScreen());
 
     std::vector<double> frameMs;
