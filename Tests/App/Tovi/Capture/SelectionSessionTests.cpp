@@ -8,9 +8,11 @@
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Capture/OverlayWindows.h"
 #include "Tovi/Capture/SelectionView.h"
+#include "Tovi/Common/HotkeyCenter.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"
+#include "Support/FakeHotkeyBackend.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 
@@ -179,12 +181,13 @@ TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
 TEST(SelectionSession, TheApplicationsOverlayTellsTheColourCopied) {
   test::ScratchPreferences prefs;
   OverlayWindows kept;
+  HotkeyCenter hotkeys{std::make_unique<FakeHotkeyBackend>()};
   test::FakeNotifier notifier;
   const Display display = DisplayGeometry::displays().front();
   QImage picture(display.frame.size.toQSizeF().toSize(), QImage::Format_RGB32);
   picture.fill(QColor(0x12, 0x34, 0x56));
   OverlaySelection selection(SelectionPurpose::screenshot, {{display.id, picture}}, true, false, {}, *prefs,
-                             kept, notifier);
+                             hotkeys, kept, notifier);
   selection.begin();
   SelectionView* view = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets())
