@@ -68,8 +68,8 @@ void BM_ScrollingCaptureFrameLoop(benchmark::State& state) {
     NoInput injector;
     std::shared_ptr<CaptureItem> page;
     bench::QuietNotifier notifier;
-    ScrollingCaptureController controller({[&](const std::shared_ptr<CaptureItem>& item, bool) { page = item; }},
-                                          notifier, grabber, injector);
+    ScrollingCaptureController controller(
+        {[&](const std::shared_ptr<CaptureItem>& item, bool) { page = item; }}, notifier, grabber, injector);
     const tovi::Display display = DisplayGeometry::display(QGuiApplication::primaryScreen());
 
     std::vector<double> frameMs;
