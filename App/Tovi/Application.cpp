@@ -137,13 +137,6 @@ std::function<void(const CaptureError&)> reporter(Application& app) {
   return [&app](const CaptureError& error) { app.report(error); };
 }
 
-std::function<Result<QString, Exporter::SaveError>(const Item&, bool)> folderSaver(Application& app) {
-  return [&app](const Item& item, bool announce) { return app.save(item, announce); };
-}
-std::function<bool(const CaptureItem&)> copier(Application& app) {
-  return [&app](const CaptureItem& item) { return app.copy(item); };
-}
-
 // A file of the capture for dragging out and sharing.
 std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(Application& app) {
   return [&app](const CaptureItem& item) { return item.exportFile(app.saveSettings(), std::nullopt); };
@@ -154,10 +147,10 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices()),
+      recordingResults(app.recordingResultServices(), app),
       pins(app, app),
-      thumbnails(app.preferences(), thumbnailServices(app)),
-      editors(editorServices(app)),
+      thumbnails(app.preferences(), thumbnailServices(app), app),
+      editors(editorServices(app), app),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
@@ -196,17 +189,13 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
 ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
   ThumbnailModel::Services s;
   s.preferences = &app.preferences();
-  s.copy = copier(app);
-  s.save = folderSaver(app);
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings()); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
   s.report = reporter(app);
-  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
   s.openRecording = [&app](const Item& item) { app.openRecording(item); };
   s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
   s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
-  s.pin = [&app](const Item& item) { app.pin(item); };
   s.recognizeText = [](QImage image) {
     return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
   };
@@ -223,12 +212,9 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
 EditorWindowController::Services Application::Parts::editorServices(Application& app) {
   EditorWindowController::Services s;
   s.preferences = &app.preferences();
-  s.save = [&app](const Item& item) { return app.save(item, true); };
   s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
     SaveAs::saveAs(item, window, app.saveSettings(), std::move(saved));
   };
-  s.copy = copier(app);
-  s.pin = [&app](const Item& item) { app.pin(item); };
   s.exportFile = fileExporter(app);
   s.share = SharePicker::show;
   s.updateHistory = [&app](const Item& item) { app.history().update(item); };
@@ -315,8 +301,6 @@ RecordingResultServices Application::recordingResultServices() {
   s.compact = [](const QString& source, const QString& to, qint64 targetBytes) {
     return VideoExport::compact(source, to, targetBytes);
   };
-  s.save = folderSaver(*this);
-  s.copy = copier(*this);
   s.copyFile = CaptureClipboard::copyFile;
   s.replaceVideo = [this](const Item& item) { history().replaceVideo(item); };
   s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
@@ -411,19 +395,16 @@ void Application::purgeHistory() { history().purge(); }
 
 HistoryWindowController::Services Application::historyWindowServices() {
   HistoryModel::Services s;
-  s.copy = copier(*this);
   s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
-  s.openEditor = [this](const Item& item) { openEditor(item); };
   s.openRecording = [this](const Item& item) { openRecording(item); };
   s.saveAs = [this](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, saveSettings()); };
-  s.pin = [this](const Item& item) { pin(item); };
   s.toast = &Toast::show;
   return {&history(), std::move(s), &preferences().defaults()};
 }
 
 void Application::showHistory(const QString& query) {
-  HistoryWindowController::show(query, historyWindowServices());
+  HistoryWindowController::show(query, historyWindowServices(), *this);
 }
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }

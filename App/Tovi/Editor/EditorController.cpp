@@ -7,8 +7,8 @@
 
 namespace tovi {
 
-EditorController::EditorController(EditorWindowController::Services services)
-    : services_(std::move(services)) {}
+EditorController::EditorController(EditorWindowController::Services services, CaptureActions& actions)
+    : services_(std::move(services)), actions_(actions) {}
 
 EditorController::~EditorController() {
   for (const auto& [id, controller] : controllers_) delete controller;
@@ -19,7 +19,7 @@ void EditorController::open(const Item& item) {
     WindowRegistry::present(open->second);
     return;
   }
-  auto* controller = new EditorWindowController(item, services_);
+  auto* controller = new EditorWindowController(item, services_, actions_);
   // The window goes once closed, after its close sequence has dropped it from the table.
   controller->setAttribute(Qt::WA_DeleteOnClose);
   controller->setOnClose([this, id = item->id] { controllers_.erase(id); });

@@ -11,6 +11,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class EditorModel;
 
@@ -23,8 +24,8 @@ class EditorController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` serve every editor window.
-  explicit EditorController(EditorWindowController::Services services);
+  // `services` and `actions` serve every editor window.
+  EditorController(EditorWindowController::Services services, CaptureActions& actions);
   // Takes the open windows with it, without their close sequence.
   ~EditorController();
   EditorController(const EditorController&) = delete;
@@ -47,6 +48,7 @@ class EditorController {
 
  private:
   EditorWindowController::Services services_;
+  CaptureActions& actions_;
   std::map<QUuid, EditorWindowController*> controllers_;
 };
 

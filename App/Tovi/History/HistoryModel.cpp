@@ -1,6 +1,7 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/History/HistoryController.h"
@@ -49,8 +50,9 @@ QCoro::Task<> deleteAfter(QPointer<HistoryModel> model, std::stop_token stop, st
 
 }  // namespace
 
-HistoryModel::HistoryModel(HistoryController* history, Services services, QObject* parent)
-    : QObject(parent), history_(history), services_(std::move(services)) {
+HistoryModel::HistoryModel(HistoryController* history, Services services, CaptureActions& actions,
+                           QObject* parent)
+    : QObject(parent), history_(history), services_(std::move(services)), actions_(actions) {
   if (history_) connect(history_, &HistoryController::changed, this, &HistoryModel::historyChanged);
 }
 
@@ -196,7 +198,7 @@ QCoro::Task<> HistoryModel::copy(HistoryItem row) {
   auto reopening = captureItem(std::move(row));
   const Item item = co_await reopening;
   if (!item) co_return;
-  if (!services_.copy(*item)) {
+  if (!actions_.copy(*item)) {
     CaptureClipboard::toastNotCopied(services_.toast);
     co_return;
   }
@@ -228,7 +230,7 @@ QCoro::Task<> HistoryModel::open(HistoryItem row) {
   if (item->isVideo())
     services_.openRecording(item);
   else
-    services_.openEditor(item);
+    actions_.openEditor(item);
 }
 
 QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
@@ -241,7 +243,7 @@ QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
 QCoro::Task<> HistoryModel::pin(HistoryItem row) {
   auto reopening = captureItem(std::move(row));
   const Item item = co_await reopening;
-  if (item && !item->isVideo()) services_.pin(item);
+  if (item && !item->isVideo()) actions_.pin(item);
 }
 
 HistoryStore* HistoryModel::store() const { return history_ ? history_->store() : nullptr; }

@@ -8,6 +8,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class DefaultsStore;
 class HistoryController;
 class HistoryView;
@@ -16,7 +17,7 @@ class HistoryView;
 // window closes. Its frame is kept in the defaults under frameKey when it closes, and the
 // next window opens there. Main thread only.
 //
-//   HistoryWindowController::show(QString(), services);   // opens, or brings it forward
+//   HistoryWindowController::show(QString(), services, actions);   // opens, or brings it forward
 namespace HistoryWindowController {
 
 struct Services {
@@ -32,8 +33,9 @@ inline constexpr QSize minimumSize{560, 400};
 inline constexpr QLatin1String frameKey{"ToviHistory"};
 
 // Opens the window searching for `query` and loads it, or, when it is open, brings it
-// forward, searching for `query` unless that is empty.
-void show(const QString& query, const Services& services);
+// forward, searching for `query` unless that is empty. Its rows are copied, edited and
+// pinned through `actions`.
+void show(const QString& query, const Services& services, CaptureActions& actions);
 
 // The open window and its model; null when there is none.
 HistoryView* window();

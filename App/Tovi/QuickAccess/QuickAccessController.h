@@ -14,6 +14,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class Preferences;
 class ThumbnailPanel;
@@ -31,8 +32,9 @@ class QuickAccessController : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` serve the actions of every thumbnail.
-  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, QObject* parent = nullptr);
+  // `services` and `actions` serve the actions of every thumbnail.
+  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, CaptureActions& actions,
+                        QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 
@@ -82,6 +84,7 @@ class QuickAccessController : public QObject {
 
   Preferences& prefs_;
   ThumbnailModel::Services services_;
+  CaptureActions& actions_;
   std::vector<ThumbnailPanel*> panels_;
   QPointer<QScreen> anchorScreen_;
 };

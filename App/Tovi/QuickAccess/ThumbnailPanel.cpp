@@ -10,8 +10,8 @@
 namespace tovi {
 
 ThumbnailPanel::ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
-                               QuickAccessController* controller)
-    : model_(new ThumbnailModel(std::move(item), std::move(services), this)),
+                               CaptureActions& actions, QuickAccessController* controller)
+    : model_(new ThumbnailModel(std::move(item), std::move(services), actions, this)),
       view_(new ThumbnailView(model_, this)),
       motion_(this, "pos"),
       fade_(this, "windowOpacity") {

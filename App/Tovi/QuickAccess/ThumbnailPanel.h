@@ -10,6 +10,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class QuickAccessController;
 class ThumbnailView;
@@ -24,7 +25,7 @@ class ThumbnailPanel : public QWidget {
 
  public:
   ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
-                 QuickAccessController* controller);
+                 CaptureActions& actions, QuickAccessController* controller);
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
   ThumbnailModel* model() const { return model_; }

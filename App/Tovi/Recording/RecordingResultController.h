@@ -14,6 +14,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class RecordingResultView;
 
@@ -27,7 +28,9 @@ class RecordingResultController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  explicit RecordingResultController(RecordingResultServices services);
+  // The windows and the conversions save and copy captures through `actions`, which must
+  // outlive the work they start.
+  RecordingResultController(RecordingResultServices services, CaptureActions& actions);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 
@@ -54,6 +57,7 @@ class RecordingResultController {
   CaptureResult<QString> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
+  CaptureActions& actions_;
   QHash<QUuid, QPointer<RecordingResultView>> windows_;
   // The movies whose GIF is being made.
   QSet<QString> makingGIFs_;

@@ -1,5 +1,6 @@
 #include "Tovi/Recording/RecordingResultModel.h"
 
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Recording/ConversionError.h"
@@ -17,8 +18,8 @@
 namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                                           QObject* parent)
-    : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services) {
+                                           CaptureActions& actions, QObject* parent)
+    : QObject(parent), item_(std::move(item)), url_(std::move(url)), services_(services), actions_(actions) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
   if (!player_) return;
@@ -150,7 +151,7 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
 }
 
 void RecordingResultModel::copy() {
-  if (!services_.copy(*item_)) {
+  if (!actions_.copy(*item_)) {
     CaptureClipboard::toastNotCopied(services_.toast);
     return;
   }
@@ -158,7 +159,7 @@ void RecordingResultModel::copy() {
 }
 
 void RecordingResultModel::save() {
-  const auto saved = services_.save(item_, true);
+  const auto saved = actions_.save(item_, true);
   if (!saved) services_.report(CaptureError::failed(saved.error().errorDescription()));
 }
 

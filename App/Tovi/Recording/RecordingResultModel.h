@@ -17,6 +17,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class FrameSeeker;
 
@@ -26,7 +27,7 @@ class FrameSeeker;
 // after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed
 // fields say when they change, and only then. Main thread only.
 //
-//   RecordingResultModel model(item, *item->videoURL, services);
+//   RecordingResultModel model(item, *item->videoURL, services, actions);
 //   model.trim();            // the trim bar shows the whole recording
 //   model.endTrim(true);     // exports it to a new file and takes it as the capture's
 class RecordingResultModel : public QObject {
@@ -35,9 +36,10 @@ class RecordingResultModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // Plays the capture's movie, else `url` (a GIF-only capture's GIF).
+  // Plays the capture's movie, else `url` (a GIF-only capture's GIF). Copy and Save go
+  // through `actions`.
   RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                       QObject* parent = nullptr);
+                       CaptureActions& actions, QObject* parent = nullptr);
   ~RecordingResultModel() override;
 
   const Item& item() const { return item_; }
@@ -95,6 +97,7 @@ class RecordingResultModel : public QObject {
   const Item item_;
   const QString url_;
   const RecordingResultServices services_;
+  CaptureActions& actions_;
   std::unique_ptr<MediaPlayer> player_;
   bool busy_ = false;
   QString sizeText_;

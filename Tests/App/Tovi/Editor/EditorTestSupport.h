@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/ModelPrinters.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
@@ -63,18 +64,26 @@ struct ScrolledCanvas {
   CanvasScrollView scroll;
 };
 
-// Services of editor windows that note in `log` what a window asks of them, on a screen
-// of 1440 x 900 points. Saving, exporting and resaving are real (into the preferences'
-// save folder, without the "Saved" toast); the history and the thumbnail are only noted.
-struct EditorServices {
+// Services and capture actions of editor windows that note in `log` what a window asks of
+// them, on a screen of 1440 x 900 points. Saving, exporting and resaving are real (into the
+// preferences' save folder, without the "Saved" toast); the history and the thumbnail are
+// only noted, and so is a copy unless `realClipboard`.
+struct EditorServices : CaptureActions {
   explicit EditorServices(Preferences& preferences) : preferences(preferences) {}
 
   EditorWindowController::Services services();
 
+  bool copy(const CaptureItem& item) override;
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
+  void pin(const Item& item) override;
+  void openEditor(const Item& item) override;
+
   Preferences& preferences;
   QRect screen{0, 0, 1440, 900};
+  // Whether a copy goes to the real clipboard, to see what it leaves there.
+  bool realClipboard = false;
   // "history", "thumbnail", "resave", "copy", "pin", "save as", "toast <title>|<symbol>|<seconds>",
-  // "alert <text>", "share <file name>".
+  // "alert <text>", "share <file name>", "editor".
   QStringList log;
   QPointer<QWidget> saveAsWindow;
   QPointer<QWidget> shareAnchor;

@@ -10,6 +10,7 @@
 #include "Tovi/History/HistoryModel.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
@@ -47,7 +48,7 @@ class HistoryViewTest : public ::testing::Test {
     history = test::scratchHistory(dir.filePath(QStringLiteral("History")), *prefs);
     HistoryModel::Services services;
     services.toast = [](const QString&, const std::optional<QString>&, const QString&, double) {};
-    model = std::make_unique<HistoryModel>(history.get(), services);
+    model = std::make_unique<HistoryModel>(history.get(), services, actions);
     view = std::make_unique<HistoryView>(*model);
   }
 
@@ -109,6 +110,7 @@ class HistoryViewTest : public ::testing::Test {
   test::ScratchPreferences prefs;
   Async::ManualClock clock;
   std::unique_ptr<HistoryController> history;
+  test::FakeCaptureActions actions;
   std::unique_ptr<HistoryModel> model;
   std::unique_ptr<HistoryView> view;
 };

@@ -9,6 +9,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 
 #include "Support/ChildRun.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/ModelPrinters.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -81,7 +82,7 @@ TEST(ThumbnailPanelSize, IsTwoHundredFortyWideAndAsHighAsTheCaptureWithinLimits)
 class QuickAccessControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller_ = std::make_unique<QuickAccessController>(*prefs_, ThumbnailModel::Services{});
+    controller_ = std::make_unique<QuickAccessController>(*prefs_, ThumbnailModel::Services{}, actions_);
   }
   void TearDown() override {
     controller_.reset();
@@ -104,6 +105,7 @@ class QuickAccessControllerTest : public ::testing::Test {
 
   Async::ManualClock clock_;
   test::ScratchPreferences prefs_;
+  test::FakeCaptureActions actions_;
   std::unique_ptr<QuickAccessController> controller_;
 };
 

@@ -12,6 +12,7 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
@@ -133,8 +134,17 @@ QStringList urlsOnClipboard() {
   return paths;
 }
 
-class RecordingResultTest : public ::testing::Test {
+// The test is the window's capture actions: the real clipboard, and real saves into its
+// save folder.
+class RecordingResultTest : public ::testing::Test, public CaptureActions {
  protected:
+  bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
+    return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
+  }
+  void pin(const Item&) override {}
+  void openEditor(const Item&) override {}
+
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     oldTemp = qgetenv("TMPDIR");
@@ -195,10 +205,6 @@ class RecordingResultTest : public ::testing::Test {
       write(to, QByteArray(2345, 'c'));
       return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
     };
-    s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce, SaveSettings::of(*prefs));
-    };
-    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
     s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
@@ -240,7 +246,7 @@ class RecordingResultTest : public ::testing::Test {
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services());
+    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -274,7 +280,6 @@ class RecordingResultTest : public ::testing::Test {
   QString trimmedTo;
   QString gifWrittenTo;
 };
-
 
 TEST_F(RecordingResultTest, OpenShowsOneWindowPerCaptureAndNoneWithoutAFile) {
   auto still = std::make_shared<CaptureItem>(CaptureKind::area, QImage(8, 8, QImage::Format_ARGB32), 1, std::nullopt,
@@ -322,7 +327,7 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services());
+    RecordingResultModel model(item, *item->videoURL, services(), *this);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }
