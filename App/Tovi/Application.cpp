@@ -159,7 +159,7 @@ Application::Parts::Parts(Application& app)
       recorder(recorderServices(app), app.preferences(), app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app), reporter(app)}, app.grabber_, *injector),
-      coordinator(app.captureCoordinatorServices()) {}
+      coordinator(app.captureCoordinatorServices(), app) {}
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
@@ -359,7 +359,6 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
                             const std::optional<QString>& app) {
     parts().scrolling.start(display, rect, content, app);
   };
-  s.pin = [this](const Item& item) { pin(item); };
   s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   s.toast = &Toast::show;
   return s;

@@ -27,6 +27,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class Preferences;
 
@@ -55,8 +56,8 @@ class CaptureCoordinator {
     virtual void finish(const SelectionOutcome& outcome) = 0;
   };
 
-  // What the coordinator uses beyond itself; the composition root (Application) binds the
-  // application's own.
+  // What the coordinator uses beyond itself and the capture actions; the composition root
+  // (Application) binds the application's own.
   struct Services {
     Preferences* preferences = nullptr;
 
@@ -96,12 +97,12 @@ class CaptureCoordinator {
     std::function<void(const Display& display, const Rect& rect, const ShareableContent& content,
                        const std::optional<QString>& app)>
         startScrolling;
-    std::function<void(const Item& item)> pin;
     std::function<void()> showPermissionOnboarding;
     Toast::Show toast;
   };
 
-  explicit CaptureCoordinator(Services services);
+  // Pins what the selection asks to pin through `actions`, which outlives the coordinator.
+  CaptureCoordinator(Services services, CaptureActions& actions);
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
 
@@ -163,6 +164,7 @@ class CaptureCoordinator {
   void finished();
 
   Services services_;
+  CaptureActions& actions_;
   Preferences& prefs_;
   std::unique_ptr<Selection> session_;
   bool running_ = false;

@@ -3,6 +3,7 @@
 #include "Tovi/CommandTable.h"
 
 #include "Platform/Async.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeHotkeyBackend.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
@@ -29,7 +30,7 @@ class CommandTableTest : public ::testing::Test {
     backend_ = owned.get();
     center_ = std::make_unique<HotkeyCenter>(std::move(owned));
     center_->install();
-    coordinator_ = std::make_unique<CaptureCoordinator>(services());
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_);
   }
   void TearDown() override { coordinator_.reset(); }
 
@@ -101,6 +102,7 @@ class CommandTableTest : public ::testing::Test {
   test::ScratchPreferences prefs_;
   FakeHotkeyBackend* backend_ = nullptr;
   std::unique_ptr<HotkeyCenter> center_;
+  test::FakeCaptureActions actions_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
   QStringList log;
 };

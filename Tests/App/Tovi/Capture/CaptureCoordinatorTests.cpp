@@ -8,6 +8,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ class FakeSelection : public CaptureCoordinator::Selection {
 
 class CaptureCoordinatorTest : public ::testing::Test {
  public:
-  void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services()); }
+  void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_); }
   void TearDown() override {
     if (coordinator_ && coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
     settle();
@@ -183,7 +184,6 @@ class CaptureCoordinatorTest : public ::testing::Test {
                  .arg(c.windows.size())
                  .arg(app.value_or("none"));
     };
-    s.pin = [this](const CaptureCoordinator::Item&) { log << QStringLiteral("pin"); };
     s.showPermissionOnboarding = [this] { log << QStringLiteral("onboarding"); };
     s.toast = [this](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                      double seconds) {
@@ -229,6 +229,8 @@ class CaptureCoordinatorTest : public ::testing::Test {
 
   Async::ManualClock clock;
   test::ScratchPreferences prefs_;
+  // Notes "pin" into the log below.
+  test::FakeCaptureActions actions_{&log};
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
   QStringList log;
@@ -508,7 +510,7 @@ TEST_F(CaptureCoordinatorTest, CommandsWhileACaptureRunsAreDropped) {
 // coordinator gone during a countdown grabs, makes and delivers nothing afterwards.
 TEST_F(CaptureCoordinatorTest, ACoordinatorGoneDuringACountdownDoesNothingMore) {
   for (const bool viaOverlay : {false, true}) {
-    coordinator_ = std::make_unique<CaptureCoordinator>(services());
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_);
     log.clear();
     // Only as far as the countdown: the clock stands still.
     if (viaOverlay) {
