@@ -6,6 +6,7 @@
 #include "DesktopCapture.h"
 #include "QuietNotifier.h"
 #include "ScratchSuite.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryModel.h"
@@ -32,6 +33,15 @@ namespace {
 using namespace tovi;
 
 constexpr int kRows = 10000;
+
+// The rows' actions, which the benchmark never takes.
+class IdleCaptureActions : public CaptureActions {
+ public:
+  bool copy(const CaptureItem&) override { return false; }
+  Result<QString, Exporter::SaveError> save(const Item&, bool) override { return QString(); }
+  void pin(const Item&) override {}
+  void openEditor(const Item&) override {}
+};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,12 +124,13 @@ void BM_StoreQuestionsFloor(benchmark::State& state) {
 void BM_ShowToPaintedGrid(benchmark::State& state) {
   Fixture& f = fixture();
   HistoryWindowController::Services services;
+  IdleCaptureActions actions;
   services.history = f.history.get();
   services.defaults = &f.prefs.defaults();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    HistoryWindowController::show(QString(), services, f.notifier);
+    HistoryWindowController::show(QString(), services, actions, f.notifier);
     HistoryView* window = HistoryWindowController::window();
     PaintWatch watch(window->grid());
     // The paint that sets the flag has run when the events it came with are done.

@@ -134,13 +134,6 @@ std::function<void(const Item&, bool)> deliverFinished(Application& app) {
   return [&app](const Item& item, bool playSound) { app.coordinator().deliver(item, playSound); };
 }
 
-std::function<Result<QString, Exporter::SaveError>(const Item&, bool)> folderSaver(Application& app) {
-  return [&app](const Item& item, bool announce) { return app.save(item, announce); };
-}
-std::function<bool(const CaptureItem&)> copier(Application& app) {
-  return [&app](const CaptureItem& item) { return app.copy(item); };
-}
-
 // A file of the capture for dragging out and sharing.
 std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(Application& app) {
   return [&app](const CaptureItem& item) { return item.exportFile(app.saveSettings(), std::nullopt); };
@@ -151,10 +144,10 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices(), app),
+      recordingResults(app.recordingResultServices(), app, app),
       pins(app, app),
-      thumbnails(app.preferences(), thumbnailServices(app), app),
-      editors(editorServices(app), app),
+      thumbnails(app.preferences(), thumbnailServices(app), app, app),
+      editors(editorServices(app), app, app),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
@@ -163,7 +156,7 @@ Application::Parts::Parts(Application& app)
       recorder(recorderServices(app), app, app.preferences(), app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
-      coordinator(app.captureCoordinatorServices(), app) {}
+      coordinator(app.captureCoordinatorServices(), app, app) {}
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
@@ -193,16 +186,12 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
 ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
   ThumbnailModel::Services s;
   s.preferences = &app.preferences();
-  s.copy = copier(app);
-  s.save = folderSaver(app);
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
-  s.openEditor = [&app](const Item& item) { app.openEditor(item); };
   s.openRecording = [&app](const Item& item) { app.openRecording(item); };
   s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
   s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
-  s.pin = [&app](const Item& item) { app.pin(item); };
   s.recognizeText = [](QImage image) {
     return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
   };
@@ -218,12 +207,9 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
 EditorWindowController::Services Application::Parts::editorServices(Application& app) {
   EditorWindowController::Services s;
   s.preferences = &app.preferences();
-  s.save = [&app](const Item& item) { return app.save(item, true); };
   s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
     SaveAs::saveAs(item, window, app.saveSettings(), app, std::move(saved));
   };
-  s.copy = copier(app);
-  s.pin = [&app](const Item& item) { app.pin(item); };
   s.exportFile = fileExporter(app);
   s.share = SharePicker::show;
   s.updateHistory = [&app](const Item& item) { app.history().update(item); };
@@ -308,8 +294,6 @@ RecordingResultServices Application::recordingResultServices() {
   s.compact = [](const QString& source, const QString& to, qint64 targetBytes) {
     return VideoExport::compact(source, to, targetBytes);
   };
-  s.save = folderSaver(*this);
-  s.copy = copier(*this);
   s.copyFile = CaptureClipboard::copyFile;
   s.replaceVideo = [this](const Item& item) { history().replaceVideo(item); };
   s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
@@ -366,7 +350,6 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
                             const std::optional<QString>& app) {
     parts().scrolling.start(display, rect, content, app);
   };
-  s.pin = [this](const Item& item) { pin(item); };
   s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   return s;
 }
@@ -403,20 +386,17 @@ void Application::purgeHistory() { history().purge(); }
 
 HistoryWindowController::Services Application::historyWindowServices() {
   HistoryModel::Services s;
-  s.copy = copier(*this);
   s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
-  s.openEditor = [this](const Item& item) { openEditor(item); };
   s.openRecording = [this](const Item& item) { openRecording(item); };
   s.saveAs = [this](const Item& item, QWidget* window) {
     SaveAs::saveAs(item, window, saveSettings(), *this);
   };
-  s.pin = [this](const Item& item) { pin(item); };
   return {&history(), std::move(s), &preferences().defaults()};
 }
 
 void Application::showHistory(const QString& query) {
-  HistoryWindowController::show(query, historyWindowServices(), *this);
+  HistoryWindowController::show(query, historyWindowServices(), *this, *this);
 }
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }

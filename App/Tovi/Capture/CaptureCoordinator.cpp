@@ -1,5 +1,6 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageOps.h"
@@ -53,8 +54,11 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
 
 }  // namespace
 
-CaptureCoordinator::CaptureCoordinator(Services services, Notifier& notifier)
-    : services_(std::move(services)), notifier_(notifier), prefs_(*services_.preferences) {}
+CaptureCoordinator::CaptureCoordinator(Services services, CaptureActions& actions, Notifier& notifier)
+    : services_(std::move(services)),
+      actions_(actions),
+      notifier_(notifier),
+      prefs_(*services_.preferences) {}
 
 void CaptureCoordinator::start(SelectionPurpose purpose, bool windowMode, bool clipboardOnly) {
   if (session_) {
@@ -304,7 +308,7 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
 
 void CaptureCoordinator::pinOrDeliver(const Item& item, SelectionAction::Kind kind, bool clipboardOnly) {
   if (kind == SelectionAction::Kind::pin)
-    services_.pin(item);
+    actions_.pin(item);
   else
     services_.deliver(item, true, clipboardOnly);
 }

@@ -26,6 +26,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class Notifier;
 class Preferences;
@@ -55,8 +56,8 @@ class CaptureCoordinator {
     virtual void finish(const SelectionOutcome& outcome) = 0;
   };
 
-  // What the coordinator uses beyond itself; the composition root (Application) binds the
-  // application's own.
+  // What the coordinator uses beyond itself and the capture actions; the composition root
+  // (Application) binds the application's own.
   struct Services {
     Preferences* preferences = nullptr;
 
@@ -96,12 +97,12 @@ class CaptureCoordinator {
     std::function<void(const Display& display, const Rect& rect, const ShareableContent& content,
                        const std::optional<QString>& app)>
         startScrolling;
-    std::function<void(const Item& item)> pin;
     std::function<void()> showPermissionOnboarding;
   };
 
-  // Failures are told to `notifier`.
-  CaptureCoordinator(Services services, Notifier& notifier);
+  // Pins what the selection asks to pin through `actions`; failures are told to
+  // `notifier`. Both outlive the coordinator.
+  CaptureCoordinator(Services services, CaptureActions& actions, Notifier& notifier);
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
 
@@ -163,6 +164,7 @@ class CaptureCoordinator {
   void finished();
 
   Services services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   Preferences& prefs_;
   std::unique_ptr<Selection> session_;

@@ -7,8 +7,9 @@
 
 namespace tovi {
 
-EditorController::EditorController(EditorWindowController::Services services, Notifier& notifier)
-    : services_(std::move(services)), notifier_(notifier) {}
+EditorController::EditorController(EditorWindowController::Services services, CaptureActions& actions,
+                                   Notifier& notifier)
+    : services_(std::move(services)), actions_(actions), notifier_(notifier) {}
 
 EditorController::~EditorController() {
   for (const auto& [id, controller] : controllers_) delete controller;
@@ -19,7 +20,7 @@ void EditorController::open(const Item& item) {
     WindowRegistry::present(open->second);
     return;
   }
-  auto* controller = new EditorWindowController(item, services_, notifier_);
+  auto* controller = new EditorWindowController(item, services_, actions_, notifier_);
   // The window goes once closed, after its close sequence has dropped it from the table.
   controller->setAttribute(Qt::WA_DeleteOnClose);
   controller->setOnClose([this, id = item->id] { controllers_.erase(id); });

@@ -11,8 +11,10 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class EditorModel;
+class Notifier;
 
 // The open editors, at most one per capture: the only way into the editor, used after a
 // capture and by the thumbnails, pins and history. It owns each window until the window
@@ -23,8 +25,8 @@ class EditorController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` serve every editor window, whose toasts go to `notifier`.
-  EditorController(EditorWindowController::Services services, Notifier& notifier);
+  // `services` and `actions` serve every editor window, whose toasts go to `notifier`.
+  EditorController(EditorWindowController::Services services, CaptureActions& actions, Notifier& notifier);
   // Takes the open windows with it, without their close sequence.
   ~EditorController();
   EditorController(const EditorController&) = delete;
@@ -47,6 +49,7 @@ class EditorController {
 
  private:
   EditorWindowController::Services services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   std::map<QUuid, EditorWindowController*> controllers_;
 };

@@ -1,7 +1,9 @@
 #include "Tovi/Editor/EditorWindowController.h"
 
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/Exporter.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasScrollView.h"
@@ -35,9 +37,11 @@ constexpr double failedSaveSeconds = 7;
 
 }  // namespace
 
-EditorWindowController::EditorWindowController(Item item, Services services, Notifier& notifier)
+EditorWindowController::EditorWindowController(Item item, Services services, CaptureActions& captureActions,
+                                               Notifier& notifier)
     : item_(std::move(item)),
       services_(std::move(services)),
+      captureActions_(captureActions),
       notifier_(notifier),
       model_(new EditorModel(item_, *services_.preferences, notifier_, this)),
       canvas_(new CanvasView(*model_)),
@@ -126,7 +130,7 @@ void EditorWindowController::saveDocument() {
       return;
     }
   }
-  const auto saved = services_.save(item_);
+  const auto saved = captureActions_.save(item_, true);
   if (!saved) services_.alert(saved.error().errorDescription());
 }
 
@@ -140,7 +144,7 @@ void EditorWindowController::saveDocumentAs() {
 
 void EditorWindowController::copy() {
   canvas_->endEditing();
-  if (!services_.copy(*item_)) {
+  if (!captureActions_.copy(*item_)) {
     CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
@@ -168,7 +172,7 @@ void EditorWindowController::share(QWidget* anchor) {
 
 void EditorWindowController::pin() {
   canvas_->endEditing();
-  services_.pin(item_);
+  captureActions_.pin(item_);
 }
 
 void EditorWindowController::done() {
@@ -193,7 +197,7 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   closed_ = true;
   canvas_->endEditing();
   // Done's copy goes unannounced, unless it did not take.
-  if (copyOnClose_ && !services_.copy(*item_)) CaptureClipboard::toastNotCopied(notifier_);
+  if (copyOnClose_ && !captureActions_.copy(*item_)) CaptureClipboard::toastNotCopied(notifier_);
   // Each runs on every close, changed or not, and decides for itself what there is to do.
   services_.updateHistory(item_);
   services_.refreshThumbnail(item_);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Tovi/Capture/ExportError.h"
-#include "Tovi/Capture/Exporter.h"
 #include "Tovi/Editor/EditorActions.h"
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Model/Size.h"
@@ -18,6 +17,7 @@ namespace tovi {
 
 class CanvasScrollView;
 class CanvasView;
+class CaptureActions;
 class CaptureItem;
 class EditorModel;
 class EditorToolbar;
@@ -35,19 +35,14 @@ class EditorWindowController : public QWidget {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the window uses beyond itself; the composition root binds the application's own.
+  // What the window uses beyond itself and the capture actions; the composition root binds
+  // the application's own.
   struct Services {
     // The editor's style controls start from, and write to, these.
     Preferences* preferences = nullptr;
-    // Saves into the save folder in the preferred format, saying "Saved".
-    std::function<Result<QString, Exporter::SaveError>(const Item& item)> save;
     // Asks where to save a copy, over `window`; `saved` is told the file once it is written.
     std::function<void(const Item& item, QWidget* window, std::function<void(const QString& path)> saved)>
         saveAs;
-    // Puts the capture on the clipboard; false when the clipboard did not take it.
-    std::function<bool(const CaptureItem& item)> copy;
-    // Pins the capture to the screen.
-    std::function<void(const Item& item)> pin;
     // A temporary file of the rendered capture, in the preferred format.
     std::function<Result<QString, ExportError>(const CaptureItem& item)> exportFile;
     // Offers `file` to other programs in a picker below `anchor` (at the pointer without one).
@@ -68,9 +63,10 @@ class EditorWindowController : public QWidget {
   static constexpr QSize openingSize{1100, 760};
   static constexpr QSize smallestSize{820, 480};
 
-  // The window of `item`'s editor, sized to its capture and centred, not yet shown. Its
-  // toasts go to `notifier`, which must outlive the work the window starts.
-  EditorWindowController(Item item, Services services, Notifier& notifier);
+  // The window of `item`'s editor, sized to its capture and centred, not yet shown. It
+  // saves into the save folder, copies and pins through `captureActions`. Its toasts go to
+  // `notifier`, which must outlive the work the window starts.
+  EditorWindowController(Item item, Services services, CaptureActions& captureActions, Notifier& notifier);
 
   const Item& item() const { return item_; }
   EditorModel& model() const { return *model_; }
@@ -133,6 +129,7 @@ class EditorWindowController : public QWidget {
 
   Item item_;
   Services services_;
+  CaptureActions& captureActions_;
   Notifier& notifier_;
   EditorModel* model_;
   CanvasView* canvas_;

@@ -1,6 +1,7 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
@@ -50,8 +51,13 @@ QCoro::Task<> deleteAfter(QPointer<HistoryModel> model, std::stop_token stop, st
 
 }  // namespace
 
-HistoryModel::HistoryModel(HistoryController* history, Services services, Notifier& notifier, QObject* parent)
-    : QObject(parent), history_(history), services_(std::move(services)), notifier_(notifier) {
+HistoryModel::HistoryModel(HistoryController* history, Services services, CaptureActions& actions,
+                           Notifier& notifier, QObject* parent)
+    : QObject(parent),
+      history_(history),
+      services_(std::move(services)),
+      actions_(actions),
+      notifier_(notifier) {
   if (history_) connect(history_, &HistoryController::changed, this, &HistoryModel::historyChanged);
 }
 
@@ -197,7 +203,7 @@ QCoro::Task<> HistoryModel::copy(HistoryItem row) {
   auto reopening = captureItem(std::move(row));
   const Item item = co_await reopening;
   if (!item) co_return;
-  if (!services_.copy(*item)) {
+  if (!actions_.copy(*item)) {
     CaptureClipboard::toastNotCopied(notifier_);
     co_return;
   }
@@ -229,7 +235,7 @@ QCoro::Task<> HistoryModel::open(HistoryItem row) {
   if (item->isVideo())
     services_.openRecording(item);
   else
-    services_.openEditor(item);
+    actions_.openEditor(item);
 }
 
 QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
@@ -242,7 +248,7 @@ QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
 QCoro::Task<> HistoryModel::pin(HistoryItem row) {
   auto reopening = captureItem(std::move(row));
   const Item item = co_await reopening;
-  if (item && !item->isVideo()) services_.pin(item);
+  if (item && !item->isVideo()) actions_.pin(item);
 }
 
 HistoryStore* HistoryModel::store() const { return history_ ? history_->store() : nullptr; }

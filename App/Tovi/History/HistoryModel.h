@@ -24,6 +24,7 @@ class QWidget;
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class HistoryController;
 class Notifier;
@@ -34,7 +35,7 @@ class Notifier;
 // history does too. The observed fields say when they change, and only then. Main thread
 // only.
 //
-//   HistoryModel model(history, services);
+//   HistoryModel model(history, services, actions, notifier);
 //   model.reload();
 //   model.setQuery("invoice");   // the rows follow 90 ms after the last keystroke
 class HistoryModel : public QObject {
@@ -43,27 +44,24 @@ class HistoryModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the row actions use beyond the history; the composition root binds the
-  // application's own.
+  // What the row actions use beyond the history and the capture actions; the composition
+  // root binds the application's own.
   struct Services {
-    // Puts the capture on the clipboard; false when the clipboard did not take it.
-    std::function<bool(const CaptureItem& item)> copy;
     // Replaces the clipboard with plain text; false when the clipboard did not take it.
     std::function<bool(const QString& text)> setClipboardText;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
-    std::function<void(const Item& item)> openEditor;
     // A recording's result window.
     std::function<void(const Item& item)> openRecording;
     // Asks where to save a copy, as a sheet on `window`, and writes it there.
     std::function<void(const Item& item, QWidget* window)> saveAs;
-    std::function<void(const Item& item)> pin;
   };
 
   // Over `history` (its store and its rows' captures), following its changes while it
-  // lives. No reload runs until one is asked for. The row actions tell `notifier` how they
-  // went.
-  HistoryModel(HistoryController* history, Services services, Notifier& notifier, QObject* parent = nullptr);
+  // lives. No reload runs until one is asked for. The rows are copied, edited and pinned
+  // through `actions`; the row actions tell `notifier` how they went.
+  HistoryModel(HistoryController* history, Services services, CaptureActions& actions, Notifier& notifier,
+               QObject* parent = nullptr);
   ~HistoryModel() override;
 
   const QString& query() const { return query_; }
@@ -153,6 +151,7 @@ class HistoryModel : public QObject {
 
   QPointer<HistoryController> history_;
   Services services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   QString query_;
   HistoryStore::Filter filter_ = HistoryStore::Filter::all;

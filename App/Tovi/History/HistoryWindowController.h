@@ -8,6 +8,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class DefaultsStore;
 class HistoryController;
 class Notifier;
@@ -17,7 +18,7 @@ class HistoryView;
 // window closes. Its frame is kept in the defaults under frameKey when it closes, and the
 // next window opens there. Main thread only.
 //
-//   HistoryWindowController::show(QString(), services);   // opens, or brings it forward
+//   HistoryWindowController::show(QString(), services, actions, notifier);   // opens, or brings it forward
 namespace HistoryWindowController {
 
 struct Services {
@@ -33,9 +34,9 @@ inline constexpr QSize minimumSize{560, 400};
 inline constexpr QLatin1String frameKey{"ToviHistory"};
 
 // Opens the window searching for `query` and loads it, or, when it is open, brings it
-// forward, searching for `query` unless that is empty. Its row actions tell `notifier` how
-// they went.
-void show(const QString& query, const Services& services, Notifier& notifier);
+// forward, searching for `query` unless that is empty. Its rows are copied, edited and
+// pinned through `actions`; its row actions tell `notifier` how they went.
+void show(const QString& query, const Services& services, CaptureActions& actions, Notifier& notifier);
 
 // The open window and its model; null when there is none.
 HistoryView* window();

@@ -31,8 +31,12 @@ void place(ThumbnailPanel* panel, QPoint at) {
 }  // namespace
 
 QuickAccessController::QuickAccessController(Preferences& prefs, ThumbnailModel::Services services,
-                                             Notifier& notifier, QObject* parent)
-    : QObject(parent), prefs_(prefs), services_(std::move(services)), notifier_(notifier) {}
+                                             CaptureActions& actions, Notifier& notifier, QObject* parent)
+    : QObject(parent),
+      prefs_(prefs),
+      services_(std::move(services)),
+      actions_(actions),
+      notifier_(notifier) {}
 
 QuickAccessController::~QuickAccessController() {
   for (ThumbnailPanel* panel : panels_) delete panel;
@@ -64,7 +68,7 @@ void QuickAccessController::show(const Item& item) {
     }
   }
   anchorScreen_ = DisplayGeometry::screenUnderMouse();
-  auto* panel = new ThumbnailPanel(item, services_, notifier_, this);
+  auto* panel = new ThumbnailPanel(item, services_, actions_, notifier_, this);
   panels_.push_back(panel);
   // The oldest go as the screen's height needs, so the stack never leaves it.
   while (panels_.size() > std::size_t(maxVisible) || (panels_.size() > 1 && !stackFits()))

@@ -14,7 +14,9 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
+class Notifier;
 class Preferences;
 class ThumbnailPanel;
 
@@ -31,9 +33,10 @@ class QuickAccessController : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` serve the actions of every thumbnail, which tell `notifier` how they went.
-  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, Notifier& notifier,
-                        QObject* parent = nullptr);
+  // `services` and `actions` serve the actions of every thumbnail, which tell `notifier`
+  // how they went.
+  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, CaptureActions& actions,
+                        Notifier& notifier, QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 
@@ -83,6 +86,7 @@ class QuickAccessController : public QObject {
 
   Preferences& prefs_;
   ThumbnailModel::Services services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   std::vector<ThumbnailPanel*> panels_;
   QPointer<QScreen> anchorScreen_;

@@ -1,5 +1,6 @@
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
@@ -44,21 +45,23 @@ QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services, Noti
 // The item's history row, file and clipboard follow a redaction even when the thumbnail
 // closed meanwhile; only its picture needs it still there.
 QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::Item item,
-                              ThumbnailModel::Services services) {
+                              ThumbnailModel::Services services, CaptureActions& actions) {
   const int found = co_await services.redact(item);
   if (found < 1) co_return;
   if (model) model->setImage(ThumbnailModel::makeImage(*item));
   services.updateHistory(item);
   services.resave(*item);
-  if (services.preferences->afterCopy()) services.copy(*item);
+  if (services.preferences->afterCopy()) actions.copy(*item);
 }
 
 }  // namespace
 
-ThumbnailModel::ThumbnailModel(Item item, Services services, Notifier& notifier, QObject* parent)
+ThumbnailModel::ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
+                               QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       services_(std::move(services)),
+      actions_(actions),
       notifier_(notifier),
       image_(makeImage(*item_)) {}
 
@@ -153,7 +156,7 @@ void ThumbnailModel::close() {
 
 void ThumbnailModel::copy() {
   // A copy that did not take leaves the thumbnail for another try.
-  if (!services_.copy(*item_)) {
+  if (!actions_.copy(*item_)) {
     CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
@@ -167,7 +170,7 @@ void ThumbnailModel::save() {
     services_.reveal(*item_->savedURL);
     return;
   }
-  const auto saved = services_.save(item_, true);
+  const auto saved = actions_.save(item_, true);
   if (!saved) notifier_.report(CaptureError::failed(saved.error().errorDescription()));
 }
 
@@ -176,12 +179,12 @@ void ThumbnailModel::edit() {
   if (item_->isVideo())
     services_.openRecording(item_);
   else
-    services_.openEditor(item_);
+    actions_.openEditor(item_);
 }
 
 void ThumbnailModel::pin() {
   close();
-  services_.pin(item_);
+  actions_.pin(item_);
 }
 
 void ThumbnailModel::saveAs() { services_.saveAs(item_); }
@@ -192,7 +195,7 @@ void ThumbnailModel::compact() { services_.compact(item_); }
 
 void ThumbnailModel::copyText() { copyTextOf(item_->renderedPicture(), services_, notifier_); }
 
-void ThumbnailModel::hideSensitive() { hideSensitiveOf(this, item_, services_); }
+void ThumbnailModel::hideSensitive() { hideSensitiveOf(this, item_, services_, actions_); }
 
 void ThumbnailModel::showInHistory() { services_.showHistory(QString()); }
 

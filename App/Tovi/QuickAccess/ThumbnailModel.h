@@ -3,7 +3,6 @@
 #include "Platform/Async.h"
 #include "Platform/CaptureError.h"
 #include "Tovi/Capture/ExportError.h"
-#include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
@@ -20,6 +19,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class Notifier;
 class Preferences;
@@ -33,7 +33,7 @@ class ThumbnailPanel;
 // does nothing to it. The observed fields say when they change, and only then. Main
 // thread only.
 //
-//   ThumbnailModel model(item, services);
+//   ThumbnailModel model(item, services, actions, notifier);
 //   model.schedule(7);          // closes in 7 s unless the pointer rests on it
 //   model.hoverChanged(true);   // paused
 class ThumbnailModel : public QObject {
@@ -42,26 +42,21 @@ class ThumbnailModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the actions use beyond the thumbnail; the composition root binds the application's own.
+  // What the actions use beyond the thumbnail and the capture actions; the composition root
+  // binds the application's own.
   struct Services {
     // afterCopy, read when hidden text has been redacted.
     Preferences* preferences = nullptr;
-    // Puts the capture on the clipboard; false when the clipboard did not take it.
-    std::function<bool(const CaptureItem& item)> copy;
-    // Saves into the save folder in the preferred format; with `announce` says "Saved".
-    std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
     // Asks where to save a copy, and writes it there.
     std::function<void(const Item& item)> saveAs;
     // Rewrites the saved file after an edit, when there is one.
     std::function<void(const CaptureItem& item)> resave;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
-    std::function<void(const Item& item)> openEditor;
     // A recording's result window, and its conversions.
     std::function<void(const Item& item)> openRecording;
     std::function<void(const Item& item)> makeGIF;
     std::function<void(const Item& item)> compact;
-    std::function<void(const Item& item)> pin;
     // The text on a picture (its lines, else its codes); "" when none or unreadable.
     std::function<QCoro::Task<QString>(QImage picture)> recognizeText;
     // Replaces the clipboard with plain text; false when the clipboard did not take it.
@@ -77,9 +72,10 @@ class ThumbnailModel : public QObject {
     std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
   };
 
-  // What the thumbnail's actions come to, and what failed, is told to `notifier`, which
-  // must outlive the work they start.
-  ThumbnailModel(Item item, Services services, Notifier& notifier, QObject* parent = nullptr);
+  // Copies, saves, edits and pins through `actions`; what the thumbnail's actions come to,
+  // and what failed, is told to `notifier`. Both must outlive the work the thumbnail starts.
+  ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
+                 QObject* parent = nullptr);
   ~ThumbnailModel() override;
 
   // The thumbnail's picture of the item: its rendered picture (the original when that
@@ -163,6 +159,7 @@ class ThumbnailModel : public QObject {
 
   const Item item_;
   Services services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   QImage image_;
   bool hovering_ = false;

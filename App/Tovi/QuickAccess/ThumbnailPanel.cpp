@@ -10,8 +10,8 @@
 namespace tovi {
 
 ThumbnailPanel::ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
-                               Notifier& notifier, QuickAccessController* controller)
-    : model_(new ThumbnailModel(std::move(item), std::move(services), notifier, this)),
+                               CaptureActions& actions, Notifier& notifier, QuickAccessController* controller)
+    : model_(new ThumbnailModel(std::move(item), std::move(services), actions, notifier, this)),
       view_(new ThumbnailView(model_, this)),
       motion_(this, "pos"),
       fade_(this, "windowOpacity") {

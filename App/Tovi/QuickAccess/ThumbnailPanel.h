@@ -10,7 +10,9 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
+class Notifier;
 class QuickAccessController;
 class ThumbnailView;
 
@@ -23,8 +25,8 @@ class ThumbnailPanel : public QWidget {
   Q_OBJECT
 
  public:
-  ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services, Notifier& notifier,
-                 QuickAccessController* controller);
+  ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
+                 CaptureActions& actions, Notifier& notifier, QuickAccessController* controller);
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
   ThumbnailModel* model() const { return model_; }

@@ -1,6 +1,7 @@
 #include "Tovi/Recording/RecordingResultController.h"
 
 #include "Platform/TemporaryFolder.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/WindowRegistry.h"
@@ -37,8 +38,9 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 
 }  // namespace
 
-RecordingResultController::RecordingResultController(RecordingResultServices services, Notifier& notifier)
-    : services_(std::move(services)), notifier_(notifier) {}
+RecordingResultController::RecordingResultController(RecordingResultServices services,
+                                                     CaptureActions& actions, Notifier& notifier)
+    : services_(std::move(services)), actions_(actions), notifier_(notifier) {}
 
 void RecordingResultController::open(const Item& item) {
   if (RecordingResultView* open = window(item->id)) {
@@ -48,7 +50,7 @@ void RecordingResultController::open(const Item& item) {
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
   auto* view = new RecordingResultView(
-      std::make_unique<RecordingResultModel>(item, *url, services_, notifier_), *this);
+      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, notifier_), *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);
@@ -120,7 +122,7 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   const auto copy = copyOf(*item, CaptureKind::gif);
   copy->gifURL = target;
   copy->videoURL = video;
-  const auto saved = services_.save(copy, false);
+  const auto saved = actions_.save(copy, false);
   // A GIF made in the temporary folder is needed no longer once saved: the clipboard
   // gets the saved one.
   const bool passing = TemporaryFolder::holds(target);
@@ -131,7 +133,7 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
   }
   if (passing) copy->gifURL = saved.value();
   // Else the clipboard gets the GIF beside the movie, not the saved copy.
-  const bool copied = services_.copy(*copy);
+  const bool copied = actions_.copy(*copy);
   notifier_.toast(copied ? tr("GIF saved and copied") : tr("GIF saved"), QFileInfo(saved.value()).fileName(),
                   QStringLiteral("photo.stack.fill"), 1.8);
 }
@@ -170,7 +172,7 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   }
   const auto copy = copyOf(*item, CaptureKind::recording);
   copy->videoURL = output;
-  const auto saved = services_.save(copy, false);
+  const auto saved = actions_.save(copy, false);
   // The small copy is the saved one from here on.
   QFile::remove(output);
   if (!saved) {

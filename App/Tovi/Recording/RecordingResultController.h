@@ -14,6 +14,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class Notifier;
 class RecordingResultView;
@@ -28,9 +29,9 @@ class RecordingResultController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // The windows and the conversions tell `notifier` how they went; it must outlive the
-  // work they start.
-  RecordingResultController(RecordingResultServices services, Notifier& notifier);
+  // The windows and the conversions save and copy captures through `actions` and tell
+  // `notifier` how they went; both must outlive the work they start.
+  RecordingResultController(RecordingResultServices services, CaptureActions& actions, Notifier& notifier);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 
@@ -57,6 +58,7 @@ class RecordingResultController {
   CaptureResult<QString> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   QHash<QUuid, QPointer<RecordingResultView>> windows_;
   // The movies whose GIF is being made.

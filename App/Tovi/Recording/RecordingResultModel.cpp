@@ -1,5 +1,6 @@
 #include "Tovi/Recording/RecordingResultModel.h"
 
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
@@ -18,11 +19,12 @@
 namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                                           Notifier& notifier, QObject* parent)
+                                           CaptureActions& actions, Notifier& notifier, QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       url_(std::move(url)),
       services_(services),
+      actions_(actions),
       notifier_(notifier) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
@@ -155,7 +157,7 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
 }
 
 void RecordingResultModel::copy() {
-  if (!services_.copy(*item_)) {
+  if (!actions_.copy(*item_)) {
     CaptureClipboard::toastNotCopied(notifier_);
     return;
   }
@@ -163,7 +165,7 @@ void RecordingResultModel::copy() {
 }
 
 void RecordingResultModel::save() {
-  const auto saved = services_.save(item_, true);
+  const auto saved = actions_.save(item_, true);
   if (!saved) notifier_.report(CaptureError::failed(saved.error().errorDescription()));
 }
 

@@ -17,6 +17,7 @@
 
 namespace tovi {
 
+class CaptureActions;
 class CaptureItem;
 class FrameSeeker;
 class Notifier;
@@ -27,7 +28,7 @@ class Notifier;
 // after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed
 // fields say when they change, and only then. Main thread only.
 //
-//   RecordingResultModel model(item, *item->videoURL, services);
+//   RecordingResultModel model(item, *item->videoURL, services, actions, notifier);
 //   model.trim();            // the trim bar shows the whole recording
 //   model.endTrim(true);     // exports it to a new file and takes it as the capture's
 class RecordingResultModel : public QObject {
@@ -36,10 +37,11 @@ class RecordingResultModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // Plays the capture's movie, else `url` (a GIF-only capture's GIF). Its trim, copy and
-  // save tell `notifier` how they went; it must outlive the trim.
-  RecordingResultModel(Item item, QString url, const RecordingResultServices& services, Notifier& notifier,
-                       QObject* parent = nullptr);
+  // Plays the capture's movie, else `url` (a GIF-only capture's GIF). Copy and Save go
+  // through `actions`; its trim, copy and save tell `notifier` how they went, which must
+  // outlive the trim.
+  RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
+                       CaptureActions& actions, Notifier& notifier, QObject* parent = nullptr);
   ~RecordingResultModel() override;
 
   const Item& item() const { return item_; }
@@ -98,6 +100,7 @@ class RecordingResultModel : public QObject {
   const Item item_;
   const QString url_;
   const RecordingResultServices services_;
+  CaptureActions& actions_;
   Notifier& notifier_;
   std::unique_ptr<MediaPlayer> player_;
   bool busy_ = false;

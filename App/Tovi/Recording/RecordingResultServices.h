@@ -2,7 +2,6 @@
 
 #include "Platform/CaptureError.h"
 #include "Platform/MediaPlayer.h"
-#include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/MediaTime.h"
@@ -20,7 +19,7 @@ namespace tovi {
 class CaptureItem;
 
 // What the recording result window and its conversions use beyond themselves and the
-// notifier; the composition root binds the application's own.
+// capture actions and the notifier; the composition root binds the application's own.
 struct RecordingResultServices {
   using Item = std::shared_ptr<CaptureItem>;
 
@@ -35,10 +34,7 @@ struct RecordingResultServices {
                                                                              const QString& to,
                                                                              qint64 targetBytes)>
       compact;
-  // Saves into the save folder; with `announce` says "Saved".
-  std::function<Result<QString, Exporter::SaveError>(const Item& item, bool announce)> save;
-  // Puts a capture, or one file, on the clipboard; false when the clipboard did not take it.
-  std::function<bool(const CaptureItem& item)> copy;
+  // Puts one file on the clipboard; false when the clipboard did not take it.
   std::function<bool(const QString& path)> copyFile;
   // After a trim: the capture's history row and its thumbnail follow its new files.
   std::function<void(const Item& item)> replaceVideo;

@@ -3,6 +3,7 @@
 #include "Tovi/CommandTable.h"
 
 #include "Platform/Async.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeHotkeyBackend.h"
 #include "Support/FakeNotifier.h"
 #include "Support/LogCapture.h"
@@ -30,7 +31,7 @@ class CommandTableTest : public ::testing::Test {
     backend_ = owned.get();
     center_ = std::make_unique<HotkeyCenter>(std::move(owned));
     center_->install();
-    coordinator_ = std::make_unique<CaptureCoordinator>(services(), notifier);
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_, notifier);
   }
   void TearDown() override { coordinator_.reset(); }
 
@@ -102,6 +103,7 @@ class CommandTableTest : public ::testing::Test {
   test::ScratchPreferences prefs_;
   FakeHotkeyBackend* backend_ = nullptr;
   std::unique_ptr<HotkeyCenter> center_;
+  test::FakeCaptureActions actions_;
   QStringList log;
   test::FakeNotifier notifier{&log};
   std::unique_ptr<CaptureCoordinator> coordinator_;

@@ -8,6 +8,7 @@
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 
@@ -76,7 +77,9 @@ class FakeSelection : public CaptureCoordinator::Selection {
 
 class CaptureCoordinatorTest : public ::testing::Test {
  public:
-  void SetUp() override { coordinator_ = std::make_unique<CaptureCoordinator>(services(), notifier); }
+  void SetUp() override {
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_, notifier);
+  }
   void TearDown() override {
     if (coordinator_ && coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
     settle();
@@ -184,7 +187,6 @@ class CaptureCoordinatorTest : public ::testing::Test {
                  .arg(c.windows.size())
                  .arg(app.value_or("none"));
     };
-    s.pin = [this](const CaptureCoordinator::Item&) { log << QStringLiteral("pin"); };
     s.showPermissionOnboarding = [this] { log << QStringLiteral("onboarding"); };
     return s;
   }
@@ -229,6 +231,8 @@ class CaptureCoordinatorTest : public ::testing::Test {
   QStringList log;
   // Toasts go to the log.
   test::FakeNotifier notifier{&log};
+  // Notes "pin" into the log.
+  test::FakeCaptureActions actions_{&log};
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
   ShareableContent content = twoDisplays();
@@ -507,7 +511,7 @@ TEST_F(CaptureCoordinatorTest, CommandsWhileACaptureRunsAreDropped) {
 // coordinator gone during a countdown grabs, makes and delivers nothing afterwards.
 TEST_F(CaptureCoordinatorTest, ACoordinatorGoneDuringACountdownDoesNothingMore) {
   for (const bool viaOverlay : {false, true}) {
-    coordinator_ = std::make_unique<CaptureCoordinator>(services(), notifier);
+    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_, notifier);
     log.clear();
     // Only as far as the countdown: the clock stands still.
     if (viaOverlay) {

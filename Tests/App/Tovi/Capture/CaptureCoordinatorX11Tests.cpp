@@ -79,7 +79,7 @@ std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, std::vector<D
   services.deliver = [&delivered](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
     delivered.push_back({item, playSound, clipboardOnly});
   };
-  return std::make_unique<CaptureCoordinator>(std::move(services), app);
+  return std::make_unique<CaptureCoordinator>(std::move(services), app, app);
 }
 
 // The issue a user meets on a busy machine: a pin over another program's window, and the

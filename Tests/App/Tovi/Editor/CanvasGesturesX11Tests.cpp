@@ -90,7 +90,7 @@ struct ShownEditor {
       : services(*prefs),
         window(std::make_shared<CaptureItem>(CaptureKind::area, plain(480, 300, paper), 1, std::nullopt,
                                              QDateTime::currentDateTime()),
-               services.services(), services) {
+               services.services(), services, services) {
     window.show();
   }
   bool exposed() const {

@@ -37,7 +37,7 @@ class EditorControllerTest : public ::testing::Test {
  protected:
   test::ScratchPreferences prefs;
   EditorServices services{*prefs};
-  EditorController editors{services.services(), services};
+  EditorController editors{services.services(), services, services};
 };
 
 TEST_F(EditorControllerTest, OneWindowPerCaptureKeepingItsUndoHistory) {

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
@@ -130,18 +131,10 @@ bool near(QRgb a, QRgb b, int tolerance) {
 EditorWindowController::Services EditorServices::services() {
   EditorWindowController::Services s;
   s.preferences = &preferences;
-  s.save = [this](const std::shared_ptr<CaptureItem>& item) {
-    return Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(preferences));
-  };
   s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window, const auto&) {
     log << QStringLiteral("save as");
     saveAsWindow = window;
   };
-  s.copy = [this](const CaptureItem&) {
-    log << QStringLiteral("copy");
-    return true;
-  };
-  s.pin = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("pin"); };
   s.exportFile = [this](const CaptureItem& item) {
     return item.exportFile(SaveSettings::of(preferences), std::nullopt);
   };
@@ -169,6 +162,19 @@ void EditorServices::toast(const QString& title, const std::optional<QString>&, 
 void EditorServices::dismiss(const QString& title) { log << QStringLiteral("dismiss ") + title; }
 
 void EditorServices::report(const CaptureError& error) { log << QStringLiteral("report ") + error.reason; }
+
+bool EditorServices::copy(const CaptureItem& item) {
+  log << QStringLiteral("copy");
+  return !realClipboard || CaptureClipboard::copy(item);
+}
+
+Result<QString, Exporter::SaveError> EditorServices::save(const Item& item, bool) {
+  return Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(preferences));
+}
+
+void EditorServices::pin(const Item&) { log << QStringLiteral("pin"); }
+
+void EditorServices::openEditor(const Item&) { log << QStringLiteral("editor"); }
 
 EditorDocument untouched() {
   EditorDocument document;

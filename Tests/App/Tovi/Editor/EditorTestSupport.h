@@ -2,6 +2,7 @@
 
 #include "Support/FakeNotifier.h"
 #include "Support/ModelPrinters.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
@@ -65,11 +66,11 @@ struct ScrolledCanvas {
   CanvasScrollView scroll;
 };
 
-// Services of editor windows, and their notifier, that note in `log` what a window asks of
-// them, on a screen of 1440 x 900 points. Saving, exporting and resaving are real (into the
-// preferences' save folder, without the "Saved" toast); the history and the thumbnail are
-// only noted.
-struct EditorServices : Notifier {
+// Services, capture actions and the notifier of editor windows that note in `log` what a
+// window asks of them, on a screen of 1440 x 900 points. Saving, exporting and resaving are
+// real (into the preferences' save folder, without the "Saved" toast); the history and the
+// thumbnail are only noted, and so is a copy unless `realClipboard`.
+struct EditorServices : CaptureActions, Notifier {
   explicit EditorServices(Preferences& preferences) : preferences(preferences) {}
 
   EditorWindowController::Services services();
@@ -78,10 +79,17 @@ struct EditorServices : Notifier {
   void dismiss(const QString& title) override;
   void report(const CaptureError& error) override;
 
+  bool copy(const CaptureItem& item) override;
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
+  void pin(const Item& item) override;
+  void openEditor(const Item& item) override;
+
   Preferences& preferences;
   QRect screen{0, 0, 1440, 900};
+  // Whether a copy goes to the real clipboard, to see what it leaves there.
+  bool realClipboard = false;
   // "history", "thumbnail", "resave", "copy", "pin", "save as", "toast <title>|<symbol>|<seconds>",
-  // "report <reason>", "alert <text>", "share <file name>".
+  // "dismiss <title>", "report <reason>", "alert <text>", "share <file name>", "editor".
   QStringList log;
   QPointer<QWidget> saveAsWindow;
   QPointer<QWidget> shareAnchor;

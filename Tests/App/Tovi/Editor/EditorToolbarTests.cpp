@@ -5,7 +5,6 @@
 #include "EditorTestSupport.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/ColorSwatch.h"
@@ -53,13 +52,9 @@ class EditorToolbarTest : public ::testing::Test {
 
   // A new window on a fresh capture.
   void open() {
-    EditorWindowController::Services s = services.services();
     // The real clipboard, to see what Done leaves there.
-    s.copy = [this](const CaptureItem& item) {
-      services.log << QStringLiteral("copy");
-      return CaptureClipboard::copy(item);
-    };
-    window = std::make_unique<EditorWindowController>(framed(), s, services);
+    services.realClipboard = true;
+    window = std::make_unique<EditorWindowController>(framed(), services.services(), services, services);
     window->setOnClose([this] { services.log << QStringLiteral("closed"); });
   }
 

@@ -39,7 +39,8 @@ std::shared_ptr<CaptureItem> capture(int width, int height) {
 class EditorWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<EditorWindowController> open(int width, int height) {
-    return std::make_unique<EditorWindowController>(capture(width, height), services.services(), services);
+    return std::make_unique<EditorWindowController>(capture(width, height), services.services(), services,
+                                                    services);
   }
 
   // Runs a command by its name, as the responder chain does.
@@ -358,7 +359,7 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs)));
   const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
   ASSERT_EQ(item->savedURL, captured);
-  EditorWindowController window(item, s, services);
+  EditorWindowController window(item, s, services, services);
   EXPECT_EQ(window.windowTitle(), "Shot 001");
 
   addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());

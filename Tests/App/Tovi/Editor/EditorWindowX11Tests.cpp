@@ -39,7 +39,7 @@ TEST(EditorWindowOnX11, DrivenWithTheKeyboard) {
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
   EditorServices services(*prefs);
   services.screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EditorController editors(services.services(), services);
+  EditorController editors(services.services(), services, services);
   QObject application;
   const std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
   MainMenu::installInTrackedWindows(*menu);

@@ -4,7 +4,6 @@
 
 #include "EditorTestSupport.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
@@ -262,11 +261,9 @@ std::shared_ptr<CaptureItem> striped() {
 class HideSensitiveClose : public HideSensitiveTest {
  protected:
   // A window on a saved capture whose close updates note how many redactions they see.
-  std::unique_ptr<EditorWindowController> openSaved(
-      const std::function<void(EditorWindowController::Services&)>& adjust = {}) {
+  std::unique_ptr<EditorWindowController> openSaved() {
     prefs->setSaveFolderChosen(folder.path());
     EditorWindowController::Services s = services.services();
-    if (adjust) adjust(s);
     const auto seen = [this](const char* what, const CaptureItem& item) {
       services.log << QStringLiteral("%1 %2").arg(what).arg(labelled(item.document).size());
     };
@@ -276,7 +273,7 @@ class HideSensitiveClose : public HideSensitiveTest {
       seen("resave", item);
       return Resave::resave(item);
     };
-    auto window = std::make_unique<EditorWindowController>(striped(), s, services);
+    auto window = std::make_unique<EditorWindowController>(striped(), s, services, services);
     window->model().setReaders(readers(slow));
     window->saveDocument();
     window->show();
@@ -312,16 +309,15 @@ using EditorToolbarDoneWhileHiding = HideSensitiveClose;
 
 TEST_F(EditorToolbarDoneWhileHiding, CopiesAndClosesOnlyOnceTheRedactionExists) {
   prefs->setAfterCopy(true);
-  const auto window = openSaved([](EditorWindowController::Services& s) {
-    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
-  });
+  services.realClipboard = true;
+  const auto window = openSaved();
   window->model().hideSensitive();
   ASSERT_TRUE(window->model().busy());
   EXPECT_TRUE(window->toolbar().doneButton()->isEnabled());
   slow.finishSoon({address, iban});
   window->toolbar().doneButton()->click();
-  EXPECT_EQ(services.log,
-            (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "history 2", "thumbnail 2", "resave 2"}));
+  EXPECT_EQ(services.log, (QStringList{"toast Hid 2 items|eye.slash.fill|1.8", "copy", "history 2",
+                                       "thumbnail 2", "resave 2"}));
   const QImage copied = clipboardPicture().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(copied, window->item()->renderedPicture().convertToFormat(QImage::Format_RGB32));
   EXPECT_NE(copied, window->item()->original.convertToFormat(QImage::Format_RGB32)) << "the stripes show";
@@ -368,7 +364,7 @@ TEST_F(HideSensitiveClose, QuittingWaitsForTheRedactionBeforeTheLoopEnds) {
 // through the editor, whose next change would otherwise write the item's document over them.
 TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
   EditorServices services{*prefs};
-  EditorController controller(services.services(), services);
+  EditorController controller(services.services(), services, services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(200, 100), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   controller.open(item);
@@ -395,7 +391,7 @@ TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
 TEST(HideSensitiveController, GivesTheOpenEditorsModelByCaptureID) {
   test::ScratchPreferences prefs;
   EditorServices services{*prefs};
-  EditorController controller(services.services(), services);
+  EditorController controller(services.services(), services, services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(40, 30), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   EXPECT_EQ(controller.model(item->id), nullptr);

@@ -3,6 +3,7 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
@@ -69,9 +70,21 @@ struct Search {
   }
 };
 
-// Keeps what the model tells the user in `toasts`.
-class HistoryModelTest : public ::testing::Test, public Notifier {
+// The test is the rows' capture actions, noting what it is handed by history id, and their
+// notifier, keeping what the model tells the user in `toasts`.
+class HistoryModelTest : public ::testing::Test, public CaptureActions, public Notifier {
  protected:
+  bool copy(const CaptureItem& item) override {
+    handed << QStringLiteral("copy ") + *item.historyID;
+    return true;
+  }
+  Result<QString, Exporter::SaveError> save(const Item& item, bool) override {
+    handed << QStringLiteral("save ") + *item->historyID;
+    return QString();
+  }
+  void openEditor(const Item& item) override { handed << QStringLiteral("editor ") + *item->historyID; }
+  void pin(const Item& item) override { handed << QStringLiteral("pin ") + *item->historyID; }
+
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
   void TearDown() override {
@@ -90,16 +103,10 @@ class HistoryModelTest : public ::testing::Test, public Notifier {
 
   HistoryModel::Services services() {
     HistoryModel::Services s;
-    s.copy = [this](const CaptureItem& item) {
-      handed << QStringLiteral("copy ") + *item.historyID;
-      return true;
-    };
     s.setClipboardText = CaptureClipboard::copyText;
     s.reveal = [this](const QString& path) { handed << QStringLiteral("reveal ") + path; };
-    s.openEditor = [this](const Item& item) { handed << QStringLiteral("editor ") + *item->historyID; };
     s.openRecording = [this](const Item& item) { handed << QStringLiteral("recording ") + *item->historyID; };
     s.saveAs = [this](const Item& item, QWidget*) { handed << QStringLiteral("saveAs ") + *item->historyID; };
-    s.pin = [this](const Item& item) { handed << QStringLiteral("pin ") + *item->historyID; };
     return s;
   }
 
@@ -111,7 +118,7 @@ class HistoryModelTest : public ::testing::Test, public Notifier {
   void report(const CaptureError& error) override { ADD_FAILURE() << error.reason.toStdString(); }
 
   HistoryModel& make() {
-    model = std::make_unique<HistoryModel>(&history(), services(), *this);
+    model = std::make_unique<HistoryModel>(&history(), services(), *this, *this);
     QObject::connect(model.get(), &HistoryModel::searched, model.get(),
                      [this](const QString& query, Filter filter) { searches.push_back({query, filter}); });
     return *model;

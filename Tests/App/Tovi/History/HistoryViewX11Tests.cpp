@@ -10,6 +10,7 @@
 #include "Tovi/History/HistoryModel.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchHistory.h"
@@ -46,7 +47,7 @@ class HistoryViewTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     QLocale::setDefault(QLocale::c());
     history = test::scratchHistory(dir.filePath(QStringLiteral("History")), *prefs);
-    model = std::make_unique<HistoryModel>(history.get(), HistoryModel::Services{}, notifier);
+    model = std::make_unique<HistoryModel>(history.get(), HistoryModel::Services{}, actions, notifier);
     view = std::make_unique<HistoryView>(*model);
   }
 
@@ -108,6 +109,7 @@ class HistoryViewTest : public ::testing::Test {
   test::ScratchPreferences prefs;
   Async::ManualClock clock;
   std::unique_ptr<HistoryController> history;
+  test::FakeCaptureActions actions;
   test::FakeNotifier notifier;
   std::unique_ptr<HistoryModel> model;
   std::unique_ptr<HistoryView> view;

@@ -9,6 +9,7 @@
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryView.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
@@ -59,7 +60,7 @@ class HistoryWindowTest : public ::testing::Test {
     return s;
   }
 
-  void show(const QString& query) { HistoryWindowController::show(query, services(), notifier); }
+  void show(const QString& query) { HistoryWindowController::show(query, services(), actions, notifier); }
 
   // Counts the store searches of the open window's model from now on.
   void countSearches() {
@@ -83,6 +84,7 @@ class HistoryWindowTest : public ::testing::Test {
 
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
+  test::FakeCaptureActions actions;
   Async::ManualClock clock;
   test::FakeNotifier notifier;
   std::unique_ptr<HistoryController> controller;

@@ -9,6 +9,7 @@
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "ThumbnailTestSupport.h"
@@ -39,11 +40,10 @@ class DragSourceViewTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     ThumbnailModel::Services s = test::loggingServices(*prefs, log);
     // What opens says whether it found the thumbnail still open.
-    s.openEditor = [this](const Item&) { log << (isOpen() ? "editor over the open thumbnail" : "editor"); };
     s.openRecording = [this](const Item&) {
       log << (isOpen() ? "result window over the open thumbnail" : "result window");
     };
-    controller = std::make_unique<QuickAccessController>(*prefs, std::move(s), notifier);
+    controller = std::make_unique<QuickAccessController>(*prefs, std::move(s), actions, notifier);
   }
   void TearDown() override {
     controller.reset();
@@ -84,6 +84,14 @@ class DragSourceViewTest : public ::testing::Test {
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
   QStringList log;
+  // The editor opening says whether it found the thumbnail still open.
+  struct Actions : test::FakeCaptureActions {
+    explicit Actions(DragSourceViewTest& test) : test(test) {}
+    void openEditor(const Item&) override {
+      test.log << (test.isOpen() ? "editor over the open thumbnail" : "editor");
+    }
+    DragSourceViewTest& test;
+  } actions{*this};
   test::LoggingNotifier notifier{log};
   std::unique_ptr<QuickAccessController> controller;
   ThumbnailPanel* panel = nullptr;

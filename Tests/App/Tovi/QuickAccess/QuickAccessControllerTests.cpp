@@ -9,6 +9,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 
 #include "Support/ChildRun.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ModelPrinters.h"
 #include "Support/ScratchPreferences.h"
@@ -82,7 +83,8 @@ TEST(ThumbnailPanelSize, IsTwoHundredFortyWideAndAsHighAsTheCaptureWithinLimits)
 class QuickAccessControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller_ = std::make_unique<QuickAccessController>(*prefs_, ThumbnailModel::Services{}, notifier_);
+    controller_ =
+        std::make_unique<QuickAccessController>(*prefs_, ThumbnailModel::Services{}, actions_, notifier_);
   }
   void TearDown() override {
     controller_.reset();
@@ -105,6 +107,7 @@ class QuickAccessControllerTest : public ::testing::Test {
 
   Async::ManualClock clock_;
   test::ScratchPreferences prefs_;
+  test::FakeCaptureActions actions_;
   test::FakeNotifier notifier_;
   std::unique_ptr<QuickAccessController> controller_;
 };

@@ -4,6 +4,7 @@
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
 #include "Platform/Async.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
@@ -67,13 +68,27 @@ Async::Duration after(double seconds) {
   return std::chrono::duration_cast<Async::Duration>(std::chrono::duration<double>(seconds));
 }
 
-// Notes what the thumbnails tell the user in the log too.
-class ThumbnailModelTest : public ::testing::Test, public Notifier {
+// The test is the thumbnails' capture actions and their notifier: a save writes a real
+// file, the others note what they are asked, and what the thumbnails tell the user is
+// noted in the log too.
+class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public Notifier {
  protected:
+  bool copy(const CaptureItem&) override {
+    log << QStringLiteral("copy");
+    return !clipboardRefuses;
+  }
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
+    log << QStringLiteral("save");
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+                          SaveSettings::of(*prefs));
+  }
+  void openEditor(const Item&) override { opened(QStringLiteral("editor")); }
+  void pin(const Item&) override { opened(QStringLiteral("pin")); }
+
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller = std::make_unique<QuickAccessController>(*prefs, services(), *this);
+    controller = std::make_unique<QuickAccessController>(*prefs, services(), *this, *this);
     start = clock.now();
   }
   void TearDown() override {
@@ -85,26 +100,15 @@ class ThumbnailModelTest : public ::testing::Test, public Notifier {
   ThumbnailModel::Services services() {
     ThumbnailModel::Services s;
     s.preferences = &*prefs;
-    s.copy = [this](const CaptureItem&) {
-      log << QStringLiteral("copy");
-      return !clipboardRefuses;
-    };
-    s.save = [this](const Item& item, bool announce) {
-      log << QStringLiteral("save");
-      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
-                            SaveSettings::of(*prefs));
-    };
     s.saveAs = [this](const Item&) { log << QStringLiteral("save as"); };
     s.resave = [this](const CaptureItem& item) {
       log << QStringLiteral("resave");
       Resave::resave(item);
     };
     s.reveal = [this](const QString& path) { log << QStringLiteral("reveal ") + path; };
-    s.openEditor = [this](const Item&) { opened(QStringLiteral("editor")); };
     s.openRecording = [this](const Item&) { opened(QStringLiteral("result window")); };
     s.makeGIF = [this](const Item&) { log << QStringLiteral("make GIF"); };
     s.compact = [this](const Item&) { log << QStringLiteral("compact"); };
-    s.pin = [this](const Item&) { opened(QStringLiteral("pin")); };
     s.recognizeText = [this](QImage image) -> QCoro::Task<QString> {
       recognized = image;
       // A copy: QCoro moves what a coroutine returns.
@@ -455,7 +459,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*prefs, s, *this);
+  controller = std::make_unique<QuickAccessController>(*prefs, s, *this, *this);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -475,7 +479,7 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   controller = nullptr;
   ThumbnailModel::Services s = services();
   s.redact = [this](Item item) { return Redactor::apply(std::move(item), this); };
-  controller = std::make_unique<QuickAccessController>(*prefs, s, *this);
+  controller = std::make_unique<QuickAccessController>(*prefs, s, *this, *this);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

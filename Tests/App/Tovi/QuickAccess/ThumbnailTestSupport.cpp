@@ -32,23 +32,15 @@ std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, boo
 ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
   ThumbnailModel::Services s;
   s.preferences = &prefs;
-  const auto says = [&log](const char* what) { return [&log, what](const auto&...) { log << QString::fromLatin1(what); }; };
-  s.copy = [&log](const CaptureItem&) {
-    log << QStringLiteral("copy");
-    return true;
-  };
-  s.save = [&log](const std::shared_ptr<CaptureItem>&, bool) -> Result<QString, Exporter::SaveError> {
-    log << QStringLiteral("save");
-    return QStringLiteral("/nowhere/saved.png");
+  const auto says = [&log](const char* what) {
+    return [&log, what](const auto&...) { log << QString::fromLatin1(what); };
   };
   s.saveAs = says("save as");
   s.resave = says("resave");
   s.reveal = says("reveal");
-  s.openEditor = says("editor");
   s.openRecording = says("result window");
   s.makeGIF = says("make GIF");
   s.compact = says("compact");
-  s.pin = says("pin");
   s.setClipboardText = [&log](const QString&) {
     log << QStringLiteral("clipboard");
     return true;

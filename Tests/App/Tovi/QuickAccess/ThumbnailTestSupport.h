@@ -21,8 +21,9 @@ std::shared_ptr<CaptureItem> still(int width, int height);
 // (which need not exist); a GIF capture when `gif`.
 std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, bool gif = false);
 
-// Thumbnail services that write what they are asked into `log` ("editor", "result window",
-// "copy", "export"...), the export for a drag writing real files with `prefs`' settings.
+// Thumbnail services that write what they are asked into `log` ("result window", "export",
+// "clipboard"...), the export for a drag writing real files with `prefs`' settings. The
+// capture actions beside them are a FakeCaptureActions noting into the same log.
 ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log);
 
 // A notifier for those services: writes "toast" and "report" into the same log.

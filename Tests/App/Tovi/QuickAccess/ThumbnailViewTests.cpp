@@ -8,6 +8,7 @@
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/ScratchPreferences.h"
 #include "ThumbnailTestSupport.h"
 
@@ -36,7 +37,8 @@ class ThumbnailViewTest : public ::testing::Test {
  protected:
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
-    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, log_), notifier_);
+    model_ =
+        std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, log_), actions_, notifier_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;
@@ -46,6 +48,7 @@ class ThumbnailViewTest : public ::testing::Test {
  private:
   test::ScratchPreferences prefs_;
   QStringList log_;
+  test::FakeCaptureActions actions_{&log_};
   test::LoggingNotifier notifier_{log_};
   std::unique_ptr<ThumbnailModel> model_;
   std::unique_ptr<ThumbnailView> view_;

@@ -10,6 +10,7 @@
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "CaptureSession.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -46,8 +47,8 @@ class ThumbnailViewOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
-    controller =
-        std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log), notifier);
+    controller = std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log), actions,
+                                                         notifier);
   }
   void TearDown() override {
     controller.reset();
@@ -85,6 +86,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
 
   test::ScratchPreferences prefs;
   QStringList log;
+  test::FakeCaptureActions actions{&log};
   test::LoggingNotifier notifier{log};
   std::unique_ptr<QuickAccessController> controller;
 };

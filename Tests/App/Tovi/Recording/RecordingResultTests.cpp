@@ -12,6 +12,7 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
@@ -134,9 +135,19 @@ QStringList urlsOnClipboard() {
   return paths;
 }
 
-// Notes what the windows and conversions tell the user in the log too.
-class RecordingResultTest : public ::testing::Test, public Notifier {
+// The test is the window's capture actions (the real clipboard, and real saves into its
+// save folder) and its notifier, noting what the windows and conversions tell the user in
+// the log too.
+class RecordingResultTest : public ::testing::Test, public CaptureActions, public Notifier {
  protected:
+  bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+                          SaveSettings::of(*prefs));
+  }
+  void pin(const Item&) override {}
+  void openEditor(const Item&) override {}
+
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     oldTemp = qgetenv("TMPDIR");
@@ -197,11 +208,6 @@ class RecordingResultTest : public ::testing::Test, public Notifier {
       write(to, QByteArray(2345, 'c'));
       return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
     };
-    s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
-                            SaveSettings::of(*prefs));
-    };
-    s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
     s.copyFile = CaptureClipboard::copyFile;
     s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
@@ -249,7 +255,7 @@ class RecordingResultTest : public ::testing::Test, public Notifier {
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this);
+    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, *this);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -330,7 +336,7 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services(), *this);
+    RecordingResultModel model(item, *item->videoURL, services(), *this, *this);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }

@@ -14,6 +14,7 @@
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveSettings.h"
@@ -60,9 +61,19 @@ qsizetype count(const QImage& image, QRgb colour) {
   return found;
 }
 
-// Notes what the window tells the user in the log.
-class RecordingResultWindow : public ::testing::Test, public Notifier {
+// The test is the window's capture actions (the application's clipboard, and real saves
+// into the test's own save folder) and its notifier, noting what the window tells the user
+// in the log.
+class RecordingResultWindow : public ::testing::Test, public CaptureActions, public Notifier {
  protected:
+  bool copy(const CaptureItem& item) override { return app.copy(item); }
+  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+                          SaveSettings::of(*prefs));
+  }
+  void pin(const Item&) override {}
+  void openEditor(const Item&) override {}
+
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     oldTemp = qgetenv("TMPDIR");
@@ -81,15 +92,11 @@ class RecordingResultWindow : public ::testing::Test, public Notifier {
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
-    s.save = [this](const Item& item, bool announce) {
-      return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
-                            SaveSettings::of(*prefs));
-    };
     s.replaceVideo = [this](const Item& item) { history->replaceVideo(item); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
     s.historyFolder = [this] { return history->folder(); };
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), *this);
+    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *this);
   }
 
   void toast(const QString& title, const std::optional<QString>& detail, const QString&, double) override {
