@@ -18,7 +18,7 @@ class Preferences;
 // it, and where a save reports the counter it took and a smart title it found. Read when
 // the save starts: a later change of the settings does not reach it.
 //
-//   Exporter::save(item, std::nullopt, std::nullopt, true, SaveSettings::of(preferences));
+//   Exporter::save(item, std::nullopt, std::nullopt, &notifier, SaveSettings::of(preferences));
 struct SaveSettings {
   // Where a capture is saved and in what format.
   struct Target {
