@@ -182,7 +182,9 @@ EditorWindowController::Services editorServices() {
   EditorWindowController::Services s;
   s.preferences = &Preferences::shared();
   s.save = [](const Item& item) { return saveToFolder(item, true); };
-  s.saveAs = [](const Item& item, QWidget* window) { SaveAs::saveAs(item, window, Wiring::saveSettings()); };
+  s.saveAs = [](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
+    SaveAs::saveAs(item, window, Wiring::saveSettings(), std::move(saved));
+  };
   s.copy = [](const CaptureItem& item) { return CaptureClipboard::copy(item); };
   s.pin = [](const Item& item) { PinController::shared().pin(item); };
   s.exportFile = exportFile;

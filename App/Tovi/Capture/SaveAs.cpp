@@ -64,7 +64,8 @@ Ui dialogUi() {
 
 Ui setUi(Ui ui) { return std::exchange(currentUi(), std::move(ui)); }
 
-void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings) {
+void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings,
+            std::function<void(const QString& path)> saved) {
   const SaveSettings::Target target = settings.target(std::nullopt, std::nullopt);
   Proposal proposal{target.folder, item->suggestedBaseName(settings, std::nullopt), std::nullopt};
   if (item->isVideo()) {
@@ -76,7 +77,7 @@ void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const Sav
   }
   // The window may be gone by the time a window-modal dialog is answered.
   const QPointer<QWidget> owner(window);
-  currentUi().choose(proposal, window, [item, owner](std::optional<Choice> answer) {
+  currentUi().choose(proposal, window, [item, owner, saved = std::move(saved)](std::optional<Choice> answer) {
     if (!answer || answer->path.isEmpty()) return;
     const Choice choice = item->isVideo() ? *answer : settled(*answer);
     const Result<void, ExportError> written = writeChosen(*item, choice);
@@ -84,6 +85,7 @@ void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const Sav
       item->savedURL = choice.path;
       currentUi().toast(QCoreApplication::translate("SaveAs", "Saved"), QFileInfo(choice.path).fileName(),
                         QStringLiteral("arrow.down.circle.fill"), 1.8);
+      if (saved) saved(choice.path);
       return;
     }
     const Exporter::SaveError error{QFileInfo(choice.path).absolutePath(), written.error().description()};

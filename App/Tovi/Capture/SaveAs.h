@@ -69,7 +69,9 @@ Ui setUi(Ui ui);
 // whole, and choosing the recording's own file leaves it as it is. The name is settled
 // first (see settled()). On success the item's savedURL names the new file, so later
 // marks reach it when the editor closes, and a toast says where it went; a failure is
-// shown in an alert and changes nothing. Cancelling does nothing.
-void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings);
+// shown in an alert and changes nothing. Cancelling does nothing. `saved`, when given, is
+// told the new file's path.
+void saveAs(const std::shared_ptr<CaptureItem>& item, QWidget* window, const SaveSettings& settings,
+            std::function<void(const QString& path)> saved = {});
 
 }  // namespace tovi::SaveAs

@@ -130,7 +130,10 @@ void EditorWindowController::saveDocument() {
 
 void EditorWindowController::saveDocumentAs() {
   canvas_->endEditing();
-  services_.saveAs(item_, this);
+  // The window is named after the file it writes to from now on.
+  services_.saveAs(item_, this, [self = QPointer<EditorWindowController>(this)](const QString& path) {
+    if (self) self->setWindowTitle(QFileInfo(path).fileName());
+  });
 }
 
 void EditorWindowController::copy() {

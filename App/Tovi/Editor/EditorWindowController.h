@@ -41,8 +41,9 @@ class EditorWindowController : public QWidget {
     Preferences* preferences = nullptr;
     // Saves into the save folder in the preferred format, saying "Saved".
     std::function<Result<QString, Exporter::SaveError>(const Item& item)> save;
-    // Asks where to save a copy, over `window`.
-    std::function<void(const Item& item, QWidget* window)> saveAs;
+    // Asks where to save a copy, over `window`; `saved` is told the file once it is written.
+    std::function<void(const Item& item, QWidget* window, std::function<void(const QString& path)> saved)>
+        saveAs;
     // Puts the capture on the clipboard; false when the clipboard did not take it.
     std::function<bool(const CaptureItem& item)> copy;
     // Pins the capture to the screen.

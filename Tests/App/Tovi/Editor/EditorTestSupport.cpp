@@ -133,7 +133,7 @@ EditorWindowController::Services EditorServices::services() {
   s.save = [this](const std::shared_ptr<CaptureItem>& item) {
     return Exporter::save(item, std::nullopt, std::nullopt, false, SaveSettings::of(preferences));
   };
-  s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window) {
+  s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window, const auto&) {
     log << QStringLiteral("save as");
     saveAsWindow = window;
   };

@@ -350,8 +350,9 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
                        services.log << QStringLiteral("toast %1|%2").arg(title, detail.value_or(QString()));
                      }});
   EditorWindowController::Services s = services.services();
-  s.saveAs = [this](const std::shared_ptr<CaptureItem>& item, QWidget* window) {
-    SaveAs::saveAs(item, window, SaveSettings::of(*prefs));
+  s.saveAs = [this](const std::shared_ptr<CaptureItem>& item, QWidget* window,
+                    std::function<void(const QString& path)> saved) {
+    SaveAs::saveAs(item, window, SaveSettings::of(*prefs), std::move(saved));
   };
   const auto item = capture(120, 80);
   // Saved as it was taken, before the editor opened.
@@ -359,6 +360,7 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
   ASSERT_EQ(item->savedURL, captured);
   EditorWindowController window(item, s);
+  EXPECT_EQ(window.windowTitle(), "Shot 001");
 
   addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());
   run(window, "saveDocument");
@@ -372,6 +374,7 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   run(window, "saveDocumentAs");
   EXPECT_EQ(item->savedURL, elsewhere);
   EXPECT_EQ(services.log, QStringList{"toast Saved|Chosen.jpg"});
+  EXPECT_EQ(window.windowTitle(), "Chosen.jpg") << "the window does not say which file it writes to";
   addBox(window.model(), {70, 20}, {110, 70}, RGBA::palette()[4]);
   run(window, "saveDocument");
   EXPECT_EQ(QImageReader(elsewhere).format(), "jpeg");
