@@ -103,7 +103,13 @@ QString openSettingsFromHistory() {
   if (history.isEmpty()) return {};
   xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), history});
   xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
-  return onlyWindow(QStringLiteral("Pictavo Settings"));
+  const QString settings = onlyWindow(QStringLiteral("Pictavo Settings"));
+  // Found as soon as it exists; once the window manager has given it the keyboard it has
+  // also put it in its place, and clicks in it land where a test means them.
+  if (settings.isEmpty() ||
+      !waitUntil([&] { return xdotool({QStringLiteral("getactivewindow")}).trimmed() == settings; }))
+    return {};
+  return settings;
 }
 
 void drag(QPoint from, QPoint to) {

@@ -41,7 +41,8 @@ void click(QPoint at);
 void clickIn(const QString& window, int x, int y);
 
 // With the application started into its history window ("History"): Ctrl+, there, and the
-// settings window ("Pictavo Settings") once it is the only one; empty when it never shows.
+// settings window ("Pictavo Settings") once it is the only one and has the keyboard; empty
+// when it never gets there.
 QString openSettingsFromHistory();
 
 // A drag of the first button from `from` to `to` (root pixels) through XTest, by way of

@@ -408,9 +408,12 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }));
-  // The launch ran before the reopen was taken, so whatever it showed is on the screen by
-  // now: History is the one window.
+  // The launch ran before the reopen was taken, and the server and the window manager map
+  // windows in the order they were asked to: whatever the launch showed is on the screen
+  // once History is. History is the one window.
   const test::RawClient client;
+  EXPECT_TRUE(test::waitUntil([&] { return !client.windowsOf(first.processId()).empty(); }))
+      << "History never showed";
   EXPECT_EQ(client.windowsOf(first.processId()).size(), 1u);
   EXPECT_EQ(first.state(), QProcess::Running);
 }

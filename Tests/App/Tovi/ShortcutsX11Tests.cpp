@@ -121,12 +121,9 @@ TEST(ShortcutsOnX11, ANewUserMovesCaptureAreaToAFreeKey) {
   };
   // The first row of "All shortcuts", with its recorder.
   const QRect areaRow(230, 300, 630, 60);
-  // "Shortcuts", the sixth page in the sidebar, clicked until its page shows: a click that
-  // comes before a loaded window manager has settled the window in its place goes elsewhere.
-  ASSERT_TRUE(test::waitUntil([&] {
-    test::clickIn(settings, 90, 208);
-    return shows(QStringLiteral("Drag over what you want."), areaRow);
-  }));
+  // "Shortcuts", the sixth page in the sidebar: the window is in its place by now.
+  test::clickIn(settings, 90, 208);
+  ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Drag over what you want."), areaRow); }));
   EXPECT_EQ(areaCombo(), KeyCombo::systemArea);
   test::clickIn(settings, 748, 328);
   // Listening: the application lets go of its keys and holds the keyboard.

@@ -17,6 +17,7 @@
 
 #include "Tovi/Editor/EditorWindowController.h"
 
+#include "Platform/Async.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/X11.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -399,6 +400,10 @@ std::vector<Point> roughRectangle(Point lo, Point hi) {
 bool isRed(QRgb pixel) { return near(pixel, RGBA::Red().qColor().rgb(), 40); }
 
 TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
+  // The hold runs on a clock the test moves: each move below is followed by a turn of the
+  // event loop, and a loaded machine may take longer than the hold between two of them,
+  // which the program's clock would count as the hand resting.
+  Async::ManualClock clock;
   const QColor paper(225, 228, 232);
   ShownEditor shown(paper);
   ASSERT_TRUE(shown.exposed());
@@ -416,6 +421,9 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   for (const Point at : roughRectangle(lo, hi))
     QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, Qt::NoModifier, pointer.at(at), 16);
   const auto mark = [&] { return model.document().annotations.at(0); };
+  EXPECT_EQ(mark().kind, Kind::pen);
+  // Held still for the smart pen's 0.55 s.
+  clock.advance(std::chrono::milliseconds(550));
   ASSERT_TRUE(test::waitUntil([&] { return mark().kind == Kind::rectangle; })) << "the stroke never snapped";
   const Annotation snapped = mark();
   EXPECT_LE(snapped.start.distance(lo), 3);
