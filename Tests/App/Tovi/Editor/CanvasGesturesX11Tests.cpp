@@ -466,54 +466,60 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   EXPECT_TRUE(model.document().annotations.empty());
 }
 
-// Sees the PropertyNotify of one property of one window go by.
-class PropertyMark : public QAbstractNativeEventFilter {
+// Tells when the input this process made through XTest so far has come back to Qt's
+// queue: the server sends it ahead of the notice of a property changed on the window
+// after it.
+class InputMark : public QAbstractNativeEventFilter {
  public:
-  PropertyMark(xcb_window_t window, xcb_atom_t atom) : window_(window), atom_(atom) {}
+  explicit InputMark(const QWindow& window) : window_(xcb_window_t(window.winId())) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    connection_ = x11 ? x11->connection() : nullptr;
+    if (!connection_) return;
+    // Asked here, before any input: waiting for the answer later would hold the event
+    // loop up while the input comes.
+    const char name[] = "_PICTAVO_TEST_MARK";
+    auto* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(sizeof name - 1), name), nullptr);
+    if (reply) atom_ = reply->atom;
+    std::free(reply);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~InputMark() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  InputMark(const InputMark&) = delete;
+  InputMark& operator=(const InputMark&) = delete;
+
+  // Runs the event loop with `flags` until the input made so far is back. Excluding user
+  // input, it then waits in Qt's queue, taken by nobody, as in a program that is busy;
+  // else it has all been delivered.
+  bool cameBack(QEventLoop::ProcessEventsFlags flags) {
+    if (atom_ == XCB_ATOM_NONE) return false;
+    seen_ = false;
+    const std::uint32_t value = 1;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom_, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection_);
+    QElapsedTimer timer;
+    timer.start();
+    while (!seen_ && timer.elapsed() < test::eventBound) {
+      QCoreApplication::processEvents(flags, 20);
+      QThread::msleep(5);
+    }
+    return seen_;
+  }
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
     if (type == "xcb_generic_event_t" && (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY &&
         event->window == window_ && event->atom == atom_)
-      seen = true;
+      seen_ = true;
     return false;
   }
-  bool seen = false;
 
  private:
+  xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_;
-  xcb_atom_t atom_;
+  xcb_atom_t atom_ = XCB_ATOM_NONE;
+  bool seen_ = false;
 };
-
-// Whether all the input this process made through XTest so far has come back to Qt's
-// queue: the server sends it before the notice of a property changed on `window` after
-// it, and the event loop runs with `flags` until that notice is seen. Excluding user
-// input, the input then waits in Qt's queue, taken by nobody, as in a program that is
-// busy; else it has all been delivered.
-bool inputCameBack(const QWindow& window, QEventLoop::ProcessEventsFlags flags) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return false;
-  xcb_connection_t* c = x11->connection();
-  const char name[] = "_PICTAVO_TEST_MARK";
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(sizeof name - 1), name), nullptr);
-  if (!reply) return false;
-  const xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  const auto id = xcb_window_t(window.winId());
-  PropertyMark mark(id, atom);
-  QCoreApplication::instance()->installNativeEventFilter(&mark);
-  const std::uint32_t value = 1;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_CARDINAL, 32, 1, &value);
-  xcb_flush(c);
-  QElapsedTimer timer;
-  timer.start();
-  while (!mark.seen && timer.elapsed() < test::eventBound) {
-    QCoreApplication::processEvents(flags, 20);
-    QThread::msleep(5);
-  }
-  QCoreApplication::instance()->removeNativeEventFilter(&mark);
-  return mark.seen;
-}
 
 TEST(SmartPenOnX11, MovesWaitingInTheQueueWhenTheHoldIsDueAreNoRest) {
   // The user draws on while the program is busy: the moves wait in its queue, and the
@@ -536,14 +542,19 @@ TEST(SmartPenOnX11, MovesWaitingInTheQueueWhenTheHoldIsDueAreNoRest) {
     for (const Point p : path) root.push_back(window.mapToGlobal(pointer.at(p)));
     return root;
   };
+  InputMark input(*w);
+  // The button never stays down for the tests after this one.
+  auto releaseOnFailure = qScopeGuard([] { test::release(); });
 
-  // The top side, taken as it is drawn: alone it is a line.
+  // The top side, each move taken as it comes: alone it is a line.
   const Point lo{80, 60};
   const Point hi{320, 220};
   const std::vector<Point> corners = roughRectangleCorners(lo, hi);
   test::press(onScreen({lo}).front());
-  test::moveThrough(onScreen(handDrawn({corners[0], corners[1]}, 5, 1)), 15);
-  ASSERT_TRUE(inputCameBack(*w, QEventLoop::AllEvents));
+  for (const QPoint at : onScreen(handDrawn({corners[0], corners[1]}, 5, 1))) {
+    test::moveThrough({at}, 15);
+    ASSERT_TRUE(input.cameBack(QEventLoop::AllEvents));
+  }
   const auto mark = [&] { return model.document().annotations.at(0); };
   ASSERT_EQ(model.document().annotations.size(), 1u);
   const Annotation topSide = mark();
@@ -551,10 +562,10 @@ TEST(SmartPenOnX11, MovesWaitingInTheQueueWhenTheHoldIsDueAreNoRest) {
 
   // The other sides wait in the queue when the hold is due.
   test::moveThrough(onScreen(handDrawn({corners.begin() + 1, corners.end()}, 5, 1)), 15);
-  ASSERT_TRUE(inputCameBack(*w, QEventLoop::ExcludeUserInputEvents));
+  ASSERT_TRUE(input.cameBack(QEventLoop::ExcludeUserInputEvents));
   ASSERT_EQ(mark(), topSide) << "the moves did not wait";
-  // The moves' arrival woke the busy program's event loop, which has not yet come round to
-  // them; the input held back above has no wake of its own, so one is posted.
+  // Their arrival woke the busy program's event loop, which has not come round to them
+  // yet; held back here, they have no wake of their own, so one is posted.
   QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   clock.advance(std::chrono::milliseconds(550));
   const Annotation drawnOn = mark();
@@ -570,8 +581,9 @@ TEST(SmartPenOnX11, MovesWaitingInTheQueueWhenTheHoldIsDueAreNoRest) {
   EXPECT_EQ(snapped.kind, Kind::rectangle);
   EXPECT_LE(snapped.start.distance(lo), 3);
   EXPECT_LE(snapped.end.distance(hi), 3);
+  releaseOnFailure.dismiss();
   test::release();
-  ASSERT_TRUE(inputCameBack(*w, QEventLoop::AllEvents));
+  ASSERT_TRUE(input.cameBack(QEventLoop::AllEvents));
   ASSERT_EQ(model.document().annotations.size(), 1u);
   EXPECT_EQ(mark(), snapped);
   EXPECT_EQ(model.undoStack().past.size(), 1u);
