@@ -404,7 +404,9 @@ std::vector<Point> roughRectangleCorners(Point lo, Point hi) {
   return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, {lo.x + 12, middle}, {lo.x + 4, lo.y + 4}};
 }
 
-std::vector<Point> roughRectangle(Point lo, Point hi) { return handDrawn(roughRectangleCorners(lo, hi), 5, 1); }
+std::vector<Point> roughRectangle(Point lo, Point hi) {
+  return handDrawn(roughRectangleCorners(lo, hi), 5, 1);
+}
 
 bool isRed(QRgb pixel) { return near(pixel, RGBA::Red().qColor().rgb(), 40); }
 
@@ -566,7 +568,8 @@ TEST(SmartPenOnX11, MovesWaitingInTheQueueWhenTheHoldIsDueAreNoRest) {
   ASSERT_EQ(mark(), topSide) << "the moves did not wait";
   // Their arrival woke the busy program's event loop, which has not come round to them
   // yet; held back here, they have no wake of their own, so one is posted.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   clock.advance(std::chrono::milliseconds(550));
   const Annotation drawnOn = mark();
   ASSERT_EQ(drawnOn.kind, Kind::pen) << "the stroke snapped to what was taken before the hold was due";
