@@ -12,7 +12,8 @@
 //
 // The smart pen on the real clock: a rough rectangle held still snaps to a rectangle, and
 // what is drawn after the snap is not kept ("smart-pen-<state>.png"; end to end
-// "smart-pen-end-to-end.png").
+// "smart-pen-end-to-end.png"). Moves that still wait in the queue, through XTest, when the
+// hold comes due are taken first: the stroke goes on and snaps whole at the later rest.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Tovi/Editor/EditorWindowController.h"
