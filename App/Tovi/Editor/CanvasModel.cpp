@@ -458,8 +458,13 @@ void CanvasModel::scheduleSnap(const QUuid& id) {
   cancelSnap();
   const double scale = pixelScale();
   holdTask_.emplace();
-  after(holdTime, holdTask_->get_token(), [canvas = QPointer<CanvasModel>(this), id, scale] {
-    if (canvas) canvas->snap(id, scale);
+  const std::stop_token stop = holdTask_->get_token();
+  after(holdTime, stop, [canvas = QPointer<CanvasModel>(this), id, scale, stop] {
+    // A busy program can take this wake before moves the user made in time, which still
+    // wait in the input queue: they go first. One beyond the hold radius restarts the
+    // wait and a release ends it, either of which stops this one; the canvas may go too.
+    QCoreApplication::processEvents();
+    if (canvas && !stop.stop_requested()) canvas->snap(id, scale);
   });
 }
 

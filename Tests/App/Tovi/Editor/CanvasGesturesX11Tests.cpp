@@ -12,7 +12,8 @@
 //
 // The smart pen on the real clock: a rough rectangle held still snaps to a rectangle, and
 // what is drawn after the snap is not kept ("smart-pen-<state>.png"; end to end
-// "smart-pen-end-to-end.png").
+// "smart-pen-end-to-end.png"). Moves that still wait in the queue, through XTest, when the
+// hold comes due are taken first: the stroke goes on and snaps whole at the later rest.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Tovi/Editor/EditorWindowController.h"
@@ -33,9 +34,11 @@
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -43,13 +46,18 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -390,11 +398,15 @@ TEST_F(CanvasTextEndToEnd, ANewUserTypesATextThatTheSavedFileKeeps) {
   EXPECT_EQ(picture.pixel(280, 20) & 0xFFFFFF, colour);
 }
 
-// A rough rectangle from `lo` to `hi` whose left side bows inwards by 12 pixels and
-// ends 4 pixels from where it began: only a snap straightens the left side.
-std::vector<Point> roughRectangle(Point lo, Point hi) {
+// The corners of a rough rectangle from `lo` to `hi` whose left side bows inwards by 12
+// pixels and ends 4 pixels from where it began: only a snap straightens the left side.
+std::vector<Point> roughRectangleCorners(Point lo, Point hi) {
   const double middle = (lo.y + hi.y) / 2;
-  return handDrawn({lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, {lo.x + 12, middle}, {lo.x + 4, lo.y + 4}}, 5, 1);
+  return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, {lo.x + 12, middle}, {lo.x + 4, lo.y + 4}};
+}
+
+std::vector<Point> roughRectangle(Point lo, Point hi) {
+  return handDrawn(roughRectangleCorners(lo, hi), 5, 1);
 }
 
 bool isRed(QRgb pixel) { return near(pixel, RGBA::Red().qColor().rgb(), 40); }
@@ -455,6 +467,130 @@ TEST(SmartPenOnX11, ARoughRectangleHeldStillBecomesARectangleInAnEditorWindow) {
   // One undo takes the whole stroke away.
   model.undo();
   EXPECT_TRUE(model.document().annotations.empty());
+}
+
+// Tells when the input this process made through XTest so far has come back to Qt's
+// queue: the server sends it ahead of the notice of a property changed on the window
+// after it.
+class InputMark : public QAbstractNativeEventFilter {
+ public:
+  explicit InputMark(const QWindow& window) : window_(xcb_window_t(window.winId())) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    connection_ = x11 ? x11->connection() : nullptr;
+    if (!connection_) return;
+    // Asked here, before any input: waiting for the answer later would hold the event
+    // loop up while the input comes.
+    const char name[] = "_PICTAVO_TEST_MARK";
+    auto* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(sizeof name - 1), name), nullptr);
+    if (reply) atom_ = reply->atom;
+    std::free(reply);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~InputMark() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  InputMark(const InputMark&) = delete;
+  InputMark& operator=(const InputMark&) = delete;
+
+  // Runs the event loop with `flags` until the input made so far is back. Excluding user
+  // input, it then waits in Qt's queue, taken by nobody, as in a program that is busy;
+  // else it has all been delivered.
+  bool cameBack(QEventLoop::ProcessEventsFlags flags) {
+    if (atom_ == XCB_ATOM_NONE) return false;
+    seen_ = false;
+    const std::uint32_t value = 1;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom_, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection_);
+    QElapsedTimer timer;
+    timer.start();
+    while (!seen_ && timer.elapsed() < test::eventBound) {
+      QCoreApplication::processEvents(flags, 20);
+      QThread::msleep(5);
+    }
+    return seen_;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
+    if (type == "xcb_generic_event_t" && (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY &&
+        event->window == window_ && event->atom == atom_)
+      seen_ = true;
+    return false;
+  }
+
+ private:
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t window_;
+  xcb_atom_t atom_ = XCB_ATOM_NONE;
+  bool seen_ = false;
+};
+
+TEST(SmartPenOnX11, MovesWaitingInTheQueueWhenTheHoldIsDueAreNoRest) {
+  // The user draws on while the program is busy: the moves wait in its queue, and the
+  // hold, due meanwhile on the program's clock, wakes before they are taken. The clock
+  // here is one the test moves.
+  Async::ManualClock clock;
+  ShownEditor shown(QColor(225, 228, 232));
+  ASSERT_TRUE(shown.exposed());
+  EditorWindowController& window = shown.window;
+  QWindow* w = window.windowHandle();
+  window.activateWindow();
+  // XTest input lands where the server has the window.
+  ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow() && test::placedAsQtBelieves(*w); }));
+  EditorModel& model = window.model();
+  model.setTool(EditorTool::pen);
+  ASSERT_TRUE(model.smartPen());
+  const Pointer pointer(window);
+  const auto onScreen = [&](const std::vector<Point>& path) {
+    std::vector<QPoint> root;
+    for (const Point p : path) root.push_back(window.mapToGlobal(pointer.at(p)));
+    return root;
+  };
+  InputMark input(*w);
+  // The button never stays down for the tests after this one.
+  auto releaseOnFailure = qScopeGuard([] { test::release(); });
+
+  // The top side, each move taken as it comes: alone it is a line.
+  const Point lo{80, 60};
+  const Point hi{320, 220};
+  const std::vector<Point> corners = roughRectangleCorners(lo, hi);
+  test::press(onScreen({lo}).front());
+  for (const QPoint at : onScreen(handDrawn({corners[0], corners[1]}, 5, 1))) {
+    test::moveThrough({at}, 15);
+    ASSERT_TRUE(input.cameBack(QEventLoop::AllEvents));
+  }
+  const auto mark = [&] { return model.document().annotations.at(0); };
+  ASSERT_EQ(model.document().annotations.size(), 1u);
+  const Annotation topSide = mark();
+  ASSERT_EQ(topSide.kind, Kind::pen);
+
+  // The other sides wait in the queue when the hold is due.
+  test::moveThrough(onScreen(handDrawn({corners.begin() + 1, corners.end()}, 5, 1)), 15);
+  ASSERT_TRUE(input.cameBack(QEventLoop::ExcludeUserInputEvents));
+  ASSERT_EQ(mark(), topSide) << "the moves did not wait";
+  // Their arrival woke the busy program's event loop, which has not come round to them
+  // yet; held back here, they have no wake of their own, so one is posted.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  clock.advance(std::chrono::milliseconds(550));
+  const Annotation drawnOn = mark();
+  ASSERT_EQ(drawnOn.kind, Kind::pen) << "the stroke snapped to what was taken before the hold was due";
+  const auto lowest = std::max_element(drawnOn.points.begin(), drawnOn.points.end(),
+                                       [](Point a, Point b) { return a.y < b.y; });
+  ASSERT_NE(lowest, drawnOn.points.end());
+  EXPECT_GE(lowest->y, hi.y - 5) << "the waiting moves were not taken";
+
+  // Held still now, the whole stroke becomes the rectangle.
+  clock.advance(std::chrono::milliseconds(550));
+  const Annotation snapped = mark();
+  EXPECT_EQ(snapped.kind, Kind::rectangle);
+  EXPECT_LE(snapped.start.distance(lo), 3);
+  EXPECT_LE(snapped.end.distance(hi), 3);
+  releaseOnFailure.dismiss();
+  test::release();
+  ASSERT_TRUE(input.cameBack(QEventLoop::AllEvents));
+  ASSERT_EQ(model.document().annotations.size(), 1u);
+  EXPECT_EQ(mark(), snapped);
+  EXPECT_EQ(model.undoStack().past.size(), 1u);
 }
 
 using SmartPenEndToEnd = EditorEndToEnd;
