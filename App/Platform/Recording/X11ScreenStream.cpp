@@ -8,7 +8,7 @@
 #include "Platform/ScreenGrabber.h"
 #include "Platform/X11.h"
 #include "Platform/X11Grabber.h"
-#include "ToviKit/Video/MediaWorker.h"
+#include "ToviKit/Async/Background.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -271,7 +271,7 @@ QCoro::Task<std::optional<CaptureError>> X11ScreenStream::start(Configuration co
   // Made before the await: a temporary inside a co_await expression is destroyed twice by
   // this compiler, which would drop the session early.
   const QFuture<std::optional<CaptureError>> prepared =
-      MediaWorker::run<std::optional<CaptureError>>([session] { return session->prepare(); });
+      Background::run(Background::Pool::shared, [session] { return session->prepare(); });
   std::optional<CaptureError> failed = co_await prepared;
   if (!self) co_return CaptureError::failed(tr("The recording was abandoned."));
   if (failed) {

@@ -3,8 +3,8 @@
 #include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SmartNaming.h"
 #include "Tovi/Common/Notifier.h"
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Files/AtomicFile.h"
-#include "ToviKit/Video/MediaWorker.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -108,7 +108,8 @@ QCoro::Task<Result<QString, SaveError>> saveOffThread(std::shared_ptr<CaptureIte
   if (!item->isVideo()) co_return save(item, std::nullopt, std::nullopt, announce, settings);
   const SaveSettings::Target target = settings.target(std::nullopt, std::nullopt);
   const qint64 counter = settings.nextCounter;
-  auto copying = MediaWorker::run<Result<QString, ExportError>>(
+  auto copying = Background::run(
+      Background::Pool::shared,
       [folder = target.folder, source = *item->recordingFile(),
        baseName = item->suggestedBaseName(settings, counter)]() -> Result<QString, ExportError> {
         if (const std::optional<std::error_code> error = makeFolder(folder)) return ExportError{*error};

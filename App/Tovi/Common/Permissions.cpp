@@ -3,13 +3,12 @@
 #include "Platform/Recording/PulseAudioCapture.h"
 #include "Platform/X11.h"
 #include "Tovi/Common/Quit.h"
+#include "ToviKit/Async/Background.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
-#include <QPromise>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -93,13 +92,8 @@ QCoro::Task<bool> requestMicrophone() {
   // Asking the sound server takes a moment: off the GUI thread. The future is made before
   // the await, as a temporary inside a co_await expression is destroyed twice by this
   // compiler.
-  auto promise = std::make_shared<QPromise<bool>>();
-  const QFuture<bool> asked = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise] {
-    promise->addResult(PulseAudioCapture::hasSource());
-    promise->finish();
-  });
+  const QFuture<bool> asked =
+      Background::run(Background::Pool::shared, [] { return PulseAudioCapture::hasSource(); });
   const bool exists = co_await asked;
   co_return exists;
 }

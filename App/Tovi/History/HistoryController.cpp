@@ -6,10 +6,10 @@
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryRebuild.h"
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Imaging/EncodedPicture.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
-#include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 #include "ToviKit/Video/VideoPoster.h"
 
@@ -143,7 +143,7 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
   const auto filed = co_await listing;
   if (!self || !filed) co_return;
   auto scanning =
-      MediaWorker::run<std::vector<HistoryItem>>([folder = folder_, names = filed.value(), started] {
+      Background::run(Background::Pool::shared, [folder = folder_, names = filed.value(), started] {
         return HistoryRebuild::unlisted(folder, names, started);
       });
   const std::vector<HistoryItem> found = co_await scanning;
@@ -168,8 +168,8 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
   // Their text is read one picture at a time, as a new capture's is.
   for (const HistoryItem& row : adopted) {
     if (isVideo(row.kind)) continue;
-    auto loading = MediaWorker::run<std::variant<QImage, ImageEncoderError>>(
-        [path = store_->url(row.fileName)] { return ImageEncoder::load(path); });
+    auto loading = Background::run(Background::Pool::shared,
+                                   [path = store_->url(row.fileName)] { return ImageEncoder::load(path); });
     const auto picture = co_await loading;
     if (!self) co_return;
     if (const auto* image = std::get_if<QImage>(&picture)) {
@@ -202,7 +202,7 @@ QCoro::Task<HistoryItem> HistoryController::completed(HistoryItem row) {
     }
     co_return row;
   }
-  auto making = MediaWorker::run<std::optional<QString>>([file, thumbnail]() -> std::optional<QString> {
+  auto making = Background::run(Background::Pool::shared, [file, thumbnail]() -> std::optional<QString> {
     const auto picture = ImageEncoder::load(file);
     if (const auto* error = std::get_if<ImageEncoderError>(&picture))
       return ExportError{*error}.description();
@@ -270,7 +270,7 @@ QCoro::Task<> HistoryController::add(Item item) {
   const Turn turn = takeTurn();
   if (!turn.before.isFinished()) co_await turn.before;
   if (!self) co_return;
-  auto writing = MediaWorker::run<Result<Filed, ExportError>>([filing] { return writeFiles(filing); });
+  auto writing = Background::run(Background::Pool::shared, [filing] { return writeFiles(filing); });
   const Result<Filed, ExportError> filed = co_await writing;
   if (!self) co_return;
   if (!filed) {
@@ -380,7 +380,8 @@ QCoro::Task<> HistoryController::rewrite(QImage picture, Item item) {
   const auto found = co_await reading;
   if (!self || !found || !found.value()) co_return;
   const HistoryItem& row = *found.value();
-  auto writing = MediaWorker::run<QStringList>(
+  auto writing = Background::run(
+      Background::Pool::shared,
       [picture, scale, file = store_->url(row.fileName), thumbnail = store_->url(row.thumbnailName)] {
         QStringList failures;
         // Each file is written on its own: a thumbnail still follows a picture that failed.
@@ -419,7 +420,7 @@ QCoro::Task<> HistoryController::replaceFiled(Item item) {
   const bool gif = row.kind == CaptureKind::gif;
   const std::optional<QString> source = gif ? item->gifURL : item->videoURL;
   const std::optional<QString> twin = gif ? item->videoURL : std::nullopt;
-  auto copying = MediaWorker::run<Replaced>([source, twin, destination] {
+  auto copying = Background::run(Background::Pool::shared, [source, twin, destination] {
     Replaced replaced;
     // The filed video is replaced only by a whole copy: until then it stays, and so does
     // its row when the copy fails.
@@ -550,8 +551,8 @@ QCoro::Task<HistoryController::Item> HistoryController::loadCaptureItem(HistoryI
   const std::optional<QString> picture = picturePath(row);
   if (!picture) co_return Item();
   const QPointer<HistoryController> self(this);
-  auto loading = MediaWorker::run<std::variant<QImage, ImageEncoderError>>(
-      [path = *picture] { return ImageEncoder::load(path); });
+  auto loading =
+      Background::run(Background::Pool::shared, [path = *picture] { return ImageEncoder::load(path); });
   const auto image = co_await loading;
   if (!self || !store_ || std::holds_alternative<ImageEncoderError>(image)) co_return Item();
   co_return itemFrom(row, std::get<QImage>(image));

@@ -6,10 +6,10 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/History/HistoryController.h"
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/History/HistoryThumbnail.h"
 #include "ToviKit/Imaging/PictureBound.h"
 #include "ToviKit/Text/Graphemes.h"
-#include "ToviKit/Video/MediaWorker.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -258,8 +258,8 @@ QCoro::Task<HistoryModel::Item> HistoryModel::captureItem(HistoryItem row) {
   const QPointer<HistoryModel> self(this);
   // A picture over the readers' bound is not decoded at all: said, and nothing opens.
   if (!isVideo(row.kind)) {
-    auto measuring = MediaWorker::run<std::optional<QSize>>(
-        [path = store()->url(row.fileName)] { return PictureBound::sizeOf(path); });
+    auto measuring = Background::run(
+        Background::Pool::shared, [path = store()->url(row.fileName)] { return PictureBound::sizeOf(path); });
     const std::optional<QSize> size = co_await measuring;
     if (!self || !store()) co_return Item();
     if (size && PictureBound::exceeds(*size)) {

@@ -12,8 +12,8 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Sound.h"
 #include "Tovi/Recording/ConversionError.h"
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Video/GIFEncoder.h"
-#include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 #include "ToviKit/Video/VideoPoster.h"
 
@@ -328,7 +328,8 @@ QCoro::Task<> RecordingController::recoverInterrupted() {
     }
     // A recording killed while it ran is still fragmented; one that cannot be rewritten
     // plays as it is.
-    auto finalising = MediaWorker::run<bool>([file] { return bool(RecordingWriter::finalise(file)); });
+    auto finalising =
+        Background::run(Background::Pool::shared, [file] { return bool(RecordingWriter::finalise(file)); });
     co_await finalising;
     const QDateTime begun = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
     auto making = makeItem(file, 0, CaptureKind::recording, begun);

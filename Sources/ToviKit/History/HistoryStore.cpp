@@ -1,5 +1,6 @@
 #include "ToviKit/History/HistoryStore.h"
 
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Files/PrivateFiles.h"
 #include "ToviKit/History/FoldedText.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -169,16 +169,8 @@ QString HistoryStore::url(const QString& name) const { return QDir(folder_).file
 
 template <typename T>
 QFuture<T> HistoryStore::enqueue(std::function<T()> work) {
-  // The pool takes copyable work; a promise is move-only.
-  auto promise = std::make_shared<QPromise<T>>();
-  QFuture<T> future = promise->future();
-  promise->start();
-  // One thread and equal priorities: the pool runs the work in the order it came.
-  worker_.start([promise, work = std::move(work)] {
-    promise->addResult(work());
-    promise->finish();
-  });
-  return future;
+  // One thread and equal urgency: the worker runs the work in the order it came.
+  return Background::run(worker_, std::move(work));
 }
 
 QFuture<SQLiteResult<void>> HistoryStore::add(const HistoryItem& item) {

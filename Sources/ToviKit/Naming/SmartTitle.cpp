@@ -1,10 +1,9 @@
 #include "ToviKit/Naming/SmartTitle.h"
 
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Text/Graphemes.h"
 
-#include <QPromise>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
@@ -266,21 +265,17 @@ std::optional<QString> titleNow(const QImage& picture, const std::optional<QStri
 QFuture<std::optional<QString>> titleInBackground(const QImage& picture, const std::optional<QString>& app,
                                                   const std::optional<std::vector<Line>>& lines,
                                                   bool useModel, const Engines& engines) {
-  // Not the recognition pool: the title waits there for its own recognition.
-  auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-  QFuture<std::optional<QString>> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, picture, app, lines, useModel, engines] {
-    promise->addResult(titleNow(picture, app, lines, useModel, engines));
-    promise->finish();
+  // Not a recognition pool: a title may be waiting there for its own reading.
+  return Background::run(Background::Pool::shared, [picture, app, lines, useModel, engines] {
+    return titleNow(picture, app, lines, useModel, engines);
   });
-  return future;
 }
 
 void prewarmModel(const std::shared_ptr<LanguageModel>& model) {
   if (!model->isAvailable()) return;
-  // Behind any work already waiting on the pool.
-  QThreadPool::globalInstance()->start([model] { model->prewarm(); }, -1);
+  // Behind any work waiting on the pool.
+  Background::run(
+      Background::Pool::shared, [model] { model->prewarm(); }, Background::Urgency::low);
 }
 
 }  // namespace tovi::SmartTitle

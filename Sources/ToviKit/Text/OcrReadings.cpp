@@ -7,9 +7,6 @@
 #include <QMutex>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -102,34 +99,10 @@ namespace {
 // Set as the application ends: from then on no work asks the main thread for anything.
 std::atomic<bool> closing = false;
 
-struct Pools {
-  QThreadPool userInitiated;
-  // One at a time: nobody waits, and a burst of captures holds one more engine at most.
-  QThreadPool utility;
-
-  Pools();
-};
-
-Pools& pools() {
-  static Pools instance;
-  return instance;
-}
-
-Pools::Pools() {
-  userInitiated.setMaxThreadCount(2);
-  utility.setMaxThreadCount(1);
-  // The engines share data that the engine library frees when the process exits; end the
-  // workers and the engines with the application, before that.
-  qAddPostRoutine([] {
-    closing = true;
-    pools().userInitiated.waitForDone();
-    pools().utility.waitForDone();
-    OcrEngine::keepIdleEngines(0);
-  });
-}
-
 bool working() {
-  return pools().userInitiated.activeThreadCount() + pools().utility.activeThreadCount() != 0;
+  return Background::pool(Background::Pool::recognition).activeThreadCount() +
+             Background::pool(Background::Pool::utilityRecognition).activeThreadCount() !=
+         0;
 }
 
 }  // namespace
@@ -147,7 +120,7 @@ void workDone() {
         if (working()) return;
         const bool first = timer->intervalAsDuration() == enginesIdle;
         // Ending an engine (tens of MB) takes a moment, which a pool's thread spends.
-        pool().start([keep = first ? 1 : 0] { OcrEngine::keepIdleEngines(std::size_t(keep)); });
+        Background::run(pool(), [keep = first ? 1 : 0] { OcrEngine::keepIdleEngines(std::size_t(keep)); });
         if (first) timer->start(lastEngineIdle);
       });
       return timer;
@@ -156,17 +129,20 @@ void workDone() {
   });
 }
 
-QThreadPool& pool(Priority priority) {
-  return priority == Priority::utility ? pools().utility : pools().userInitiated;
-}
-
-void enter(Priority priority) {
-  // On Linux a thread has a niceness of its own, above the process's main thread's.
-  // Raising it needs no privilege, lowering it does: only the utility pool's threads are
-  // niced, and stay so.
-  if (priority != Priority::utility) return;
-  const int process = getpriority(PRIO_PROCESS, id_t(getpid()));
-  setpriority(PRIO_PROCESS, id_t(gettid()), std::min(process + utilityNice, 19));
+Background::Pool pool(Priority priority) {
+  // The engines share data that the engine library frees when the process exits; end the
+  // workers and the engines with the application, before that.
+  static const bool endsWithTheApplication = [] {
+    qAddPostRoutine([] {
+      closing = true;
+      Background::pool(Background::Pool::recognition).waitForDone();
+      Background::pool(Background::Pool::utilityRecognition).waitForDone();
+      OcrEngine::keepIdleEngines(0);
+    });
+    return true;
+  }();
+  Q_UNUSED(endsWithTheApplication);
+  return priority == Priority::utility ? Background::Pool::utilityRecognition : Background::Pool::recognition;
 }
 
 }  // namespace tovi::OcrReadings

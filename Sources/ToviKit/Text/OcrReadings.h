@@ -1,16 +1,14 @@
 #pragma once
 
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Text/OcrEngine.h"
 #include "ToviKit/Text/RecognitionOutcome.h"
 
 #include <QFuture>
 #include <QImage>
-#include <QPromise>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <chrono>
-#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -39,15 +37,10 @@ RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings&
 // history's reading of each capture), whose work yields to everything else.
 enum class Priority { userInitiated, utility };
 
-// Recognition is single-threaded and every reading in progress holds an engine in memory,
-// so small pools of its own, one for each priority, bound both the load and the memory.
-QThreadPool& pool(Priority priority = Priority::userInitiated);
-
-// Gives the calling worker thread the scheduling of `priority`: utility work runs
-// `utilityNice` above the process, so that a capture's encode, or a reading a user waits
-// for, is hardly slowed by it.
-void enter(Priority priority);
-inline constexpr int utilityNice = 10;
+// The recognition pool that serves `priority`. From the first call on, the application's
+// end waits for the recognition pools' work and ends the engines, before the engine library
+// frees the data they share.
+Background::Pool pool(Priority priority = Priority::userInitiated);
 
 // After the pools' work: once they have had none for `enginesIdle`, every engine but one
 // ends, which stays warm for the next capture; the last one ends after `lastEngineIdle` more.
@@ -59,17 +52,11 @@ inline constexpr std::chrono::seconds lastEngineIdle{60};
 // its value.
 template <typename Work>
 QFuture<std::invoke_result_t<Work>> run(Work work, Priority priority = Priority::userInitiated) {
-  // QThreadPool takes copyable work; a promise is move-only.
-  auto promise = std::make_shared<QPromise<std::invoke_result_t<Work>>>();
-  QFuture<std::invoke_result_t<Work>> future = promise->future();
-  promise->start();
-  pool(priority).start([promise, work = std::move(work), priority] {
-    enter(priority);
-    promise->addResult(work());
-    promise->finish();
+  return Background::run(pool(priority), [work = std::move(work)] {
+    auto value = work();
     workDone();
+    return value;
   });
-  return future;
 }
 
 }  // namespace tovi::OcrReadings

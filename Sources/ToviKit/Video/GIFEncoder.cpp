@@ -1,7 +1,7 @@
 #include "ToviKit/Video/GIFEncoder.h"
 
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Modules/LazyModule.h"
-#include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/VideoModule.h"
 
 #include <QFile>
@@ -49,9 +49,10 @@ class GifReader {
 
 QFuture<Result<void, Failure>> encode(const QString& video, const QString& to, const Options& options,
                                       Progress progress, std::stop_token stop) {
-  return MediaWorker::run<Result<void, Failure>>([=, progress = std::move(progress), stop = std::move(stop)] {
-    return LazyModule::api<VideoModule>("video").encodeGif(video, to, options, progress, stop);
-  });
+  return Background::run(
+      Background::Pool::shared, [=, progress = std::move(progress), stop = std::move(stop)] {
+        return LazyModule::api<VideoModule>("video").encodeGif(video, to, options, progress, stop);
+      });
 }
 
 std::optional<Facts> inspect(const QString& path) {

@@ -1,7 +1,7 @@
 #include "ToviKit/Video/VideoExport.h"
 
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Modules/LazyModule.h"
-#include "ToviKit/Video/MediaWorker.h"
 #include "ToviKit/Video/VideoModule.h"
 
 #include <algorithm>
@@ -24,14 +24,14 @@ CompactPlan plan(Size naturalSize, double duration, bool hasAudio, qint64 target
 }
 
 QFuture<Result<void, VideoExportError>> trim(const QString& source, MediaTimeRange range, const QString& to) {
-  return MediaWorker::run<Result<void, VideoExportError>>(
-      [=] { return LazyModule::api<VideoModule>("video").trim(source, range, to); });
+  return Background::run(Background::Pool::shared,
+                         [=] { return LazyModule::api<VideoModule>("video").trim(source, range, to); });
 }
 
 QFuture<Result<CompactPlan, VideoExportError>> compact(const QString& source, const QString& to,
                                                        qint64 targetBytes, std::optional<MediaTimeRange> range,
                                                        Progress progress) {
-  return MediaWorker::run<Result<CompactPlan, VideoExportError>>([=, progress = std::move(progress)] {
+  return Background::run(Background::Pool::shared, [=, progress = std::move(progress)] {
     return LazyModule::api<VideoModule>("video").compact(source, to, targetBytes, range, progress, &plan);
   });
 }

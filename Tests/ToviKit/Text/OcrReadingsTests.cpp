@@ -15,7 +15,7 @@ int threadNice() { return getpriority(PRIO_PROCESS, id_t(gettid())); }
 
 TEST(OcrReadings, UtilityWorkRunsNicedOnItsOwnWorkersAndUserWorkAtTheProcesssPriority) {
   const int process = getpriority(PRIO_PROCESS, id_t(getpid()));
-  const int niced = std::min(process + OcrReadings::utilityNice, 19);
+  const int niced = std::min(process + Background::utilityNice, 19);
   using OcrReadings::Priority;
   // Twice each, so that a worker niced once is seen to stay so, and the other pool's
   // workers to stay as they were after utility work ran.
