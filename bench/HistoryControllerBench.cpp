@@ -40,10 +40,10 @@ void BM_EncoderFloor(benchmark::State& state) {
     const auto png = ImageEncoder::data(capture(), ImageFormat::png, 2, CaptureItem::quality);
     const auto thumbnail = ImageEncoder::thumbnail(capture(), HistoryController::thumbnailPixels);
     seconds += secondsSince(start);
-    if (!std::holds_alternative<QByteArray>(png) || !std::holds_alternative<QByteArray>(thumbnail))
+    if (!png.hasValue() || !thumbnail.hasValue())
       state.SkipWithError("encoding failed");
     else
-      bytes = std::get<QByteArray>(png).size();
+      bytes = png.value().size();
   }
   floorSeconds = seconds / double(state.iterations());
   state.counters["png_KB"] = double(bytes) / 1024;

@@ -59,7 +59,7 @@ struct Fixture {
     history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(services),
                                                   notifier);
     const auto thumbnail = ImageEncoder::thumbnail(bench::desktopCapture(), HistoryController::thumbnailPixels);
-    const QByteArray jpeg = std::get<QByteArray>(thumbnail);
+    const QByteArray jpeg = thumbnail.value();
     QDir(history->folder()).mkpath(QStringLiteral("2026-03"));
     const auto start = std::chrono::steady_clock::now();
     const QDateTime first = QDateTime::currentDateTime().addDays(-20);

@@ -62,8 +62,8 @@ void encodeImage(benchmark::State& state, const QImage& image, tovi::ImageFormat
   for (auto _ : state) {
     const Seconds once = secondsOf([&] {
       const auto bytes = tovi::ImageEncoder::data(image, format, 2, 0.9);
-      if (const auto* data = std::get_if<QByteArray>(&bytes))
-        size = data->size();
+      if (bytes)
+        size = bytes.value().size();
       else
         state.SkipWithError("encoding failed");
     });
@@ -79,7 +79,7 @@ void encodeImage(benchmark::State& state, const QImage& image, tovi::ImageFormat
   state.counters["KB"] = double(size) / 1024;
   if (png) {
     const auto bytes = tovi::ImageEncoder::data(image, format, 2, 0.9);
-    const QImage read = QImage::fromData(std::get<QByteArray>(bytes), "png");
+    const QImage read = QImage::fromData(bytes.value(), "png");
     if (read.convertToFormat(QImage::Format_ARGB32_Premultiplied) !=
         image.convertToFormat(QImage::Format_ARGB32_Premultiplied))
       state.SkipWithError("Qt reads back other pixels");

@@ -39,7 +39,7 @@ constexpr int kFooter = 60;
 class ReadyFrames : public ScreenGrabber {
  public:
   ReadyFrames() : ScreenGrabber(noServer()) {}
-  QCoro::Task<CaptureResult<QImage>> capture(ContentFilter, Rect) override { co_return next; }
+  QCoro::Task<Result<QImage, CaptureError>> capture(ContentFilter, Rect) override { co_return next; }
   QImage next;
 
  private:
@@ -90,9 +90,8 @@ void BM_ScrollingCaptureFrameLoop(benchmark::State& state) {
       return;
     }
     bool encoded = false;
-    const double encodeMs = millisecondsOf([&] {
-      encoded = std::holds_alternative<QByteArray>(ImageEncoder::data(page->original, ImageFormat::png, 1, 1));
-    });
+    const double encodeMs = millisecondsOf(
+        [&] { encoded = ImageEncoder::data(page->original, ImageFormat::png, 1, 1).hasValue(); });
     if (!encoded) state.SkipWithError("the full page could not be encoded");
     state.SetIterationTime(std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / 1000);
     state.counters["frames"] = double(frameMs.size());

@@ -37,7 +37,7 @@ ScreenGrabber::Identity ScreenGrabber::Identity::current() {
 
 ScreenGrabber::ScreenGrabber(X11Grabber& x11) : x11_(x11) {}
 
-QCoro::Task<CaptureResult<ShareableContent>> ScreenGrabber::content() {
+QCoro::Task<Result<ShareableContent, CaptureError>> ScreenGrabber::content() {
   xcb_connection_t* c = X11::applicationConnection();
   if (!c)
     co_return CaptureError::failed(
@@ -81,8 +81,8 @@ Rect ScreenGrabber::pixelRect(const Display& display, const Rect& rect) {
           double(size.height())};
 }
 
-QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::optional<Rect> rect,
-                                                          Options options) {
+QCoro::Task<Result<QImage, CaptureError>> ScreenGrabber::capture(Display display, std::optional<Rect> rect,
+                                                                 Options options) {
   const Rect points = rect.value_or(Rect(0, 0, display.frame.width(), display.frame.height()));
   const auto leftOut = [options](const ShareableContent& content) {
     return excludedWindows(content, options, {});
@@ -90,13 +90,13 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(Display display, std::
   co_return co_await grab(std::move(display), points, leftOut, options.showsCursor);
 }
 
-QCoro::Task<CaptureResult<QImage>> ScreenGrabber::grab(Display display, Rect points, LeftOut leftOut,
-                                                       bool showsCursor) {
+QCoro::Task<Result<QImage, CaptureError>> ScreenGrabber::grab(Display display, Rect points, LeftOut leftOut,
+                                                              bool showsCursor) {
   const Rect pixels = pixelRect(display, points).intersected(display.pixelFrame);
   if (pixels.isEmpty())
     co_return CaptureError::failed(
         QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
-  const CaptureResult<ShareableContent> content = co_await this->content();
+  const Result<ShareableContent, CaptureError> content = co_await this->content();
   if (!content) co_return content.error();
   std::vector<ShareableWindow> over;
   for (const ShareableWindow& w : leftOut(content.value()))
@@ -110,7 +110,7 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::grab(Display display, Rect poi
   if (!over.empty()) repaints.emplace(uncovered);
   OwnWindows hidden = co_await OwnWindows::hide(std::move(over));
   if (!hidden.empty()) co_await repaints->until(uncovered, RepaintWatch::patience);
-  CaptureResult<QImage> image = x11_.grab(pixels);
+  Result<QImage, CaptureError> image = x11_.grab(pixels);
   repaints.reset();
   co_await hidden.show();
   if (image && showsCursor) {
@@ -122,8 +122,8 @@ QCoro::Task<CaptureResult<QImage>> ScreenGrabber::grab(Display display, Rect poi
   co_return image;
 }
 
-QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(ShareableWindow window,
-                                                                              bool shadow) {
+QCoro::Task<Result<ScreenGrabber::WindowImage, CaptureError>> ScreenGrabber::capture(ShareableWindow window,
+                                                                                     bool shadow) {
   const ScreenMap map = ScreenMap::current();
   const Display* display = map.displayAtPixel(window.pixelFrame.center());
   const double scale = display ? display->scale : map.displays().empty() ? 1 : map.displays().front().scale;
@@ -132,11 +132,11 @@ QCoro::Task<CaptureResult<ScreenGrabber::WindowImage>> ScreenGrabber::capture(Sh
   // programs are asked for those only then. A compositor has them drawn already.
   std::optional<RepaintWatch> repaints;
   if (!x11_.compositorRunning()) repaints.emplace(window.topLevel, window.topLevelPixelFrame);
-  CaptureResult<X11Grabber::Redirection> redirection = x11_.redirect(window.topLevel);
+  Result<X11Grabber::Redirection, CaptureError> redirection = x11_.redirect(window.topLevel);
   if (!redirection) co_return redirection.error();
   const std::vector<Rect> drawn{window.topLevelPixelFrame};
   if (repaints) co_await repaints->until(drawn, RepaintWatch::patience);
-  CaptureResult<QImage> image = x11_.grabWindow(window.topLevel);
+  Result<QImage, CaptureError> image = x11_.grabWindow(window.topLevel);
   if (!image) co_return image.error();
   if (!shadow && window.pixelFrame != window.topLevelPixelFrame) {
     const Rect inner =
@@ -175,7 +175,7 @@ std::vector<ShareableWindow> ScreenGrabber::excludedWindows(const ContentFilter&
   return excluded;
 }
 
-QCoro::Task<CaptureResult<QImage>> ScreenGrabber::capture(ContentFilter filter, Rect rect) {
+QCoro::Task<Result<QImage, CaptureError>> ScreenGrabber::capture(ContentFilter filter, Rect rect) {
   const auto leftOut = [filter](const ShareableContent& content) { return excludedWindows(filter, content); };
   co_return co_await grab(filter.display, rect, leftOut, false);
 }

@@ -84,7 +84,7 @@ class ScreenGrabber {
   virtual ~ScreenGrabber() = default;
 
   // The displays, windows and applications that can be captured.
-  virtual QCoro::Task<CaptureResult<ShareableContent>> content();
+  virtual QCoro::Task<Result<ShareableContent, CaptureError>> content();
 
   // The first display of the content with that id; null when none.
   static const Display* display(std::uint32_t id, const ShareableContent& content);
@@ -101,14 +101,14 @@ class ScreenGrabber {
   // A still of the whole display, or of `rect` (points from the display's top-left corner)
   // clipped to the display, without the windows excludedWindows() names (with no window
   // kept) as far as they can be hidden. The windows are listed anew for each grab.
-  virtual QCoro::Task<CaptureResult<QImage>> capture(Display display, std::optional<Rect> rect,
-                                                     Options options);
+  virtual QCoro::Task<Result<QImage, CaptureError>> capture(Display display, std::optional<Rect> rect,
+                                                            Options options);
 
   // A still of one window with its decorations, whatever covers it, and the scale of the
   // display it is on, once its programs have drawn what was covered (see RepaintWatch).
   // `shadow` false leaves out the shadow margins a client-side-decorated window draws
   // around itself. Areas without alpha come back opaque.
-  virtual QCoro::Task<CaptureResult<WindowImage>> capture(ShareableWindow window, bool shadow);
+  virtual QCoro::Task<Result<WindowImage, CaptureError>> capture(ShareableWindow window, bool shadow);
 
   // The display without this process's applications and, with `hideNotifications`, without
   // the applications showing notifications.
@@ -124,7 +124,7 @@ class ScreenGrabber {
   // A still of `rect` (points from the display's top-left corner) clipped to the filter's
   // display, without the windows the filter leaves out as far as they can be hidden, as
   // the display capture does.
-  virtual QCoro::Task<CaptureResult<QImage>> capture(ContentFilter filter, Rect rect);
+  virtual QCoro::Task<Result<QImage, CaptureError>> capture(ContentFilter filter, Rect rect);
 
   // The pixel size of `points` at `scale`: each side rounded half away from zero, at least 1.
   static QSize pixelSize(Size points, double scale);
@@ -137,7 +137,8 @@ class ScreenGrabber {
 
   // A still of `points` on the display. The windows on the screen are listed now; those of
   // them `leftOut` picks that are ours and lie over the grabbed part are hidden for its moment.
-  QCoro::Task<CaptureResult<QImage>> grab(Display display, Rect points, LeftOut leftOut, bool showsCursor);
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display display, Rect points, LeftOut leftOut,
+                                                 bool showsCursor);
 
   X11Grabber& x11_;
 };

@@ -192,22 +192,23 @@ std::optional<CaptureError> X11Grabber::checkConnection() const {
   return std::nullopt;
 }
 
-CaptureResult<QImage> X11Grabber::grab(const Rect& pixels, Method method) {
+Result<QImage, CaptureError> X11Grabber::grab(const Rect& pixels, Method method) {
   if (auto error = checkConnection()) return *error;
   const Rect onRoot = pixels.standardized().intersected(rootFrame());
   if (onRoot.isEmpty()) return CaptureError::failed(tr("The area is outside the screen."));
   return grabDrawable(X11::defaultScreen(connection_)->root, onRoot, method);
 }
 
-CaptureResult<QImage> X11Grabber::grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method) {
+Result<QImage, CaptureError> X11Grabber::grabDrawable(std::uint32_t drawable, const Rect& pixels,
+                                                      Method method) {
   const bool shared = method == Method::sharedMemory || (method == Method::automatic && shm_->available);
-  CaptureResult<QImage> result =
+  Result<QImage, CaptureError> result =
       shared ? grabThroughSharedMemory(drawable, pixels) : grabThroughGetImage(drawable, pixels);
   if (result) result->setColorSpace(ImageOps::sRGB());
   return result;
 }
 
-CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels) {
+Result<QImage, CaptureError> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels) {
   const int width = int(pixels.width());
   const int height = int(pixels.height());
   const std::size_t rowBytes = std::size_t(width) * 4;
@@ -265,7 +266,7 @@ CaptureResult<QImage> X11Grabber::grabThroughSharedMemory(std::uint32_t drawable
   return image;
 }
 
-CaptureResult<QImage> X11Grabber::grabThroughGetImage(std::uint32_t drawable, const Rect& pixels) {
+Result<QImage, CaptureError> X11Grabber::grabThroughGetImage(std::uint32_t drawable, const Rect& pixels) {
   const int width = int(pixels.width());
   const int height = int(pixels.height());
   xcb_generic_error_t* error = nullptr;
@@ -317,7 +318,7 @@ X11Grabber::Redirection::~Redirection() {
   xcb_flush(connection_);
 }
 
-CaptureResult<X11Grabber::Redirection> X11Grabber::redirect(std::uint32_t topLevel) {
+Result<X11Grabber::Redirection, CaptureError> X11Grabber::redirect(std::uint32_t topLevel) {
   if (auto error = checkConnection()) return *error;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_composite_id);
   if (!extension || !extension->present)
@@ -333,20 +334,20 @@ CaptureResult<X11Grabber::Redirection> X11Grabber::redirect(std::uint32_t topLev
   return Redirection(connection_, topLevel);
 }
 
-CaptureResult<QImage> X11Grabber::grabWindow(std::uint32_t topLevel) {
+Result<QImage, CaptureError> X11Grabber::grabWindow(std::uint32_t topLevel) {
   return grabWindowPixmap(topLevel, [this](std::uint32_t pixmap, const Rect& pixels) {
     return grabDrawable(pixmap, pixels, Method::automatic);
   });
 }
 
-CaptureResult<QImage> X11Grabber::grabWindowInPlace(std::uint32_t topLevel) {
+Result<QImage, CaptureError> X11Grabber::grabWindowInPlace(std::uint32_t topLevel) {
   return grabWindowPixmap(topLevel, [this](std::uint32_t pixmap, const Rect& pixels) {
     return grabDrawableInPlace(pixmap, pixels);
   });
 }
 
 template <typename Grab>
-CaptureResult<QImage> X11Grabber::grabWindowPixmap(std::uint32_t topLevel, Grab grab) {
+Result<QImage, CaptureError> X11Grabber::grabWindowPixmap(std::uint32_t topLevel, Grab grab) {
   if (auto error = checkConnection()) return *error;
   const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
   const X11::Reply<xcb_generic_error_t> error(xcb_request_check(
@@ -356,21 +357,21 @@ CaptureResult<QImage> X11Grabber::grabWindowPixmap(std::uint32_t topLevel, Grab 
   const X11::Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), &geometryError));
   const X11::Reply<xcb_generic_error_t> geometryErrorHolder(geometryError);
-  CaptureResult<QImage> result =
+  Result<QImage, CaptureError> result =
       geometry ? grab(pixmap, Rect(0, 0, geometry->width, geometry->height)) : refused(geometryError);
   xcb_free_pixmap(connection_, pixmap);
   xcb_flush(connection_);
   return result;
 }
 
-CaptureResult<QImage> X11Grabber::grabInPlace(const Rect& pixels) {
+Result<QImage, CaptureError> X11Grabber::grabInPlace(const Rect& pixels) {
   if (auto error = checkConnection()) return *error;
   const Rect onRoot = pixels.standardized().intersected(rootFrame());
   if (onRoot.isEmpty()) return CaptureError::failed(tr("The area is outside the screen."));
   return grabDrawableInPlace(X11::defaultScreen(connection_)->root, onRoot);
 }
 
-CaptureResult<QImage> X11Grabber::grabDrawableInPlace(std::uint32_t drawable, const Rect& pixels) {
+Result<QImage, CaptureError> X11Grabber::grabDrawableInPlace(std::uint32_t drawable, const Rect& pixels) {
   if (!shm_->available) return grabThroughGetImage(drawable, pixels);
   const int width = int(pixels.width());
   const int height = int(pixels.height());

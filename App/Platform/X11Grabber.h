@@ -46,15 +46,15 @@ class X11Grabber {
 
   // The part of `pixels` (root pixels, whole numbers) that lies on the root window.
   // `automatic` uses shared memory when the server offers it and plain GetImage otherwise.
-  CaptureResult<QImage> grab(const Rect& pixels, Method method = Method::automatic);
+  Result<QImage, CaptureError> grab(const Rect& pixels, Method method = Method::automatic);
 
   // For a stream of grabs (a recording): the picture lies in shared memory that stays
   // mapped from one such grab to the next, so a grab copies nothing on this side and
   // touches no new pages. It is valid until the next in-place grab or until the grabber
   // goes, and its fourth bytes are as X leaves them (0 for RGB32), so it serves as a
   // source of colours, not as a capture. Without shared memory it is an ordinary grab.
-  CaptureResult<QImage> grabInPlace(const Rect& pixels);
-  CaptureResult<QImage> grabWindowInPlace(std::uint32_t topLevel);
+  Result<QImage, CaptureError> grabInPlace(const Rect& pixels);
+  Result<QImage, CaptureError> grabWindowInPlace(std::uint32_t topLevel);
 
   // The pointer's picture and where its top-left corner is (root pixels); none when the
   // server cannot tell (no XFixes extension).
@@ -83,9 +83,9 @@ class X11Grabber {
     xcb_connection_t* connection_;
     std::uint32_t window_;
   };
-  CaptureResult<Redirection> redirect(std::uint32_t topLevel);
+  Result<Redirection, CaptureError> redirect(std::uint32_t topLevel);
   // The whole off-screen contents of a redirected top-level window.
-  CaptureResult<QImage> grabWindow(std::uint32_t topLevel);
+  Result<QImage, CaptureError> grabWindow(std::uint32_t topLevel);
 
  private:
   struct SharedMemory;
@@ -97,13 +97,13 @@ class X11Grabber {
   // Gives back what the server holds for us and fails every later grab.
   void disconnect();
   std::optional<CaptureError> checkConnection() const;
-  CaptureResult<QImage> grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method);
-  CaptureResult<QImage> grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels);
-  CaptureResult<QImage> grabThroughGetImage(std::uint32_t drawable, const Rect& pixels);
-  CaptureResult<QImage> grabDrawableInPlace(std::uint32_t drawable, const Rect& pixels);
+  Result<QImage, CaptureError> grabDrawable(std::uint32_t drawable, const Rect& pixels, Method method);
+  Result<QImage, CaptureError> grabThroughSharedMemory(std::uint32_t drawable, const Rect& pixels);
+  Result<QImage, CaptureError> grabThroughGetImage(std::uint32_t drawable, const Rect& pixels);
+  Result<QImage, CaptureError> grabDrawableInPlace(std::uint32_t drawable, const Rect& pixels);
   // The off-screen contents of a redirected window, grabbed by `grab`.
   template <typename Grab>
-  CaptureResult<QImage> grabWindowPixmap(std::uint32_t topLevel, Grab grab);
+  Result<QImage, CaptureError> grabWindowPixmap(std::uint32_t topLevel, Grab grab);
 
   xcb_connection_t* connection_;
   std::unique_ptr<SharedMemory> shm_;

@@ -277,7 +277,7 @@ CaptureCoordinator& Application::coordinator() { return parts().coordinator; }
 TextCapture::Services Application::textCaptureServices() {
   TextCapture::Services s;
   s.preferences = &preferences();
-  s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
+  s.recognize = [](QImage image) -> QCoro::Task<Result<TextRecognizer::Result, RecognitionError>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
   s.setClipboardText = CaptureClipboard::copyText;
@@ -331,7 +331,7 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
     return CaptureItems::make(preferences(), kind, image, scale, app);
   };
   s.windowItem = [this](ShareableWindow window,
-                        std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
+                        std::optional<QString> app) -> QCoro::Task<Result<Item, CaptureError>> {
     const Preferences& prefs = preferences();
     const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
     if (!grabbed) co_return grabbed.error();

@@ -5,9 +5,9 @@
 namespace tovi::fuzz {
 
 void image(QByteArrayView bytes) {
-  const std::variant<QImage, ImageEncoderError> decoded = ImageEncoder::decode(bytes);
-  const QImage* picture = std::get_if<QImage>(&decoded);
-  if (!picture) return;
+  const Result<QImage, ImageEncoderError> decoded = ImageEncoder::decode(bytes);
+  if (!decoded) return;
+  const QImage* picture = &decoded.value();
   require(!picture->isNull(), "a decoded picture has pixels");
   require(picture->format() == QImage::Format_ARGB32_Premultiplied || picture->format() == QImage::Format_RGB32,
           "a decoded picture is ARGB32 premultiplied or RGB32");

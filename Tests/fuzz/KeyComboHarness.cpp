@@ -8,13 +8,12 @@ namespace tovi::fuzz {
 
 void keyCombo(QByteArrayView bytes) {
   const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray());
-  const std::variant<KeyCombo, KeyCombo::DecodeError> decoded = KeyCombo::fromJson(document.object());
-  const KeyCombo* combo = std::get_if<KeyCombo>(&decoded);
-  if (!combo) return;
+  const Result<KeyCombo, KeyCombo::DecodeError> decoded = KeyCombo::fromJson(document.object());
+  if (!decoded) return;
+  const KeyCombo* combo = &decoded.value();
   require(!combo->displayString().isEmpty(), "a combination has a name");
-  const std::variant<KeyCombo, KeyCombo::DecodeError> again = KeyCombo::fromJson(combo->toJson());
-  require(std::holds_alternative<KeyCombo>(again) && std::get<KeyCombo>(again) == *combo,
-          "a combination read back is the same combination");
+  const Result<KeyCombo, KeyCombo::DecodeError> again = KeyCombo::fromJson(combo->toJson());
+  require(again && again.value() == *combo, "a combination read back is the same combination");
 }
 
 }  // namespace tovi::fuzz

@@ -193,8 +193,8 @@ class X11ScreenStream::Session {
 
   // Grabs the source into memory that stays mapped, draws the pointer over it and converts
   // it for the encoder in bands on several threads.
-  CaptureResult<FrameConverter::Frame> grabFrame(std::chrono::steady_clock::time_point grabbed) {
-    CaptureResult<QImage> image = QImage();
+  Result<FrameConverter::Frame, CaptureError> grabFrame(std::chrono::steady_clock::time_point grabbed) {
+    Result<QImage, CaptureError> image = QImage();
     Point origin;
     if (const auto* window = std::get_if<Window>(&configuration_.source)) {
       const xcb_window_t root = X11::defaultScreen(connection_.get())->root;

@@ -245,7 +245,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
       services_.startRecording(RecordTarget::display(*display), kind == Kind::recordGIF);
       co_return std::nullopt;
     }
-    CaptureResult<QImage> image;
+    Result<QImage, CaptureError> image;
     if (kind == Kind::timer) {
       co_await services_.countdown(full->action.seconds);
       if (life.expired()) co_return std::nullopt;
@@ -313,9 +313,9 @@ void CaptureCoordinator::pinOrDeliver(const Item& item, SelectionAction::Kind ki
     services_.deliver(item, true, clipboardOnly);
 }
 
-QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& display, Rect rect,
-                                                                 const FrozenImages& frozen,
-                                                                 RepaintWatch& overlayGone) {
+QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::areaImage(const Display& display, Rect rect,
+                                                                        const FrozenImages& frozen,
+                                                                        RepaintWatch& overlayGone) {
   if (const auto stored = frozen.find(display.id);
       prefs_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
     const double factor = stored->second.width() / display.frame.width();
@@ -330,8 +330,9 @@ QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::areaImage(const Display& 
   co_return co_await grabLive(display, rect, &overlayGone);
 }
 
-QCoro::Task<CaptureResult<QImage>> CaptureCoordinator::grabLive(Display display, std::optional<Rect> rect,
-                                                                RepaintWatch* overlayGone) {
+QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::grabLive(Display display,
+                                                                       std::optional<Rect> rect,
+                                                                       RepaintWatch* overlayGone) {
   if (overlayGone) {
     const std::vector<Rect> covered{
         rect ? ScreenGrabber::pixelRect(display, *rect).intersected(display.pixelFrame) : display.pixelFrame};

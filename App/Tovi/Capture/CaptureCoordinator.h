@@ -63,9 +63,9 @@ class CaptureCoordinator {
 
     // The screen.
     std::function<bool()> screenAccessGranted;
-    std::function<QCoro::Task<CaptureResult<ShareableContent>>()> content;
-    std::function<QCoro::Task<CaptureResult<QImage>>(Display display, std::optional<Rect> rect,
-                                                     ScreenGrabber::Options options)>
+    std::function<QCoro::Task<Result<ShareableContent, CaptureError>>()> content;
+    std::function<QCoro::Task<Result<QImage, CaptureError>>(Display display, std::optional<Rect> rect,
+                                                            ScreenGrabber::Options options)>
         grab;
     // The id of the display under the pointer (else the main one); 0 without displays.
     std::function<std::uint32_t()> displayUnderMouse;
@@ -85,7 +85,7 @@ class CaptureCoordinator {
     std::function<Item(CaptureKind kind, const QImage& image, double scale,
                        const std::optional<QString>& app)>
         makeItem;
-    std::function<QCoro::Task<CaptureResult<Item>>(ShareableWindow window, std::optional<QString> app)>
+    std::function<QCoro::Task<Result<Item, CaptureError>>(ShareableWindow window, std::optional<QString> app)>
         windowItem;
     std::function<QCoro::Task<>(QImage image)> recognizeText;
     std::function<void(const Item& item, bool playSound, bool clipboardOnly)> deliver;
@@ -152,12 +152,12 @@ class CaptureCoordinator {
   void pinOrDeliver(const Item& item, SelectionAction::Kind kind, bool clipboardOnly);
   // The stored picture of the display cut to `rect` when the freeze preference is on and
   // one exists, else a live grab once the overlay is off it.
-  QCoro::Task<CaptureResult<QImage>> areaImage(const Display& display, Rect rect, const FrozenImages& frozen,
-                                               RepaintWatch& overlayGone);
+  QCoro::Task<Result<QImage, CaptureError>> areaImage(const Display& display, Rect rect,
+                                                      const FrozenImages& frozen, RepaintWatch& overlayGone);
   // A live grab of the display (or `rect` of it); with `overlayGone` (watching since before
   // the overlay closed), once that part has been drawn again, at most RepaintWatch::patience.
-  QCoro::Task<CaptureResult<QImage>> grabLive(Display display, std::optional<Rect> rect,
-                                              RepaintWatch* overlayGone);
+  QCoro::Task<Result<QImage, CaptureError>> grabLive(Display display, std::optional<Rect> rect,
+                                                     RepaintWatch* overlayGone);
   ScreenGrabber::Options grabOptions() const;
   void finishWithError(const CaptureError& error);
   // The capture is over: the next command may start one, and grabs let go of their memory.

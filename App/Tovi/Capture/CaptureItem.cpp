@@ -54,7 +54,7 @@ std::shared_ptr<EncodedPicture> CaptureItem::encodedPicture() const {
   return encodedPicture_;
 }
 
-std::variant<QByteArray, ImageEncoderError> CaptureItem::encoded(ImageFormat format) const {
+Result<QByteArray, ImageEncoderError> CaptureItem::encoded(ImageFormat format) const {
   return encodedPicture()->bytes(format);
 }
 
@@ -92,10 +92,9 @@ Result<QString, ExportError> CaptureItem::exportFile(const SaveSettings& setting
 
 Result<void, ExportError> CaptureItem::writePicture(ImageFormat format, const QString& path,
                                                     AtomicFile::Access access) const {
-  const std::variant<QByteArray, ImageEncoderError> bytes = encoded(format);
-  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  const Result<void, std::error_code> written =
-      AtomicFile::replace(std::get<QByteArray>(bytes), path, access);
+  const Result<QByteArray, ImageEncoderError> bytes = encoded(format);
+  if (!bytes) return ExportError{bytes.error()};
+  const Result<void, std::error_code> written = AtomicFile::replace(bytes.value(), path, access);
   if (!written) return ExportError{written.error()};
   return {};
 }

@@ -18,7 +18,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace tovi {
 
@@ -90,7 +89,7 @@ class CaptureItem {
   std::shared_ptr<EncodedPicture> encodedPicture() const;
   // The rendered picture's file contents in `format`, at the item's scale and the
   // quality of every still that leaves the application.
-  std::variant<QByteArray, ImageEncoderError> encoded(ImageFormat format) const;
+  Result<QByteArray, ImageEncoderError> encoded(ImageFormat format) const;
   // Writes encoded(format) to `path`, replacing a file there only once the new one is
   // whole; a new file readable as `access` says.
   Result<void, ExportError> writePicture(ImageFormat format, const QString& path,

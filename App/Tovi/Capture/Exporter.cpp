@@ -48,11 +48,10 @@ Result<QString, ExportError> writeNew(const CaptureItem& item, const QString& fo
                                       ImageFormat format) {
   if (item.isVideo()) return copyNew(*item.recordingFile(), folder, baseName);
   const QString suffix = FileNamer::scaleSuffix(item.pixelScale);
-  const std::variant<QByteArray, ImageEncoderError> bytes = item.encoded(format);
-  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  return exported(AtomicFile::create(std::get<QByteArray>(bytes), [&] {
-    return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(format));
-  }));
+  const Result<QByteArray, ImageEncoderError> bytes = item.encoded(format);
+  if (!bytes) return ExportError{bytes.error()};
+  return exported(AtomicFile::create(
+      bytes.value(), [&] { return FileNamer::uniqueURL(folder, baseName, suffix, fileExtension(format)); }));
 }
 
 // What a save does once its file is in place: the counter is recorded in the settings and

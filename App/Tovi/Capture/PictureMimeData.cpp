@@ -22,11 +22,11 @@ bool PictureMimeData::hasFormat(const QString& mimeType) const { return formats(
 
 QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType) const {
   if (!hasFormat(mimeType)) return {};
-  const std::variant<QByteArray, ImageEncoderError> bytes =
+  const Result<QByteArray, ImageEncoderError> bytes =
       mimeType == png ? picture_->bytes(ImageFormat::png)
                       : ImageEncoder::tiffData(picture_->picture(), picture_->scale());
-  if (const auto* data = std::get_if<QByteArray>(&bytes)) return *data;
-  return {};
+  if (!bytes) return {};
+  return bytes.value();
 }
 
 }  // namespace tovi

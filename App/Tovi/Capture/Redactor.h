@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Model/Result.h"
+#include "ToviKit/Text/RecognitionError.h"
 #include "ToviKit/Text/SensitiveScanner.h"
 
 #include <qcoro/qcorotask.h>
@@ -26,7 +27,7 @@ class Notifier;
 //   const int added = co_await Redactor::apply(item, &notifier);
 namespace Redactor {
 
-using Findings = RecognitionOutcome<std::vector<SensitiveScanner::Finding>>;
+using Findings = Result<std::vector<SensitiveScanner::Finding>, RecognitionError>;
 // Reads an image for sensitive items away from the main thread.
 using Scan = std::function<QFuture<Findings>(const QImage& image)>;
 

@@ -27,7 +27,7 @@ class TextCapture {
   struct Services {
     Preferences* preferences = nullptr;
     // Accurate recognition in the automatic languages, barcodes included.
-    std::function<QCoro::Task<RecognitionOutcome<TextRecognizer::Result>>(QImage image)> recognize;
+    std::function<QCoro::Task<Result<TextRecognizer::Result, RecognitionError>>(QImage image)> recognize;
     std::function<bool(const QString& text)> setClipboardText;
     std::function<void()> playShutter;
   };

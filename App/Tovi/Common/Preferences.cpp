@@ -95,9 +95,9 @@ std::optional<Preferences::HotkeyOverrides> fromJson(const QJsonObject& object,
   for (auto it = object.begin(); it != object.end(); ++it) {
     std::optional<KeyCombo> combo;
     if (!it.value().isNull()) {
-      const std::variant<KeyCombo, KeyCombo::DecodeError> decoded = KeyCombo::fromJson(it.value());
-      if (!std::holds_alternative<KeyCombo>(decoded)) return std::nullopt;
-      combo = std::get<KeyCombo>(decoded);
+      const Result<KeyCombo, KeyCombo::DecodeError> decoded = KeyCombo::fromJson(it.value());
+      if (!decoded) return std::nullopt;
+      combo = decoded.value();
     }
     if (const std::optional<HotkeyAction> action = fromRawValue<HotkeyAction>(it.key())) {
       overrides[*action] = combo;

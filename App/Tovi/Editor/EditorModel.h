@@ -50,8 +50,8 @@ class EditorModel : public QObject {
   // recognition unless replaced.
   struct Readers {
     Redactor::Scan scanSensitive = &SensitiveScanner::scan;
-    std::function<QFuture<RecognitionOutcome<TextRecognizer::Result>>(const QImage& image)> recognizeText =
-        [](const QImage& image) { return TextRecognizer::recognize(image, false, {}, true); };
+    std::function<QFuture<Result<TextRecognizer::Result, RecognitionError>>(const QImage& image)>
+        recognizeText = [](const QImage& image) { return TextRecognizer::recognize(image, false, {}, true); };
   };
 
   // Edits the item's document; the text style, text size and smart pen start from, and are

@@ -52,10 +52,10 @@ QString twinOf(const QString& path) {
 }
 
 // A still's PNG; gives the bytes written.
-Result<qint64, ExportError> writePNG(const std::variant<QByteArray, ImageEncoderError>& bytes,
+Result<qint64, ExportError> writePNG(const Result<QByteArray, ImageEncoderError>& bytes,
                                      const QString& path) {
-  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  const QByteArray& data = std::get<QByteArray>(bytes);
+  if (!bytes) return ExportError{bytes.error()};
+  const QByteArray& data = bytes.value();
   if (const auto written = AtomicFile::replace(data, path, kFiled); !written)
     return ExportError{written.error()};
   return qint64(data.size());
@@ -64,8 +64,8 @@ Result<qint64, ExportError> writePNG(const std::variant<QByteArray, ImageEncoder
 Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& path) {
   const auto bytes =
       ImageEncoder::thumbnail(HistoryController::thumbnailPart(picture), HistoryController::thumbnailPixels);
-  if (const auto* error = std::get_if<ImageEncoderError>(&bytes)) return ExportError{*error};
-  if (const auto written = AtomicFile::replace(std::get<QByteArray>(bytes), path, kFiled); !written)
+  if (!bytes) return ExportError{bytes.error()};
+  if (const auto written = AtomicFile::replace(bytes.value(), path, kFiled); !written)
     return ExportError{written.error()};
   return {};
 }
@@ -172,8 +172,8 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
                                    [path = store_->url(row.fileName)] { return ImageEncoder::load(path); });
     const auto picture = co_await loading;
     if (!self) co_return;
-    if (const auto* image = std::get_if<QImage>(&picture)) {
-      auto reading = recognize(*image, row.id, nullptr);
+    if (picture) {
+      auto reading = recognize(picture.value(), row.id, nullptr);
       co_await reading;
       if (!self) co_return;
     }
@@ -204,9 +204,8 @@ QCoro::Task<HistoryItem> HistoryController::completed(HistoryItem row) {
   }
   auto making = Background::run(Background::Pool::shared, [file, thumbnail]() -> std::optional<QString> {
     const auto picture = ImageEncoder::load(file);
-    if (const auto* error = std::get_if<ImageEncoderError>(&picture))
-      return ExportError{*error}.description();
-    if (const auto written = writeThumbnail(std::get<QImage>(picture), thumbnail); !written)
+    if (!picture) return ExportError{picture.error()}.description();
+    if (const auto written = writeThumbnail(picture.value(), thumbnail); !written)
       return written.error().description();
     return std::nullopt;
   });
@@ -326,7 +325,7 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
 
   Filed filed{0, filing.picture, {}};
   if (!filing.source) {
-    const auto bytes = filing.png ? std::variant<QByteArray, ImageEncoderError>(*filing.png)
+    const auto bytes = filing.png ? Result<QByteArray, ImageEncoderError>(*filing.png)
                                   : ImageEncoder::data(filing.picture, ImageFormat::png, filing.scale,
                                                        EncodedPicture::quality);
     const auto written = writePNG(bytes, filing.path);
@@ -334,9 +333,9 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     filed.bytes = written.value();
     // The thumbnail's pixels, from the PNG when the picture let them go for it.
     if (filed.picture.isNull()) {
-      auto decoded = ImageEncoder::decode(std::get<QByteArray>(bytes));
-      if (const auto* error = std::get_if<ImageEncoderError>(&decoded)) return ExportError{*error};
-      filed.picture = std::get<QImage>(std::move(decoded));
+      auto decoded = ImageEncoder::decode(bytes.value());
+      if (!decoded) return ExportError{decoded.error()};
+      filed.picture = std::move(decoded).value();
     }
   } else {
     // A recording's files are never written again once made: the history shares their
@@ -543,8 +542,8 @@ HistoryController::Item HistoryController::captureItem(const HistoryItem& row) c
   const std::optional<QString> picture = picturePath(row);
   if (!picture) return nullptr;
   const auto image = ImageEncoder::load(*picture);
-  if (std::holds_alternative<ImageEncoderError>(image)) return nullptr;
-  return itemFrom(row, std::get<QImage>(image));
+  if (!image) return nullptr;
+  return itemFrom(row, image.value());
 }
 
 QCoro::Task<HistoryController::Item> HistoryController::loadCaptureItem(HistoryItem row) {
@@ -554,8 +553,8 @@ QCoro::Task<HistoryController::Item> HistoryController::loadCaptureItem(HistoryI
   auto loading =
       Background::run(Background::Pool::shared, [path = *picture] { return ImageEncoder::load(path); });
   const auto image = co_await loading;
-  if (!self || !store_ || std::holds_alternative<ImageEncoderError>(image)) co_return Item();
-  co_return itemFrom(row, std::get<QImage>(image));
+  if (!self || !store_ || !image) co_return Item();
+  co_return itemFrom(row, image.value());
 }
 
 void HistoryController::tellNotFiled(const ExportError& error) {

@@ -138,7 +138,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
 
   const std::optional<std::uint32_t> keyWindow = keys ? services_.prepareKeystrokes(target) : std::nullopt;
   auto fetched = grabber_.content();
-  const CaptureResult<ShareableContent> content = co_await fetched;
+  const Result<ShareableContent, CaptureError> content = co_await fetched;
   if (!alive) co_return;
   if (!content) {
     tearDownUI();
@@ -162,7 +162,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   configuration.capturesAudio = prefs_.recordSystemAudio();
   configuration.capturesMicrophone = microphone;
   if (microphone) configuration.microphoneID = prefs_.recordMicrophoneID().value_or(QString());
-  const CaptureResult<QString> file = newFileURL();
+  const Result<QString, CaptureError> file = newFileURL();
   if (!file) {
     tearDownUI();
     if (keys) services_.stopKeystrokes();
@@ -421,7 +421,7 @@ QCoro::Task<std::optional<QImage>> RecordingController::poster(QString path) {
 
 int RecordingController::clampFPS(qint64 fps) { return static_cast<int>(std::clamp<qint64>(fps, 15, 60)); }
 
-CaptureResult<QString> RecordingController::newFileURL(const QString& prefix) {
+Result<QString, CaptureError> RecordingController::newFileURL(const QString& prefix) {
   const Result<QString, std::error_code> folder = TemporaryFolder::forFiles();
   if (!folder) return CaptureError::failed(QString::fromLocal8Bit(folder.error().message()));
   const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

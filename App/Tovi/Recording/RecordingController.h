@@ -138,7 +138,8 @@ class RecordingController {
   // A new "<prefix><UUID>.mp4" in this user's own temporary folder ("Pictavo-Recording-",
   // or the result window's "Pictavo-trim-" and "Pictavo-compact-"); the error when that
   // folder cannot be had.
-  static CaptureResult<QString> newFileURL(const QString& prefix = QStringLiteral("Pictavo-Recording-"));
+  static Result<QString, CaptureError> newFileURL(
+      const QString& prefix = QStringLiteral("Pictavo-Recording-"));
   // The GIF beside a recording: its name with "gif" for its extension.
   static QString gifURL(const QString& fileURL);
   // What `target` records of `content`, without this application's windows (but the one

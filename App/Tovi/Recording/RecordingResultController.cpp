@@ -77,7 +77,7 @@ void RecordingResultController::makeGIF(const Item& item) {
   makeGIFOf(item, *item->videoURL);
 }
 
-CaptureResult<QString> RecordingResultController::gifPath(const QString& video) const {
+Result<QString, CaptureError> RecordingResultController::gifPath(const QString& video) const {
   const QString history = services_.historyFolder();
   const QString absolute = QFileInfo(video).absoluteFilePath();
   if (history.isEmpty() || !absolute.startsWith(QDir(history).absolutePath() + QLatin1Char('/')))
@@ -88,7 +88,7 @@ CaptureResult<QString> RecordingResultController::gifPath(const QString& video) 
 }
 
 QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
-  const CaptureResult<QString> place = gifPath(video);
+  const Result<QString, CaptureError> place = gifPath(video);
   if (!place) {
     makingGIFs_.remove(video);
     notifier_.report(place.error());
@@ -146,7 +146,8 @@ void RecordingResultController::compact(const Item& item) {
 }
 
 QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
-  const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-compact-"));
+  const Result<QString, CaptureError> named =
+      RecordingController::newFileURL(QStringLiteral("Pictavo-compact-"));
   if (!named) {
     notifier_.report(named.error());
     co_return;

@@ -55,7 +55,7 @@ class RecordingResultController {
   QCoro::Task<> compactOf(Item item, QString video);
   // Where the GIF of `video` goes: beside it, or in this user's own temporary folder when
   // it is filed in the history (where nothing would ever delete the GIF).
-  CaptureResult<QString> gifPath(const QString& video) const;
+  Result<QString, CaptureError> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
   CaptureActions& actions_;

@@ -115,7 +115,8 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   const auto done = [&self] {
     if (self) self->setBusy(false);
   };
-  const CaptureResult<QString> named = RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
+  const Result<QString, CaptureError> named =
+      RecordingController::newFileURL(QStringLiteral("Pictavo-trim-"));
   if (!named) {
     notifier.report(named.error());
     done();

@@ -138,7 +138,7 @@ QCoro::Task<> ScrollingCaptureController::run(std::uint64_t generation, ContentF
   int unchanged = 0;
   while (!stop.stop_requested()) {
     const std::uint64_t grab = ++grabsBegun_;
-    CaptureResult<QImage> frame = co_await grabber_.capture(filter, rect_);
+    Result<QImage, CaptureError> frame = co_await grabber_.capture(filter, rect_);
     // The capture may have been stopped, or another begun, while the grab was under way.
     if (life.expired() || generation != generation_ || !stitcher_) co_return;
     grabStitched_ = grab;

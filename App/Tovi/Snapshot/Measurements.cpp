@@ -26,7 +26,7 @@ namespace {
 // A reading that fails reads as no text.
 QCoro::Task<QString> readText(const Recognize& recognize, QImage image) {
   auto reading = recognize(image);
-  const RecognitionOutcome<TextRecognizer::Result> outcome = co_await reading;
+  const Result<TextRecognizer::Result, RecognitionError> outcome = co_await reading;
   co_return outcome ? outcome->text() : QString();
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<> noteRecording(WindowSnapshots& shots, Items& items, QImage desktop
 
 }  // namespace
 
-QFuture<RecognitionOutcome<TextRecognizer::Result>> recognize(const QImage& image) {
+QFuture<Result<TextRecognizer::Result, RecognitionError>> recognize(const QImage& image) {
   return TextRecognizer::recognize(image, false, {}, true);
 }
 

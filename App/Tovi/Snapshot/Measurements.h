@@ -45,8 +45,9 @@ struct Items {
 };
 
 // Reads a picture's text: accurate, in the automatic languages, with barcodes.
-using Recognize = std::function<QFuture<RecognitionOutcome<TextRecognizer::Result>>(const QImage& image)>;
-QFuture<RecognitionOutcome<TextRecognizer::Result>> recognize(const QImage& image);
+using Recognize =
+    std::function<QFuture<Result<TextRecognizer::Result, RecognitionError>>(const QImage& image)>;
+QFuture<Result<TextRecognizer::Result, RecognitionError>> recognize(const QImage& image);
 
 // How the mail is read and scanned; tests put stand-ins here.
 struct Readers {

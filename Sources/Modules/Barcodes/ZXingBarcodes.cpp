@@ -9,7 +9,7 @@ namespace tovi {
 
 namespace {
 
-RecognitionOutcome<QStringList> barcodes(const QImage& grey) {
+Result<QStringList, RecognitionError> barcodes(const QImage& grey) {
   const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                               int(grey.bytesPerLine()));
   // The default hints look for every symbology, rotated and downscaled too.

@@ -87,8 +87,8 @@ QByteArray resolutionExif(double dotsPerInch) {
   return exif;
 }
 
-std::variant<QByteArray, ImageEncoderError> encodeImage(const QImage& source, bool alpha, int qualityPercent,
-                                                        double dotsPerInch) {
+Result<QByteArray, ImageEncoderError> encodeImage(const QImage& source, bool alpha, int qualityPercent,
+                                                  double dotsPerInch) {
   const Context context(heif_context_alloc());
   heif_encoder* rawEncoder = nullptr;
   if (!context || !ok(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder)))
@@ -136,7 +136,7 @@ bool isSupported(QByteArrayView bytes) {
          heif_filetype_yes_supported;
 }
 
-std::variant<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
+Result<QImage, ImageEncoderError> decodeImage(QByteArrayView bytes) {
   const Context context(heif_context_alloc());
   if (context) heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
   if (!context || !ok(heif_context_read_from_memory_without_copy(context.get(), bytes.data(),

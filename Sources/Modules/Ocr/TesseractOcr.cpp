@@ -53,8 +53,8 @@ void giveBack(Engine engine) {
   keepIdle(kMostEngines);
 }
 
-RecognitionOutcome<Engine*> startEngine(const QStringList& languages, const Settings& settings,
-                                        const QString& key, Engine& engine) {
+Result<Engine*, RecognitionError> startEngine(const QStringList& languages, const Settings& settings,
+                                              const QString& key, Engine& engine) {
   // Failures come back as values; the engine's diagnostics would only fill the log.
   std::vector<std::string> names{"debug_file"};
   std::vector<std::string> values{"/dev/null"};
@@ -86,8 +86,8 @@ RecognitionOutcome<Engine*> startEngine(const QStringList& languages, const Sett
 }
 
 // An idle engine for `key`, taken out of the kept ones, or a new one.
-RecognitionOutcome<Engine*> engineFor(const QStringList& languages, const Settings& settings,
-                                      const QString& key, Engine& engine) {
+Result<Engine*, RecognitionError> engineFor(const QStringList& languages, const Settings& settings,
+                                            const QString& key, Engine& engine) {
   {
     const std::lock_guard lock(enginesMutex);
     const auto found =
@@ -145,8 +145,8 @@ int resolutionOf(const QImage& image) {
   return dpi >= kMinimumDpi ? dpi : kScreenDpi;
 }
 
-RecognitionOutcome<std::vector<Line>> readPage(const QImage& grey, const QStringList& languages,
-                                               const Settings& settings, const QString& key) {
+Result<std::vector<Line>, RecognitionError> readPage(const QImage& grey, const QStringList& languages,
+                                                     const Settings& settings, const QString& key) {
   Engine reader;
   if (const auto found = engineFor(languages, settings, key, reader); !found) return found.error();
   tesseract::TessBaseAPI& api = *reader.api;

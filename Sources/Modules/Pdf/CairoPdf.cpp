@@ -20,7 +20,7 @@ cairo_status_t appendTo(void* buffer, const unsigned char* data, unsigned int le
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::variant<QByteArray, ImageEncoderError> document(const QImage& source, double s) {
+Result<QByteArray, ImageEncoderError> document(const QImage& source, double s) {
   QByteArray bytes;
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(&appendTo, &bytes, source.width() / s, source.height() / s);

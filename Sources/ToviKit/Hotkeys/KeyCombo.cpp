@@ -66,7 +66,7 @@ QJsonObject KeyCombo::toJson() const {
   return {{keyCodeKey, qint64(keyCode)}, {modifiersKey, qint64(modifiers)}};
 }
 
-std::variant<KeyCombo, KeyCombo::DecodeError> KeyCombo::fromJson(const QJsonValue& json) {
+Result<KeyCombo, KeyCombo::DecodeError> KeyCombo::fromJson(const QJsonValue& json) {
   if (!json.isObject()) return DecodeError::notAnObject;
   const QJsonObject object = json.toObject();
   std::array<std::uint32_t, 2> fields{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToviKit/Model/Result.h"
+
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,7 +9,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <variant>
 
 namespace tovi {
 
@@ -64,7 +65,7 @@ struct KeyCombo {
   // The stored form: {"keyCode": 21, "modifiers": 2816}.
   QJsonObject toJson() const;
   // Both keys are required and must hold whole numbers in 0...4294967295.
-  static std::variant<KeyCombo, DecodeError> fromJson(const QJsonValue& json);
+  static Result<KeyCombo, DecodeError> fromJson(const QJsonValue& json);
 };
 
 inline constexpr KeyCombo KeyCombo::area{21, 0xB00};

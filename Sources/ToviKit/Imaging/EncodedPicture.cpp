@@ -10,15 +10,14 @@ EncodedPicture::EncodedPicture(QImage picture, double scale)
 QImage EncodedPicture::picture() const {
   if (!picture_.isNull() || null_) return picture_;
   const auto decoded = ImageEncoder::decode(encoded_.at(ImageFormat::png));
-  const QImage* image = std::get_if<QImage>(&decoded);
-  return image ? *image : QImage();
+  return decoded ? decoded.value() : QImage();
 }
 
-std::variant<QByteArray, ImageEncoderError> EncodedPicture::bytes(ImageFormat format) {
+Result<QByteArray, ImageEncoderError> EncodedPicture::bytes(ImageFormat format) {
   if (const auto found = encoded_.find(format); found != encoded_.end()) return found->second;
-  std::variant<QByteArray, ImageEncoderError> made = ImageEncoder::data(picture(), format, scale_, quality);
-  if (const auto* bytes = std::get_if<QByteArray>(&made)) {
-    encoded_.emplace(format, *bytes);
+  Result<QByteArray, ImageEncoderError> made = ImageEncoder::data(picture(), format, scale_, quality);
+  if (made) {
+    encoded_.emplace(format, made.value());
     if (format == ImageFormat::png) picture_ = QImage();
   }
   return made;

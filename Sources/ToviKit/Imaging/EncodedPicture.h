@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToviKit/Imaging/ImageEncoderError.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 
 #include <map>
 #include <optional>
-#include <variant>
 
 namespace tovi {
 
@@ -29,7 +29,7 @@ class EncodedPicture {
   // The pixels, decoded from the PNG once they were let go (null when that fails).
   QImage picture() const;
   // ImageEncoder::data() of the picture in `format`, made on the first request.
-  std::variant<QByteArray, ImageEncoderError> bytes(ImageFormat format);
+  Result<QByteArray, ImageEncoderError> bytes(ImageFormat format);
   // The file contents in `format` when bytes() made them already; nothing else is made.
   std::optional<QByteArray> made(ImageFormat format) const;
 

@@ -13,8 +13,7 @@ const HeifModule& module() { return LazyModule::api<HeifModule>("heif"); }
 
 }  // namespace
 
-std::variant<QByteArray, ImageEncoderError> encode(const QImage& image, int qualityPercent,
-                                                   double dotsPerInch) {
+Result<QByteArray, ImageEncoderError> encode(const QImage& image, int qualityPercent, double dotsPerInch) {
   if (image.isNull()) return ImageEncoderError::cannotFinalize;
   const bool alpha = !ImageOpacity::isOpaque(image);
   const QImage source = ImageOps::inSRGB(image, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -27,6 +26,6 @@ bool recognizes(QByteArrayView bytes) {
   return module().recognizes(bytes);
 }
 
-std::variant<QImage, ImageEncoderError> decode(QByteArrayView bytes) { return module().decode(bytes); }
+Result<QImage, ImageEncoderError> decode(QByteArrayView bytes) { return module().decode(bytes); }
 
 }  // namespace tovi::HeifCodec

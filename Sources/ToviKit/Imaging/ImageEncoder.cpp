@@ -50,8 +50,8 @@ QImage flattenedOverWhite(const QImage& image) {
 
 // `image` through Qt's writer for `format` at 72 x scale dots per inch, at `quality` (0 to
 // 100) when given.
-std::variant<QByteArray, ImageEncoderError> written(QImage image, const char* format, double scale,
-                                                    std::optional<int> quality) {
+Result<QByteArray, ImageEncoderError> written(QImage image, const char* format, double scale,
+                                              std::optional<int> quality) {
   if (image.isNull()) return ImageEncoderError::cannotFinalize;
   image.setDotsPerMeterX(dotsPerMeter(scale));
   image.setDotsPerMeterY(dotsPerMeter(scale));
@@ -64,7 +64,7 @@ std::variant<QByteArray, ImageEncoderError> written(QImage image, const char* fo
   return bytes;
 }
 
-std::variant<QByteArray, ImageEncoderError> jpegData(const QImage& image, double scale, double quality) {
+Result<QByteArray, ImageEncoderError> jpegData(const QImage& image, double scale, double quality) {
   if (image.isNull()) return ImageEncoderError::cannotFinalize;
   return written(flattenedOverWhite(image), "jpeg", scale, qualityPercent(quality));
 }
@@ -79,8 +79,8 @@ void raiseReaderLimit() {
 
 }  // namespace
 
-std::variant<QByteArray, ImageEncoderError> data(const QImage& image, ImageFormat format, double scale,
-                                                 double quality) {
+Result<QByteArray, ImageEncoderError> data(const QImage& image, ImageFormat format, double scale,
+                                           double quality) {
   switch (format) {
     case ImageFormat::png:
       if (std::optional<QByteArray> png = PngWriter::encode(image, dotsPerMeter(scale))) return *png;
@@ -95,32 +95,32 @@ std::variant<QByteArray, ImageEncoderError> data(const QImage& image, ImageForma
   return ImageEncoderError::cannotCreateDestination;
 }
 
-std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double scale) {
+Result<QByteArray, ImageEncoderError> pdfData(const QImage& image, double scale) {
   const QImage source = ImageOps::inSRGB(image, QImage::Format_ARGB32_Premultiplied);
   if (source.isNull()) return ImageEncoderError::cannotCreatePDF;
   return LazyModule::api<PdfModule>("pdf").document(source, effectiveScale(scale));
 }
 
-std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale) {
+Result<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale) {
   const QImage source =
       ImageOps::inSRGB(image, ImageOpacity::isOpaque(image) ? QImage::Format_RGB32 : QImage::Format_ARGB32);
   return written(source, "tiff", scale, std::nullopt);
 }
 
 std::optional<WriteError> write(const QImage& image, const QString& path, ImageFormat format, double scale) {
-  std::variant<QByteArray, ImageEncoderError> encoded = data(image, format, scale, kSaveQuality);
-  if (const auto* error = std::get_if<ImageEncoderError>(&encoded)) return *error;
-  const Result<void, std::error_code> written = AtomicFile::replace(std::get<QByteArray>(encoded), path);
+  Result<QByteArray, ImageEncoderError> encoded = data(image, format, scale, kSaveQuality);
+  if (!encoded) return encoded.error();
+  const Result<void, std::error_code> written = AtomicFile::replace(encoded.value(), path);
   if (!written) return written.error();
   return std::nullopt;
 }
 
-std::variant<QByteArray, ImageEncoderError> thumbnail(const QImage& image, int maxPixels) {
+Result<QByteArray, ImageEncoderError> thumbnail(const QImage& image, int maxPixels) {
   const std::optional<QImage> small = ImageOps::downscaled(image, maxPixels);
   return data(small ? *small : image, ImageFormat::jpeg, 1, kThumbnailQuality);
 }
 
-std::variant<QImage, ImageEncoderError> load(const QString& path) {
+Result<QImage, ImageEncoderError> load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return ImageEncoderError::cannotDecode;
   const QByteArray bytes = file.readAll();
@@ -128,12 +128,12 @@ std::variant<QImage, ImageEncoderError> load(const QString& path) {
   return decode(bytes);
 }
 
-std::variant<QImage, ImageEncoderError> decode(QByteArrayView bytes) {
+Result<QImage, ImageEncoderError> decode(QByteArrayView bytes) {
   raiseReaderLimit();
   QImage image;
   if (HeifCodec::recognizes(bytes)) {
-    std::variant<QImage, ImageEncoderError> decoded = HeifCodec::decode(bytes);
-    if (auto* heif = std::get_if<QImage>(&decoded)) image = std::move(*heif);
+    Result<QImage, ImageEncoderError> decoded = HeifCodec::decode(bytes);
+    if (decoded) image = std::move(decoded).value();
   } else {
     QByteArray copy = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&copy);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToviKit/Imaging/ImageEncoderError.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Settings/ImageFormat.h"
 
 #include <QByteArray>
@@ -23,15 +24,15 @@ namespace tovi::ImageEncoder {
 // clamped; PNG ignores it), PDF as one page of width / scale x height / scale points
 // holding the pixels losslessly. JPEG has no alpha: transparent areas come out white.
 // HEIC and PNG leave out an alpha channel that no pixel needs.
-std::variant<QByteArray, ImageEncoderError> data(const QImage& image, ImageFormat format, double scale,
-                                                 double quality);
+Result<QByteArray, ImageEncoderError> data(const QImage& image, ImageFormat format, double scale,
+                                           double quality);
 
 // The PDF branch of data(): one page, no text layer.
-std::variant<QByteArray, ImageEncoderError> pdfData(const QImage& image, double scale);
+Result<QByteArray, ImageEncoderError> pdfData(const QImage& image, double scale);
 
 // The TIFF that the clipboard offers beside PNG: uncompressed, sRGB, at 72 x scale dots per
 // inch, with alpha when a pixel needs it.
-std::variant<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale);
+Result<QByteArray, ImageEncoderError> tiffData(const QImage& image, double scale);
 
 // Why write() left the file as it was: the encoding's error or the file system's.
 using WriteError = std::variant<ImageEncoderError, std::error_code>;
@@ -41,12 +42,12 @@ std::optional<WriteError> write(const QImage& image, const QString& path, ImageF
 
 // A JPEG preview (72 dots per inch, quality 0.8) whose longer side is at most maxPixels;
 // an image that already fits, or cannot be resized, is encoded as it is.
-std::variant<QByteArray, ImageEncoderError> thumbnail(const QImage& image, int maxPixels);
+Result<QByteArray, ImageEncoderError> thumbnail(const QImage& image, int maxPixels);
 
 // The first image of a file or of bytes in memory (PNG, JPEG, HEIC and whatever else the
 // image plugins read, judged by content, not by name), in sRGB: ARGB32 premultiplied when
 // it has alpha, else RGB32. cannotDecode when there is none.
-std::variant<QImage, ImageEncoderError> load(const QString& path);
-std::variant<QImage, ImageEncoderError> decode(QByteArrayView bytes);
+Result<QImage, ImageEncoderError> load(const QString& path);
+Result<QImage, ImageEncoderError> decode(QByteArrayView bytes);
 
 }  // namespace tovi::ImageEncoder

@@ -17,6 +17,9 @@ namespace tovi {
 template <typename T, typename E>
 class Result {
  public:
+  // An error until a value is assigned: QCoro::waitFor makes its result before the awaited
+  // one arrives.
+  Result() : state_(std::in_place_index<1>) {}
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -27,6 +30,7 @@ class Result {
   T& value() & { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
   const T* operator->() const { return &value(); }
+  T* operator->() { return &value(); }
   // Only when !hasValue().
   const E& error() const { return std::get<1>(state_); }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ToviKit/Model/Result.h"
+
 #include <QImage>
 #include <QString>
 
-#include <variant>
 #include <vector>
 
 // Says what a picture shows as labels with confidences. This base has no model behind it
@@ -22,7 +23,7 @@ class ImageClassifier {
     friend bool operator==(const Label&, const Label&) = default;
   };
   enum class Error { unavailable, failed };
-  using Outcome = std::variant<std::vector<Label>, Error>;
+  using Outcome = Result<std::vector<Label>, Error>;
 
   virtual ~ImageClassifier() = default;
 

@@ -131,8 +131,8 @@ Signals signalsOf(const QImage& image, const std::optional<std::vector<Line>>& l
     if (recognised) found.lines = recognised->lines;
   }
   const ImageClassifier::Outcome classified = classifier.classify(image);
-  if (const auto* labels = std::get_if<std::vector<ImageClassifier::Label>>(&classified)) {
-    for (const ImageClassifier::Label& label : *labels)
+  if (classified) {
+    for (const ImageClassifier::Label& label : classified.value())
       if (label.confidence > 0.15f) found.labels.push_back(label);
     std::stable_sort(found.labels.begin(), found.labels.end(),
                      [](const auto& a, const auto& b) { return a.confidence > b.confidence; });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Model/Result.h"
+#include "ToviKit/Text/RecognitionError.h"
 
 #include <QImage>
 #include <QStringList>
@@ -10,7 +11,7 @@ namespace tovi {
 
 struct BarcodeModule {
   // The text of each barcode on a valid 8-bit grey image, as BarcodeReader::read gives it.
-  RecognitionOutcome<QStringList> (*read)(const QImage& grey);
+  Result<QStringList, RecognitionError> (*read)(const QImage& grey);
 };
 
 }  // namespace tovi

@@ -5,7 +5,7 @@
 
 namespace tovi::BarcodeReader {
 
-RecognitionOutcome<QStringList> read(const QImage& grey) {
+Result<QStringList, RecognitionError> read(const QImage& grey) {
   if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) {
     return RecognitionError::invalidImage;
   }

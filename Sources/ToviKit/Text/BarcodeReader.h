@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Model/Result.h"
+#include "ToviKit/Text/RecognitionError.h"
 
 #include <QImage>
 #include <QStringList>
@@ -11,6 +12,6 @@ namespace tovi::BarcodeReader {
 // The text of each barcode on an 8-bit grey image, in the order found. Binary
 // payloads have no text and are skipped; an empty text is kept. An image of any
 // other format is refused as invalid.
-RecognitionOutcome<QStringList> read(const QImage& grey);
+Result<QStringList, RecognitionError> read(const QImage& grey);
 
 }  // namespace tovi::BarcodeReader

@@ -30,7 +30,7 @@ std::optional<Rect> Line::boundingBox(qsizetype start, qsizetype length) const {
   return box;
 }
 
-RecognitionOutcome<std::vector<Line>> recognize(const QImage& grey, const Settings& settings) {
+Result<std::vector<Line>, RecognitionError> recognize(const QImage& grey, const Settings& settings) {
   if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) {
     return RecognitionError::invalidImage;
   }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ToviKit/Model/Rect.h"
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Model/Result.h"
+#include "ToviKit/Text/RecognitionError.h"
 
 #include <QImage>
 #include <QLocale>
@@ -56,7 +57,7 @@ inline constexpr int maximumSide = 32767;
 
 // The lines of an 8-bit grey image in the engine's order; lines without text are
 // left out. An image of any other format is refused as invalid.
-RecognitionOutcome<std::vector<Line>> recognize(const QImage& grey, const Settings& settings);
+Result<std::vector<Line>, RecognitionError> recognize(const QImage& grey, const Settings& settings);
 
 // Ends the engines kept between readings but the `count` used most recently, and gives
 // their memory back to the system.

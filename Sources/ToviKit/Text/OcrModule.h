@@ -15,10 +15,10 @@ namespace tovi {
 struct OcrModule {
   // The lines of a valid grey image, read by an idle engine for `key` (started with
   // `languages` in priority order when none is idle).
-  RecognitionOutcome<std::vector<OcrEngine::Line>> (*recognize)(const QImage& grey,
-                                                                const QStringList& languages,
-                                                                const OcrEngine::Settings& settings,
-                                                                const QString& key);
+  Result<std::vector<OcrEngine::Line>, RecognitionError> (*recognize)(const QImage& grey,
+                                                                      const QStringList& languages,
+                                                                      const OcrEngine::Settings& settings,
+                                                                      const QString& key);
   // Ends the idle engines but the `count` used most recently, and gives their memory back.
   void (*keepIdleEngines)(std::size_t count);
 };

@@ -70,8 +70,8 @@ QByteArray cacheKey(const QImage& grey, const OcrEngine::Settings& settings) {
 
 }  // namespace
 
-RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings& settings,
-                                 bool includeCodes) {
+Result<Reading, RecognitionError> read(const QImage& image, const OcrEngine::Settings& settings,
+                                       bool includeCodes) {
   if (image.isNull()) return RecognitionError::invalidImage;
   // Both engines read luminance; converting once serves them and the cache key.
   const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ToviKit/Async/Background.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Text/OcrEngine.h"
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Text/RecognitionError.h"
 
 #include <QFuture>
 #include <QImage>
@@ -31,7 +32,8 @@ struct Reading {
 // read after the text (a failure there discards the text too). A reading of the same
 // pixels under the same settings is reused. Blocks the calling thread for as long as it
 // takes (seconds on a large image).
-RecognitionOutcome<Reading> read(const QImage& image, const OcrEngine::Settings& settings, bool includeCodes);
+Result<Reading, RecognitionError> read(const QImage& image, const OcrEngine::Settings& settings,
+                                       bool includeCodes);
 
 // Who waits for a reading: a user (a text capture, a copy, a redaction), or nobody (the
 // history's reading of each capture), whose work yields to everything else.

@@ -43,11 +43,11 @@ std::vector<Finding> findings(const std::vector<OcrEngine::Line>& lines) {
   return found;
 }
 
-QFuture<RecognitionOutcome<std::vector<Finding>>> scan(const QImage& image) {
+QFuture<Result<std::vector<Finding>, RecognitionError>> scan(const QImage& image) {
   return OcrReadings::run([image] { return scanSynchronously(image); });
 }
 
-RecognitionOutcome<std::vector<Finding>> scanSynchronously(const QImage& image) {
+Result<std::vector<Finding>, RecognitionError> scanSynchronously(const QImage& image) {
   const auto reading = OcrReadings::read(image, settings(), false);
   if (!reading) return reading.error();
   return findings(reading->lines);

@@ -2,8 +2,9 @@
 
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Model/Rect.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Text/OcrEngine.h"
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Text/RecognitionError.h"
 #include "ToviKit/Text/SensitiveDetector.h"
 
 #include <QFuture>
@@ -50,9 +51,9 @@ std::vector<Finding> findings(const std::vector<OcrEngine::Line>& lines);
 // Reads `image` on a worker; the future (which a coroutine can co_await) holds the
 // findings or the reason there are none. A reading of the same pixels with the same
 // settings by TextRecognizer serves here too, and the other way round.
-QFuture<RecognitionOutcome<std::vector<Finding>>> scan(const QImage& image);
+QFuture<Result<std::vector<Finding>, RecognitionError>> scan(const QImage& image);
 // The same work on the calling thread, which it blocks for as long as it takes.
-RecognitionOutcome<std::vector<Finding>> scanSynchronously(const QImage& image);
+Result<std::vector<Finding>, RecognitionError> scanSynchronously(const QImage& image);
 
 // One redaction mark of kind `style` over each finding's box, in the same order: red,
 // line width 6, font size 36, labelled with the kind's label. The box is in pixels

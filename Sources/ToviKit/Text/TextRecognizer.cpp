@@ -34,8 +34,9 @@ QString Result::text() const {
   return joined.isEmpty() ? codes.join(QLatin1Char('\n')) : joined;
 }
 
-QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast, const QList<QLocale>& languages,
-                                              bool includeCodes, OcrReadings::Priority priority) {
+QFuture<tovi::Result<Result, RecognitionError>> recognize(const QImage& image, bool fast,
+                                                          const QList<QLocale>& languages, bool includeCodes,
+                                                          OcrReadings::Priority priority) {
   return OcrReadings::run(
       [image, fast, languages, includeCodes] {
         return recognizeSynchronously(image, fast, languages, includeCodes);
@@ -43,8 +44,9 @@ QFuture<RecognitionOutcome<Result>> recognize(const QImage& image, bool fast, co
       priority);
 }
 
-RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast,
-                                                  const QList<QLocale>& languages, bool includeCodes) {
+tovi::Result<Result, RecognitionError> recognizeSynchronously(const QImage& image, bool fast,
+                                                              const QList<QLocale>& languages,
+                                                              bool includeCodes) {
   if (image.isNull()) return RecognitionError::invalidImage;
   OcrEngine::Settings settings;
   settings.languageCorrection = !fast;

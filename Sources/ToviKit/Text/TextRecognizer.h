@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ToviKit/Model/Rect.h"
+#include "ToviKit/Model/Result.h"
 #include "ToviKit/Text/OcrReadings.h"
-#include "ToviKit/Text/RecognitionOutcome.h"
+#include "ToviKit/Text/RecognitionError.h"
 
 #include <QFuture>
 #include <QImage>
@@ -50,7 +51,7 @@ struct Result {
 // barcodes are read after the text, when `includeCodes` is true. Reading the same
 // pixels again with the same settings reuses the earlier result. Work nobody waits for
 // runs at `OcrReadings::Priority::utility`.
-QFuture<RecognitionOutcome<Result>> recognize(
+QFuture<tovi::Result<Result, RecognitionError>> recognize(
     const QImage& image, bool fast, const QList<QLocale>& languages, bool includeCodes,
     OcrReadings::Priority priority = OcrReadings::Priority::userInitiated);
 
@@ -58,8 +59,9 @@ QFuture<RecognitionOutcome<Result>> recognize(
 // (seconds on a large image): for callers already on a worker. A picture taller than
 // tileHeight (a scrolling capture's page) is read in tiles tileOverlap apart, each line
 // once.
-RecognitionOutcome<Result> recognizeSynchronously(const QImage& image, bool fast,
-                                                  const QList<QLocale>& languages, bool includeCodes);
+tovi::Result<Result, RecognitionError> recognizeSynchronously(const QImage& image, bool fast,
+                                                              const QList<QLocale>& languages,
+                                                              bool includeCodes);
 
 // The lines sorted by the vertical middles of their boxes, grouped into rows
 // against each row's first line (a line joins when its middle is less than half the

@@ -52,8 +52,8 @@ Ids stacked(const Ids& windows) {
 std::vector<ShareableWindow> listed() {
   ScreenGrabber grabber(X11Grabber::application());
   const auto content = QCoro::waitFor(grabber.content());
-  EXPECT_TRUE(content.ok());
-  return content.ok() ? content->windows : std::vector<ShareableWindow>();
+  EXPECT_TRUE(content.hasValue());
+  return content.hasValue() ? content->windows : std::vector<ShareableWindow>();
 }
 
 bool lists(const std::vector<ShareableWindow>& windows, std::uint32_t window) {

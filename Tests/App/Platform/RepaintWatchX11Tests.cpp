@@ -33,7 +33,7 @@ const Rect ours{450, 350, 200, 100};
 
 QRgb rootPixel(const Rect& area) {
   const auto result = X11Grabber::application().grab({area.center().x, area.center().y, 1, 1});
-  return result.ok() ? result->pixel(0, 0) : 0;
+  return result.hasValue() ? result->pixel(0, 0) : 0;
 }
 
 QImage filledWith(QRgb colour, QSize size) {

@@ -50,10 +50,10 @@ TEST(ScreenGrabber, FailsClearlyWithoutAnXServer) {
   // These tests run on Qt's offscreen platform: there is no X connection to grab from.
   const Display display{1, QStringLiteral("screen"), {0, 0, 800, 600}, {0, 0, 800, 600}, 1};
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_FALSE(content.ok());
+  ASSERT_FALSE(content.hasValue());
   EXPECT_EQ(content.error(), CaptureError::failed(QStringLiteral("Screen capture needs an X11 session.")));
   const auto still = QCoro::waitFor(grabber.capture(display, std::nullopt, {}));
-  ASSERT_FALSE(still.ok());
+  ASSERT_FALSE(still.hasValue());
   EXPECT_EQ(still.error().errorDescription(), "Screen capture needs an X11 session.");
 }
 

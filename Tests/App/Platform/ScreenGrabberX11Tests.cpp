@@ -43,14 +43,14 @@ Display screen() { return DisplayGeometry::displays().front(); }
 QImage grab(const Rect& points) {
   ScreenGrabber grabber(X11Grabber::application());
   const auto result = QCoro::waitFor(grabber.capture(screen(), points, {}));
-  EXPECT_TRUE(result.ok()) << result.error().errorDescription().toStdString();
-  return result.ok() ? result.value() : QImage();
+  EXPECT_TRUE(result.hasValue()) << result.error().errorDescription().toStdString();
+  return result.hasValue() ? result.value() : QImage();
 }
 
 // What the screen shows, our windows included.
 QRgb rootPixel(Point p) {
   const auto result = X11Grabber::application().grab({p.x, p.y, 1, 1});
-  return result.ok() ? result->pixel(0, 0) : 0;
+  return result.hasValue() ? result->pixel(0, 0) : 0;
 }
 
 // A top-level window of ours filled with one colour.
@@ -88,19 +88,19 @@ TEST(ScreenGrabberOnX11, GrabsExactPixels) {
   X11Grabber& x11 = X11Grabber::application();
   const auto shared = x11.grab({90, 90, 340, 170}, X11Grabber::Method::sharedMemory);
   const auto plain = x11.grab({90, 90, 340, 170}, X11Grabber::Method::getImage);
-  ASSERT_TRUE(shared.ok() && plain.ok());
+  ASSERT_TRUE(shared.hasValue() && plain.hasValue());
   EXPECT_EQ(shared.value(), image);
   EXPECT_EQ(plain.value(), image);
 
   // The whole display at its full size.
   const auto whole = QCoro::waitFor(grabber.capture(screen(), std::nullopt, {}));
-  ASSERT_TRUE(whole.ok());
+  ASSERT_TRUE(whole.hasValue());
   EXPECT_EQ(whole->size(), QSize(1600, 1000));
   EXPECT_EQ(whole->pixel(299, 249), orange);
   // Through shared memory a screen comes in strips of a few megabytes, the last one short.
   const auto stripped = x11.grab({0, 0, 1600, 1000}, X11Grabber::Method::sharedMemory);
   const auto inOne = x11.grab({0, 0, 1600, 1000}, X11Grabber::Method::getImage);
-  ASSERT_TRUE(stripped.ok() && inOne.ok());
+  ASSERT_TRUE(stripped.hasValue() && inOne.hasValue());
   EXPECT_EQ(stripped.value(), inOne.value());
   client.destroy(left);
   client.destroy(right);
@@ -136,7 +136,7 @@ TEST(ScreenGrabberOnX11, InPlaceGrabsShowThePixelsInTheSameMemoryFromGrabToGrab)
   {
     X11Grabber grabber(c);
     const auto first = grabber.grabInPlace({90, 90, 340, 170});
-    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(first.hasValue());
     ASSERT_EQ(first->size(), QSize(340, 170));
     EXPECT_TRUE(uniform(first.value(), {10, 10, 200, 150}, orange));
     EXPECT_TRUE(uniform(first.value(), {210, 10, 120, 150}, navy));
@@ -145,13 +145,13 @@ TEST(ScreenGrabberOnX11, InPlaceGrabsShowThePixelsInTheSameMemoryFromGrabToGrab)
     client.destroy(left);
     ASSERT_TRUE(test::waitUntil([] { return rootPixel({150, 150}) != orange; }));
     const auto second = grabber.grabInPlace({90, 90, 340, 170});
-    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE(second.hasValue());
     EXPECT_EQ(second->constBits(), memory);
     EXPECT_TRUE(lacks(second->copy(10, 10, 200, 150), orange));
     EXPECT_TRUE(uniform(second.value(), {210, 10, 120, 150}, navy));
 
     const auto larger = grabber.grabInPlace({0, 0, 600, 400});
-    ASSERT_TRUE(larger.ok());
+    ASSERT_TRUE(larger.hasValue());
     EXPECT_TRUE(uniform(larger.value(), {300, 100, 120, 150}, navy));
   }
   xcb_disconnect(c);
@@ -163,8 +163,8 @@ TEST(ScreenGrabberOnX11, KeepsGrabMemoryForTheNextGrabHoweverLongThePause) {
   X11Grabber& x11 = X11Grabber::application();
   const auto grab = [&] {
     const auto image = x11.grab({0, 0, 64, 64}, X11Grabber::Method::sharedMemory);
-    EXPECT_TRUE(image.ok());
-    if (!image.ok()) return QImage();
+    EXPECT_TRUE(image.hasValue());
+    if (!image.hasValue()) return QImage();
     const auto at = reinterpret_cast<quintptr>(image->constBits());
     for (const auto& [begin, end] : sharedMemory())
       EXPECT_FALSE(begin <= at && at < end) << "a picture holds none of it: it may be kept for long";
@@ -196,7 +196,7 @@ TEST(ScreenGrabberOnX11, ClipsAreasToTheScreen) {
 
   for (const Rect outside : {Rect(1600, 0, 10, 10), Rect(-20, -20, 10, 10), Rect(100, 1000, 0, 0)}) {
     const auto result = QCoro::waitFor(grabber.capture(screen(), outside, {}));
-    ASSERT_FALSE(result.ok());
+    ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().errorDescription(), "The area is outside the screen.");
   }
 }
@@ -212,7 +212,7 @@ TEST(ScreenGrabberOnX11, DrawsThePointerOnlyWhenAsked) {
   const Rect area(1050, 650, 100, 100);
   EXPECT_TRUE(uniform(grab(area), {0, 0, 100, 100}, orange));
   const auto withPointer = QCoro::waitFor(grabber.capture(screen(), area, {false, false, true}));
-  ASSERT_TRUE(withPointer.ok());
+  ASSERT_TRUE(withPointer.hasValue());
   EXPECT_EQ(withPointer->size(), QSize(100, 100));
   EXPECT_FALSE(uniform(withPointer.value(), {35, 35, 30, 30}, orange));  // drawn around the pointer
   EXPECT_TRUE(uniform(withPointer.value(), {0, 0, 100, 20}, orange));    // and nowhere else
@@ -269,7 +269,7 @@ TEST(ScreenGrabberOnX11, LeavesOurWindowsOutAndPutsThemBack) {
   const QRect editorFrame = editor->frameGeometry();
 
   const auto display = QCoro::waitFor(grabber.capture(screen(), std::nullopt, {}));
-  ASSERT_TRUE(display.ok());
+  ASSERT_TRUE(display.hasValue());
   const QImage& whole = display.value();
   const QImage area = grab({600, 280, 340, 320});
   for (const auto& [image, origin] : {std::pair{whole, QPoint(0, 0)}, std::pair{area, QPoint(600, 280)}}) {
@@ -313,19 +313,19 @@ TEST(ScreenGrabberOnX11, ShowsWhatOurWindowsCoveredOnceItsProgramHasDrawnItAgain
   toast->show();
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == blue; }));
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_TRUE(content.ok());
+  ASSERT_TRUE(content.hasValue());
   const ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(screen(), content.value(), false);
 
   const auto display = [&] { return QCoro::waitFor(grabber.capture(screen(), std::nullopt, {})); };
   const auto part = [&] { return QCoro::waitFor(grabber.capture(screen(), under, {})); };
   const auto through = [&] { return QCoro::waitFor(grabber.capture(filter, under)); };
   for (const auto& [grab, origin] :
-       {std::pair<std::function<CaptureResult<QImage>()>, QPoint>{display, {0, 0}},
+       {std::pair<std::function<Result<QImage, CaptureError>()>, QPoint>{display, {0, 0}},
         {part, area.topLeft()},
         {through, area.topLeft()}}) {
     const int drawn = painter.drawings();
-    const CaptureResult<QImage> image = grab();
-    ASSERT_TRUE(image.ok());
+    const Result<QImage, CaptureError> image = grab();
+    ASSERT_TRUE(image.hasValue());
     EXPECT_TRUE(test::samePixels(image->copy(area.translated(-origin)), reference));
     EXPECT_EQ(painter.drawings(), drawn + 1);
     EXPECT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == blue; })) << "our window is back";
@@ -360,15 +360,15 @@ TEST(ScreenGrabberOnX11, LeavesOutWhatAFilterLeavesOut) {
   }
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({250, 150}) == blue && rootPixel({450, 150}) == navy; }));
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_TRUE(content.ok());
+  ASSERT_TRUE(content.hasValue());
   const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
                                    [&](const ShareableWindow& w) { return w.windowID == second->winId(); });
   ASSERT_NE(listed, content->windows.end());
 
   const auto through = [&](const ContentFilter& filter) {
     const auto image = QCoro::waitFor(grabber.capture(filter, {200, 100, 400, 200}));
-    EXPECT_TRUE(image.ok());
-    return image.ok() ? image.value() : QImage();
+    EXPECT_TRUE(image.hasValue());
+    return image.hasValue() ? image.value() : QImage();
   };
   ContentFilter filter = ScreenGrabber::filterExcludingOwnApp(screen(), content.value(), false);
   EXPECT_TRUE(uniform(through(filter), {0, 0, 400, 200}, orange));
@@ -400,13 +400,13 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowWhole) {
   ASSERT_TRUE(test::waitUntil([&] { return rootPixel({double(centre.x()), double(centre.y())}) == green; }));
 
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_TRUE(content.ok());
+  ASSERT_TRUE(content.hasValue());
   const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
                                    [&](const ShareableWindow& w) { return w.windowID == id; });
   ASSERT_NE(listed, content->windows.end());
 
   const auto captured = QCoro::waitFor(grabber.capture(*listed, false));
-  ASSERT_TRUE(captured.ok()) << captured.error().errorDescription().toStdString();
+  ASSERT_TRUE(captured.hasValue()) << captured.error().errorDescription().toStdString();
   EXPECT_EQ(captured->scale, 1);
   const QImage& image = captured->image;
   ASSERT_EQ(image.size(), listed->pixelFrame.size.toQSizeF().toSize());
@@ -437,12 +437,12 @@ TEST(ScreenGrabberOnX11, CapturesACoveredWindowOnceItsProgramHasDrawnTheCoveredP
   ASSERT_TRUE(test::waitUntil([] { return rootPixel({700, 380}) == green; }));
 
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_TRUE(content.ok());
+  ASSERT_TRUE(content.hasValue());
   const auto listed = std::find_if(content->windows.begin(), content->windows.end(),
                                    [&](const ShareableWindow& w) { return w.windowID == painter.window(); });
   ASSERT_NE(listed, content->windows.end());
   const auto captured = QCoro::waitFor(grabber.capture(*listed, true));
-  ASSERT_TRUE(captured.ok()) << captured.error().errorDescription().toStdString();
+  ASSERT_TRUE(captured.hasValue()) << captured.error().errorDescription().toStdString();
   EXPECT_TRUE(test::samePixels(captured->image, stripes));
   EXPECT_GE(painter.drawings(), 2);
   // The screen is as it was.
@@ -475,7 +475,7 @@ TEST(ScreenGrabberOnX11, LeavesClientDrawnShadowsOutOnRequest) {
 
   const auto without = QCoro::waitFor(grabber.capture(*listed, false));
   const auto with = QCoro::waitFor(grabber.capture(*listed, true));
-  ASSERT_TRUE(without.ok() && with.ok());
+  ASSERT_TRUE(without.hasValue() && with.hasValue());
   EXPECT_EQ(without->image.size(), QSize(218, 140));
   EXPECT_EQ(with->image.size(), QSize(240, 160));
   EXPECT_TRUE(uniform(without->image, {0, 0, 218, 140}, navy));

@@ -40,12 +40,13 @@ class CommandTableTest : public ::testing::Test {
     CaptureCoordinator::Services s;
     s.preferences = &*prefs_;
     s.screenAccessGranted = [] { return true; };
-    s.content = []() -> QCoro::Task<CaptureResult<ShareableContent>> {
+    s.content = []() -> QCoro::Task<Result<ShareableContent, CaptureError>> {
       ShareableContent content;
       content.displays = {{1, QStringLiteral("A"), {0, 0, 100, 100}, {0, 0, 100, 100}, 1}};
       co_return content;
     };
-    s.grab = [](Display, std::optional<Rect>, ScreenGrabber::Options) -> QCoro::Task<CaptureResult<QImage>> {
+    s.grab = [](Display, std::optional<Rect>,
+                ScreenGrabber::Options) -> QCoro::Task<Result<QImage, CaptureError>> {
       QImage image(100, 100, QImage::Format_RGB32);
       image.fill(Qt::white);
       co_return image;

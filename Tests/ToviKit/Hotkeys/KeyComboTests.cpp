@@ -23,7 +23,7 @@ QByteArray jsonBytes(const KeyCombo& combo) {
   return QJsonDocument(combo.toJson()).toJson(QJsonDocument::Compact);
 }
 
-std::variant<KeyCombo, KeyCombo::DecodeError> decode(const char* json) {
+tovi::Result<KeyCombo, KeyCombo::DecodeError> decode(const char* json) {
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + json + "]", &error);
   EXPECT_EQ(error.error, QJsonParseError::NoError) << json;
@@ -64,7 +64,7 @@ TEST(KeyCombo, PresetsDisplayAndStore) {
     EXPECT_TRUE(row.combo.isValid());
     EXPECT_EQ(jsonBytes(row.combo),
               QStringLiteral(R"({"keyCode":%1,"modifiers":%2})").arg(row.keyCode).arg(row.modifiers).toUtf8());
-    EXPECT_EQ(std::get<KeyCombo>(KeyCombo::fromJson(row.combo.toJson())), row.combo);
+    EXPECT_EQ(KeyCombo::fromJson(row.combo.toJson()).value(), row.combo);
   }
   EXPECT_EQ(KeyCombo::command, 0x100u);
   EXPECT_EQ(KeyCombo::shift, 0x200u);
@@ -142,11 +142,10 @@ TEST(KeyCombo, KeyNameTable) {
 
 TEST(KeyCombo, JsonDecodingErrors) {
   using Error = KeyCombo::DecodeError;
-  EXPECT_EQ(std::get<KeyCombo>(decode(R"({"keyCode":4,"modifiers":2816})")), KeyCombo::history);
-  EXPECT_EQ(std::get<KeyCombo>(decode(R"({"modifiers":2816,"keyCode":4,"extra":"x"})")), KeyCombo::history);
-  EXPECT_EQ(std::get<KeyCombo>(decode(R"({"keyCode":4294967295,"modifiers":0})")),
-            (KeyCombo{4294967295u, 0}));
-  EXPECT_EQ(std::get<KeyCombo>(decode(R"({"keyCode":4.0,"modifiers":-0})")), (KeyCombo{4, 0}));
+  EXPECT_EQ(decode(R"({"keyCode":4,"modifiers":2816})").value(), KeyCombo::history);
+  EXPECT_EQ(decode(R"({"modifiers":2816,"keyCode":4,"extra":"x"})").value(), KeyCombo::history);
+  EXPECT_EQ(decode(R"({"keyCode":4294967295,"modifiers":0})").value(), (KeyCombo{4294967295u, 0}));
+  EXPECT_EQ(decode(R"({"keyCode":4.0,"modifiers":-0})").value(), (KeyCombo{4, 0}));
   struct Row {
     const char* json;
     Error error;
@@ -169,8 +168,8 @@ TEST(KeyCombo, JsonDecodingErrors) {
   };
   for (const Row& row : rows) {
     const auto result = decode(row.json);
-    ASSERT_TRUE(std::holds_alternative<Error>(result)) << row.json;
-    EXPECT_EQ(std::get<Error>(result), row.error) << row.json;
+    ASSERT_FALSE(result.hasValue()) << row.json;
+    EXPECT_EQ(result.error(), row.error) << row.json;
   }
 }
 

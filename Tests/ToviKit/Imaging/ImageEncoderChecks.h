@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToviKit/Imaging/ImageEncoderError.h"
+#include "ToviKit/Model/Result.h"
 
 #include <gtest/gtest.h>
 #include <QByteArray>
@@ -10,7 +11,6 @@
 
 #include <optional>
 #include <ostream>
-#include <variant>
 
 namespace tovi {
 void PrintTo(ImageEncoderError error, std::ostream* os);
@@ -21,16 +21,16 @@ namespace tovi::test {
 // The value of a result that must have succeeded; a test failure and an empty value when
 // it holds an error.
 template <typename T>
-T valueOf(const std::variant<T, ImageEncoderError>& result) {
-  if (const T* value = std::get_if<T>(&result)) return *value;
-  ADD_FAILURE() << "unexpected error " << int(std::get<ImageEncoderError>(result));
+T valueOf(const Result<T, ImageEncoderError>& result) {
+  if (result) return result.value();
+  ADD_FAILURE() << "unexpected error " << int(result.error());
   return T();
 }
 
 // The error of a result, nothing when it succeeded.
 template <typename T>
-std::optional<ImageEncoderError> errorOf(const std::variant<T, ImageEncoderError>& result) {
-  if (const auto* error = std::get_if<ImageEncoderError>(&result)) return *error;
+std::optional<ImageEncoderError> errorOf(const Result<T, ImageEncoderError>& result) {
+  if (!result) return result.error();
   return std::nullopt;
 }
 

@@ -539,10 +539,10 @@ TEST(ImageEncoderTest, encodesTheSameOnSeveralThreadsAtOnce) {
       threads.emplace_back([&, t] {
         for (ImageFormat format : formats) {
           const auto result = ImageEncoder::data(image, format, 2, 0.9);
-          if (const auto* bytes = std::get_if<QByteArray>(&result)) together[t][format] = *bytes;
+          if (result) together[t][format] = result.value();
         }
         const auto result = ImageEncoder::decode(alone.at(ImageFormat::png));
-        if (const auto* decodedImage = std::get_if<QImage>(&result)) read[t] = *decodedImage;
+        if (result) read[t] = result.value();
       });
     }
   }

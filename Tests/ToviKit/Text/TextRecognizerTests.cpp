@@ -286,7 +286,7 @@ TEST(TextRecognizerRecognize, NoInstalledLanguageDataIsAnError) {
 
 TEST(TextRecognizerRecognize, TheFutureCarriesTheResultFromAWorker) {
   const QImage image = test::textImage({360, 70}, {{"Read on a worker", {20, 20}}});
-  QFuture<RecognitionOutcome<Result>> future = TextRecognizer::recognize(image, false, {}, true);
+  QFuture<tovi::Result<Result, RecognitionError>> future = TextRecognizer::recognize(image, false, {}, true);
   const auto outcome = future.result();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->text(), "Read on a worker");
@@ -298,7 +298,7 @@ TEST(TextRecognizerRecognize, TheFutureCarriesTheResultFromAWorker) {
 
 TEST(TextRecognizerRecognize, ConcurrentReadingsAreIndependent) {
   const QStringList texts{"First worker line", "Second worker line", "Third worker line"};
-  std::vector<QFuture<RecognitionOutcome<Result>>> futures;
+  std::vector<QFuture<tovi::Result<Result, RecognitionError>>> futures;
   for (const QString& text : texts) {
     const QImage image = test::textImage({360, 70}, {{text, {20, 20}}});
     futures.push_back(TextRecognizer::recognize(image, false, {}, true));

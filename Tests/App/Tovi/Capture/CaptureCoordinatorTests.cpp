@@ -97,7 +97,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
     CaptureCoordinator::Services s;
     s.preferences = &*prefs_;
     s.screenAccessGranted = [this] { return granted; };
-    s.content = [this]() -> QCoro::Task<CaptureResult<ShareableContent>> {
+    s.content = [this]() -> QCoro::Task<Result<ShareableContent, CaptureError>> {
       log << QStringLiteral("content");
       // Arrives later, as the X server's answer does; grabs count their wait from here.
       co_await Async::sleep(10ms);
@@ -106,7 +106,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
       co_return ShareableContent(content);  // a copy: this compiler moves from a bare member here
     };
     s.grab = [this](Display display, std::optional<Rect> rect,
-                    ScreenGrabber::Options options) -> QCoro::Task<CaptureResult<QImage>> {
+                    ScreenGrabber::Options options) -> QCoro::Task<Result<QImage, CaptureError>> {
       const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - mark_).count();
       log << QStringLiteral("grab %1 %2 after %3ms")
                  .arg(display.id)
@@ -152,9 +152,9 @@ class CaptureCoordinatorTest : public ::testing::Test {
       lastImage = image;
       return CaptureCoordinator::Item{};
     };
-    s.windowItem = [this](
-                       ShareableWindow window,
-                       std::optional<QString> app) -> QCoro::Task<CaptureResult<CaptureCoordinator::Item>> {
+    s.windowItem =
+        [this](ShareableWindow window,
+               std::optional<QString> app) -> QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> {
       log << QStringLiteral("windowItem %1 app=%2").arg(window.windowID).arg(app.value_or("none"));
       if (windowError) co_return *windowError;
       co_return CaptureCoordinator::Item{};

@@ -50,8 +50,8 @@ const Rect lateFrame(1050, 100, 480, 320);
 constexpr std::chrono::milliseconds lateDelay(250);
 
 QImage rootGrab(const QRect& area) {
-  const CaptureResult<QImage> shot = X11Grabber::application().grab(Rect::fromQRectF(QRectF(area)));
-  return shot.ok() ? shot.value() : QImage();
+  const Result<QImage, CaptureError> shot = X11Grabber::application().grab(Rect::fromQRectF(QRectF(area)));
+  return shot.hasValue() ? shot.value() : QImage();
 }
 
 // The late program's window as it looks on the screen once drawn.
@@ -241,7 +241,7 @@ TEST_F(CaptureCoordinatorOnX11, APickedWindowShowsAProgramThatDrawsItselfLate) {
   // The window with the manager's frame around it.
   std::optional<ShareableWindow> listed;
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_TRUE(content.ok());
+  ASSERT_TRUE(content.hasValue());
   for (const ShareableWindow& w : content->windows)
     if (w.windowID == painter.window()) listed = w;
   ASSERT_TRUE(listed);
@@ -322,8 +322,8 @@ TEST_F(CaptureCoordinatorOnX11, ARecordSelectionShowsTheScreenBelowWithoutACompo
     QRgb seen = 0;
     EXPECT_TRUE(test::waitUntil([&] {
       QCoreApplication::processEvents();
-      const CaptureResult<QImage> shot = grabber.grab(Rect(inside.x(), inside.y(), 1, 1));
-      if (!shot.ok()) return false;
+      const Result<QImage, CaptureError> shot = grabber.grab(Rect(inside.x(), inside.y(), 1, 1));
+      if (!shot.hasValue()) return false;
       seen = shot.value().pixel(0, 0);
       return std::abs(qRed(seen) - dimmed(0x3C)) <= 4 && std::abs(qGreen(seen) - dimmed(0x8C)) <= 4 &&
              std::abs(qBlue(seen) - dimmed(0xDC)) <= 4;

@@ -178,15 +178,15 @@ TEST_F(CaptureItemTest, AStillIsExportedIntoItsPrivateFolderUnderOnePath) {
   ASSERT_EQ(::lstat(QFile::encodeName(first).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "nor read the picture";
   const auto decoded = ImageEncoder::load(first);
-  ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
-  EXPECT_EQ(std::get<QImage>(decoded).size(), QSize(40, 30));
+  ASSERT_TRUE(decoded.hasValue());
+  EXPECT_EQ(decoded.value().size(), QSize(40, 30));
 
   // An edit, then the same export again: the same path, holding the new picture.
   item->document.crop = Rect(0, 0, 10, 8);
   EXPECT_EQ(exportOf(*item, ImageFormat::jpeg), first);
   EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QFileInfo(first).fileName()});
-  EXPECT_EQ(std::get<QImage>(ImageEncoder::load(first)).size(), QSize(10, 8));
+  EXPECT_EQ(ImageEncoder::load(first).value().size(), QSize(10, 8));
 }
 
 TEST_F(CaptureItemTest, ExportedNamesCarryTheScaleSuffixAndTheFormat) {

@@ -98,8 +98,8 @@ TEST(CountdownOnX11, ReturnsOnceWhatThePanelCoveredIsDrawnAgain) {
   // Later than any short pause would cover.
   test::LatePainter painter(Rect::fromQRectF(QRectF(under)), stripes, 0x808080, 400ms);
   const auto shown = [&] {
-    const CaptureResult<QImage> shot = X11Grabber::application().grab(Rect::fromQRectF(QRectF(under)));
-    return shot.ok() ? shot.value() : QImage();
+    const Result<QImage, CaptureError> shot = X11Grabber::application().grab(Rect::fromQRectF(QRectF(under)));
+    return shot.hasValue() ? shot.value() : QImage();
   };
   ASSERT_TRUE(test::waitUntil([&] { return painter.drawings() == 1 && test::samePixels(shown(), stripes); }));
 

@@ -37,9 +37,9 @@ TEST_F(ExporterTest, SavesIntoAFolderItMakesAndCountsTheSave) {
   EXPECT_EQ(item->savedCounter, 1);
   EXPECT_EQ(test::standardPreferences().fileCounter(), 1);
   const auto decoded = ImageEncoder::load(path);
-  ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
-  EXPECT_EQ(std::get<QImage>(decoded).pixelColor(0, 0), QColor(Qt::red));
-  EXPECT_EQ(std::get<QImage>(decoded).dotsPerMeterX(), 5669) << "144 dots per inch";
+  ASSERT_TRUE(decoded.hasValue());
+  EXPECT_EQ(decoded.value().pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(decoded.value().dotsPerMeterX(), 5669) << "144 dots per inch";
   EXPECT_EQ(files(), QStringList{QFileInfo(path).fileName()}) << "nothing else is left in the folder";
 }
 
@@ -71,7 +71,7 @@ TEST_F(ExporterTest, SavesInTheFormatAskedForElseThePreference) {
 TEST_F(ExporterTest, SavesTheEditedPicture) {
   const std::shared_ptr<CaptureItem> item = still();
   item->document.crop = Rect(1, 1, 10, 5);
-  EXPECT_EQ(std::get<QImage>(ImageEncoder::load(saved(item))).size(), QSize(10, 5));
+  EXPECT_EQ(ImageEncoder::load(saved(item)).value().size(), QSize(10, 5));
 }
 
 TEST_F(ExporterTest, RecordingsAreSavedAsCopiesOfTheirFiles) {

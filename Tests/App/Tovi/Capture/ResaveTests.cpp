@@ -44,8 +44,8 @@ TEST_F(ResaveTest, ResaveWritesTheFormatTheExtensionNames) {
     EXPECT_EQ(formatOfBytes(bytes), c.format);
     if (c.format != ImageFormat::pdf) {
       const auto decoded = ImageEncoder::decode(bytes);
-      ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
-      EXPECT_EQ(std::get<QImage>(decoded).size(), QSize(16, 10)) << "the edited picture";
+      ASSERT_TRUE(decoded.hasValue());
+      EXPECT_EQ(decoded.value().size(), QSize(16, 10)) << "the edited picture";
     }
     EXPECT_EQ(item->savedURL, path(c.name));
     EXPECT_EQ(item->savedCounter, 4);

@@ -130,8 +130,8 @@ TEST_F(SaveAsTest, SaveAsSettlesTheExtensionSaysWhereAndLaterMarksReachTheFile) 
     item->document.crop = Rect(0, 0, 5, 5);
     Resave::resave(*item);
     const auto decoded = ImageEncoder::decode(read(written));
-    ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
-    EXPECT_EQ(std::get<QImage>(decoded).size(), QSize(5, 5));
+    ASSERT_TRUE(decoded.hasValue());
+    EXPECT_EQ(decoded.value().size(), QSize(5, 5));
   }
   EXPECT_FALSE(QFile::exists(path("plain"))) << "no file without its extension";
   EXPECT_TRUE(dialog.alerts.empty());

@@ -111,11 +111,11 @@ TEST_F(SelectionOverlayTest, TheBareDesktopShowsAndCopiesAsTheScreenShowsIt) {
   X11Grabber& grabber = X11Grabber::application();
   const QPoint bare(1400, 800);
   ASSERT_TRUE(test::waitUntil([&] {
-    const CaptureResult<QImage> shot = grabber.grab(Rect(bare.x(), bare.y(), 1, 1));
-    return shot.ok() && (shot.value().pixel(0, 0) & 0xFFFFFF) == desktop;
+    const Result<QImage, CaptureError> shot = grabber.grab(Rect(bare.x(), bare.y(), 1, 1));
+    return shot.hasValue() && (shot.value().pixel(0, 0) & 0xFFFFFF) == desktop;
   }));
-  const CaptureResult<QImage> frozen = grabber.grab(grabber.rootFrame());
-  ASSERT_TRUE(frozen.ok());
+  const Result<QImage, CaptureError> frozen = grabber.grab(grabber.rootFrame());
+  ASSERT_TRUE(frozen.hasValue());
 
   QCursor::setPos(bare);
   begin(SelectionPurpose::screenshot, {{primary(), frozen.value().copy()}});
@@ -213,8 +213,8 @@ TEST_F(SelectionOverlayTest, AShortcutPressedOverTheOverlayRunsItsCommandOnce) {
 TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScreen) {
   X11Grabber& grabber = X11Grabber::application();
   ASSERT_FALSE(grabber.compositorRunning());
-  const CaptureResult<QImage> before = grabber.grab(grabber.rootFrame());
-  ASSERT_TRUE(before.ok());
+  const Result<QImage, CaptureError> before = grabber.grab(grabber.rootFrame());
+  ASSERT_TRUE(before.hasValue());
   const QImage frozen = before.value().copy();
   begin(SelectionPurpose::allInOne, {{primary(), frozen}});
   SelectionView* view = session->views().front();
@@ -250,8 +250,8 @@ TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScre
   QImage shot;
   ASSERT_TRUE(test::waitUntil([&] {
     QCoreApplication::processEvents();
-    const CaptureResult<QImage> after = grabber.grab(grabber.rootFrame());
-    if (!after.ok()) return false;
+    const Result<QImage, CaptureError> after = grabber.grab(grabber.rootFrame());
+    if (!after.hasValue()) return false;
     shot = after.value().copy();
     // The toolbar's dark capsule is on the screen.
     return qRed(shot.pixel(bar.center())) < 40;

@@ -13,7 +13,7 @@
 namespace tovi {
 namespace {
 
-using Recognized = RecognitionOutcome<TextRecognizer::Result>;
+using Recognized = Result<TextRecognizer::Result, RecognitionError>;
 
 // The test is the capture's notifier: it notes what it is told.
 class TextCaptureTest : public ::testing::Test, public Notifier {

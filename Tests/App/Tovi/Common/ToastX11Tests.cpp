@@ -104,7 +104,7 @@ TEST(ToastOnX11, ShowsAtTheTopCentreWithoutFocusAndLetsClicksThrough) {
   EXPECT_EQ(std::find(managed.begin(), managed.end(), id), managed.end());
   // Left out of our own grabs, like every window of ours.
   const auto content = QCoro::waitFor(grabber.content());
-  ASSERT_TRUE(content.ok());
+  ASSERT_TRUE(content.hasValue());
   const auto leftOut = ScreenGrabber::excludedWindows(content.value(), {}, {});
   EXPECT_TRUE(std::any_of(leftOut.begin(), leftOut.end(),
                           [&](const ShareableWindow& w) { return w.windowID == id; }));

@@ -35,7 +35,7 @@ class CopyTextTest : public ::testing::Test {
   void TearDown() override { QCoreApplication::processEvents(); }
 
   // Copies the text of `editor` read as `outcome`, noting the image read.
-  void copy(Editor& editor, RecognitionOutcome<Result> outcome) {
+  void copy(Editor& editor, tovi::Result<Result, RecognitionError> outcome) {
     EditorModel::Readers readers;
     readers.recognizeText = [this, outcome](const QImage& image) {
       read = image;

@@ -33,7 +33,7 @@ TEST(CopyTextX11, AnotherProgramReadsTheCopiedText) {
   readers.recognizeText = [text](const QImage&) {
     TextRecognizer::Result result;
     for (const QString& line : text.split('\n')) result.lines.push_back({line, Rect(0, 0, 10, 10)});
-    return QtFuture::makeReadyFuture(RecognitionOutcome<TextRecognizer::Result>(result));
+    return QtFuture::makeReadyFuture(Result<TextRecognizer::Result, RecognitionError>(result));
   };
   editor.model.setReaders(readers);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));

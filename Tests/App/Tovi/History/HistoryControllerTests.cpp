@@ -1077,11 +1077,11 @@ TEST_F(HistoryControllerTest, CapturesStillBeingFiledAtQuitAreAllThereAtTheNextS
 TEST_F(HistoryControllerTest, AStillTheSaveEncodedIsFiledWithTheSavesBytes) {
   const Item item = still(300, 200, 2);
   const auto saved = item->encoded(ImageFormat::png);
-  ASSERT_TRUE(std::holds_alternative<QByteArray>(saved));
+  ASSERT_TRUE(saved.hasValue());
   history().add(item);
   ASSERT_EQ(settled(), 1);
   const QString id = *item->historyID;
-  EXPECT_EQ(contents(path("2026-03/" + id + ".png")), std::get<QByteArray>(saved));
+  EXPECT_EQ(contents(path("2026-03/" + id + ".png")), saved.value());
   EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(300, 200));
   ASSERT_EQ(readings.size(), 1u);
   EXPECT_TRUE(samePixels(readings[0].picture.convertToFormat(item->original.format()), item->original));

@@ -34,7 +34,7 @@ constexpr QRgb green = 0xff00ff00;
 // What the screen shows, the pin included.
 QRgb rootPixel(QPoint p) {
   const auto result = X11Grabber::application().grab({double(p.x()), double(p.y()), 1, 1});
-  return result.ok() ? result->pixel(0, 0) : 0;
+  return result.hasValue() ? result->pixel(0, 0) : 0;
 }
 
 TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
@@ -65,7 +65,7 @@ TEST(PinControllerOnX11, APinStaysOutOfScreenGrabsAndComesBack) {
   const auto whole = QCoro::waitFor(grabber.capture(screen, std::nullopt, {}));
   const Rect around = Rect::fromQRectF(QRectF(frame.adjusted(-20, -20, 20, 20)));
   const auto area = QCoro::waitFor(grabber.capture(screen, around, {}));
-  ASSERT_TRUE(whole.ok() && area.ok());
+  ASSERT_TRUE(whole.hasValue() && area.hasValue());
   EXPECT_TRUE(test::lacks(whole.value(), red));
   EXPECT_TRUE(test::uniform(whole.value(), frame, green));
   EXPECT_TRUE(test::uniform(area.value(), area->rect(), green));

@@ -19,7 +19,7 @@ Display recordedDisplay() {
 
 ContentGrabber::ContentGrabber() : ScreenGrabber(noServer()) {}
 
-QCoro::Task<CaptureResult<ShareableContent>> ContentGrabber::content() {
+QCoro::Task<Result<ShareableContent, CaptureError>> ContentGrabber::content() {
   if (failure) {
     const CaptureError error = *failure;
     co_return error;

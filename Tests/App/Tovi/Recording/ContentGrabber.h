@@ -15,7 +15,7 @@ Display recordedDisplay();
 class ContentGrabber : public ScreenGrabber {
  public:
   ContentGrabber();
-  QCoro::Task<CaptureResult<ShareableContent>> content() override;
+  QCoro::Task<Result<ShareableContent, CaptureError>> content() override;
 
   ShareableContent listed{{recordedDisplay()}, {}, {}};
   std::optional<CaptureError> failure;

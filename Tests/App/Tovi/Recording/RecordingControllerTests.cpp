@@ -439,7 +439,7 @@ TEST(RecordingControllerFPS, StaysWithinFifteenAndSixty) {
 }
 
 TEST(RecordingControllerFiles, EveryRecordingHasItsOwnNameAndItsGIFBesideIt) {
-  const CaptureResult<QString> named = RecordingController::newFileURL();
+  const Result<QString, CaptureError> named = RecordingController::newFileURL();
   ASSERT_TRUE(named);
   const QString first = named.value();
   EXPECT_NE(first, RecordingController::newFileURL().value());

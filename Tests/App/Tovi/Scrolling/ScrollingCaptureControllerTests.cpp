@@ -60,7 +60,7 @@ class PageGrabber : public ScreenGrabber {
  public:
   PageGrabber(QImage page, QSize size) : ScreenGrabber(noServer()), page_(std::move(page)), size_(size) {}
 
-  QCoro::Task<CaptureResult<QImage>> capture(ContentFilter, Rect rect) override {
+  QCoro::Task<Result<QImage, CaptureError>> capture(ContentFilter, Rect rect) override {
     ++grabs;
     areas.push_back(rect);
     // The view as it is when the grab begins.

@@ -17,13 +17,14 @@ Measurements::Recognize reads(const QString& text) {
   return [text](const QImage&) {
     TextRecognizer::Result result;
     for (const QString& line : text.split(QLatin1Char('\n'))) result.lines.push_back({line, Rect(0, 0, 10, 10)});
-    return QtFuture::makeReadyFuture(RecognitionOutcome<TextRecognizer::Result>(result));
+    return QtFuture::makeReadyFuture(Result<TextRecognizer::Result, RecognitionError>(result));
   };
 }
 
 Measurements::Recognize fails() {
   return [](const QImage&) {
-    return QtFuture::makeReadyFuture(RecognitionOutcome<TextRecognizer::Result>(RecognitionError::recognitionFailed));
+    return QtFuture::makeReadyFuture(
+        Result<TextRecognizer::Result, RecognitionError>(RecognitionError::recognitionFailed));
   };
 }
 
