@@ -198,7 +198,8 @@ std::vector<QRect> managedWindowsOf(const test::RawClient& client, qint64 pid) {
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     const X11::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, client.root(), 0, 0), nullptr));
-    if (geometry && origin) frames.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    if (geometry && origin)
+      frames.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
   }
   return frames;
 }
@@ -271,7 +272,8 @@ class EditorEndToEnd : public testing::Test {
       const QRect block = blockAroundMiddle(seen, colour);
       canvas = block.translated(editor->topLeft());
       return block.size() == QSize(300, 200);
-    })) << "no editor window showed the capture; " << sawInstead(seen);
+    })) << "no editor window showed the capture; "
+        << sawInstead(seen);
   }
 
   // What the screen showed of the program's windows when no editor showed the capture, the
@@ -284,13 +286,14 @@ class EditorEndToEnd : public testing::Test {
     for (const Rect& frame : client.windowsOf(pictavo.processId()))
       out << ' ' << described(frame.toQRectF().toRect());
     if (!editor) return out.str();
-    out << "; in the editor, " << described(*editor) << ", the block of the capture's colour around its middle was "
-        << described(canvas);
+    out << "; in the editor, " << described(*editor)
+        << ", the block of the capture's colour around its middle was " << described(canvas);
     if (seen.isNull()) return out.str() + "; the editor's frame could not be grabbed";
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/pictures/") +
                          QLatin1String(testing::UnitTest::GetInstance()->current_test_info()->name()) +
                          QStringLiteral("-editor-seen.png");
-    if (QDir().mkpath(QFileInfo(path).path()) && seen.save(path)) out << "; the editor as grabbed: " << path.toStdString();
+    if (QDir().mkpath(QFileInfo(path).path()) && seen.save(path))
+      out << "; the editor as grabbed: " << path.toStdString();
     return out.str();
   }
 
