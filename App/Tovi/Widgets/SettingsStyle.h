@@ -38,6 +38,7 @@ void makeProminent(QPushButton& button);
 // A rounded rectangle; the kit's continuous corners are drawn as plain circular ones.
 QPainterPath rounded(const QRectF& rect, qreal radius);
 // A `width`-point line drawn inside the rounded rectangle `rect`.
-void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour, qreal width = 1.0);
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour,
+                  qreal width = 1.0);
 
 }  // namespace tovi::SettingsStyle
