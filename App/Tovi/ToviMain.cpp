@@ -7,8 +7,8 @@
 #include "Tovi/Application.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Quit.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/LaunchArguments.h"
 
 #include <qcoro/qcorotask.h>

@@ -3,9 +3,9 @@
 #include "Tovi/Capture/SelectionModel.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Capture/SelectionView.h"
-#include "Tovi/Common/GlyphImages.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QButtonGroup>

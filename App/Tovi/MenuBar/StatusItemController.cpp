@@ -1,9 +1,9 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
-#include "Tovi/Common/Brand.h"
-#include "Tovi/Common/GlyphImages.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Icons/GlyphImages.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 

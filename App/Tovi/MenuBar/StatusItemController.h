@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tovi/CommandTable.h"
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
 

@@ -1,12 +1,12 @@
 #include "Tovi/Onboarding/OnboardingView.h"
 
-#include "Tovi/Common/GlyphView.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/GlyphView.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/SettingsStyle.h"
-#include "Tovi/Settings/ToggleSwitch.h"
 #include "Tovi/WhatsNew/WhereToviLives.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/SettingsStyle.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "Tovi/WhatsNew/WhatsNewView.h"
 
 #include "Tovi/Common/AppInfo.h"
-#include "Tovi/Settings/RowIcon.h"
-#include "Tovi/Settings/SettingsStyle.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "Tovi/WhatsNew/WhereToviLives.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "Tovi/WhatsNew/WhereToviLives.h"
 
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QGridLayout>

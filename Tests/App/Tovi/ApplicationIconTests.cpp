@@ -1,8 +1,8 @@
 // The application's icon where windows keep a band for it: onboarding's welcome page, What's
 // New and the About page show the icon the launch gives the application.
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
 #include "Tovi/Onboarding/OnboardingView.h"
 #include "Tovi/Settings/AboutPane.h"

@@ -7,14 +7,14 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
 #include "Tovi/Onboarding/OnboardingView.h"
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QCheckBox>

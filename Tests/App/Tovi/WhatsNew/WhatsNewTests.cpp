@@ -5,12 +5,12 @@
 #include "Platform/DefaultsStore.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/KeycapsView.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/WhatsNew/WhatsNewView.h"
 #include "Tovi/WhatsNew/WhereToviLives.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/KeycapsView.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "Tovi/Settings/KeycapsView.h"
+#include "Tovi/Widgets/KeycapsView.h"
 
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

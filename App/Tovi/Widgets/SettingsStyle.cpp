@@ -1,4 +1,4 @@
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include "ToviKit/Imaging/FontCatalog.h"
 

@@ -1,8 +1,8 @@
-#include "Tovi/Settings/RowIcon.h"
+#include "Tovi/Widgets/RowIcon.h"
 
-#include "Tovi/Common/GlyphView.h"
-#include "Tovi/Common/SymbolIcon.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/GlyphView.h"
+#include "Tovi/Icons/SymbolIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "Tovi/Common/IconPainter.h"
+#include "Tovi/Icons/IconPainter.h"
 
 #include <QPainterPathStroker>
 

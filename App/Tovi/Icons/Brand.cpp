@@ -1,7 +1,7 @@
-#include "Tovi/Common/Brand.h"
+#include "Tovi/Icons/Brand.h"
 
-#include "Tovi/Common/DrawnIconEngine.h"
-#include "Tovi/Common/IconPainter.h"
+#include "Tovi/Icons/DrawnIconEngine.h"
+#include "Tovi/Icons/IconPainter.h"
 #include "ToviKit/Model/RGBA.h"
 
 #include <QLinearGradient>
@@ -56,7 +56,9 @@ QIcon applicationIcon() {
                                          QStringLiteral("org.pictavo.Pictavo"));
 }
 
-QImage applicationImage(int side) { return DrawnIconEngine::render(drawApplicationIcon, side, 1, std::nullopt); }
+QImage applicationImage(int side) {
+  return DrawnIconEngine::render(drawApplicationIcon, side, 1, std::nullopt);
+}
 
 QIcon menuBarImage(bool recording) {
   const auto drawing = [recording](QPainter& painter) { draw(painter, recording); };

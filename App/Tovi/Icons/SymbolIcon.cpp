@@ -1,6 +1,6 @@
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 
-#include "Tovi/Common/IconPainter.h"
+#include "Tovi/Icons/IconPainter.h"
 
 #include <QHash>
 #include <QLocale>

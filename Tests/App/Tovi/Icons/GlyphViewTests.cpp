@@ -1,8 +1,8 @@
-#include "Tovi/Common/GlyphView.h"
+#include "Tovi/Icons/GlyphView.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "IconTestSupport.h"
 
 #include "Support/TestEnvironment.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "Support/ReferencePicture.h"
-#include "Tovi/Common/Brand.h"
-#include "Tovi/Common/GlyphImages.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Icons/SymbolIcon.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include <functional>
 
@@ -56,7 +56,8 @@ class Sheet {
         icon.setDevicePixelRatio(1);  // show the pixels as drawn
         painter.drawImage(scale == 1 ? at + QPoint(8, 17) : at + QPoint(36, 8), icon);
       }
-      painter.drawText(QRect(at + QPoint(80, 0), QSize(cellWidth - 84, cellHeight)), Qt::AlignVCenter, item.name);
+      painter.drawText(QRect(at + QPoint(80, 0), QSize(cellWidth - 84, cellHeight)), Qt::AlignVCenter,
+                       item.name);
     }
     return image;
   }

@@ -1,4 +1,4 @@
-#include "Tovi/Common/GlyphImages.h"
+#include "Tovi/Icons/GlyphImages.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "IconTestSupport.h"
 
 #include "Support/ReferencePicture.h"
-#include "Tovi/Common/Brand.h"
+#include "Tovi/Icons/Brand.h"
 #include "ToviKit/Model/RGBA.h"
 
-#include <QPixmap>
 #include <gtest/gtest.h>
+#include <QPixmap>
 
 using namespace tovi;
 using tovi::test::alphaAt;
@@ -21,9 +21,7 @@ qreal dotWidth(const QImage& image) {
   return covered / 10.0;
 }
 
-QImage at10x(bool recording) {
-  return Brand::menuBarImage(recording).pixmap(QSize(18, 18), 10.0).toImage();
-}
+QImage at10x(bool recording) { return Brand::menuBarImage(recording).pixmap(QSize(18, 18), 10.0).toImage(); }
 
 }  // namespace
 
@@ -42,8 +40,8 @@ TEST(Brand, BracketsSitOnTheInsetFrame) {
                              QPointF(6.5, 2.5), QPointF(2, 7), QPointF(11.5, 15.5)}) {
       EXPECT_EQ(alphaAt(image, p.x(), p.y()), 255) << p.x() << "," << p.y();
     }
-    EXPECT_EQ(alphaAt(image, 9, 2.5), 0);   // between the top brackets
-    EXPECT_EQ(alphaAt(image, 2, 9), 0);     // between the left brackets
+    EXPECT_EQ(alphaAt(image, 9, 2.5), 0);  // between the top brackets
+    EXPECT_EQ(alphaAt(image, 2, 9), 0);    // between the left brackets
     EXPECT_EQ(alphaAt(image, 0.5, 0.5), 0);
   }
 }
@@ -100,13 +98,14 @@ TEST(Brand, ApplicationIconIsAWhiteFrameOnABlueTileWithAMargin) {
   // brackets 4.5–13.5 with arms 3 long, the dot sits in the middle.
   const QImage image = Brand::applicationImage(128);
   const auto at = [&](qreal x, qreal y) { return image.pixel(int(x * 128 / 18), int(y * 128 / 18)); };
-  for (const QPointF margin : {QPointF(0.3, 9), QPointF(9, 0.3), QPointF(17.7, 9), QPointF(9, 17.7), QPointF(1.3, 1.3)})
+  for (const QPointF margin :
+       {QPointF(0.3, 9), QPointF(9, 0.3), QPointF(17.7, 9), QPointF(9, 17.7), QPointF(1.3, 1.3)})
     EXPECT_TRUE(transparent(at(margin.x(), margin.y()))) << margin.x() << "," << margin.y() << " is margin";
-  for (const QPointF bracket : {QPointF(4.5, 4.5), QPointF(13.5, 4.5), QPointF(4.5, 13.5), QPointF(13.5, 13.5),
-                                QPointF(7, 4.5), QPointF(4.5, 7), QPointF(9, 9)})
+  for (const QPointF bracket : {QPointF(4.5, 4.5), QPointF(13.5, 4.5), QPointF(4.5, 13.5),
+                                QPointF(13.5, 13.5), QPointF(7, 4.5), QPointF(4.5, 7), QPointF(9, 9)})
     EXPECT_TRUE(white(at(bracket.x(), bracket.y()))) << bracket.x() << "," << bracket.y() << " is frame";
-  for (const QPointF blue : {QPointF(2.5, 9), QPointF(9, 2.5), QPointF(9, 4.5), QPointF(4.5, 9), QPointF(7, 7),
-                             QPointF(15.5, 15.5)})
+  for (const QPointF blue : {QPointF(2.5, 9), QPointF(9, 2.5), QPointF(9, 4.5), QPointF(4.5, 9),
+                             QPointF(7, 7), QPointF(15.5, 15.5)})
     EXPECT_TRUE(tile(at(blue.x(), blue.y()))) << blue.x() << "," << blue.y() << " is tile";
 
   // At 16 pixels the frame still stands apart from the tile.
@@ -129,7 +128,8 @@ TEST(Brand, ApplicationIconOffersTheWindowSizesAndDrawsAnyOther) {
   // Those and whatever other size is asked: the same drawing at that size, never a scaled one.
   for (const int side : sides + QList<int>{20, 112, 300}) {
     SCOPED_TRACE(side);
-    const QImage shown = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shown =
+        icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown, Brand::applicationImage(side));
   }
   EXPECT_EQ(Brand::applicationImage(0), QImage());

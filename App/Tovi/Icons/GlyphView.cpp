@@ -1,6 +1,6 @@
-#include "Tovi/Common/GlyphView.h"
+#include "Tovi/Icons/GlyphView.h"
 
-#include "Tovi/Common/GlyphImages.h"
+#include "Tovi/Icons/GlyphImages.h"
 
 #include <QPainter>
 

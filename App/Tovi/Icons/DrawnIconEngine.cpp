@@ -1,6 +1,6 @@
-#include "Tovi/Common/DrawnIconEngine.h"
+#include "Tovi/Icons/DrawnIconEngine.h"
 
-#include "Tovi/Common/IconPainter.h"
+#include "Tovi/Icons/IconPainter.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,8 +15,13 @@ DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, qreal size, QString name, 
     : DrawnIconEngine(std::move(drawing), {QSize(int(std::lround(size)), int(std::lround(size)))},
                       std::move(name), colour ? Ink::fixed : Ink::templateTint, colour.value_or(QColor())) {}
 
-DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, QList<QSize> sizes, QString name, Ink ink, QColor colour)
-    : drawing_(std::move(drawing)), sizes_(std::move(sizes)), name_(std::move(name)), ink_(ink), colour_(colour) {}
+DrawnIconEngine::DrawnIconEngine(IconDrawing drawing, QList<QSize> sizes, QString name, Ink ink,
+                                 QColor colour)
+    : drawing_(std::move(drawing)),
+      sizes_(std::move(sizes)),
+      name_(std::move(name)),
+      ink_(ink),
+      colour_(colour) {}
 
 QIcon DrawnIconEngine::icon(IconDrawing drawing, qreal size, QString name, std::optional<QColor> colour) {
   QIcon icon(new DrawnIconEngine(std::move(drawing), size, std::move(name), colour));
@@ -30,7 +35,8 @@ QIcon DrawnIconEngine::fullColourIcon(IconDrawing drawing, const QList<int>& siz
   return QIcon(new DrawnIconEngine(std::move(drawing), squares, std::move(name), Ink::own, QColor()));
 }
 
-QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale, std::optional<QColor> colour) {
+QImage DrawnIconEngine::render(const IconDrawing& drawing, qreal size, qreal scale,
+                               std::optional<QColor> colour) {
   const qreal extent = size * scale;
   // Also refuses NaN; beyond the limit no icon is meant and the allocation would fail.
   if (!(extent >= 0.5 && extent <= maxPixels)) return {};

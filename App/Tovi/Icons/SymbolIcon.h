@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/DrawnIconEngine.h"
+#include "Tovi/Icons/DrawnIconEngine.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "Tovi/Settings/Keycap.h"
+#include "Tovi/Widgets/Keycap.h"
 
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QFontMetricsF>
@@ -62,7 +62,8 @@ void Keycap::paintEvent(QPaintEvent*) {
 
   // The plain cap, then the lit one over it as far as the cap glows.
   const auto drawCap = [&](const QBrush& fill, qreal shadow, qreal border, const QColor& text) {
-    painter.fillPath(SettingsStyle::rounded(cap.translated(0, 1), radius), QColor::fromRgbF(0, 0, 0, float(shadow)));
+    painter.fillPath(SettingsStyle::rounded(cap.translated(0, 1), radius),
+                     QColor::fromRgbF(0, 0, 0, float(shadow)));
     painter.fillPath(SettingsStyle::rounded(cap, radius), fill);
     if (border > 0) SettingsStyle::strokeInside(painter, cap, radius, SettingsStyle::primary(*this, border));
     painter.setPen(text);

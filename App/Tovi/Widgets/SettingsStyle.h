@@ -9,9 +9,9 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The named colours and text styles of the settings kit, taken from the widget's palette so
-// every view of it follows one theme: the accent is the palette's highlight, label colours
-// are its window text at an opacity.
+// The named colours and text styles of the widget kit the windows share (first made for the
+// settings window), taken from the widget's palette so every view of it follows one theme: the
+// accent is the palette's highlight, label colours are its window text at an opacity.
 namespace tovi::SettingsStyle {
 
 QColor accent(const QWidget& widget);
@@ -38,6 +38,7 @@ void makeProminent(QPushButton& button);
 // A rounded rectangle; the kit's continuous corners are drawn as plain circular ones.
 QPainterPath rounded(const QRectF& rect, qreal radius);
 // A `width`-point line drawn inside the rounded rectangle `rect`.
-void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour, qreal width = 1.0);
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour,
+                  qreal width = 1.0);
 
 }  // namespace tovi::SettingsStyle

@@ -1,14 +1,14 @@
 #include "IconTestSupport.h"
 
-#include "Tovi/Common/Glyph.h"
-#include "Tovi/Common/GlyphImages.h"
+#include "Tovi/Icons/Glyph.h"
+#include "Tovi/Icons/GlyphImages.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include <limits>
 
@@ -69,14 +69,14 @@ TEST(Glyph, PixelProbesFollowTheGeometry) {
   EXPECT_EQ(alphaAt(close, 9, 4), 0);  // between the arms
 
   const QImage spotlight = at36(Glyph::spotlight);
-  EXPECT_EQ(alphaAt(spotlight, 9, 9), 0);                 // the hole (even-odd)
-  EXPECT_NEAR(alphaAt(spotlight, 3, 3), 128, 3);           // the frame at half opacity
-  EXPECT_GT(alphaAt(spotlight, 9.1, 5.1), 200);           // the hole's ring
+  EXPECT_EQ(alphaAt(spotlight, 9, 9), 0);         // the hole (even-odd)
+  EXPECT_NEAR(alphaAt(spotlight, 3, 3), 128, 3);  // the frame at half opacity
+  EXPECT_GT(alphaAt(spotlight, 9.1, 5.1), 200);   // the hole's ring
 
   const QImage pixelate = at36(Glyph::pixelate);
-  EXPECT_EQ(alphaAt(pixelate, 9, 9), 255);                // centre: full
-  EXPECT_EQ(alphaAt(pixelate, 4.5, 4.5), 255);            // corner: full
-  EXPECT_NEAR(alphaAt(pixelate, 9, 4.5), 102, 3);         // edge: 0.4
+  EXPECT_EQ(alphaAt(pixelate, 9, 9), 255);         // centre: full
+  EXPECT_EQ(alphaAt(pixelate, 4.5, 4.5), 255);     // corner: full
+  EXPECT_NEAR(alphaAt(pixelate, 9, 4.5), 102, 3);  // edge: 0.4
 
   const QImage highlighter = at36(Glyph::highlighter);
   EXPECT_NEAR(alphaAt(highlighter, 2.5, 7.5), 102, 3);
@@ -84,7 +84,7 @@ TEST(Glyph, PixelProbesFollowTheGeometry) {
 
   const QImage blur = at36(Glyph::blur);
   EXPECT_EQ(alphaAt(blur, 3, 9), 255);
-  EXPECT_NEAR(alphaAt(blur, 15.5, 9), 77, 3);             // the last disc alone: 0.3
+  EXPECT_NEAR(alphaAt(blur, 15.5, 9), 77, 3);  // the last disc alone: 0.3
 
   const QImage line = at36(Glyph::line);
   EXPECT_EQ(alphaAt(line, 4, 14), 255);
@@ -92,12 +92,12 @@ TEST(Glyph, PixelProbesFollowTheGeometry) {
   EXPECT_EQ(alphaAt(line, 4, 4), 0);
 
   const QImage history = at36(Glyph::history);
-  EXPECT_NEAR(alphaAt(history, 9, 1.9), 128, 3);          // the back card at 0.5
+  EXPECT_NEAR(alphaAt(history, 9, 1.9), 128, 3);  // the back card at 0.5
 
   const QImage area = at36(Glyph::area);
-  EXPECT_EQ(alphaAt(area, 9, 9), 255);                    // the dot
-  EXPECT_EQ(alphaAt(area, 2, 2), 255);                    // a bracket corner
-  EXPECT_EQ(alphaAt(area, 9, 2), 0);                      // between the brackets
+  EXPECT_EQ(alphaAt(area, 9, 9), 255);  // the dot
+  EXPECT_EQ(alphaAt(area, 2, 2), 255);  // a bracket corner
+  EXPECT_EQ(alphaAt(area, 9, 2), 0);    // between the brackets
 }
 
 TEST(Glyph, SelectOutlineIsDashed) {
@@ -116,7 +116,7 @@ TEST(Glyph, SelectOutlineIsDashed) {
   }
   EXPECT_GE(gaps, 8);
   EXPECT_LE(gaps, 11);
-  EXPECT_EQ(alphaAt(select, 13.5, 13.5), 255);            // the filled handle
+  EXPECT_EQ(alphaAt(select, 13.5, 13.5), 255);  // the filled handle
 }
 
 TEST(Glyph, SmartPenIsThePenPlusTwoDots) {
@@ -150,7 +150,8 @@ TEST(GlyphImages, CacheKeysUseTheShortestDoubleForm) {
     qreal size;
     const char* key;
   } rows[] = {{18, "pen@18.0"}, {13.5, "pen@13.5"}, {16, "pen@16.0"}, {0.1, "pen@0.1"}, {18.25, "pen@18.25"}};
-  for (const auto& row : rows) EXPECT_EQ(GlyphImages::cacheKey(Glyph::pen, row.size), QString::fromLatin1(row.key));
+  for (const auto& row : rows)
+    EXPECT_EQ(GlyphImages::cacheKey(Glyph::pen, row.size), QString::fromLatin1(row.key));
   EXPECT_EQ(GlyphImages::cacheKey(Glyph::allInOne, 16), QStringLiteral("allInOne@16.0"));
 }
 
@@ -210,7 +211,8 @@ TEST(GlyphImages, PixmapsForOddSizesAreCentredSquares) {
     QPainter painter(&canvas);
     icon.paint(&painter, canvas.rect());
   }
-  const QImage alone = GlyphImages::render(Glyph::more, 24, 1, DrawnIconEngine::templateColour(QIcon::Normal));
+  const QImage alone =
+      GlyphImages::render(Glyph::more, 24, 1, DrawnIconEngine::templateColour(QIcon::Normal));
   EXPECT_EQ(canvas.copy(8, 0, 24, 24), alone);
   EXPECT_EQ(coveredPixels(canvas.copy(0, 0, 8, 24)), 0);
 }

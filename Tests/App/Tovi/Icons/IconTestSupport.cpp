@@ -1,6 +1,6 @@
 #include "IconTestSupport.h"
 
-#include "Tovi/Common/IconPainter.h"
+#include "Tovi/Icons/IconPainter.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 
-#include "Tovi/Common/IconPainter.h"
+#include "Tovi/Icons/IconPainter.h"
 
 namespace tovi {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tovi/Common/DrawnIconEngine.h"
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/DrawnIconEngine.h"
+#include "Tovi/Icons/Glyph.h"
 
 #include <QColor>
 #include <QIcon>
