@@ -34,6 +34,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Common/Sound.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
@@ -43,7 +44,9 @@
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/Onboarding/OnboardingController.h"
+#include "Tovi/Onboarding/OnboardingSettings.h"
 #include "Tovi/Pin/PinController.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
@@ -125,6 +128,15 @@ struct Application::Parts {
   static ThumbnailModel::Services thumbnailServices(Application& app);
   static EditorWindowController::Services editorServices(Application& app);
   static RecordingController::Services recorderServices(Application& app);
+};
+
+// Each feature's view of the preferences, made with them, gone before them.
+struct Application::Views {
+  explicit Views(Preferences& preferences)
+      : shortcuts(PreferenceViews::shortcuts(preferences)), onboarding(PreferenceViews::onboarding(preferences)) {}
+
+  std::unique_ptr<ShortcutSettings> shortcuts;
+  std::unique_ptr<OnboardingSettings> onboarding;
 };
 
 namespace {
@@ -265,8 +277,14 @@ Preferences& Application::preferences() {
     const std::shared_ptr<DefaultsStore> override = Preferences::defaultsOverride();
     preferences_ = std::make_unique<Preferences>(override ? override : DefaultsStore::standard());
     followSettings(*preferences_);
+    views_ = std::make_unique<Views>(*preferences_);
   }
   return *preferences_;
+}
+
+Application::Views& Application::views() {
+  preferences();
+  return *views_;
 }
 HistoryController& Application::history() { return parts().history; }
 PinController& Application::pins() { return parts().pins; }
@@ -401,7 +419,7 @@ void Application::showHistory(const QString& query) {
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
 void Application::showAbout() { SettingsWindowController::show(SettingsTab::about, settingsServices()); }
-void Application::showWhatsNew() { WhatsNew::show(preferences()); }
+void Application::showWhatsNew() { WhatsNew::show(*views().shortcuts); }
 void Application::showOnboarding(OnboardingStep step) {
   OnboardingModel::Services s;
   s.screenCaptureGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
@@ -411,7 +429,7 @@ void Application::showOnboarding(OnboardingStep step) {
   if (Permissions::hasSettings(Permissions::Pane::screenCapture))
     s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
   s.relaunch = Permissions::relaunch;
-  OnboardingController::show(step, preferences(), s);
+  OnboardingController::show(step, *views().onboarding, s);
 }
 
 void Application::registerHotkeys() { CommandTable::registerHotkeys(hotkeys_, preferences(), commands()); }
@@ -452,7 +470,7 @@ void Application::runSnapshots(const QString& folder) {
     staged.loginItemEnabled = [] { return false; };
     staged.setLoginItem = [](bool) {};
     staged.relaunch = [] {};
-    OnboardingController::show(step, preferences(), staged);
+    OnboardingController::show(step, *views().onboarding, staged);
   };
   s.showSettings = [this](SettingsTab tab) { SettingsWindowController::show(tab, settingsServices()); };
   s.showHistory = [this](const QString& query) { showHistory(query); };
