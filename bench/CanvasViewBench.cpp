@@ -4,6 +4,8 @@
 // Beside it the floor: the capture alone, scaled into the same place with one drawImage.
 // Both report the 95th percentile of their redraws ("p95_ms"); the goal is one frame
 // (16 ms).
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasView.h"
@@ -121,12 +123,13 @@ BENCHMARK(BM_ScaledCapture)->Unit(benchmark::kMillisecond);
 void BM_CanvasRedrawWhileDragging(benchmark::State& state) {
   QTemporaryDir folder;
   tovi::Preferences preferences{bench::scratchSuite(folder)};
+  const auto settings = tovi::PreferenceViews::editor(preferences);
   const auto item =
       std::make_shared<tovi::CaptureItem>(tovi::CaptureKind::area, bench::retinaCapture(5120, 2880), 2,
                                           std::nullopt, QDateTime::currentDateTime());
   item->document = twentyMarks();
   bench::QuietNotifier notifier;
-  tovi::EditorModel model(item, preferences, notifier);
+  tovi::EditorModel model(item, *settings, notifier);
   tovi::CanvasView canvas(model);
   const double zoom = fittedZoom(canvas.frameSize());
   const QSize size(qRound(canvas.frameSize().width * zoom), qRound(canvas.frameSize().height * zoom));

@@ -40,6 +40,7 @@
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Editor/EditorController.h"
+#include "Tovi/Editor/EditorSettings.h"
 #include "Tovi/Editor/SharePicker.h"
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryWindowController.h"
@@ -48,6 +49,7 @@
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -55,6 +57,7 @@
 #include "Tovi/Recording/RecordingWindows.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
+#include "Tovi/SelfCheck/SaveCheckSettings.h"
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/Settings/CapturePane.h"
 #include "Tovi/Settings/GeneralPane.h"
@@ -133,10 +136,17 @@ struct Application::Parts {
 // Each feature's view of the preferences, made with them, gone before them.
 struct Application::Views {
   explicit Views(Preferences& preferences)
-      : shortcuts(PreferenceViews::shortcuts(preferences)), onboarding(PreferenceViews::onboarding(preferences)) {}
+      : shortcuts(PreferenceViews::shortcuts(preferences)),
+        onboarding(PreferenceViews::onboarding(preferences)),
+        saveCheck(PreferenceViews::saveCheck(preferences)),
+        quickAccess(PreferenceViews::quickAccess(preferences)),
+        editor(PreferenceViews::editor(preferences)) {}
 
   std::unique_ptr<ShortcutSettings> shortcuts;
   std::unique_ptr<OnboardingSettings> onboarding;
+  std::unique_ptr<SaveCheckSettings> saveCheck;
+  std::unique_ptr<QuickAccessSettings> quickAccess;
+  std::unique_ptr<EditorSettings> editor;
 };
 
 namespace {
@@ -158,7 +168,7 @@ Application::Parts::Parts(Application& app)
       history(HistoryController::folderOverride(), historyServices(app), app),
       recordingResults(app.recordingResultServices(), app, app),
       pins(app, app),
-      thumbnails(app.preferences(), thumbnailServices(app), app, app),
+      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app),
       editors(editorServices(app), app, app),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
@@ -172,7 +182,7 @@ Application::Parts::Parts(Application& app)
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
-  s.preferences = &app.preferences();
+  s.historyDays = [&app] { return app.preferences().historyDays(); };
   // Nobody waits for the history's reading of a capture.
   s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
   s.now = [] { return QDateTime::currentDateTime(); };
@@ -197,7 +207,7 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
 
 ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
   ThumbnailModel::Services s;
-  s.preferences = &app.preferences();
+  s.settings = app.views().quickAccess.get();
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
@@ -218,7 +228,8 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
 
 EditorWindowController::Services Application::Parts::editorServices(Application& app) {
   EditorWindowController::Services s;
-  s.preferences = &app.preferences();
+  s.settings = app.views().editor.get();
+  s.saveSettings = [&app] { return app.saveSettings(); };
   s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
     SaveAs::saveAs(item, window, app.saveSettings(), app, std::move(saved));
   };
@@ -450,7 +461,10 @@ QCoro::Task<> Application::finishWork() {
 
 void Application::runSaveCheck(const QString& folder, const QString& report) {
   SaveCheck::Services s;
-  s.preferences = [this]() -> Preferences& { return preferences(); };
+  s.settings = [this](std::shared_ptr<DefaultsStore> scratch) -> SaveCheckSettings& {
+    Preferences::setDefaultsOverride(std::move(scratch));
+    return *views().saveCheck;
+  };
   s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
   s.deliver = [this](const Item& item) { coordinator().deliver(item, false); };
   s.exportForDrag = fileExporter(*this);
