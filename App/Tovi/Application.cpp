@@ -17,7 +17,9 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/CaptureItems.h"
+#include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Capture/Countdown.h"
+#include "Tovi/Capture/DeliverySettings.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
 #include "Tovi/Capture/OverlayWindows.h"
@@ -26,6 +28,7 @@
 #include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SelectionSession.h"
+#include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -68,6 +71,7 @@
 #include "Tovi/Settings/ShortcutsPane.h"
 #include "Tovi/Settings/ThumbnailsPane.h"
 #include "Tovi/Snapshot/SnapshotMode.h"
+#include "Tovi/Snapshot/SnapshotSettings.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
@@ -140,13 +144,21 @@ struct Application::Views {
         onboarding(PreferenceViews::onboarding(preferences)),
         saveCheck(PreferenceViews::saveCheck(preferences)),
         quickAccess(PreferenceViews::quickAccess(preferences)),
-        editor(PreferenceViews::editor(preferences)) {}
+        editor(PreferenceViews::editor(preferences)),
+        selection(PreferenceViews::selection(preferences)),
+        snapshot(PreferenceViews::snapshot(preferences)),
+        delivery(PreferenceViews::delivery(preferences)),
+        capture(PreferenceViews::capture(preferences)) {}
 
   std::unique_ptr<ShortcutSettings> shortcuts;
   std::unique_ptr<OnboardingSettings> onboarding;
   std::unique_ptr<SaveCheckSettings> saveCheck;
   std::unique_ptr<QuickAccessSettings> quickAccess;
   std::unique_ptr<EditorSettings> editor;
+  std::unique_ptr<SelectionSettings> selection;
+  std::unique_ptr<SnapshotSettings> snapshot;
+  std::unique_ptr<DeliverySettings> delivery;
+  std::unique_ptr<CaptureSettings> capture;
 };
 
 namespace {
@@ -192,7 +204,7 @@ HistoryController::Services Application::Parts::historyServices(Application& app
 
 CaptureDelivery::Services Application::Parts::deliveryServices(Application& app) {
   CaptureDelivery::Services s;
-  s.preferences = &app.preferences();
+  s.settings = app.views().delivery.get();
   s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
   s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), nullptr); };
   s.saveOffThread = [&app](const Item& item, bool announce) {
@@ -305,7 +317,7 @@ CaptureCoordinator& Application::coordinator() { return parts().coordinator; }
 
 TextCapture::Services Application::textCaptureServices() {
   TextCapture::Services s;
-  s.preferences = &preferences();
+  s.playSound = [this] { return preferences().playSound(); };
   s.recognize = [](QImage image) -> QCoro::Task<RecognitionOutcome<TextRecognizer::Result>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
@@ -334,7 +346,7 @@ RecordingResultServices Application::recordingResultServices() {
 
 CaptureCoordinator::Services Application::captureCoordinatorServices() {
   CaptureCoordinator::Services s;
-  s.preferences = &preferences();
+  s.settings = views().capture.get();
   s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
   s.content = [this] { return grabber_.content(); };
   s.grab = [this](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
@@ -351,20 +363,20 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
              bool windowMode,
              CaptureCoordinator::Completion completion) -> std::unique_ptr<CaptureCoordinator::Selection> {
     return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion),
-                                              preferences(), hotkeys_, parts().overlays, *this);
+                                              *views().selection, hotkeys_, parts().overlays, *this);
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.frontAppName = [] { return FrontApplication::name(); };
   s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
                       const std::optional<QString>& app) {
-    return CaptureItems::make(preferences(), kind, image, scale, app);
+    return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
   };
   s.windowItem = [this](ShareableWindow window,
                         std::optional<QString> app) -> QCoro::Task<CaptureResult<Item>> {
     const Preferences& prefs = preferences();
     const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
     if (!grabbed) co_return grabbed.error();
-    co_return CaptureItems::window(prefs, grabbed->image, grabbed->scale, app);
+    co_return CaptureItems::window(PreferenceViews::captureItems(prefs), grabbed->image, grabbed->scale, app);
   };
   s.recognizeText = [this](QImage image) -> QCoro::Task<> {
     co_await parts().textCapture.recognizeText(std::move(image));
@@ -498,7 +510,10 @@ void Application::runSnapshots(const QString& folder) {
   s.recording.openResult = [this](const Item& item) { openRecording(item); };
   s.showWhatsNew = [this] { showWhatsNew(); };
   s.makeStatusItem = [this] { return std::make_unique<StatusItemController>(statusItem()); };
-  s.preferences = [this]() -> Preferences& { return preferences(); };
+  s.settings = [this](std::shared_ptr<DefaultsStore> scratch) -> SnapshotSettings& {
+    Preferences::setDefaultsOverride(std::move(scratch));
+    return *views().snapshot;
+  };
   s.controllers = [this] {
     Parts& p = parts();
     return SnapshotMode::Controllers{p.history, p.pins, p.thumbnails, p.editors, p.scrolling};
@@ -600,7 +615,7 @@ CommandTable::Shortcuts Application::shortcuts() {
 }
 
 StatusItemController::Services Application::statusItem() {
-  return {&preferences(),
+  return {views().shortcuts.get(),
           &updater_,
           &recorder(),
           &pins(),

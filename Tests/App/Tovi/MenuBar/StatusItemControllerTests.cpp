@@ -3,6 +3,8 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Common/ShortcutSettings.h"
+#include "Tovi/PreferenceViews.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -66,7 +68,7 @@ class StatusItemTest : public ::testing::Test {
     s.recorder = &app_.recorder();
     s.pins = &app_.pins();
     s.thumbnails = &app_.thumbnails();
-    s.preferences = &*prefs_;
+    s.shortcuts = shortcuts_.get();
     s.updater = withUpdater ? &configured_ : &unconfigured_;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
       s.commands[action] = [this, action] { log << rawValue(action); };
@@ -89,6 +91,8 @@ class StatusItemTest : public ::testing::Test {
   }
 
   test::ScratchPreferences prefs_;
+
+  std::unique_ptr<ShortcutSettings> shortcuts_ = PreferenceViews::shortcuts(*prefs_);
   CountingController* updaterController_ = nullptr;
   Updater unconfigured_{{}, [] { return std::make_unique<CountingController>(); }};
   Updater configured_{{{"SUPublicEDKey", "key"}, {"SUFeedURL", "https://example.invalid/feed"}}, [this] {
