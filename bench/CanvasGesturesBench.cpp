@@ -4,12 +4,12 @@
 // far enough appends a point and stores the document live. Reported per event
 // ("us_per_event") next to one plain copy of that document; the goal is well under 1 ms,
 // so pointer events never queue behind the gesture code.
-#include "Tovi/Editor/EditorSettings.h"
-#include "Tovi/PreferenceViews.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "BusyDocument.h"
 #include "QuietNotifier.h"

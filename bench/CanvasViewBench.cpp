@@ -4,12 +4,12 @@
 // Beside it the floor: the capture alone, scaled into the same place with one drawImage.
 // Both report the 95th percentile of their redraws ("p95_ms"); the goal is one frame
 // (16 ms).
-#include "Tovi/Editor/EditorSettings.h"
-#include "Tovi/PreferenceViews.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "QuietNotifier.h"
 #include "RetinaCapture.h"

@@ -3,11 +3,11 @@
 // document stored and written through to the capture item), and the finishLiveChange that
 // ends the drag, next to one plain copy of that document (the floor: the write-through
 // alone copies the document once).
-#include "Tovi/Editor/EditorSettings.h"
-#include "Tovi/PreferenceViews.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "BusyDocument.h"
 #include "QuietNotifier.h"

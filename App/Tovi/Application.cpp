@@ -36,8 +36,8 @@
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
-#include "Tovi/Common/Sound.h"
 #include "Tovi/Common/ShortcutSettings.h"
+#include "Tovi/Common/Sound.h"
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
@@ -205,7 +205,7 @@ HistoryController::Services Application::Parts::historyServices(Application& app
 CaptureDelivery::Services Application::Parts::deliveryServices(Application& app) {
   CaptureDelivery::Services s;
   s.settings = app.views().delivery.get();
-  s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
+  s.playShutter = [&app] { Sound::playShutter(app.preferences().playSound()); };
   s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), nullptr); };
   s.saveOffThread = [&app](const Item& item, bool announce) {
     return Exporter::saveOffThread(item, announce ? &app : nullptr, app.saveSettings());
@@ -322,7 +322,7 @@ TextCapture::Services Application::textCaptureServices() {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
   s.setClipboardText = CaptureClipboard::copyText;
-  s.playShutter = [this] { Sound::playShutter(preferences()); };
+  s.playShutter = [this] { Sound::playShutter(preferences().playSound()); };
   return s;
 }
 

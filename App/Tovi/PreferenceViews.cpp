@@ -105,27 +105,42 @@ class Selection final : public SelectionSettings {
         case Setting::recordShowKeys:
         case Setting::recordSystemAudio:
         case Setting::recordMicrophone:
-        case Setting::recordFormat: emit recordingChanged(); break;
-        default: break;
+        case Setting::recordFormat:
+          emit recordingChanged();
+          break;
+        default:
+          break;
       }
     });
   }
 
   bool isOn(Switch which) const override {
     switch (which) {
-      case Switch::showClicks: return preferences_.recordShowClicks();
-      case Switch::showKeys: return preferences_.recordShowKeys();
-      case Switch::systemAudio: return preferences_.recordSystemAudio();
-      case Switch::microphone: return preferences_.recordMicrophone();
+      case Switch::showClicks:
+        return preferences_.recordShowClicks();
+      case Switch::showKeys:
+        return preferences_.recordShowKeys();
+      case Switch::systemAudio:
+        return preferences_.recordSystemAudio();
+      case Switch::microphone:
+        return preferences_.recordMicrophone();
     }
     return false;
   }
   void setOn(Switch which, bool on) override {
     switch (which) {
-      case Switch::showClicks: preferences_.setRecordShowClicks(on); break;
-      case Switch::showKeys: preferences_.setRecordShowKeys(on); break;
-      case Switch::systemAudio: preferences_.setRecordSystemAudio(on); break;
-      case Switch::microphone: preferences_.setRecordMicrophone(on); break;
+      case Switch::showClicks:
+        preferences_.setRecordShowClicks(on);
+        break;
+      case Switch::showKeys:
+        preferences_.setRecordShowKeys(on);
+        break;
+      case Switch::systemAudio:
+        preferences_.setRecordSystemAudio(on);
+        break;
+      case Switch::microphone:
+        preferences_.setRecordMicrophone(on);
+        break;
     }
   }
   VideoFormat recordFormat() const override { return preferences_.recordFormat(); }
@@ -178,7 +193,9 @@ class Capture final : public CaptureSettings {
     if (!last) return std::nullopt;
     return Area{last->displayID, last->rect};
   }
-  void setLastArea(const Area& area) override { preferences_.setLastArea(Preferences::LastArea{area.displayID, area.rect}); }
+  void setLastArea(const Area& area) override {
+    preferences_.setLastArea(Preferences::LastArea{area.displayID, area.rect});
+  }
 
  private:
   Preferences& preferences_;

@@ -22,7 +22,7 @@ class DeliverySettings;
 // What happens to every finished capture: the shutter sound, then, in a task of its own,
 // the automatic hiding of sensitive text, and the copy, save, history entry and the one
 // follow-up (editor, thumbnail or a "copied" toast) the preferences ask for. A capture
-// asked for "to the clipboard" is only copied and recorded in the history. Preferences
+// asked for "to the clipboard" is only copied and recorded in the history. Settings
 // are read when the step that needs them runs. Main thread only.
 //
 //   CaptureDelivery delivery(services, actions, notifier);

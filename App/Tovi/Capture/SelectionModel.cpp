@@ -279,7 +279,7 @@ void SelectionModel::finish(const SelectionOutcome& outcome) {
 
 SelectionAction SelectionModel::recordAction(const SelectionSettings& settings) {
   return settings.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF()
-                                                  : SelectionAction::recordVideo();
+                                                     : SelectionAction::recordVideo();
 }
 
 SelectionAction SelectionModel::defaultAction() const {

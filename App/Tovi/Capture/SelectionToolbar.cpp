@@ -1,10 +1,10 @@
 #include "Tovi/Capture/SelectionToolbar.h"
 
 #include "Tovi/Capture/SelectionModel.h"
+#include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Capture/SelectionView.h"
 #include "Tovi/Common/GlyphImages.h"
-#include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/Common/SymbolIcon.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
@@ -193,7 +193,8 @@ SelectionToolbar::SelectionToolbar(SelectionToolbarModel& model, SelectionSettin
       break;
     case SelectionPurpose::record:
       addRecording();
-      primary(tr("Record"), Glyph::record, [this] { model_.perform(SelectionModel::recordAction(settings_)); });
+      primary(tr("Record"), Glyph::record,
+              [this] { model_.perform(SelectionModel::recordAction(settings_)); });
       break;
     case SelectionPurpose::screenshot:
     case SelectionPurpose::text:

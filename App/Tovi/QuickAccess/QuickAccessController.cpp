@@ -30,8 +30,9 @@ void place(ThumbnailPanel* panel, QPoint at) {
 
 }  // namespace
 
-QuickAccessController::QuickAccessController(const QuickAccessSettings& settings, ThumbnailModel::Services services,
-                                             CaptureActions& actions, Notifier& notifier, QObject* parent)
+QuickAccessController::QuickAccessController(const QuickAccessSettings& settings,
+                                             ThumbnailModel::Services services, CaptureActions& actions,
+                                             Notifier& notifier, QObject* parent)
     : QObject(parent),
       settings_(settings),
       services_(std::move(services)),

@@ -35,8 +35,8 @@ class QuickAccessController : public QObject {
 
   // `services` and `actions` serve the actions of every thumbnail, which tell `notifier`
   // how they went. `settings` outlives the controller.
-  QuickAccessController(const QuickAccessSettings& settings, ThumbnailModel::Services services, CaptureActions& actions,
-                        Notifier& notifier, QObject* parent = nullptr);
+  QuickAccessController(const QuickAccessSettings& settings, ThumbnailModel::Services services,
+                        CaptureActions& actions, Notifier& notifier, QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 

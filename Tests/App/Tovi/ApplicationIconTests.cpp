@@ -2,12 +2,12 @@
 // New and the About page show the icon the launch gives the application.
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Brand.h"
-#include "Tovi/Common/Updater.h"
 #include "Tovi/Common/ShortcutSettings.h"
+#include "Tovi/Common/Updater.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
 #include "Tovi/Onboarding/OnboardingSettings.h"
-#include "Tovi/PreferenceViews.h"
 #include "Tovi/Onboarding/OnboardingView.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/WhatsNew/WhatsNewView.h"
 

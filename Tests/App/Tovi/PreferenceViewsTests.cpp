@@ -27,9 +27,12 @@ struct Row {
 TEST(PreferenceViews, TheShortcutsAnnounceOnlyAShortcutOrTheSchemeChanging) {
   const Row rows[] = {
       {"a shortcut recorded",
-       [](Preferences& p) { p.setCombo(KeyCombo{17, KeyCombo::command | KeyCombo::shift}, HotkeyAction::captureArea); },
+       [](Preferences& p) {
+         p.setCombo(KeyCombo{17, KeyCombo::command | KeyCombo::shift}, HotkeyAction::captureArea);
+       },
        true},
-      {"a shortcut switched off", [](Preferences& p) { p.setCombo(std::nullopt, HotkeyAction::allInOne); }, true},
+      {"a shortcut switched off", [](Preferences& p) { p.setCombo(std::nullopt, HotkeyAction::allInOne); },
+       true},
       {"the other scheme", [](Preferences& p) { p.setUseStandardKeysStored(false); }, true},
       {"the same scheme again", [](Preferences& p) { p.setUseStandardKeysStored(std::nullopt); }, false},
       {"another setting", [](Preferences& p) { p.setRecordFormat(VideoFormat::gif); }, false},
@@ -100,9 +103,8 @@ TEST(PreferenceViews, OnboardingStoresThatItIsDoneBeforeTheKeysChoice) {
   test::ScratchPreferences prefs;
   const auto onboarding = PreferenceViews::onboarding(*prefs);
   QStringList order;
-  QObject::connect(&*prefs, &Preferences::changed, [&order](Preferences::Setting setting) {
-    order << Preferences::key(setting);
-  });
+  QObject::connect(&*prefs, &Preferences::changed,
+                   [&order](Preferences::Setting setting) { order << Preferences::key(setting); });
   onboarding->storeFinished(false);
   EXPECT_EQ(order, (QStringList{"onboardingDone", "useStandardKeys"}));
   EXPECT_EQ(prefs.store()->get<bool>(QStringLiteral("useStandardKeys")), false);

@@ -9,11 +9,11 @@
 #include "Platform/X11Grabber.h"
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Capture/CaptureSettings.h"
+#include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/PreferenceViews.h"
 #include "Tovi/Pin/PinWindow.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"

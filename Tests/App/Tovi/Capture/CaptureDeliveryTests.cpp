@@ -3,8 +3,8 @@
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Notifier.h"
 #include "Tovi/Capture/DeliverySettings.h"
+#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
 

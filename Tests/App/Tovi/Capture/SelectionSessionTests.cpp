@@ -61,7 +61,8 @@ TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnde
   left.fill(Qt::darkCyan);
   QCursor::setPos(1500, 100);
 
-  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *selection, nullptr);
+  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *selection,
+                           nullptr);
   ASSERT_EQ(session.overlays().size(), 2u);
   const std::vector<SelectionView*> views = session.views();
   for (std::size_t i = 0; i < 2; ++i) {
@@ -193,8 +194,8 @@ TEST(SelectionSession, TheApplicationsOverlayTellsTheColourCopied) {
   const Display display = DisplayGeometry::displays().front();
   QImage picture(display.frame.size.toQSizeF().toSize(), QImage::Format_RGB32);
   picture.fill(QColor(0x12, 0x34, 0x56));
-  OverlaySelection selection(SelectionPurpose::screenshot, {{display.id, picture}}, true, false, {}, *settings,
-                             hotkeys, kept, notifier);
+  OverlaySelection selection(SelectionPurpose::screenshot, {{display.id, picture}}, true, false, {},
+                             *settings, hotkeys, kept, notifier);
   selection.begin();
   SelectionView* view = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets())

@@ -17,9 +17,9 @@
 #include "Support/RawWindows.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 #include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/PreferenceViews.h"
-#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 

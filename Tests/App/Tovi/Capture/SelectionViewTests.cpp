@@ -11,9 +11,9 @@
 #include "SelectionTestSupport.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 #include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/PreferenceViews.h"
-#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -532,7 +532,8 @@ QImage desktop(QSize size) {
 TEST(SelectionView, DrawsASelectionWithTheLoupe) {
   test::ScratchPreferences prefs;
   std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
-  SelectionView view(SelectionPurpose::allInOne, display(640, 420), desktop({640, 420}), true, {}, *selection);
+  SelectionView view(SelectionPurpose::allInOne, display(640, 420), desktop({640, 420}), true, {},
+                     *selection);
   mouse(view, QEvent::MouseButtonPress, {120, 90}, Qt::LeftButton);
   mouse(view, QEvent::MouseMove, {458, 302}, Qt::LeftButton);
   ASSERT_TRUE(view.model().showsLoupe());

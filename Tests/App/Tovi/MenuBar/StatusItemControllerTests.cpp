@@ -3,15 +3,15 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/ShortcutSettings.h"
-#include "Tovi/PreferenceViews.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/Pin/PinWindow.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "ToviKit/Model/RawValue.h"
 

@@ -5,11 +5,11 @@
 #include "Tovi/QuickAccess/DragSourceView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "Tovi/QuickAccess/ThumbnailView.h"
-#include "Tovi/PreferenceViews.h"
-#include "Tovi/QuickAccess/QuickAccessSettings.h"
 
 #include "Support/FakeCaptureActions.h"
 #include "Support/ScratchPreferences.h"

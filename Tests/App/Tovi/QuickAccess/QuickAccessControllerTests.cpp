@@ -5,10 +5,10 @@
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/QuickAccess/ThumbnailPanel.h"
-#include "ToviKit/Annotation/Annotation.h"
 #include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessSettings.h"
+#include "Tovi/QuickAccess/ThumbnailPanel.h"
+#include "ToviKit/Annotation/Annotation.h"
 
 #include "Support/ChildRun.h"
 #include "Support/FakeCaptureActions.h"

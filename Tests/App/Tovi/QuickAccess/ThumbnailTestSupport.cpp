@@ -29,7 +29,8 @@ std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, boo
   return item;
 }
 
-ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings, QStringList& log) {
+ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings,
+                                         QStringList& log) {
   ThumbnailModel::Services s;
   s.settings = &settings;
   const auto says = [&log](const char* what) {

@@ -4,11 +4,11 @@
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/DragSourceView.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
-#include "Tovi/PreferenceViews.h"
-#include "Tovi/QuickAccess/QuickAccessSettings.h"
 
 #include "Support/FakeCaptureActions.h"
 #include "Support/ScratchPreferences.h"
@@ -39,8 +39,8 @@ class ThumbnailViewTest : public ::testing::Test {
  protected:
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
-    model_ =
-        std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, *settings_, log_), actions_, notifier_);
+    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, *settings_, log_),
+                                              actions_, notifier_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;

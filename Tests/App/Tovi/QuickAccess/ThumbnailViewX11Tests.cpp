@@ -6,10 +6,10 @@
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/QuickAccess/QuickAccessController.h"
-#include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "Tovi/PreferenceViews.h"
+#include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/QuickAccessSettings.h"
+#include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "CaptureSession.h"
 #include "Support/FakeCaptureActions.h"
@@ -49,8 +49,8 @@ class ThumbnailViewOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
-    controller = std::make_unique<QuickAccessController>(*settings, test::loggingServices(*prefs, *settings, log), actions,
-                                                         notifier);
+    controller = std::make_unique<QuickAccessController>(
+        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier);
   }
   void TearDown() override {
     controller.reset();

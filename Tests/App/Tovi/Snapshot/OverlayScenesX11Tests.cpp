@@ -5,9 +5,9 @@
 #include "Tovi/Snapshot/WindowSnapshots.h"
 
 #include "Support/ScratchPreferences.h"
+#include "Support/X11Helpers.h"
 #include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/PreferenceViews.h"
-#include "Support/X11Helpers.h"
 
 #include <QApplication>
 #include <QDir>
