@@ -16,7 +16,7 @@
 namespace tovi {
 
 class PinController;
-class Preferences;
+class ShortcutSettings;
 class QuickAccessController;
 class Updater;
 
@@ -30,7 +30,8 @@ class StatusItemController : public QObject {
  public:
   // What the menu's rows do, and where they read what they show.
   struct Services {
-    Preferences* preferences = nullptr;
+    // The shortcuts the command rows show.
+    const ShortcutSettings* shortcuts = nullptr;
     Updater* updater = nullptr;
     // Whose state the icon follows, and the pins and thumbnails the menu offers to close.
     RecordingController* recorder = nullptr;

@@ -252,7 +252,7 @@ QWidget* OnboardingView::shortcutsPage() {
   loginRow->addWidget(launchAtLogin_, 0, Qt::AlignHCenter);
   layout->addLayout(loginRow);
 
-  where_ = new WhereToviLives(model_.preferences(), page);
+  where_ = new WhereToviLives(model_.shortcuts(), page);
   where_->setFixedWidth(440);
   // Between stretches rather than aligned, so its wrapped text gets the height it needs.
   auto* whereRow = new QHBoxLayout;
