@@ -8,6 +8,8 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "BusyDocument.h"
 #include "QuietNotifier.h"
@@ -44,11 +46,12 @@ BENCHMARK(BM_CopyDocument)->Unit(benchmark::kMicrosecond);
 void BM_PenStrokeDrag(benchmark::State& state) {
   QTemporaryDir folder;
   tovi::Preferences preferences{bench::scratchSuite(folder)};
+  const auto settings = tovi::PreferenceViews::editor(preferences);
   const auto item = std::make_shared<tovi::CaptureItem>(tovi::CaptureKind::area, bench::retinaCapture(), 2,
                                                         std::nullopt, QDateTime::currentDateTime());
   item->document = bench::busyDocument();
   bench::QuietNotifier notifier;
-  tovi::EditorModel model(item, preferences, notifier);
+  tovi::EditorModel model(item, *settings, notifier);
   model.setSmartPen(false);
   model.setTool(tovi::EditorTool::pen);
   tovi::CanvasView canvas(model);

@@ -8,6 +8,8 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "QuietNotifier.h"
 #include "RetinaCapture.h"
@@ -121,12 +123,13 @@ BENCHMARK(BM_ScaledCapture)->Unit(benchmark::kMillisecond);
 void BM_CanvasRedrawWhileDragging(benchmark::State& state) {
   QTemporaryDir folder;
   tovi::Preferences preferences{bench::scratchSuite(folder)};
+  const auto settings = tovi::PreferenceViews::editor(preferences);
   const auto item =
       std::make_shared<tovi::CaptureItem>(tovi::CaptureKind::area, bench::retinaCapture(5120, 2880), 2,
                                           std::nullopt, QDateTime::currentDateTime());
   item->document = twentyMarks();
   bench::QuietNotifier notifier;
-  tovi::EditorModel model(item, preferences, notifier);
+  tovi::EditorModel model(item, *settings, notifier);
   tovi::CanvasView canvas(model);
   const double zoom = fittedZoom(canvas.frameSize());
   const QSize size(qRound(canvas.frameSize().width * zoom), qRound(canvas.frameSize().height * zoom));

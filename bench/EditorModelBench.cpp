@@ -6,6 +6,8 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "BusyDocument.h"
 #include "QuietNotifier.h"
@@ -32,6 +34,7 @@ struct Session {
 
   QTemporaryDir folder;
   tovi::Preferences preferences{bench::scratchSuite(folder)};
+  std::unique_ptr<tovi::EditorSettings> settings = tovi::PreferenceViews::editor(preferences);
   bench::QuietNotifier notifier;
   std::shared_ptr<tovi::CaptureItem> item = std::make_shared<tovi::CaptureItem>(
       tovi::CaptureKind::area, bench::retinaCapture(), 2, std::nullopt, QDateTime::currentDateTime());
@@ -50,7 +53,7 @@ BENCHMARK(BM_CopyDocument)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveEdit(benchmark::State& state) {
   Session session;
-  tovi::EditorModel model(session.item, session.preferences, session.notifier);
+  tovi::EditorModel model(session.item, *session.settings, session.notifier);
   model.beginLiveChange();
   int step = 0;
   for (auto _ : state) moveArrow(model, session.arrow, ++step);
@@ -59,7 +62,7 @@ BENCHMARK(BM_LiveEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_FinishLiveChange(benchmark::State& state) {
   Session session;
-  tovi::EditorModel model(session.item, session.preferences, session.notifier);
+  tovi::EditorModel model(session.item, *session.settings, session.notifier);
   int step = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -54,7 +54,7 @@ void BM_HistoryAdd(benchmark::State& state) {
   qputenv(DefaultsStore::directoryVariable, QFile::encodeName(dir.filePath(QStringLiteral("defaults"))));
   Preferences prefs(DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.bench")));
   HistoryController::Services services;
-  services.preferences = &prefs;
+  services.historyDays = [&prefs] { return prefs.historyDays(); };
   services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
   services.now = [] { return QDateTime::currentDateTime(); };
   services.log = [&state](const QString& line) { state.SkipWithError(line.toStdString().c_str()); };

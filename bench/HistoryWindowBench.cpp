@@ -52,7 +52,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 struct Fixture {
   Fixture() : prefs(bench::scratchSuite(dir)) {
     HistoryController::Services services;
-    services.preferences = &prefs;
+    services.historyDays = [this] { return prefs.historyDays(); };
     services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };

@@ -25,11 +25,13 @@ offences "A process-wide instance reached outside the composition root (App/Tovi
   "$(grep -rnE '\bshared\(\)' App Sources | grep -v '^App/Tovi/Application\.cpp:')"
 
 # The features are the folders under App/Tovi; the files beside them are the composition
-# root, which no feature includes. Between features: Common is the base and includes no
-# feature; Capture builds on Common alone (the features that take captures further build on
-# it, never the other way); the other features may include one another as long as no
-# circle forms, so a feature including one that already includes it (directly or through
-# others) fails.
+# root, which no feature includes. Three folders are the base the features build on, each on
+# the ones before it alone: Icons (the drawn icons and glyphs) includes no feature, Common
+# (what every feature shares) includes Icons, Widgets (the widget kit the windows share)
+# includes Icons and Common. Capture builds on the base alone (the features that take
+# captures further build on it, never the other way); the other features may include one
+# another as long as no circle forms, so a feature including one that already includes it
+# (directly or through others) fails.
 features=$(find App/Tovi -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
 # The #include lines in feature `$1` of the features named by the pattern `$2`.
 includes() { grep -rnE "#include\s+\"Tovi/($2)/" "App/Tovi/$1"; }
@@ -37,8 +39,14 @@ others() { echo "$features" | grep -vxE "$1" | paste -sd'|'; }
 
 offences "A feature includes the composition root" \
   "$(grep -rnE '#include\s+"Tovi/(AppDelegate|Application|ApplicationServices)\.h"' App/Tovi/*/)"
-offences "App/Tovi/Common includes a feature" "$(includes Common "$(others Common)")"
-offences "App/Tovi/Capture includes a feature other than Common" "$(includes Capture "$(others 'Capture|Common')")"
+base=""
+for folder in Icons Common Widgets; do
+  offences "App/Tovi/$folder includes a feature other than the base below it (${base:-none})" \
+    "$(includes "$folder" "$(others "$folder${base:+|$base}")")"
+  base+="${base:+|}$folder"
+done
+offences "App/Tovi/Capture includes a feature other than the base ($base)" \
+  "$(includes Capture "$(others "Capture|$base")")"
 
 # "from to" for every feature that includes another.
 edges=$(for from in $features; do

@@ -1,7 +1,7 @@
 // A build tool: writes the application icon as the PNG files a desktop's icon theme holds,
 // <folder>/<side>x<side>/apps/org.pictavo.Pictavo.png for each side given, drawn by the
 // program's own code. Exits 1, saying why, when a file cannot be written.
-#include "Tovi/Common/Brand.h"
+#include "Tovi/Icons/Brand.h"
 
 #include <QDir>
 #include <QImage>

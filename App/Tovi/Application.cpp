@@ -17,7 +17,9 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/CaptureItems.h"
+#include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Capture/Countdown.h"
+#include "Tovi/Capture/DeliverySettings.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/OverlaySelection.h"
 #include "Tovi/Capture/OverlayWindows.h"
@@ -26,6 +28,7 @@
 #include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Capture/SelectionSession.h"
+#include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/HotkeyCenter.h"
@@ -33,18 +36,23 @@
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Sound.h"
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Editor/EditorController.h"
+#include "Tovi/Editor/EditorSettings.h"
 #include "Tovi/Editor/SharePicker.h"
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/Onboarding/OnboardingController.h"
+#include "Tovi/Onboarding/OnboardingSettings.h"
 #include "Tovi/Pin/PinController.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -52,6 +60,7 @@
 #include "Tovi/Recording/RecordingWindows.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
+#include "Tovi/SelfCheck/SaveCheckSettings.h"
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/Settings/CapturePane.h"
 #include "Tovi/Settings/GeneralPane.h"
@@ -62,6 +71,7 @@
 #include "Tovi/Settings/ShortcutsPane.h"
 #include "Tovi/Settings/ThumbnailsPane.h"
 #include "Tovi/Snapshot/SnapshotMode.h"
+#include "Tovi/Snapshot/SnapshotSettings.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
@@ -127,6 +137,30 @@ struct Application::Parts {
   static RecordingController::Services recorderServices(Application& app);
 };
 
+// Each feature's view of the preferences, made with them, gone before them.
+struct Application::Views {
+  explicit Views(Preferences& preferences)
+      : shortcuts(PreferenceViews::shortcuts(preferences)),
+        onboarding(PreferenceViews::onboarding(preferences)),
+        saveCheck(PreferenceViews::saveCheck(preferences)),
+        quickAccess(PreferenceViews::quickAccess(preferences)),
+        editor(PreferenceViews::editor(preferences)),
+        selection(PreferenceViews::selection(preferences)),
+        snapshot(PreferenceViews::snapshot(preferences)),
+        delivery(PreferenceViews::delivery(preferences)),
+        capture(PreferenceViews::capture(preferences)) {}
+
+  std::unique_ptr<ShortcutSettings> shortcuts;
+  std::unique_ptr<OnboardingSettings> onboarding;
+  std::unique_ptr<SaveCheckSettings> saveCheck;
+  std::unique_ptr<QuickAccessSettings> quickAccess;
+  std::unique_ptr<EditorSettings> editor;
+  std::unique_ptr<SelectionSettings> selection;
+  std::unique_ptr<SnapshotSettings> snapshot;
+  std::unique_ptr<DeliverySettings> delivery;
+  std::unique_ptr<CaptureSettings> capture;
+};
+
 namespace {
 
 // Finished recordings and scrolling captures come back through the coordinator.
@@ -146,7 +180,7 @@ Application::Parts::Parts(Application& app)
       history(HistoryController::folderOverride(), historyServices(app), app),
       recordingResults(app.recordingResultServices(), app, app),
       pins(app, app),
-      thumbnails(app.preferences(), thumbnailServices(app), app, app),
+      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app),
       editors(editorServices(app), app, app),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
@@ -160,7 +194,7 @@ Application::Parts::Parts(Application& app)
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
-  s.preferences = &app.preferences();
+  s.historyDays = [&app] { return app.preferences().historyDays(); };
   // Nobody waits for the history's reading of a capture.
   s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
   s.now = [] { return QDateTime::currentDateTime(); };
@@ -170,8 +204,8 @@ HistoryController::Services Application::Parts::historyServices(Application& app
 
 CaptureDelivery::Services Application::Parts::deliveryServices(Application& app) {
   CaptureDelivery::Services s;
-  s.preferences = &app.preferences();
-  s.playShutter = [&app] { Sound::playShutter(app.preferences()); };
+  s.settings = app.views().delivery.get();
+  s.playShutter = [&app] { Sound::playShutter(app.preferences().playSound()); };
   s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), nullptr); };
   s.saveOffThread = [&app](const Item& item, bool announce) {
     return Exporter::saveOffThread(item, announce ? &app : nullptr, app.saveSettings());
@@ -185,7 +219,7 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
 
 ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
   ThumbnailModel::Services s;
-  s.preferences = &app.preferences();
+  s.settings = app.views().quickAccess.get();
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
@@ -206,7 +240,8 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
 
 EditorWindowController::Services Application::Parts::editorServices(Application& app) {
   EditorWindowController::Services s;
-  s.preferences = &app.preferences();
+  s.settings = app.views().editor.get();
+  s.saveSettings = [&app] { return app.saveSettings(); };
   s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
     SaveAs::saveAs(item, window, app.saveSettings(), app, std::move(saved));
   };
@@ -265,8 +300,14 @@ Preferences& Application::preferences() {
     const std::shared_ptr<DefaultsStore> override = Preferences::defaultsOverride();
     preferences_ = std::make_unique<Preferences>(override ? override : DefaultsStore::standard());
     followSettings(*preferences_);
+    views_ = std::make_unique<Views>(*preferences_);
   }
   return *preferences_;
+}
+
+Application::Views& Application::views() {
+  preferences();
+  return *views_;
 }
 HistoryController& Application::history() { return parts().history; }
 PinController& Application::pins() { return parts().pins; }
@@ -276,12 +317,12 @@ CaptureCoordinator& Application::coordinator() { return parts().coordinator; }
 
 TextCapture::Services Application::textCaptureServices() {
   TextCapture::Services s;
-  s.preferences = &preferences();
+  s.playSound = [this] { return preferences().playSound(); };
   s.recognize = [](QImage image) -> QCoro::Task<Result<TextRecognizer::Result, RecognitionError>> {
     co_return co_await TextRecognizer::recognize(image, false, {}, true);
   };
   s.setClipboardText = CaptureClipboard::copyText;
-  s.playShutter = [this] { Sound::playShutter(preferences()); };
+  s.playShutter = [this] { Sound::playShutter(preferences().playSound()); };
   return s;
 }
 
@@ -305,7 +346,7 @@ RecordingResultServices Application::recordingResultServices() {
 
 CaptureCoordinator::Services Application::captureCoordinatorServices() {
   CaptureCoordinator::Services s;
-  s.preferences = &preferences();
+  s.settings = views().capture.get();
   s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
   s.content = [this] { return grabber_.content(); };
   s.grab = [this](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
@@ -322,20 +363,20 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
              bool windowMode,
              CaptureCoordinator::Completion completion) -> std::unique_ptr<CaptureCoordinator::Selection> {
     return std::make_unique<OverlaySelection>(purpose, frozen, showFrozen, windowMode, std::move(completion),
-                                              preferences(), hotkeys_, parts().overlays, *this);
+                                              *views().selection, hotkeys_, parts().overlays, *this);
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
   s.frontAppName = [] { return FrontApplication::name(); };
   s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
                       const std::optional<QString>& app) {
-    return CaptureItems::make(preferences(), kind, image, scale, app);
+    return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
   };
   s.windowItem = [this](ShareableWindow window,
                         std::optional<QString> app) -> QCoro::Task<Result<Item, CaptureError>> {
     const Preferences& prefs = preferences();
     const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
     if (!grabbed) co_return grabbed.error();
-    co_return CaptureItems::window(prefs, grabbed->image, grabbed->scale, app);
+    co_return CaptureItems::window(PreferenceViews::captureItems(prefs), grabbed->image, grabbed->scale, app);
   };
   s.recognizeText = [this](QImage image) -> QCoro::Task<> {
     co_await parts().textCapture.recognizeText(std::move(image));
@@ -401,7 +442,7 @@ void Application::showHistory(const QString& query) {
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
 void Application::showAbout() { SettingsWindowController::show(SettingsTab::about, settingsServices()); }
-void Application::showWhatsNew() { WhatsNew::show(preferences()); }
+void Application::showWhatsNew() { WhatsNew::show(*views().shortcuts); }
 void Application::showOnboarding(OnboardingStep step) {
   OnboardingModel::Services s;
   s.screenCaptureGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
@@ -411,7 +452,7 @@ void Application::showOnboarding(OnboardingStep step) {
   if (Permissions::hasSettings(Permissions::Pane::screenCapture))
     s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
   s.relaunch = Permissions::relaunch;
-  OnboardingController::show(step, preferences(), s);
+  OnboardingController::show(step, *views().onboarding, s);
 }
 
 void Application::registerHotkeys() { CommandTable::registerHotkeys(hotkeys_, preferences(), commands()); }
@@ -432,7 +473,10 @@ QCoro::Task<> Application::finishWork() {
 
 void Application::runSaveCheck(const QString& folder, const QString& report) {
   SaveCheck::Services s;
-  s.preferences = [this]() -> Preferences& { return preferences(); };
+  s.settings = [this](std::shared_ptr<DefaultsStore> scratch) -> SaveCheckSettings& {
+    Preferences::setDefaultsOverride(std::move(scratch));
+    return *views().saveCheck;
+  };
   s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
   s.deliver = [this](const Item& item) { coordinator().deliver(item, false); };
   s.exportForDrag = fileExporter(*this);
@@ -452,7 +496,7 @@ void Application::runSnapshots(const QString& folder) {
     staged.loginItemEnabled = [] { return false; };
     staged.setLoginItem = [](bool) {};
     staged.relaunch = [] {};
-    OnboardingController::show(step, preferences(), staged);
+    OnboardingController::show(step, *views().onboarding, staged);
   };
   s.showSettings = [this](SettingsTab tab) { SettingsWindowController::show(tab, settingsServices()); };
   s.showHistory = [this](const QString& query) { showHistory(query); };
@@ -466,7 +510,10 @@ void Application::runSnapshots(const QString& folder) {
   s.recording.openResult = [this](const Item& item) { openRecording(item); };
   s.showWhatsNew = [this] { showWhatsNew(); };
   s.makeStatusItem = [this] { return std::make_unique<StatusItemController>(statusItem()); };
-  s.preferences = [this]() -> Preferences& { return preferences(); };
+  s.settings = [this](std::shared_ptr<DefaultsStore> scratch) -> SnapshotSettings& {
+    Preferences::setDefaultsOverride(std::move(scratch));
+    return *views().snapshot;
+  };
   s.controllers = [this] {
     Parts& p = parts();
     return SnapshotMode::Controllers{p.history, p.pins, p.thumbnails, p.editors, p.scrolling};
@@ -568,7 +615,7 @@ CommandTable::Shortcuts Application::shortcuts() {
 }
 
 StatusItemController::Services Application::statusItem() {
-  return {&preferences(),
+  return {views().shortcuts.get(),
           &updater_,
           &recorder(),
           &pins(),

@@ -131,9 +131,14 @@ class Application final : public Notifier, public CaptureActions {
  private:
   struct Parts;
   Parts& parts();
+  // The features' views of the preferences.
+  struct Views;
+  Views& views();
 
-  // Made before the other parts, which read them while they are made.
+  // Made before the other parts, which read them while they are made, and the features'
+  // views of them with them.
   std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<Views> views_;
   // The application's one hold on global hot keys, its grabber of stills, and its updater,
   // which has no configuration on this platform.
   HotkeyCenter hotkeys_;

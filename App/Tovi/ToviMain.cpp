@@ -7,8 +7,8 @@
 #include "Tovi/Application.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Quit.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/LaunchArguments.h"
 
 #include <qcoro/qcorotask.h>
@@ -58,23 +58,26 @@ int ToviMain::main(int argc, char** argv) {
 
   // Before any window: from the first drop on another program on, copies must still take.
   const SelectionTimeGuard selectionTimes;
-  Application application;
-  ApplicationServices services(application);
-  AppDelegate delegate(services);
-  QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
-  // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
-  // that will not close does not keep it from ending.
-  QObject::connect(&termination, &TerminationSignals::requested, &delegate, [] {
-    if (!Quit::request()) QCoreApplication::quit();
-  });
-  QTimer::singleShot(0, &delegate,
-                     [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
-  const int status = QApplication::exec();
-  // A recording still running is finished as Stop would, saved and filed, and its threads
-  // are joined, while the application object is still there.
-  QCoro::waitFor(application.finishWork());
-  // A sleep stopped on the way out (a thumbnail's countdown) ends on a queued call: deliver it,
-  // so nothing waits past the end of the event loop.
+  int status = 0;
+  {
+    Application application;
+    ApplicationServices services(application);
+    AppDelegate delegate(services);
+    QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
+    // that will not close does not keep it from ending.
+    QObject::connect(&termination, &TerminationSignals::requested, &delegate, [] {
+      if (!Quit::request()) QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, &delegate,
+                       [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
+    status = QApplication::exec();
+    // A recording still running is finished as Stop would, saved and filed, and its threads
+    // are joined, while the application object is still there.
+    QCoro::waitFor(application.finishWork());
+  }
+  // A sleep stopped on the way out (a thumbnail's countdown, stopped as the application
+  // object went) ends on a queued call: deliver it, so nothing waits past the event loop.
   QCoreApplication::sendPostedEvents();
   return status;
 }

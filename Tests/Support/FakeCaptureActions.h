@@ -24,19 +24,20 @@ class FakeCaptureActions : public CaptureActions {
   const QStringList& calls() const { return *log_; }
 
   bool copy(const CaptureItem& item) override {
-    note(QStringLiteral("copy"), item);
+    note(QStringLiteral("copy"), &item);
     return copies;
   }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
-    note(announce ? QStringLiteral("save announced") : QStringLiteral("save"), *item);
+    note(announce ? QStringLiteral("save announced") : QStringLiteral("save"), item.get());
     return saved;
   }
-  void pin(const Item& item) override { note(QStringLiteral("pin"), *item); }
-  void openEditor(const Item& item) override { note(QStringLiteral("edit"), *item); }
+  void pin(const Item& item) override { note(QStringLiteral("pin"), item.get()); }
+  void openEditor(const Item& item) override { note(QStringLiteral("edit"), item.get()); }
 
  private:
-  void note(const QString& what, const CaptureItem& item) {
-    *log_ << (mine && &item != mine ? what + QStringLiteral(" other") : what);
+  // Tests whose items are only noted may hand no item at all.
+  void note(const QString& what, const CaptureItem* item) {
+    *log_ << (mine && item != mine ? what + QStringLiteral(" other") : what);
   }
 
   QStringList own_;

@@ -1,6 +1,7 @@
 #include "Support/ScratchHistory.h"
 
 #include "Support/FakeNotifier.h"
+#include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
 
 #include "Support/X11Helpers.h"
@@ -14,7 +15,7 @@ namespace tovi::test {
 
 std::unique_ptr<HistoryController> scratchHistory(const QString& folder, Preferences& prefs) {
   HistoryController::Services s;
-  s.preferences = &prefs;
+  s.historyDays = [&prefs] { return prefs.historyDays(); };
   s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = [](const QString&) {};

@@ -2,6 +2,7 @@
 // for the whole process (QApplication for application tests, QGuiApplication for
 // library tests), offscreen or on the shared Xvfb for the X11 tests.
 #include "Support/TestEnvironment.h"
+#include "Support/X11Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,15 @@ extern "C" const char* __lsan_default_options() {
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
+namespace {
+
+// Each X11 test starts with the pointer's buttons up, whatever the test before it left.
+class ButtonsUpAtStart : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { tovi::test::releaseHeldButtons(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const bool listing = ::testing::GTEST_FLAG(list_tests);
@@ -43,6 +53,7 @@ int main(int argc, char** argv) {
   {
     std::unique_ptr<TestApplication> app;
     if (!listing) app = std::make_unique<TestApplication>(argc, argv);
+    if (x11 && !listing) ::testing::UnitTest::GetInstance()->listeners().Append(new ButtonsUpAtStart);
     result = RUN_ALL_TESTS();
   }
   tovi::test::cleanUpEnvironment();

@@ -148,6 +148,20 @@ void release() {
   xcb_flush(c);
 }
 
+void releaseHeldButtons() {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+  if (!pointer) return;
+  for (std::uint8_t button = 1; button <= 5; ++button)
+    if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1)))
+      xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  std::free(pointer);
+  // A round trip: the server has released them before any other client's input comes.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers) {
   xcb_connection_t* c = connection();
   if (!c) return;

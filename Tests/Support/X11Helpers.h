@@ -56,6 +56,11 @@ void press(QPoint at);
 void moveThrough(const std::vector<QPoint>& path, int pauseMs);
 void release();
 
+// Releases, through XTest, the pointer buttons the server holds down. A test that ends
+// between a press and its release leaves its button down on the shared server, where the
+// next test's first press would be dropped as the press of a button already down.
+void releaseHeldButtons();
+
 // The key of `keysym` typed through XTest, with the keys of `modifiers` (keysyms) held
 // around it.
 void typeKey(std::uint32_t keysym, std::initializer_list<std::uint32_t> modifiers = {});

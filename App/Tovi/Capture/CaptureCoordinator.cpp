@@ -1,8 +1,8 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 
 #include "Tovi/Capture/CaptureActions.h"
+#include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,7 @@ CaptureCoordinator::CaptureCoordinator(Services services, CaptureActions& action
     : services_(std::move(services)),
       actions_(actions),
       notifier_(notifier),
-      prefs_(*services_.preferences) {}
+      settings_(*services_.settings) {}
 
 void CaptureCoordinator::start(SelectionPurpose purpose, bool windowMode, bool clipboardOnly) {
   if (session_) {
@@ -88,7 +88,7 @@ void CaptureCoordinator::captureScreen(int delay, bool clipboardOnly) {
 }
 
 void CaptureCoordinator::repeatArea() {
-  const auto last = prefs_.lastArea();
+  const auto last = settings_.lastArea();
   if (!last) {
     start(SelectionPurpose::screenshot, false, false);
     return;
@@ -107,7 +107,7 @@ void CaptureCoordinator::record(bool gif) {
     services_.stopRecording();
     return;
   }
-  prefs_.setRecordFormat(gif ? VideoFormat::gif : VideoFormat::mp4);
+  settings_.setRecordFormat(gif ? VideoFormat::gif : VideoFormat::mp4);
   start(SelectionPurpose::record, false);
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<SelectionOutcome> CaptureCoordinator::select(SelectionPurpose purpos
                                                          const std::vector<Display>& displays,
                                                          std::optional<RepaintWatch>& overlayGone) {
   auto wait = std::make_shared<OutcomeWait>();
-  session_ = services_.makeSelection(purpose, frozen, prefs_.freezeScreen(), windowMode,
+  session_ = services_.makeSelection(purpose, frozen, settings_.freezeScreen(), windowMode,
                                      [wait](const SelectionOutcome& outcome) { wait->set(outcome); });
   session_->begin();
   // The overlay leaves the screen the moment the selection ends, before its outcome comes
@@ -223,7 +223,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     } else if (kind == Kind::scroll) {
       services_.startScrolling(*display, area->rect, content, app);
     } else {
-      prefs_.setLastArea(Preferences::LastArea{area->displayID, area->rect});
+      settings_.setLastArea({area->displayID, area->rect});
       const auto image = co_await areaImage(*display, area->rect, frozen, overlayGone);
       if (life.expired()) co_return std::nullopt;
       if (!image) co_return image.error();
@@ -251,7 +251,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
       if (life.expired()) co_return std::nullopt;
       image = co_await grabLive(*display, std::nullopt, nullptr);
     } else if (const auto stored = frozen.find(display->id);
-               prefs_.freezeScreen() && stored != frozen.end()) {
+               settings_.freezeScreen() && stored != frozen.end()) {
       image = stored->second;
     } else {
       image = co_await grabLive(*display, std::nullopt, &overlayGone);
@@ -317,7 +317,7 @@ QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::areaImage(const Di
                                                                         const FrozenImages& frozen,
                                                                         RepaintWatch& overlayGone) {
   if (const auto stored = frozen.find(display.id);
-      prefs_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
+      settings_.freezeScreen() && stored != frozen.end() && display.frame.width() > 0) {
     const double factor = stored->second.width() / display.frame.width();
     if (auto cropped = ImageOps::crop(stored->second, rect.scaled(factor))) {
       // A small part is copied, so that the whole frozen screen goes with the selection; a
@@ -345,7 +345,7 @@ QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::grabLive(Display d
 }
 
 ScreenGrabber::Options CaptureCoordinator::grabOptions() const {
-  return {prefs_.hideDesktopIcons(), prefs_.hideNotifications(), false};
+  return {settings_.hideDesktopIcons(), settings_.hideNotifications(), false};
 }
 
 void CaptureCoordinator::finishWithError(const CaptureError& error) {

@@ -29,7 +29,7 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class Notifier;
-class Preferences;
+class CaptureSettings;
 
 // Runs every still capture from the command that asks for it to the hand-over of the
 // finished capture: the permission and busy checks, the pictures of every display taken
@@ -59,7 +59,8 @@ class CaptureCoordinator {
   // What the coordinator uses beyond itself and the capture actions; the composition root
   // (Application) binds the application's own.
   struct Services {
-    Preferences* preferences = nullptr;
+    // Outlive the coordinator.
+    CaptureSettings* settings = nullptr;
 
     // The screen.
     std::function<bool()> screenAccessGranted;
@@ -166,7 +167,7 @@ class CaptureCoordinator {
   Services services_;
   CaptureActions& actions_;
   Notifier& notifier_;
-  Preferences& prefs_;
+  CaptureSettings& settings_;
   std::unique_ptr<Selection> session_;
   bool running_ = false;
   // Expires with the coordinator: a capture that resumes after it went ends there.

@@ -3,8 +3,8 @@
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/DeliverySettings.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -56,10 +56,10 @@ CaptureDelivery::CaptureDelivery(Services services, CaptureActions& actions, Not
     : services_(std::move(services)),
       actions_(actions),
       notifier_(notifier),
-      prefs_(*services_.preferences) {}
+      settings_(*services_.settings) {}
 
 void CaptureDelivery::deliver(const Item& item, bool playSound, bool clipboardOnly) {
-  if (playSound && prefs_.playSound()) services_.playShutter();
+  if (playSound && settings_.playSound()) services_.playShutter();
   if (clipboardOnly)
     clipboardOnlyTask(item);
   else
@@ -90,12 +90,12 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   co_await redactIfAsked(item);
   if (running.deliveryGone()) co_return;
   // A copy that did not take is said at once; a save's failure, later, replaces it.
-  const bool copied = prefs_.afterCopy() && actions_.copy(*item);
-  if (prefs_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(notifier_);
+  const bool copied = settings_.afterCopy() && actions_.copy(*item);
+  if (settings_.afterCopy() && !copied) CaptureClipboard::toastNotCopied(notifier_);
   // Whether a message of the delivery's own says what became of the capture.
-  bool told = prefs_.afterCopy() && !copied;
-  if (prefs_.afterSave()) {
-    const bool announce = !prefs_.afterQuickAccess();
+  bool told = settings_.afterCopy() && !copied;
+  if (settings_.afterSave()) {
+    const bool announce = !settings_.afterQuickAccess();
     const auto saved = co_await services_.saveOffThread(item, announce);
     if (running.deliveryGone()) co_return;
     told = told || announce;
@@ -111,11 +111,11 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
     }
   }
   fileInHistory(item, copied);
-  if (prefs_.afterEditor() && !item->isVideo())
+  if (settings_.afterEditor() && !item->isVideo())
     actions_.openEditor(item);
-  else if (prefs_.afterQuickAccess())
+  else if (settings_.afterQuickAccess())
     services_.showThumbnail(item);
-  else if (copied && !prefs_.afterSave()) {
+  else if (copied && !settings_.afterSave()) {
     toastCopied(*item);
     told = true;
   }
@@ -137,7 +137,7 @@ QCoro::Task<> CaptureDelivery::fileInHistory(Item item, bool copied) {
 }
 
 QCoro::Task<> CaptureDelivery::redactIfAsked(const Item& item) {
-  if (prefs_.autoRedact() && !item->isVideo()) co_await services_.redact(item);
+  if (settings_.autoRedact() && !item->isVideo()) co_await services_.redact(item);
 }
 
 void CaptureDelivery::toastCopied(const CaptureItem& item) {

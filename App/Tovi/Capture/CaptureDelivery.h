@@ -17,12 +17,12 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class Notifier;
-class Preferences;
+class DeliverySettings;
 
 // What happens to every finished capture: the shutter sound, then, in a task of its own,
 // the automatic hiding of sensitive text, and the copy, save, history entry and the one
 // follow-up (editor, thumbnail or a "copied" toast) the preferences ask for. A capture
-// asked for "to the clipboard" is only copied and recorded in the history. Preferences
+// asked for "to the clipboard" is only copied and recorded in the history. Settings
 // are read when the step that needs them runs. Main thread only.
 //
 //   CaptureDelivery delivery(services, actions, notifier);
@@ -33,7 +33,8 @@ class CaptureDelivery {
 
   // What delivery uses beyond itself; the composition root binds the application's own.
   struct Services {
-    Preferences* preferences = nullptr;
+    // Read when the step that needs them runs; they outlive the delivery.
+    const DeliverySettings* settings = nullptr;
     std::function<void()> playShutter;
     // Adds redaction marks over the sensitive text found on the item, silently.
     std::function<QCoro::Task<>(Item item)> redact;
@@ -78,7 +79,7 @@ class CaptureDelivery {
   Services services_;
   CaptureActions& actions_;
   Notifier& notifier_;
-  Preferences& prefs_;
+  const DeliverySettings& settings_;
   // Expires with the object: a task that resumes after it went ends there.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
   int running_ = 0;

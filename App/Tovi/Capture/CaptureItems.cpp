@@ -1,31 +1,30 @@
 #include "Tovi/Capture/CaptureItems.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
 #include <QDateTime>
 
 namespace tovi::CaptureItems {
 
-std::shared_ptr<CaptureItem> make(const Preferences& prefs, CaptureKind kind, const QImage& image,
+std::shared_ptr<CaptureItem> make(const Settings& settings, CaptureKind kind, const QImage& image,
                                   double scale, const std::optional<QString>& app) {
-  if (prefs.downscaleRetina() && scale > 1) {
+  if (settings.downscaleRetina && scale > 1) {
     if (auto small = ImageOps::resized(image, Size(image.width() / scale, image.height() / scale)))
       return std::make_shared<CaptureItem>(kind, *small, 1, app, QDateTime::currentDateTime());
   }
   return std::make_shared<CaptureItem>(kind, image, scale, app, QDateTime::currentDateTime());
 }
 
-std::shared_ptr<CaptureItem> window(const Preferences& prefs, const QImage& image, double scale,
+std::shared_ptr<CaptureItem> window(const Settings& settings, const QImage& image, double scale,
                                     const std::optional<QString>& app) {
-  auto item = make(prefs, CaptureKind::window, image, scale, app);
-  if (prefs.windowBackground()) {
+  auto item = make(settings, CaptureKind::window, image, scale, app);
+  if (settings.windowBackground) {
     BackgroundStyle style;
-    style.preset = prefs.windowBackgroundPreset();
+    style.preset = settings.windowBackgroundPreset;
     style.padding = windowPadding;
     style.cornerRadius = 0;
-    style.shadow = !prefs.windowShadow();
+    style.shadow = !settings.windowShadow;
     style.aspect = BackgroundStyle::Aspect::automatic;
     item->document.background = style;
   }

@@ -9,9 +9,9 @@ namespace tovi {
 
 OverlaySelection::OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen,
                                    bool showFrozen, bool windowMode,
-                                   CaptureCoordinator::Completion completion, Preferences& prefs,
+                                   CaptureCoordinator::Completion completion, SelectionSettings& settings,
                                    HotkeyCenter& hotkeys, OverlayWindows& windows, Notifier& notifier)
-    : session_(purpose, frozen, showFrozen, std::move(completion), prefs, &hotkeys, &windows) {
+    : session_(purpose, frozen, showFrozen, std::move(completion), settings, &hotkeys, &windows) {
   for (SelectionView* view : session_.views()) {
     if (windowMode) view->setMode(SelectionModel::Mode::window);
     QObject::connect(view, &SelectionView::colourCopied, &session_, [&notifier](const QString& hex) {

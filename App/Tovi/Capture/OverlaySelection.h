@@ -7,7 +7,7 @@ namespace tovi {
 
 class HotkeyCenter;
 class Notifier;
-class Preferences;
+class SelectionSettings;
 
 // The application's selection overlay as the capture coordinator drives it: one overlay
 // window per display, taken from `windows`, picking windows on a click in window mode, and
@@ -16,7 +16,7 @@ class Preferences;
 class OverlaySelection : public CaptureCoordinator::Selection {
  public:
   OverlaySelection(SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
-                   bool windowMode, CaptureCoordinator::Completion completion, Preferences& prefs,
+                   bool windowMode, CaptureCoordinator::Completion completion, SelectionSettings& settings,
                    HotkeyCenter& hotkeys, OverlayWindows& windows, Notifier& notifier);
 
   void begin() override;

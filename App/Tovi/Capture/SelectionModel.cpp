@@ -1,6 +1,6 @@
 #include "Tovi/Capture/SelectionModel.h"
 
-#include "Tovi/Common/Preferences.h"
+#include "Tovi/Capture/SelectionSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +30,13 @@ bool keepsWindow(const SelectionAction& action) {
 }  // namespace
 
 SelectionModel::SelectionModel(SelectionPurpose purpose, std::uint32_t displayID, Size size, double scale,
-                               std::vector<Window> windows, const Preferences& prefs)
+                               std::vector<Window> windows, const SelectionSettings& settings)
     : purpose_(purpose),
       displayID_(displayID),
       size_(size),
       scale_(scale),
       windows_(std::move(windows)),
-      prefs_(prefs) {}
+      settings_(settings) {}
 
 std::vector<SelectionModel::Window> SelectionModel::windowsOn(const Display& display,
                                                               const std::vector<WindowInfo>& windows) {
@@ -277,9 +277,9 @@ void SelectionModel::finish(const SelectionOutcome& outcome) {
   if (callbacks_.finish) callbacks_.finish(outcome);
 }
 
-SelectionAction SelectionModel::recordAction(const Preferences& prefs) {
-  return prefs.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF()
-                                                  : SelectionAction::recordVideo();
+SelectionAction SelectionModel::recordAction(const SelectionSettings& settings) {
+  return settings.recordFormat() == VideoFormat::gif ? SelectionAction::recordGIF()
+                                                     : SelectionAction::recordVideo();
 }
 
 SelectionAction SelectionModel::defaultAction() const {
@@ -289,7 +289,7 @@ SelectionAction SelectionModel::defaultAction() const {
     case SelectionPurpose::scroll:
       return SelectionAction::scroll();
     case SelectionPurpose::record:
-      return recordAction(prefs_);
+      return recordAction(settings_);
     case SelectionPurpose::screenshot:
     case SelectionPurpose::allInOne:
       break;
@@ -351,7 +351,7 @@ std::optional<Rect> SelectionModel::hole() const {
 }
 
 QString SelectionModel::sizeText(const Rect& r) const {
-  const double s = prefs_.downscaleRetina() ? 1 : scale_;
+  const double s = settings_.downscaleRetina() ? 1 : scale_;
   QString text =
       QStringLiteral("%1 \u00D7 %2").arg(std::lround(s * r.width())).arg(std::lround(s * r.height()));
   if (mode_ == Mode::window && !selection_)
@@ -402,7 +402,7 @@ Point SelectionModel::pixelUnderMouse() const {
 }
 
 bool SelectionModel::showsLoupe() const {
-  return mode_ == Mode::area && !confirmed_ && !handleDrag_ && !moveOrigin_ && prefs_.showMagnifier();
+  return mode_ == Mode::area && !confirmed_ && !handleDrag_ && !moveOrigin_ && settings_.showMagnifier();
 }
 
 bool SelectionModel::showsHint() const { return !hole() && !dragOrigin_; }

@@ -19,7 +19,7 @@
 
 namespace tovi {
 
-class Preferences;
+class SelectionSettings;
 
 // The selection on one display, without any drawing: pointer and key events turn into a
 // rectangle, a picked window, a confirmed selection that can be moved and resized by its
@@ -71,9 +71,10 @@ class SelectionModel {
     std::function<std::optional<int>()> toolbarTimer;
   };
 
-  // `windows` front to back. `prefs` is read when a size or a default action is needed.
+  // `windows` front to back. `settings`, which outlive the model, are read when a size, a
+  // default action or the magnifier is needed.
   SelectionModel(SelectionPurpose purpose, std::uint32_t displayID, Size size, double scale,
-                 std::vector<Window> windows, const Preferences& prefs);
+                 std::vector<Window> windows, const SelectionSettings& settings);
 
   void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
@@ -96,7 +97,7 @@ class SelectionModel {
   // (timerSeconds() without a toolbar), else a plain capture.
   SelectionAction defaultAction() const;
   // What a recording of the chosen format is: a GIF or a video.
-  static SelectionAction recordAction(const Preferences& prefs);
+  static SelectionAction recordAction(const SelectionSettings& settings);
 
   SelectionPurpose purpose() const { return purpose_; }
   std::uint32_t displayID() const { return displayID_; }
@@ -187,7 +188,7 @@ class SelectionModel {
   Size size_;
   double scale_;
   std::vector<Window> windows_;
-  const Preferences& prefs_;
+  const SelectionSettings& settings_;
   Callbacks callbacks_;
 
   Mode mode_ = Mode::area;

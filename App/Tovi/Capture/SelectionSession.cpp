@@ -30,7 +30,7 @@ struct SelectionSession::Awaiter {
 };
 
 SelectionSession::SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen,
-                                   bool showFrozen, Completion completion, Preferences& prefs,
+                                   bool showFrozen, Completion completion, SelectionSettings& settings,
                                    HotkeyCenter* hotkeys, OverlayWindows* kept)
     : purpose_(purpose), hotkeys_(hotkeys), windows_(kept), completion_(std::move(completion)) {
   const bool showPictures = showFrozen || !liveScreenShowsThrough();
@@ -42,7 +42,7 @@ SelectionSession::SelectionSession(SelectionPurpose purpose, const std::map<std:
     const bool opaque = showPictures && picture.has_value();
     OverlayWindow* window = windows_ ? windows_->take(display, opaque) : new OverlayWindow(display, opaque);
     auto* view = new SelectionView(purpose, display, picture, showPictures,
-                                   SelectionModel::windowsOn(display, windows), prefs);
+                                   SelectionModel::windowsOn(display, windows), settings);
     window->setContentView(view);
     view->setMouse({pointer.x - display.frame.minX(), pointer.y - display.frame.minY()});
     connect(view, &SelectionView::finished, this, &SelectionSession::finish);

@@ -2,7 +2,6 @@
 
 #include "Tovi/Capture/SelectionOutcome.h"
 #include "Tovi/Capture/SelectionPurpose.h"
-#include "Tovi/Common/Preferences.h"
 
 #include <QImage>
 #include <QObject>
@@ -22,13 +21,14 @@ namespace tovi {
 class HotkeyCenter;
 class OverlayWindow;
 class OverlayWindows;
+class SelectionSettings;
 class SelectionView;
 
 // One run of the selection overlay: a window with a SelectionView on every display, the
 // keyboard taken from the program in front and given back to it at the end, and exactly
 // one outcome. GUI thread only.
 //
-//   SelectionSession session(SelectionPurpose::allInOne, frozen, showFrozen, done, prefs, &hotkeys);
+//   SelectionSession session(SelectionPurpose::allInOne, frozen, showFrozen, done, settings, &hotkeys);
 //   for (OverlayWindow* o : session.overlays()) o->contentView()->setMode(...);  // optional
 //   session.begin();
 //   const SelectionOutcome outcome = co_await session.outcome();
@@ -47,11 +47,11 @@ class SelectionSession final : public QObject {
   // opened (pixels; any display may lack one). `showFrozen` asks for those pictures
   // instead of the live screen; where the live screen cannot show through (an X server
   // without a compositing manager) a display's picture is shown whenever it has one.
-  // `completion` (may be empty) receives the outcome, once. `prefs` are the views'. Key
+  // `completion` (may be empty) receives the outcome, once. `settings` are the views'. Key
   // presses go to `hotkeys` when given, else no shortcut reaches the program meanwhile. The
   // windows come from `kept` and go back to it when given, else are made and deleted.
   SelectionSession(SelectionPurpose purpose, const std::map<std::uint32_t, QImage>& frozen, bool showFrozen,
-                   Completion completion, Preferences& prefs, HotkeyCenter* hotkeys,
+                   Completion completion, SelectionSettings& settings, HotkeyCenter* hotkeys,
                    OverlayWindows* kept = nullptr);
   ~SelectionSession() override;
   SelectionSession(const SelectionSession&) = delete;

@@ -1,11 +1,11 @@
 #include "Tovi/Capture/SelectionToolbar.h"
 
 #include "Tovi/Capture/SelectionModel.h"
+#include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/Capture/SelectionToolbarModel.h"
 #include "Tovi/Capture/SelectionView.h"
-#include "Tovi/Common/GlyphImages.h"
-#include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QButtonGroup>
@@ -132,43 +132,39 @@ class ToolbarButton final : public QToolButton {
   double drawingSize_ = 0;
 };
 
-// A recording switch: which preference it shows and flips, and its two symbols.
+// A recording switch: which setting it shows and flips, and its two symbols.
 struct Switch {
   const char* help;
   const char* on;
   const char* off;
-  Preferences::Setting setting;
-  bool (Preferences::*get)() const;
-  void (Preferences::*set)(bool);
+  SelectionSettings::Switch which;
 };
 
-// A toggle showing and flipping its preference; the preference decides what it shows,
-// whoever changes it.
-ToolbarButton* makeSwitch(QWidget* parent, Preferences& prefs, Switch s) {
+// A toggle showing and flipping its setting; the setting decides what it shows, whoever
+// changes it.
+ToolbarButton* makeSwitch(QWidget* parent, SelectionSettings& settings, Switch s) {
   auto* button = new ToolbarButton(ToolbarButton::Style::toggle, parent);
   button->setCheckable(true);
   button->setToolTip(SelectionToolbar::tr(s.help));
-  const auto show = [&prefs, button, s] {
-    const bool on = (prefs.*s.get)();
+  const auto show = [&settings, button, s] {
+    const bool on = settings.isOn(s.which);
     button->setChecked(on);
     button->setDrawing(SymbolIcon::drawing(QString::fromLatin1(on ? s.on : s.off)).value_or(IconDrawing()),
                        14);
   };
   show();
-  QObject::connect(button, &QToolButton::clicked, button, [&prefs, s, show] {
-    (prefs.*s.set)(!(prefs.*s.get)());
+  QObject::connect(button, &QToolButton::clicked, button, [&settings, s, show] {
+    settings.setOn(s.which, !settings.isOn(s.which));
     show();
   });
-  QObject::connect(&prefs, &Preferences::changed, button, [s, show](Preferences::Setting changed) {
-    if (changed == s.setting) show();
-  });
+  QObject::connect(&settings, &SelectionSettings::recordingChanged, button, show);
   return button;
 }
 
 }  // namespace
 
-SelectionToolbar::SelectionToolbar(SelectionToolbarModel& model, Preferences& prefs, QWidget* parent)
-    : QWidget(parent), model_(model), prefs_(prefs) {
+SelectionToolbar::SelectionToolbar(SelectionToolbarModel& model, SelectionSettings& settings, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings) {
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -197,7 +193,8 @@ SelectionToolbar::SelectionToolbar(SelectionToolbarModel& model, Preferences& pr
       break;
     case SelectionPurpose::record:
       addRecording();
-      primary(tr("Record"), Glyph::record, [this] { model_.perform(SelectionModel::recordAction(prefs_)); });
+      primary(tr("Record"), Glyph::record,
+              [this] { model_.perform(SelectionModel::recordAction(settings_)); });
       break;
     case SelectionPurpose::screenshot:
     case SelectionPurpose::text:
@@ -257,19 +254,14 @@ void SelectionToolbar::addTimerMenu() {
 }
 
 void SelectionToolbar::addRecording() {
+  using Which = SelectionSettings::Switch;
   const std::array<Switch, 4> switches{{
-      {QT_TR_NOOP("Show clicks"), "cursorarrow.click.2", "cursorarrow",
-       Preferences::Setting::recordShowClicks, &Preferences::recordShowClicks,
-       &Preferences::setRecordShowClicks},
-      {QT_TR_NOOP("Show keystrokes"), "keyboard.fill", "keyboard", Preferences::Setting::recordShowKeys,
-       &Preferences::recordShowKeys, &Preferences::setRecordShowKeys},
-      {QT_TR_NOOP("Record computer audio"), "speaker.wave.2.fill", "speaker.slash",
-       Preferences::Setting::recordSystemAudio, &Preferences::recordSystemAudio,
-       &Preferences::setRecordSystemAudio},
-      {QT_TR_NOOP("Record microphone"), "mic.fill", "mic.slash", Preferences::Setting::recordMicrophone,
-       &Preferences::recordMicrophone, &Preferences::setRecordMicrophone},
+      {QT_TR_NOOP("Show clicks"), "cursorarrow.click.2", "cursorarrow", Which::showClicks},
+      {QT_TR_NOOP("Show keystrokes"), "keyboard.fill", "keyboard", Which::showKeys},
+      {QT_TR_NOOP("Record computer audio"), "speaker.wave.2.fill", "speaker.slash", Which::systemAudio},
+      {QT_TR_NOOP("Record microphone"), "mic.fill", "mic.slash", Which::microphone},
   }};
-  for (const Switch& s : switches) layout()->addWidget(makeSwitch(this, prefs_, s));
+  for (const Switch& s : switches) layout()->addWidget(makeSwitch(this, settings_, s));
 
   auto* divider = new QWidget(this);
   divider->setFixedSize(1, 22);
@@ -291,12 +283,11 @@ void SelectionToolbar::addRecording() {
     auto* segment = new ToolbarButton(ToolbarButton::Style::segment, picker);
     segment->setCheckable(true);
     segment->setText(title);
-    segment->setChecked(prefs_.recordFormat() == format);
+    segment->setChecked(settings_.recordFormat() == format);
     group->addButton(segment);
-    connect(segment, &QToolButton::clicked, this, [this, format] { prefs_.setRecordFormat(format); });
-    connect(&prefs_, &Preferences::changed, segment, [this, segment, format](Preferences::Setting changed) {
-      if (changed == Preferences::Setting::recordFormat) segment->setChecked(prefs_.recordFormat() == format);
-    });
+    connect(segment, &QToolButton::clicked, this, [this, format] { settings_.setRecordFormat(format); });
+    connect(&settings_, &SelectionSettings::recordingChanged, segment,
+            [this, segment, format] { segment->setChecked(settings_.recordFormat() == format); });
     segments->addWidget(segment);
   }
   layout()->addWidget(picker);

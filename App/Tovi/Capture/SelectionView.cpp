@@ -81,11 +81,11 @@ constexpr double hintBelowToast = 8;
 }  // namespace
 
 SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen,
-                             bool showFrozen, std::vector<Window> windows, Preferences& prefs,
+                             bool showFrozen, std::vector<Window> windows, SelectionSettings& settings,
                              QWidget* parent)
     : QWidget(parent),
-      model_(purpose, display.id, display.frame.size, display.scale, std::move(windows), prefs),
-      prefs_(prefs),
+      model_(purpose, display.id, display.frame.size, display.scale, std::move(windows), settings),
+      settings_(settings),
       frozen_(frozen && !frozen->isNull() ? std::move(frozen) : std::nullopt),
       showFrozen_(showFrozen && frozen_) {
   resize(display.frame.size.toQSizeF().toSize());
@@ -139,7 +139,7 @@ void SelectionView::finish(const SelectionOutcome& outcome) { emit finished(outc
 void SelectionView::showToolbar() {
   removeToolbar();
   toolbarModel_ = new SelectionToolbarModel(model_.purpose(), this, this);
-  toolbar_ = new SelectionToolbar(*toolbarModel_, prefs_, this);
+  toolbar_ = new SelectionToolbar(*toolbarModel_, settings_, this);
   toolbar_->resize(toolbar_->sizeHint());
   toolbar_->show();
   // The timer's title sets the toolbar's width.

@@ -11,7 +11,7 @@
 
 namespace tovi {
 
-class Preferences;
+class SelectionSettings;
 class SelectionToolbar;
 class SelectionToolbarModel;
 
@@ -32,10 +32,11 @@ class SelectionView final : public QWidget {
   // `frozen` is the display's picture in pixels (scale pixels per point), taken before the
   // overlay opened; it is drawn under the dimming only when `showFrozen` says so, but the
   // loupe and the colour copy use it either way. `windows` front to back, in the view's
-  // space. `prefs` (the shared ones in the application) are read as they are at each use;
-  // the toolbar's recording switches write them.
+  // space. `settings` (the application's, which outlive the view) are read as they are at
+  // each use; the toolbar's recording switches write them.
   SelectionView(SelectionPurpose purpose, const Display& display, std::optional<QImage> frozen,
-                bool showFrozen, std::vector<Window> windows, Preferences& prefs, QWidget* parent = nullptr);
+                bool showFrozen, std::vector<Window> windows, SelectionSettings& settings,
+                QWidget* parent = nullptr);
 
   SelectionModel& model() { return model_; }
   const SelectionModel& model() const { return model_; }
@@ -113,7 +114,7 @@ class SelectionView final : public QWidget {
   void settle();
 
   SelectionModel model_;
-  Preferences& prefs_;
+  SelectionSettings& settings_;
   std::optional<QImage> frozen_;
   bool showFrozen_;
   SelectionToolbarModel* toolbarModel_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 
 #include <QCoreApplication>
 
@@ -54,7 +53,7 @@ QCoro::Task<> TextCapture::recognizeText(QImage image) {
     CaptureClipboard::toastNotCopied(notifier_);
     co_return;
   }
-  if (services_.preferences->playSound()) services_.playShutter();
+  if (services_.playSound()) services_.playShutter();
   const int lines = int(outcome->lines.size());
   notifier_.toast(
       lines == 0 ? tr("QR code copied") : trCount("Copied %n line of text", "Copied %n lines of text", lines),

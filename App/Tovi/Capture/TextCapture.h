@@ -14,7 +14,6 @@
 namespace tovi {
 
 class Notifier;
-class Preferences;
 
 // Reads the text (or, failing text, the barcodes) of a selected area and puts it on the
 // clipboard as plain text, telling the user how much was copied. No capture is made,
@@ -25,7 +24,8 @@ class Preferences;
 class TextCapture {
  public:
   struct Services {
-    Preferences* preferences = nullptr;
+    // Whether the shutter sounds when text was copied, read at each copy.
+    std::function<bool()> playSound;
     // Accurate recognition in the automatic languages, barcodes included.
     std::function<QCoro::Task<Result<TextRecognizer::Result, RecognitionError>>(QImage image)> recognize;
     std::function<bool(const QString& text)> setClipboardText;

@@ -1,12 +1,11 @@
 #include "Tovi/Common/Sound.h"
 
 #include "Platform/SystemSound.h"
-#include "Tovi/Common/Preferences.h"
 
 namespace tovi::Sound {
 
-void playShutter(const Preferences& prefs) {
-  if (prefs.playSound()) SystemSound::play(QStringLiteral("shutter"), 0.6f);
+void playShutter(bool on) {
+  if (on) SystemSound::play(QStringLiteral("shutter"), 0.6f);
 }
 
 }  // namespace tovi::Sound

@@ -3,13 +3,11 @@
 // The camera-shutter sound played after a capture.
 namespace tovi {
 
-class Preferences;
-
 namespace Sound {
 
-// Plays the shutter sound from its beginning (one still playing starts again) when the
-// playSound preference is on; nothing when it is off or no audio output exists.
-void playShutter(const Preferences& prefs);
+// Plays the shutter sound from its beginning (one still playing starts again) when `on`
+// (the playSound setting); nothing when it is off or no audio output exists.
+void playShutter(bool on);
 
 }  // namespace Sound
 

@@ -1,6 +1,6 @@
 #include "Tovi/Common/ToastView.h"
 
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/LiveSlider.h"
 #include "Tovi/Editor/PaintedButton.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QCheckBox>

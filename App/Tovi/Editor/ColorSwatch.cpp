@@ -1,6 +1,6 @@
 #include "Tovi/Editor/ColorSwatch.h"
 
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QPainter>
 

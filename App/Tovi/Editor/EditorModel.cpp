@@ -3,7 +3,7 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
+#include "Tovi/Editor/EditorSettings.h"
 #include "ToviKit/Imaging/ImageOps.h"
 #include "ToviKit/Text/Graphemes.h"
 
@@ -71,18 +71,18 @@ QCoro::Task<> copyTextOf(QImage image, EditorModel::Readers readers, Notifier& n
 
 }  // namespace
 
-EditorModel::EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, Notifier& notifier,
+EditorModel::EditorModel(std::shared_ptr<CaptureItem> item, EditorSettings& settings, Notifier& notifier,
                          QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
-      preferences_(preferences),
+      settings_(settings),
       notifier_(notifier),
       renderer_(item_->original, item_->pixelScale),
       document_(item_->document),
       color_(RGBA::Red()),
-      textStyle_(preferences.textStyle()),
-      textSize_(preferences.textSize()),
-      smartPen_(preferences.smartPen()) {}
+      textStyle_(settings.textStyle()),
+      textSize_(settings.textSize()),
+      smartPen_(settings.smartPen()) {}
 
 void EditorModel::setTool(EditorTool tool) {
   const EditorTool previous = tool_;
@@ -117,7 +117,7 @@ void EditorModel::setFilled(bool filled) {
 
 void EditorModel::setTextStyle(TextStyle style) {
   if (replaced(textStyle_, style)) emit textStyleChanged(textStyle_);
-  preferences_.setTextStyle(textStyle_);
+  settings_.setTextStyle(textStyle_);
   applyStyleToSelection([&](Annotation& mark) {
     if (mark.kind == Kind::text) mark.textStyle = textStyle_;
   });
@@ -129,7 +129,7 @@ void EditorModel::liveSetTextSize(double points) { applyTextSize(points, Edit::l
 
 void EditorModel::applyTextSize(double points, Edit how) {
   if (replaced(textSize_, points)) emit textSizeChanged(textSize_);
-  preferences_.setTextSize(textSize_);
+  settings_.setTextSize(textSize_);
   applyStyleToSelection(
       [&](Annotation& mark) {
         if (mark.kind == Kind::text) mark.fontSize = textSize_ * item_->pixelScale;
@@ -139,7 +139,7 @@ void EditorModel::applyTextSize(double points, Edit how) {
 
 void EditorModel::setSmartPen(bool on) {
   if (replaced(smartPen_, on)) emit smartPenChanged(smartPen_);
-  preferences_.setSmartPen(smartPen_);
+  settings_.setSmartPen(smartPen_);
 }
 
 void EditorModel::setSelectedID(std::optional<QUuid> id) {

@@ -27,7 +27,7 @@ namespace tovi {
 
 class CaptureItem;
 class Notifier;
-class Preferences;
+class EditorSettings;
 
 // The state of one editor window: the capture, its document with undo, the tool, the
 // style controls, the selection and the proposed crop. It holds no widgets, so tests drive
@@ -55,9 +55,9 @@ class EditorModel : public QObject {
   };
 
   // Edits the item's document; the text style, text size and smart pen start from, and are
-  // written through to, `preferences`. Copy Text and Hide Sensitive Data tell `notifier`
-  // how they went; it must outlive the work they start.
-  EditorModel(std::shared_ptr<CaptureItem> item, Preferences& preferences, Notifier& notifier,
+  // written through to, `settings`, which outlives the model. Copy Text and Hide Sensitive
+  // Data tell `notifier` how they went; it must outlive the work they start.
+  EditorModel(std::shared_ptr<CaptureItem> item, EditorSettings& settings, Notifier& notifier,
               QObject* parent = nullptr);
 
   const std::shared_ptr<CaptureItem>& item() const { return item_; }
@@ -206,7 +206,7 @@ class EditorModel : public QObject {
   Rect imageRect() const;
 
   std::shared_ptr<CaptureItem> item_;
-  Preferences& preferences_;
+  EditorSettings& settings_;
   Notifier& notifier_;
   AnnotationRenderer renderer_;
   EditorDocument document_;

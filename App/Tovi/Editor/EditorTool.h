@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Model/RawValue.h"
 

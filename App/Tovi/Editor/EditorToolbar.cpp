@@ -1,14 +1,14 @@
 #include "Tovi/Editor/EditorToolbar.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/GlyphImages.h"
-#include "Tovi/Common/GlyphView.h"
-#include "Tovi/Common/SymbolIcon.h"
 #include "Tovi/Editor/BackgroundControls.h"
 #include "Tovi/Editor/ColorSwatch.h"
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/TextStyleBar.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Icons/GlyphView.h"
+#include "Tovi/Icons/SymbolIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QComboBox>
 #include <QFrame>

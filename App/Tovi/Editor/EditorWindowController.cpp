@@ -5,10 +5,10 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
 #include "Tovi/Editor/EditorToolbar.h"
 
 #include <QCloseEvent>
@@ -43,11 +43,11 @@ EditorWindowController::EditorWindowController(Item item, Services services, Cap
       services_(std::move(services)),
       captureActions_(captureActions),
       notifier_(notifier),
-      model_(new EditorModel(item_, *services_.preferences, notifier_, this)),
+      model_(new EditorModel(item_, *services_.settings, notifier_, this)),
       canvas_(new CanvasView(*model_)),
       scroll_(new CanvasScrollView(canvas_)),
       toolbar_(new EditorToolbar(*model_, actions(), this)) {
-  setWindowTitle(item_->suggestedBaseName(SaveSettings::of(*services_.preferences), std::nullopt));
+  setWindowTitle(item_->suggestedBaseName(services_.saveSettings(), std::nullopt));
   setMinimumSize(smallestSize);
   resize(openingSize);
 
@@ -176,7 +176,7 @@ void EditorWindowController::pin() {
 }
 
 void EditorWindowController::done() {
-  copyOnClose_ = services_.preferences->afterCopy();
+  copyOnClose_ = services_.settings->copyAfterCapture();
   close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/Capture/ExportError.h"
+#include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Editor/EditorActions.h"
 #include "ToviKit/Model/Result.h"
 #include "ToviKit/Model/Size.h"
@@ -22,7 +23,7 @@ class CaptureItem;
 class EditorModel;
 class EditorToolbar;
 class Notifier;
-class Preferences;
+class EditorSettings;
 
 // One capture's editor window: the toolbar above the canvas in its scroll view, the
 // zoom, the menu's commands (which reach it through the responder chain) and the close
@@ -39,7 +40,9 @@ class EditorWindowController : public QWidget {
   // the application's own.
   struct Services {
     // The editor's style controls start from, and write to, these.
-    Preferences* preferences = nullptr;
+    EditorSettings* settings = nullptr;
+    // The settings captures are named under now, for the window's title.
+    std::function<SaveSettings()> saveSettings;
     // Asks where to save a copy, over `window`; `saved` is told the file once it is written.
     std::function<void(const Item& item, QWidget* window, std::function<void(const QString& path)> saved)>
         saveAs;

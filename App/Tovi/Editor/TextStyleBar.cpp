@@ -1,11 +1,11 @@
 #include "Tovi/Editor/TextStyleBar.h"
 
-#include "Tovi/Common/SymbolIcon.h"
 #include "Tovi/Editor/ColorSwatch.h"
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/LiveSlider.h"
 #include "Tovi/Editor/PaintedButton.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/SymbolIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "Tovi/History/HistoryCell.h"
 
-#include "Tovi/Common/SymbolIcon.h"
 #include "Tovi/History/HistoryModel.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "ToviKit/History/FoldedText.h"
 #include "ToviKit/History/HistoryStore.h"
 #include "ToviKit/Video/DurationText.h"

@@ -4,7 +4,6 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/ExportError.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryRebuild.h"
 #include "ToviKit/Async/Background.h"
 #include "ToviKit/Files/AtomicFile.h"
@@ -231,7 +230,7 @@ QString HistoryController::monthFolder(const QDateTime& date) {
       .arg(local.month(), 2, 10, QLatin1Char('0'));
 }
 
-bool HistoryController::isOn() const { return store_ && services_.preferences->historyDays() >= 0; }
+bool HistoryController::isOn() const { return store_ && services_.historyDays() >= 0; }
 
 HistoryController::Turn HistoryController::takeTurn() {
   // Whatever way the operation ends, the next one goes on.
@@ -466,7 +465,7 @@ void HistoryController::deleteAll() {
 
 void HistoryController::purge() {
   if (!store_) return;
-  const qint64 days = services_.preferences->historyDays();
+  const qint64 days = services_.historyDays();
   inTurn([this, days] {
     // A row whose file was deleted outside the application lists nothing.
     QFuture<void> dropping(store_->dropMissing());

@@ -21,7 +21,6 @@ namespace tovi {
 
 class CaptureItem;
 class Notifier;
-class Preferences;
 struct ExportError;
 
 // Files every capture in the history: its picture (or its video, a GIF with the video it
@@ -43,8 +42,9 @@ class HistoryController : public QObject {
 
   // What the history uses beyond itself; the composition root binds the application's own.
   struct Services {
-    // Its historyDays: negative turns the history off, 0 keeps captures forever.
-    Preferences* preferences = nullptr;
+    // The retention setting in days, read at each use: negative turns the history off, 0
+    // keeps captures forever.
+    std::function<qint64()> historyDays;
     // The text on a picture, read off the GUI thread; "" when none can be read.
     std::function<QCoro::Task<QString>(QImage image)> recognize;
     std::function<QDateTime()> now;

@@ -62,6 +62,8 @@ HistoryModel::HistoryModel(HistoryController* history, Services services, Captur
 }
 
 HistoryModel::~HistoryModel() {
+  // The deletions below may tell of a change at once: a model going takes no reload.
+  if (history_) disconnect(history_, nullptr, this, nullptr);
   if (pending_) pending_->request_stop();
   // The undo goes with the window: what was deleted is deleted now. Whoever listens may be
   // going too.

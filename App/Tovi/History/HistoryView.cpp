@@ -1,10 +1,10 @@
 #include "Tovi/History/HistoryView.h"
 
-#include "Tovi/Common/SymbolIcon.h"
 #include "Tovi/History/HistoryCell.h"
 #include "Tovi/History/HistoryGrid.h"
 #include "Tovi/History/HistoryListModel.h"
 #include "Tovi/History/HistoryModel.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
-#include "Tovi/Common/Brand.h"
-#include "Tovi/Common/GlyphImages.h"
-#include "Tovi/Common/Preferences.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
@@ -79,7 +79,7 @@ void StatusItemController::addCommand(QMenu* menu, const QString& title, Glyph g
   const auto found = services_.commands.find(action);
   QAction* row = addRow(menu, title, found == services_.commands.end() ? nullptr : found->second);
   row->setIcon(GlyphImages::image(glyph, rowImageSize));
-  const std::optional<KeyCombo> combo = services_.preferences->combo(action);
+  const std::optional<KeyCombo> combo = services_.shortcuts->combo(action);
   setKeyEquivalent(row, keyEquivalent(combo), combo ? combo->modifiers : 0);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tovi/CommandTable.h"
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
 
@@ -16,7 +16,7 @@
 namespace tovi {
 
 class PinController;
-class Preferences;
+class ShortcutSettings;
 class QuickAccessController;
 class Updater;
 
@@ -30,7 +30,8 @@ class StatusItemController : public QObject {
  public:
   // What the menu's rows do, and where they read what they show.
   struct Services {
-    Preferences* preferences = nullptr;
+    // The shortcuts the command rows show.
+    const ShortcutSettings* shortcuts = nullptr;
     Updater* updater = nullptr;
     // Whose state the icon follows, and the pins and thumbnails the menu offers to close.
     RecordingController* recorder = nullptr;

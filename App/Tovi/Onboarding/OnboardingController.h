@@ -11,7 +11,7 @@ class QDialog;
 
 namespace tovi {
 
-class Preferences;
+class OnboardingSettings;
 
 // The one onboarding window and its model, made together and forgotten together when the
 // window closes, however it closes (its poll stops then). Main thread only.
@@ -24,9 +24,9 @@ inline constexpr QSize windowSize{620, 580};
 // The step of a raw value (welcome 0, permission 1, shortcuts 2); none for any other.
 std::optional<Step> step(int raw);
 
-// Opens the window at `startAt` over `prefs` and `services`, or moves the open one to that
-// step (only when it shows another) and brings it forward.
-void show(Step startAt, Preferences& prefs, const OnboardingModel::Services& services);
+// Opens the window at `startAt` over `settings` (which must outlive it) and `services`, or
+// moves the open one to that step (only when it shows another) and brings it forward.
+void show(Step startAt, OnboardingSettings& settings, const OnboardingModel::Services& services);
 
 // The open window and its model; null when there is none.
 QDialog* window();

@@ -1,21 +1,23 @@
 #include "Tovi/Onboarding/OnboardingModel.h"
 
-#include "Tovi/Common/Preferences.h"
+#include "Tovi/Onboarding/OnboardingSettings.h"
 
 namespace tovi {
 
-OnboardingModel::OnboardingModel(Step step, Preferences& prefs, Services services, QObject* parent)
+OnboardingModel::OnboardingModel(Step step, OnboardingSettings& settings, Services services, QObject* parent)
     : QObject(parent),
-      prefs_(prefs),
+      settings_(settings),
       services_(std::move(services)),
       step_(step),
       granted_(services_.screenCaptureGranted()),
-      standardKeys_(prefs.useStandardKeys()) {
+      standardKeys_(settings.useStandardKeys()) {
   // The timer is the model's own: it cannot fire into a model that is gone.
   poll_.setInterval(pollInterval);
   connect(&poll_, &QTimer::timeout, this, [this] { setGranted(services_.screenCaptureGranted()); });
   poll_.start();
 }
+
+const ShortcutSettings& OnboardingModel::shortcuts() const { return settings_.shortcuts(); }
 
 void OnboardingModel::setStep(Step step) {
   if (step == step_) return;
@@ -59,9 +61,7 @@ void OnboardingModel::back() {
 }
 
 void OnboardingModel::finish() {
-  prefs_.setOnboardingDone(true);
-  // From now on the choice counts as made, a no included.
-  prefs_.setUseStandardKeysStored(standardKeys_);
+  settings_.storeFinished(standardKeys_);
   services_.applyStandardKeys(standardKeys_);
   // Switched off, an existing login item stays: onboarding only ever adds one.
   if (launchAtLogin_ && !services_.loginItemEnabled()) services_.setLoginItem(true);

@@ -10,7 +10,8 @@
 
 namespace tovi {
 
-class Preferences;
+class OnboardingSettings;
+class ShortcutSettings;
 
 // What the onboarding window shows and the user chose on it: the page, whether the screen
 // may be captured (polled every second while the model lives), and the two choices of the
@@ -42,8 +43,8 @@ class OnboardingModel : public QObject {
   };
 
   // At `step`, asking for the permission at once; the choices start with login on and the
-  // stored standard-keys choice (on when never made).
-  OnboardingModel(Step step, Preferences& prefs, Services services, QObject* parent = nullptr);
+  // stored standard-keys choice (on when never made). `settings` must outlive the model.
+  OnboardingModel(Step step, OnboardingSettings& settings, Services services, QObject* parent = nullptr);
 
   Step step() const { return step_; }
   void setStep(Step step);
@@ -53,7 +54,7 @@ class OnboardingModel : public QObject {
   bool standardKeys() const { return standardKeys_; }
   void setStandardKeys(bool on);
 
-  const Preferences& preferences() const { return prefs_; }
+  const ShortcutSettings& shortcuts() const;
   bool isPolling() const { return poll_.isActive(); }
   // Stops the permission poll for good (the window is closing).
   void stopPolling() { poll_.stop(); }
@@ -85,7 +86,7 @@ class OnboardingModel : public QObject {
  private:
   void setGranted(bool granted);
 
-  Preferences& prefs_;
+  OnboardingSettings& settings_;
   Services services_;
   Step step_;
   bool granted_;

@@ -1,12 +1,12 @@
 #include "Tovi/Onboarding/OnboardingView.h"
 
-#include "Tovi/Common/GlyphView.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/GlyphView.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/SettingsStyle.h"
-#include "Tovi/Settings/ToggleSwitch.h"
 #include "Tovi/WhatsNew/WhereToviLives.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/SettingsStyle.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QCheckBox>
@@ -252,7 +252,7 @@ QWidget* OnboardingView::shortcutsPage() {
   loginRow->addWidget(launchAtLogin_, 0, Qt::AlignHCenter);
   layout->addLayout(loginRow);
 
-  where_ = new WhereToviLives(model_.preferences(), page);
+  where_ = new WhereToviLives(model_.shortcuts(), page);
   where_->setFixedWidth(440);
   // Between stretches rather than aligned, so its wrapped text gets the height it needs.
   auto* whereRow = new QHBoxLayout;

@@ -2,7 +2,7 @@
 
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Preferences.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include <QGuiApplication>
@@ -30,10 +30,11 @@ void place(ThumbnailPanel* panel, QPoint at) {
 
 }  // namespace
 
-QuickAccessController::QuickAccessController(Preferences& prefs, ThumbnailModel::Services services,
-                                             CaptureActions& actions, Notifier& notifier, QObject* parent)
+QuickAccessController::QuickAccessController(const QuickAccessSettings& settings,
+                                             ThumbnailModel::Services services, CaptureActions& actions,
+                                             Notifier& notifier, QObject* parent)
     : QObject(parent),
-      prefs_(prefs),
+      settings_(settings),
       services_(std::move(services)),
       actions_(actions),
       notifier_(notifier) {}
@@ -76,7 +77,7 @@ void QuickAccessController::show(const Item& item) {
   layout(true, panel);
   panel->show();
   panel->raise();
-  panel->scheduleAutoClose(prefs_.quickAccessAutoClose());
+  panel->scheduleAutoClose(settings_.autoCloseSeconds());
 }
 
 void QuickAccessController::refresh(const Item& item) {
@@ -131,7 +132,7 @@ bool QuickAccessController::stackFits() const {
 void QuickAccessController::layout(bool animated, ThumbnailPanel* newPanel) {
   const QScreen* screen = layoutScreen();
   if (!screen || panels_.empty()) return;
-  const bool onRight = prefs_.quickAccessOnRight();
+  const bool onRight = settings_.onRight();
   const std::vector<Rect> targets = frames(Rect::fromQRectF(screen->availableGeometry()), onRight, panelSizes());
   for (std::size_t i = 0; i < panels_.size(); ++i) {
     ThumbnailPanel* panel = panels_[i];

@@ -17,7 +17,7 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class Notifier;
-class Preferences;
+class QuickAccessSettings;
 class ThumbnailPanel;
 
 // The floating thumbnails shown after captures: at most six, stacked upwards from a
@@ -34,9 +34,9 @@ class QuickAccessController : public QObject {
   using Item = std::shared_ptr<CaptureItem>;
 
   // `services` and `actions` serve the actions of every thumbnail, which tell `notifier`
-  // how they went.
-  QuickAccessController(Preferences& prefs, ThumbnailModel::Services services, CaptureActions& actions,
-                        Notifier& notifier, QObject* parent = nullptr);
+  // how they went. `settings` outlives the controller.
+  QuickAccessController(const QuickAccessSettings& settings, ThumbnailModel::Services services,
+                        CaptureActions& actions, Notifier& notifier, QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 
@@ -84,7 +84,7 @@ class QuickAccessController : public QObject {
   // Off the screen for good.
   static void orderOut(ThumbnailPanel* panel);
 
-  Preferences& prefs_;
+  const QuickAccessSettings& settings_;
   ThumbnailModel::Services services_;
   CaptureActions& actions_;
   Notifier& notifier_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 #include "ToviKit/Model/CaptureKind.h"
 
 #include <QString>

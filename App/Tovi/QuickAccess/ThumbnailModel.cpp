@@ -4,8 +4,8 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "ToviKit/Imaging/ImageOps.h"
 #include "ToviKit/Text/Graphemes.h"
@@ -51,7 +51,7 @@ QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::It
   if (model) model->setImage(ThumbnailModel::makeImage(*item));
   services.updateHistory(item);
   services.resave(*item);
-  if (services.preferences->afterCopy()) actions.copy(*item);
+  if (services.settings->copyAfterCapture()) actions.copy(*item);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class Notifier;
-class Preferences;
 class QuickAccessController;
+class QuickAccessSettings;
 class ThumbnailPanel;
 
 // The state and the actions of one floating thumbnail: the picture it shows, whether the
@@ -45,8 +45,8 @@ class ThumbnailModel : public QObject {
   // What the actions use beyond the thumbnail and the capture actions; the composition root
   // binds the application's own.
   struct Services {
-    // afterCopy, read when hidden text has been redacted.
-    Preferences* preferences = nullptr;
+    // Whether captures are copied, read when hidden text has been redacted.
+    const QuickAccessSettings* settings = nullptr;
     // Asks where to save a copy, and writes it there.
     std::function<void(const Item& item)> saveAs;
     // Rewrites the saved file after an edit, when there is one.

@@ -1,9 +1,9 @@
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/GlyphImages.h"
-#include "Tovi/Common/GlyphView.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Icons/GlyphView.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/QuickAccess/DragSourceView.h"
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"

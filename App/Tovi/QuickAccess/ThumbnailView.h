@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Async.h"
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 
 #include <QList>
 #include <QTimer>

@@ -287,7 +287,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   // delivery tells the user why it is short, not that it failed.
   if (failure_) item->cutShort = SaveFolderCheck::namingFullDisk(failure_->errorDescription(), file);
   setState({State::Kind::idle, {}});
-  Sound::playShutter(prefs_);
+  Sound::playShutter(prefs_.playSound());
   services_.deliver(item, false);
   if (claim_) claim_->release();
   claim_.reset();

@@ -1,7 +1,7 @@
 #include "Tovi/Recording/RecordingPanel.h"
 
 #include "Platform/FloatingPanels.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Recording/RecordingPanelModel.h"
 
 #include <QHBoxLayout>

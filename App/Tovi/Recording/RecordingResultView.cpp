@@ -2,7 +2,7 @@
 
 #include "Platform/MediaPlayer.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/StillPicture.h"

@@ -4,7 +4,6 @@
 #include "Tovi/Recording/AreaBorder.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingPanel.h"
-#include "Tovi/Recording/RecordingPanelModel.h"
 
 #include <QScreen>
 
@@ -20,7 +19,7 @@ Rect onScreen(const Rect& area, const QScreen& screen) {
 
 }  // namespace
 
-RecordingWindows::RecordingWindows() = default;
+RecordingWindows::RecordingWindows(RecordingPanelModel::Now now) : now_(std::move(now)) {}
 
 RecordingWindows::~RecordingWindows() = default;
 
@@ -68,7 +67,7 @@ void RecordingWindows::openBorder(const Rect& area, bool clickThrough) {
 }
 
 void RecordingWindows::showPanel(RecordingController& controller, const std::optional<Rect>& keystrokes) {
-  panel_ = std::make_unique<RecordingPanel>(new RecordingPanelModel(controller));
+  panel_ = std::make_unique<RecordingPanel>(new RecordingPanelModel(controller, now_));
   const QScreen* screen = DisplayGeometry::screenUnderMouse();
   const Rect visible = screen ? Rect::fromQRectF(QRectF(screen->availableGeometry())) : Rect();
   std::optional<Rect> border;

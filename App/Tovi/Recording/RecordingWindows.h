@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/Capture/RecordTarget.h"
+#include "Tovi/Recording/RecordingPanelModel.h"
 #include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/Size.h"
@@ -28,7 +29,8 @@ class RecordingWindows {
   // Between the panel's bottom and the bottom of the screen's visible part.
   static constexpr double panelMargin = 24;
 
-  RecordingWindows();
+  // `now` is the time the panel's clock reads.
+  explicit RecordingWindows(RecordingPanelModel::Now now = &QDateTime::currentDateTime);
   ~RecordingWindows();
   RecordingWindows(const RecordingWindows&) = delete;
   RecordingWindows& operator=(const RecordingWindows&) = delete;
@@ -66,6 +68,7 @@ class RecordingWindows {
  private:
   void openBorder(const Rect& area, bool clickThrough);
 
+  RecordingPanelModel::Now now_;
   std::unique_ptr<RecordingPanel> panel_;
   std::unique_ptr<AreaBorder> border_;
 };

@@ -1,7 +1,7 @@
 #include "Tovi/Scrolling/ScrollBorder.h"
 
 #include "Platform/FloatingPanels.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QBitmap>
 #include <QImage>

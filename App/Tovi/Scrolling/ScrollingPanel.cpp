@@ -1,10 +1,10 @@
 #include "Tovi/Scrolling/ScrollingPanel.h"
 
 #include "Platform/FloatingPanels.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/Scrolling/ScrollingModel.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "Platform/Async.h"
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
+#include "Tovi/SelfCheck/SaveCheckSettings.h"
 #include "Tovi/SelfCheck/TestPicture.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/TextLines.h"
@@ -31,12 +31,6 @@ constexpr Async::Duration namingLimit = 25s;
 constexpr Async::Duration namingPoll = 250ms;
 
 QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-// The save folder as chosen, or the one captures go to when none is.
-QString chosenFolder(const Preferences& prefs) {
-  const std::optional<QString>& chosen = prefs.saveFolderChosen();
-  return chosen ? *chosen : Preferences::systemScreenshotFolder();
-}
 
 QString withoutOuterSlashes(const QString& path) {
   const QString clean = QDir::cleanPath(path);
@@ -68,15 +62,11 @@ QString quoted(const QString& name) {
   return out + QLatin1Char('"');
 }
 
-void firstLaunch(const QString& folder, const QString& report, Preferences& prefs, DefaultsStore& scratch,
-                 QStringList lines, const Services& services) {
-  prefs.setSaveFolderChosen(folder);
-  prefs.setAfterSave(true);
-  prefs.setAfterCopy(false);
-  prefs.setAfterQuickAccess(true);
-  prefs.setSmartNames(true);
+void firstLaunch(const QString& folder, const QString& report, SaveCheckSettings& settings,
+                 DefaultsStore& scratch, QStringList lines, const Services& services) {
+  settings.chooseFolder(folder);
   scratch.set(phaseKey, QStringLiteral("chosen"));
-  lines << QStringLiteral("run 1: folder chosen ") + chosenFolder(prefs);
+  lines << QStringLiteral("run 1: folder chosen ") + settings.chosenFolder();
   writeReport(lines, report);
   services.quit();
 }
@@ -116,11 +106,11 @@ QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines
   QDir(history).removeRecursively();
 }
 
-void secondLaunch(const QString& folder, const QString& report, Preferences& prefs,
+void secondLaunch(const QString& folder, const QString& report, const SaveCheckSettings& settings,
                   std::shared_ptr<DefaultsStore> scratch, const QString& history, QStringList lines,
                   const Services& services) {
-  lines << QStringLiteral("run 2: folder after relaunch ") + chosenFolder(prefs) + QStringLiteral(" — same: ") +
-               text(sameFolder(prefs.saveFolder(), folder));
+  lines << QStringLiteral("run 2: folder after relaunch ") + settings.chosenFolder() +
+               QStringLiteral(" — same: ") + text(sameFolder(settings.saveFolder(), folder));
   const std::optional<QImage> picture = TestPicture::make();
   if (!picture) {
     // Nothing to deliver: the launch ends with what it found, and the phase stays for
@@ -143,21 +133,20 @@ void run(const QString& given, const QString& report, Services services) {
   // The folder as the file system names it from here, "." and ".." resolved and no "/"
   // at its end, so that the report and the chosen folder say where the files went.
   const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(given));
-  // Before anything asks for the preferences or the history: from here on they are the
+  // Before anything asks for the settings or the history: from here on they are the
   // scratch suite's, and the check's capture is filed, as every capture is, in a history
   // of its own that goes with the check. The user's own are neither read nor written.
   std::shared_ptr<DefaultsStore> scratch = DefaultsStore::suite(suiteName());
-  Preferences::setDefaultsOverride(scratch);
+  SaveCheckSettings& settings = services.settings(scratch);
   const QString history = QDir(QDir::tempPath())
                               .filePath(QStringLiteral("tovi-savecheck-history-") +
                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   HistoryController::setFolderOverride(history);
-  Preferences& prefs = services.preferences();
   QStringList lines = readReport(report);
   if (scratch->value(phaseKey))
-    secondLaunch(folder, report, prefs, std::move(scratch), history, std::move(lines), services);
+    secondLaunch(folder, report, settings, std::move(scratch), history, std::move(lines), services);
   else
-    firstLaunch(folder, report, prefs, *scratch, std::move(lines), services);
+    firstLaunch(folder, report, settings, *scratch, std::move(lines), services);
 }
 
 QStringList readReport(const QString& path) {

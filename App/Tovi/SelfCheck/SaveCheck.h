@@ -13,7 +13,8 @@
 namespace tovi {
 
 class CaptureItem;
-class Preferences;
+class DefaultsStore;
+class SaveCheckSettings;
 
 // "--check-save <folder> <report>": checks, over two launches with the same arguments,
 // that the save folder chosen in one launch is still the save folder after a relaunch,
@@ -27,9 +28,9 @@ class Preferences;
 namespace SaveCheck {
 
 struct Services {
-  // The application's preferences; asked for once the scratch suite stands in for the
-  // user's settings.
-  std::function<Preferences&()> preferences;
+  // The application's settings, kept from now on in `scratch` rather than in the user's
+  // suite; asked for before anything else of the application is.
+  std::function<SaveCheckSettings&(std::shared_ptr<DefaultsStore> scratch)> settings;
   std::function<void()> prewarmSmartTitles;
   // Delivers a capture as every capture is delivered, without the shutter sound.
   std::function<void(const std::shared_ptr<CaptureItem>& item)> deliver;

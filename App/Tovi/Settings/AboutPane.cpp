@@ -3,7 +3,7 @@
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Settings/SettingsCard.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QApplication>

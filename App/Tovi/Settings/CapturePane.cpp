@@ -3,10 +3,10 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Settings/RowDivider.h"
 #include "Tovi/Settings/SettingsCard.h"
-#include "Tovi/Settings/SettingsStyle.h"
 #include "Tovi/Settings/Tint.h"
 #include "Tovi/Settings/ToggleRow.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/SettingsStyle.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Tovi/Settings/DetailBox.h"
 
-#include "Tovi/Common/SymbolIcon.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/SymbolIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QHBoxLayout>

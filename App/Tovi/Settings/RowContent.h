@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 
 #include <QColor>
 #include <QString>

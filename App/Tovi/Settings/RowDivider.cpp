@@ -1,6 +1,6 @@
 #include "Tovi/Settings/RowDivider.h"
 
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "Tovi/Settings/ScreenshotKeysPicture.h"
 
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

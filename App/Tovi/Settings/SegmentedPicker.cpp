@@ -1,6 +1,6 @@
 #include "Tovi/Settings/SegmentedPicker.h"
 
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "Platform/Async.h"
 #include "Tovi/Settings/DetailReveal.h"
-#include "Tovi/Settings/RowIcon.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QHBoxLayout>

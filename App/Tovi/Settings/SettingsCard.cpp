@@ -1,7 +1,7 @@
 #include "Tovi/Settings/SettingsCard.h"
 
 #include "Tovi/Settings/RowDivider.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QLabel>

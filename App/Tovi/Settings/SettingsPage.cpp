@@ -1,7 +1,7 @@
 #include "Tovi/Settings/SettingsPage.h"
 
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QHBoxLayout>

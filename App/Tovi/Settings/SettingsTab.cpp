@@ -1,8 +1,8 @@
 #include "Tovi/Settings/SettingsTab.h"
 
-#include "Tovi/Settings/RowIcon.h"
-#include "Tovi/Settings/SettingsStyle.h"
 #include "Tovi/Settings/Tint.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QCoreApplication>
 

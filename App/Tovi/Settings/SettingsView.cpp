@@ -1,9 +1,9 @@
 #include "Tovi/Settings/SettingsView.h"
 
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/RowIcon.h"
 #include "Tovi/Settings/SettingsModel.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/SymbolIcon.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/SymbolIcon.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 #include "ToviKit/Model/RawValue.h"
 

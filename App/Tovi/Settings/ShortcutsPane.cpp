@@ -1,13 +1,13 @@
 #include "Tovi/Settings/ShortcutsPane.h"
 
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Settings/RowDivider.h"
 #include "Tovi/Settings/ScreenshotKeysPicture.h"
 #include "Tovi/Settings/SettingsCard.h"
-#include "Tovi/Settings/SettingsStyle.h"
 #include "Tovi/Settings/Tint.h"
 #include "Tovi/Settings/ToggleRow.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Model/RawValue.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Tovi/Settings/ThumbnailPositionPicker.h"
 
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "Tovi/Settings/ToggleRow.h"
 
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 namespace tovi {
 

@@ -1,7 +1,7 @@
 #include "Tovi/Snapshot/GlyphSheet.h"
 
-#include "Tovi/Common/GlyphView.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/GlyphView.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QApplication>

@@ -63,11 +63,12 @@ void apply(SelectionView& view, const Staging& staging) {
   view.update();
 }
 
-QCoro::Task<> run(WindowSnapshots& shots, Staging staging, QImage desktop, QScreen* screen, Preferences& prefs) {
+QCoro::Task<> run(WindowSnapshots& shots, Staging staging, QImage desktop, QScreen* screen,
+                  SelectionSettings& settings) {
   std::map<std::uint32_t, QImage> frozen;
   if (staging.frozen) frozen.emplace(DisplayGeometry::displayID(screen), desktop);
   // Only pictured: no shortcut is passed on.
-  SelectionSession session(staging.purpose, frozen, staging.frozen, {}, prefs, nullptr);
+  SelectionSession session(staging.purpose, frozen, staging.frozen, {}, settings, nullptr);
   QPointer<OverlayWindow> overlay;
   for (OverlayWindow* o : session.overlays()) {
     if (o->contentView() && o->contentView()->displayID() == DisplayGeometry::displayID(screen)) {

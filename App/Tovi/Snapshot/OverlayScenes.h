@@ -16,7 +16,7 @@ class QScreen;
 
 namespace tovi {
 
-class Preferences;
+class SelectionSettings;
 class SelectionView;
 class WindowSnapshots;
 
@@ -49,7 +49,8 @@ void apply(SelectionView& view, const Staging& staging);
 // Opens a session over `desktop` for the staging, shows the overlay of `screen`, stages it,
 // lets it settle and saves it; then ends the session as cancelled. Without an overlay on
 // `screen` nothing is saved, and the session ends all the same.
-QCoro::Task<> run(WindowSnapshots& shots, Staging staging, QImage desktop, QScreen* screen, Preferences& prefs);
+QCoro::Task<> run(WindowSnapshots& shots, Staging staging, QImage desktop, QScreen* screen,
+                  SelectionSettings& settings);
 
 }  // namespace OverlayScenes
 

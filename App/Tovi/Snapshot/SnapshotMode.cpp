@@ -6,7 +6,6 @@
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/CountdownView.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
 #include "Tovi/History/HistoryController.h"
@@ -28,6 +27,7 @@
 #include "Tovi/Snapshot/GlyphSheet.h"
 #include "Tovi/Snapshot/Measurements.h"
 #include "Tovi/Snapshot/OverlayScenes.h"
+#include "Tovi/Snapshot/SnapshotSettings.h"
 #include "Tovi/Snapshot/WindowSnapshots.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Files/AtomicFile.h"
@@ -102,9 +102,9 @@ QCoro::Task<> onboardingScenes(WindowSnapshots& shots, const Services& services)
 
 // 09 and 10: the thumbnails of the mail, the framed mail and the recording, then the
 // recording's as the pointer rests on it, as if it had been saved.
-QCoro::Task<> quickAccessScenes(WindowSnapshots& shots, const Measurements::Items& items, Preferences& prefs,
-                                QuickAccessController& thumbnails) {
-  prefs.setAfterCopy(false);
+QCoro::Task<> quickAccessScenes(WindowSnapshots& shots, const Measurements::Items& items,
+                                SnapshotSettings& settings, QuickAccessController& thumbnails) {
+  settings.setAfterCopy(false);
   for (const std::shared_ptr<CaptureItem>& item : {items.mailItem, items.framedMailItem, items.recordingItem})
     thumbnails.show(item);
   co_await settle(1200ms);
@@ -132,8 +132,8 @@ QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage, PinController
 // 17 and 18: five captures filed, given time to be stored and read, then the history
 // window, plain and searching; closed afterwards.
 QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Measurements::Items& items,
-                            const Services& services) {
-  services.preferences().setHistoryDays(30);
+                            const Services& services, SnapshotSettings& settings) {
+  settings.setHistoryDays(30);
   HistoryController& history = services.controllers().history;
   for (const std::shared_ptr<CaptureItem>& item :
        {items.mailItem, items.framedMailItem, items.recordingItem, items.hiddenItem})
@@ -281,7 +281,7 @@ void menuScene(WindowSnapshots& shots, const Stage& stage, const Services& servi
 // The scenes in run order. Each stages its window, lets it settle and saves it; a scene
 // whose window does not appear is left out, and the run goes on.
 QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& services,
-                        Notifier& notifier) {
+                        SnapshotSettings& settings, Notifier& notifier) {
   Stage stage;
   stage.screen = QGuiApplication::primaryScreen();
   stage.scale = stage.screen ? stage.screen->devicePixelRatio() : 1.0;
@@ -292,17 +292,17 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   co_await onboardingScenes(shots, services);
   const std::vector<OverlayScenes::Staging> overlays = OverlayScenes::stagings(stage.desktop);
   for (const OverlayScenes::Staging& staging : overlays)
-    co_await OverlayScenes::run(shots, staging, stage.desktop.image, stage.screen, services.preferences());
+    co_await OverlayScenes::run(shots, staging, stage.desktop.image, stage.screen, settings.selection());
   const std::optional<Measurements::Items> measured = co_await Measurements::run(shots, stage.desktop, stage.scale);
   const Controllers controllers = services.controllers();
   if (measured) {
-    co_await quickAccessScenes(shots, *measured, services.preferences(), controllers.thumbnails);
+    co_await quickAccessScenes(shots, *measured, settings, controllers.thumbnails);
     co_await EditorScenes::markScenes(shots, *measured, stage.scale, controllers.editors,
                                       controllers.thumbnails);
     co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale, controllers.editors);
   }
   co_await pinScene(shots, stage, controllers.pins);
-  if (measured) co_await historyScenes(shots, stage, *measured, services);
+  if (measured) co_await historyScenes(shots, stage, *measured, services, settings);
   co_await settingsScenes(shots, services);
   // Made before the co_await: GCC 12 destroys a conditional's temporary inside one twice.
   const std::shared_ptr<CaptureItem> recordingItem = measured ? measured->recordingItem : nullptr;
@@ -318,9 +318,9 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
 }
 
 QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history,
-                     Services services, Notifier& notifier) {
+                     Services services, SnapshotSettings& settings, Notifier& notifier) {
   WindowSnapshots shots(folder);
-  co_await runScenes(shots, folder, services, notifier);
+  co_await runScenes(shots, folder, services, settings, notifier);
   shots.note(QStringLiteral("done"));
   shots.writeReport();
   // Last, once the windows have closed and kept what they keep on closing.
@@ -374,16 +374,16 @@ std::vector<Annotation> sampleMarks(Size, double k) {
 void run(const QString& folder, Services services, Notifier& notifier) {
   const QString target = resolved(folder, QDir::currentPath());
   QDir().mkpath(target);
-  // Before anything asks for the preferences or the history: from here on they live in
+  // Before anything asks for the settings or the history: from here on they live in
   // scratch places, and the user's own are neither read nor written.
   std::shared_ptr<DefaultsStore> scratch = DefaultsStore::suite(suiteName());
   scratch->removeDomain();
-  Preferences::setDefaultsOverride(scratch);
+  SnapshotSettings& settings = services.settings(scratch);
   const QString history = QDir(QDir::tempPath())
                               .filePath(QStringLiteral("tovi-snapshot-history-") +
                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   HistoryController::setFolderOverride(history);
-  script(target, std::move(scratch), history, std::move(services), notifier);
+  script(target, std::move(scratch), history, std::move(services), settings, notifier);
 }
 
 }  // namespace tovi::SnapshotMode

@@ -20,7 +20,8 @@ class EditorController;
 class HistoryController;
 class Notifier;
 class PinController;
-class Preferences;
+class DefaultsStore;
+class SnapshotSettings;
 class QuickAccessController;
 class ScrollingCaptureController;
 class StatusItemController;
@@ -56,9 +57,10 @@ struct Services {
   std::function<void()> showWhatsNew;
   // A menu bar item of its own, for its menu's rows.
   std::function<std::unique_ptr<StatusItemController>()> makeStatusItem;
-  // The settings the staged windows read, and the controllers over them: the scratch suite
-  // and history by the time the script asks.
-  std::function<Preferences&()> preferences;
+  // The application's settings, kept from now on in `scratch` rather than in the user's
+  // suite; asked for before anything else of the application is.
+  std::function<SnapshotSettings&(std::shared_ptr<DefaultsStore> scratch)> settings;
+  // The controllers, over the scratch settings and history by the time the script asks.
   std::function<Controllers()> controllers;
   // Ends the application through its normal quit.
   std::function<void()> quit;

@@ -48,7 +48,7 @@ bool showIfUpdated(DefaultsStore& store, const QString& version, const std::func
   return true;
 }
 
-void show(const Preferences& preferences) {
+void show(const ShortcutSettings& shortcuts) {
   QPointer<QDialog>& window = openWindow();
   if (!window) {
     // A dialog, so "Got it" is the default button that Return presses.
@@ -63,7 +63,7 @@ void show(const Preferences& preferences) {
     layout->setContentsMargins(0, 0, 0, 0);
     QDialog* dialog = window;
     layout->addWidget(new WhatsNewView(
-        preferences, [dialog] { dialog->close(); }, window));
+        shortcuts, [dialog] { dialog->close(); }, window));
     window->setFixedSize(WhatsNewView::size);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       window->move(screen->availableGeometry().center() - window->rect().center());

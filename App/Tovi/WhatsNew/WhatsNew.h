@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/Common/Glyph.h"
+#include "Tovi/Icons/Glyph.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -14,7 +14,7 @@ class QDialog;
 namespace tovi {
 
 class DefaultsStore;
-class Preferences;
+class ShortcutSettings;
 
 // The window that tells, once per installed version, what the version brings. One window
 // at most: showing it while it is open only brings it forward; closing it forgets it.
@@ -38,8 +38,9 @@ QList<Item> items();
 // missing or is not that very string, calls `show` and returns true.
 bool showIfUpdated(DefaultsStore& store, const QString& version, const std::function<void()>& show);
 
-// Opens the window (its keys from `preferences`) or brings the open one forward.
-void show(const Preferences& preferences);
+// Opens the window (its keys from `shortcuts`, which must outlive it) or brings the open
+// one forward.
+void show(const ShortcutSettings& shortcuts);
 // The open window; null when there is none.
 QDialog* window();
 

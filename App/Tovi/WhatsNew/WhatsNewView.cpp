@@ -1,10 +1,10 @@
 #include "Tovi/WhatsNew/WhatsNewView.h"
 
 #include "Tovi/Common/AppInfo.h"
-#include "Tovi/Settings/RowIcon.h"
-#include "Tovi/Settings/SettingsStyle.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "Tovi/WhatsNew/WhereToviLives.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ QWidget* itemRow(const WhatsNew::Item& item, QWidget* parent) {
 
 }  // namespace
 
-WhatsNewView::WhatsNewView(const Preferences& preferences, std::function<void()> done, QWidget* parent)
+WhatsNewView::WhatsNewView(const ShortcutSettings& shortcuts, std::function<void()> done, QWidget* parent)
     : QWidget(parent) {
   setFixedSize(size);
   auto* column = new QVBoxLayout(this);
@@ -65,7 +65,7 @@ WhatsNewView::WhatsNewView(const Preferences& preferences, std::function<void()>
   for (const WhatsNew::Item& item : WhatsNew::items()) rows->addWidget(itemRow(item, this));
   column->addLayout(rows);
 
-  where_ = new WhereToviLives(preferences, this);
+  where_ = new WhereToviLives(shortcuts, this);
   auto* whereBox = new QVBoxLayout;
   whereBox->setContentsMargins(36, 0, 36, 0);
   whereBox->addWidget(where_);

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace tovi {
 
-class Preferences;
+class ShortcutSettings;
 class WhereToviLives;
 
 // The what's-new window's content: the icon, the heading with the version, one row per
@@ -20,7 +20,7 @@ class WhatsNewView : public QWidget {
  public:
   static constexpr QSize size{560, 680};
 
-  WhatsNewView(const Preferences& preferences, std::function<void()> done, QWidget* parent = nullptr);
+  WhatsNewView(const ShortcutSettings& shortcuts, std::function<void()> done, QWidget* parent = nullptr);
 
   QPushButton* gotIt() const { return gotIt_; }
   WhereToviLives* whereToviLives() const { return where_; }

@@ -1,9 +1,9 @@
 #include "Tovi/WhatsNew/WhereToviLives.h"
 
-#include "Tovi/Common/Brand.h"
-#include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/SettingsStyle.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Common/ShortcutSettings.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/SettingsStyle.h"
 #include "ToviKit/Imaging/FontCatalog.h"
 
 #include <QGridLayout>
@@ -46,7 +46,7 @@ class MenuBarIconTile : public QWidget {
 
 }  // namespace
 
-WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) : QWidget(parent) {
+WhereToviLives::WhereToviLives(const ShortcutSettings& shortcuts, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setSpacing(12);
   row->setContentsMargins(12, 12, 12, 12);
@@ -67,7 +67,7 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
   for (std::size_t i = 0; i < actions.size(); ++i) {
     auto* pair = new QHBoxLayout;
     pair->setSpacing(4);
-    caps_[i] = new KeycapsView(preferences.combo(actions[i]), this);
+    caps_[i] = new KeycapsView(shortcuts.combo(actions[i]), this);
     pair->addWidget(caps_[i]);
     QLabel* caption =
         SettingsStyle::label(captions[i], SettingsStyle::caption(), SettingsStyle::secondary(*this), this);
@@ -80,11 +80,8 @@ WhereToviLives::WhereToviLives(const Preferences& preferences, QWidget* parent) 
   texts->addLayout(pairs);
   row->addLayout(texts, 1);
 
-  // A shortcut recorded or switched off in the settings, or the other scheme taken on.
-  connect(&preferences, &Preferences::changed, this, [this, &preferences](Preferences::Setting setting) {
-    if (setting != Preferences::Setting::hotkeyOverrides && setting != Preferences::Setting::useStandardKeysStored)
-      return;
-    for (std::size_t i = 0; i < actions.size(); ++i) caps_[i]->setCombo(preferences.combo(actions[i]));
+  connect(&shortcuts, &ShortcutSettings::changed, this, [this, &shortcuts] {
+    for (std::size_t i = 0; i < actions.size(); ++i) caps_[i]->setCombo(shortcuts.combo(actions[i]));
   });
 }
 

@@ -9,7 +9,7 @@
 namespace tovi {
 
 class KeycapsView;
-class Preferences;
+class ShortcutSettings;
 
 // The panel that tells where the application lives: its menu bar icon, a line of text and
 // the keys in force for area, screen and all-in-one captures (the user's own included),
@@ -21,7 +21,7 @@ class WhereToviLives : public QWidget {
   static constexpr std::array actions{HotkeyAction::captureArea, HotkeyAction::captureScreen,
                                       HotkeyAction::allInOne};
 
-  explicit WhereToviLives(const Preferences& preferences, QWidget* parent = nullptr);
+  explicit WhereToviLives(const ShortcutSettings& shortcuts, QWidget* parent = nullptr);
 
   // The caps shown for one of `actions`.
   KeycapsView* caps(HotkeyAction action) const;

@@ -1,10 +1,13 @@
 // The application's icon where windows keep a band for it: onboarding's welcome page, What's
 // New and the About page show the icon the launch gives the application.
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/Brand.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
+#include "Tovi/Onboarding/OnboardingSettings.h"
 #include "Tovi/Onboarding/OnboardingView.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/WhatsNew/WhatsNewView.h"
 
@@ -56,10 +59,11 @@ bool whiteMiddle(const QImage& band) {
 TEST(ApplicationIcon, ShowsInTheBandsOfWelcomeWhatsNewAndAbout) {
   const WithApplicationIcon icon;
   test::ScratchPreferences prefs;
+  const auto settings = PreferenceViews::onboarding(*prefs);
   OnboardingModel::Services services;
   services.screenCaptureGranted = [] { return true; };
   services.loginItemEnabled = [] { return false; };
-  OnboardingModel model(OnboardingModel::Step::welcome, *prefs, services);
+  OnboardingModel model(OnboardingModel::Step::welcome, *settings, services);
   Updater updater({}, [] { return nullptr; });
   updater.start();
 
@@ -71,7 +75,7 @@ TEST(ApplicationIcon, ShowsInTheBandsOfWelcomeWhatsNewAndAbout) {
     QSize size;
   } cases[] = {
       {"welcome", [&] { return std::make_unique<OnboardingView>(model); }, 112, {}},
-      {"whats-new", [&] { return std::make_unique<WhatsNewView>(*prefs, [] {}); }, 76, {}},
+      {"whats-new", [&] { return std::make_unique<WhatsNewView>(settings->shortcuts(), [] {}); }, 76, {}},
       {"about", [&] { return std::make_unique<AboutPane>(updater, QVariantMap()); }, 72, {560, 420}},
   };
   for (const auto& c : cases) {

@@ -9,8 +9,10 @@
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
+#include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 #include "ToviKit/Model/RawValue.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ class CommandTableTest : public ::testing::Test {
   // A coordinator whose captures finish at once, writing what they reach to the log.
   CaptureCoordinator::Services services() {
     CaptureCoordinator::Services s;
-    s.preferences = &*prefs_;
+    s.settings = settings_.get();
     s.screenAccessGranted = [] { return true; };
     s.content = []() -> QCoro::Task<Result<ShareableContent, CaptureError>> {
       ShareableContent content;
@@ -102,6 +104,7 @@ class CommandTableTest : public ::testing::Test {
 
   Async::ManualClock clock;
   test::ScratchPreferences prefs_;
+  std::unique_ptr<CaptureSettings> settings_ = PreferenceViews::capture(*prefs_);
   FakeHotkeyBackend* backend_ = nullptr;
   std::unique_ptr<HotkeyCenter> center_;
   test::FakeCaptureActions actions_;

@@ -3,7 +3,7 @@
 // installed program run from there, finding its modules beside itself and nothing of the
 // build folder.
 #include "Platform/DefaultsStore.h"
-#include "Tovi/Common/Brand.h"
+#include "Tovi/Icons/Brand.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,9 @@
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Application.h"
+#include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/FakeCaptureActions.h"
@@ -95,7 +97,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
 
   CaptureCoordinator::Services services() {
     CaptureCoordinator::Services s;
-    s.preferences = &*prefs_;
+    s.settings = settings_.get();
     s.screenAccessGranted = [this] { return granted; };
     s.content = [this]() -> QCoro::Task<Result<ShareableContent, CaptureError>> {
       log << QStringLiteral("content");
@@ -228,6 +230,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
 
   Async::ManualClock clock;
   test::ScratchPreferences prefs_;
+  std::unique_ptr<CaptureSettings> settings_ = PreferenceViews::capture(*prefs_);
   QStringList log;
   // Toasts go to the log.
   test::FakeNotifier notifier{&log};

@@ -9,9 +9,11 @@
 #include "Platform/X11Grabber.h"
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Pin/PinWindow.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"
@@ -72,9 +74,9 @@ struct Delivery {
 
 // The application's coordinator, delivering into `delivered`.
 std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, std::vector<Delivery>& delivered,
-                                                 Preferences& prefs) {
+                                                 CaptureSettings& settings) {
   auto services = app.captureCoordinatorServices();
-  services.preferences = &prefs;
+  services.settings = &settings;
   services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
   services.deliver = [&delivered](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
     delivered.push_back({item, playSound, clipboardOnly});
@@ -134,7 +136,7 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
     ASSERT_FALSE(xcb_connection_has_error(client.connection()));
     foreign = client.show({200, 150, 400, 260}, foreignColour, "Foreign");
     ASSERT_TRUE(test::waitUntil([&] { return frame().has_value(); })) << "the window never showed";
-    coordinator = deliveringTo(app, delivered, *prefs);
+    coordinator = deliveringTo(app, delivered, *settings);
   }
   void TearDown() override {
     coordinator.reset();
@@ -162,6 +164,7 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
   test::RawClient client;
   xcb_window_t foreign = 0;
   test::ScratchPreferences prefs;
+  std::unique_ptr<CaptureSettings> settings = PreferenceViews::capture(*prefs);
   // The application's own bindings, but for the delivery and the settings.
   Application app;
   std::unique_ptr<CaptureCoordinator> coordinator;
@@ -299,9 +302,10 @@ TEST(CaptureCoordinatorWithACompositor, ScreenCapturesUnderLoadShowWhatAPinCover
   qputenv("DISPLAY", qgetenv(displayVariable));
   ASSERT_TRUE(X11Grabber::application().compositorRunning());
   test::ScratchPreferences prefs;
+  const auto settings = PreferenceViews::capture(*prefs);
   Application app;
   std::vector<Delivery> delivered;
-  const auto coordinator = deliveringTo(app, delivered, *prefs);
+  const auto coordinator = deliveringTo(app, delivered, *settings);
   expectScreenCapturesUnderLoadShowWhatAPinCovers(app, *coordinator, delivered);
 }
 

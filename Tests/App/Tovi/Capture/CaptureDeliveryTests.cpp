@@ -3,8 +3,10 @@
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/DeliverySettings.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
@@ -67,7 +69,7 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
 
   CaptureDelivery make() {
     CaptureDelivery::Services s;
-    s.preferences = &*prefs;
+    s.settings = settings.get();
     s.playShutter = [this] { log << QStringLiteral("sound"); };
     s.redact = [this](CaptureDelivery::Item) { return redaction(); };
     s.saveOffThread = [this](const CaptureDelivery::Item&, bool announce) { return saveInTurn(announce); };
@@ -93,6 +95,7 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   }
 
   test::ScratchPreferences prefs;
+  std::unique_ptr<DeliverySettings> settings = PreferenceViews::delivery(*prefs);
   QStringList log;
   bool saveFails = false;
   bool copyRefused = false;

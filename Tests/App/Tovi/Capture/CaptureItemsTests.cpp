@@ -1,10 +1,8 @@
 #include "Tovi/Capture/CaptureItems.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
-#include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +19,6 @@ QImage picture(int width, int height) {
 }
 
 TEST(CaptureItems, DownscalesToOnePixelPerPointOnlyWhenAskedAndAboveOne) {
-  test::ScratchPreferences prefs;
   struct Case {
     bool downscale;
     double scale;
@@ -36,8 +33,8 @@ TEST(CaptureItems, DownscalesToOnePixelPerPointOnlyWhenAskedAndAboveOne) {
                                          {true, 1.5, {667, 400}, 1},
                                          {false, 2, {1000, 600}, 2}}) {
     SCOPED_TRACE(testing::Message() << c.downscale << " at " << c.scale);
-    prefs->setDownscaleRetina(c.downscale);
-    const auto item = CaptureItems::make(*prefs, CaptureKind::screen, picture(1000, 600), c.scale,
+    const CaptureItems::Settings settings{.downscaleRetina = c.downscale};
+    const auto item = CaptureItems::make(settings, CaptureKind::screen, picture(1000, 600), c.scale,
                                          QStringLiteral("Editor"));
     EXPECT_EQ(item->original.size(), c.size);
     EXPECT_EQ(item->pixelScale, c.pixelScale);
@@ -50,13 +47,12 @@ TEST(CaptureItems, DownscalesToOnePixelPerPointOnlyWhenAskedAndAboveOne) {
 }
 
 TEST(CaptureItems, AWindowGoesOnThePreferredBackgroundWithTheShadowItLacks) {
-  test::ScratchPreferences prefs;
-  prefs->setWindowBackgroundPreset(BackgroundStyle::Preset::ocean);
-  EXPECT_FALSE(CaptureItems::window(*prefs, picture(40, 30), 1, std::nullopt)->document.background);
-  prefs->setWindowBackground(true);
+  CaptureItems::Settings settings{.windowBackgroundPreset = BackgroundStyle::Preset::ocean};
+  EXPECT_FALSE(CaptureItems::window(settings, picture(40, 30), 1, std::nullopt)->document.background);
+  settings.windowBackground = true;
   for (const bool windowShadow : {true, false}) {
-    prefs->setWindowShadow(windowShadow);
-    const auto item = CaptureItems::window(*prefs, picture(40, 30), 1, std::nullopt);
+    settings.windowShadow = windowShadow;
+    const auto item = CaptureItems::window(settings, picture(40, 30), 1, std::nullopt);
     EXPECT_EQ(item->kind, CaptureKind::window);
     ASSERT_TRUE(item->document.background);
     const BackgroundStyle& style = *item->document.background;

@@ -4,6 +4,8 @@
 
 #include "SelectionTestSupport.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -400,8 +402,9 @@ TEST(SelectionModel, EdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::ScratchPreferences prefs;
+    std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
     prefs->setRecordFormat(c.recordsGIF ? VideoFormat::gif : VideoFormat::mp4);
-    SelectionModel model(c.purpose, display, {800, 600}, 1, windows, *prefs);
+    SelectionModel model(c.purpose, display, {800, 600}, 1, windows, *selection);
     Recorder recorder(model);
     run(model, c.steps);
     EXPECT_EQ(recorder.outcomes, c.outcomes);
@@ -431,7 +434,8 @@ TEST(SelectionModel, ListsTheWindowsTouchingADisplayInItsSpace) {
 
 TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
   test::ScratchPreferences prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *selection);
   Recorder recorder(model);
   run(model, dragged({10, 10}, {90, 90}));
   EXPECT_EQ(recorder.started, 1);
@@ -448,7 +452,8 @@ TEST(SelectionModel, APressStartsASelectionOnlyInAreaMode) {
 
 TEST(SelectionModel, CursorFollowsWhatAPressWouldDo) {
   test::ScratchPreferences prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, windows, *selection);
   run(model, {move(10, 10)});
   EXPECT_EQ(model.cursor(), Cursor::crosshair);
   model.keyPressed(Key::space, false);
@@ -486,7 +491,8 @@ TEST(SelectionModel, HandlesAreNinePointSquaresInOrder) {
 
   // Where squares overlap on a tiny selection, the first in order wins.
   test::ScratchPreferences prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *selection);
   model.setSelection(Rect(100, 100, 4, 4));
   EXPECT_EQ(model.handleAt({102, 102}), Handle::topLeft);
   EXPECT_EQ(model.handleAt({111, 98}), Handle::topRight);
@@ -495,7 +501,8 @@ TEST(SelectionModel, HandlesAreNinePointSquaresInOrder) {
 
 TEST(SelectionModel, SizeTextCountsPixelsUnlessDownscaled) {
   test::ScratchPreferences prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *selection);
   EXPECT_EQ(model.sizeText({10, 10, 100, 50}), QStringLiteral("200 \u00D7 100"));
   prefs->setDownscaleRetina(true);
   EXPECT_EQ(model.sizeText({10, 10, 100, 50}), QStringLiteral("100 \u00D7 50"));
@@ -513,7 +520,8 @@ TEST(SelectionModel, SizeTextCountsPixelsUnlessDownscaled) {
 
 TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
   test::ScratchPreferences prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 1, {}, *selection);
   // The size label goes inside the bottom once the selection is within 34 points of it.
   EXPECT_EQ(model.sizeLabelOrigin({10, 10, 100, 556}), Point(10, 574));
   EXPECT_EQ(model.sizeLabelOrigin({10, 10, 100, 557}), Point(10, 537));
@@ -549,7 +557,8 @@ TEST(SelectionModel, LabelLoupeAndToolbarStayOnTheDisplay) {
 
 TEST(SelectionModel, TheLoupeAndHintFollowTheState) {
   test::ScratchPreferences prefs;
-  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionModel model(Purpose::allInOne, display, {800, 600}, 2, windows, *selection);
   model.mouseMoved({10.7, 20.2});
   EXPECT_EQ(model.pixelUnderMouse(), Point(21, 40));
   EXPECT_TRUE(model.showsLoupe());

@@ -15,6 +15,8 @@
 #include "Support/FakeHotkeyBackend.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +54,15 @@ TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnde
     return test::runInChild(
         {QStringLiteral("-platform"), test::offscreenScreens(QStringLiteral("two-displays"))}, {});
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   const std::vector<Display> displays = DisplayGeometry::displays();
   ASSERT_EQ(displays.size(), 2u);
   QImage left(1440, 900, QImage::Format_RGB32);
   left.fill(Qt::darkCyan);
   QCursor::setPos(1500, 100);
 
-  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *prefs, nullptr);
+  SelectionSession session(SelectionPurpose::allInOne, {{displays[0].id, left}}, false, {}, *selection,
+                           nullptr);
   ASSERT_EQ(session.overlays().size(), 2u);
   const std::vector<SelectionView*> views = session.views();
   for (std::size_t i = 0; i < 2; ++i) {
@@ -110,6 +114,7 @@ TEST(SelectionSession, CoversEachDisplayWithAnOverlayAndGivesTheKeysToTheOneUnde
 
 TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   std::vector<SelectionOutcome> outcomes;
   SelectionSession* self = nullptr;
   SelectionSession session(
@@ -119,7 +124,7 @@ TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
         // Finishing again from inside the completion does nothing.
         self->finish(SelectionOutcome::FullScreen{1, SelectionAction::capture()});
       },
-      *prefs, nullptr);
+      *selection, nullptr);
   self = &session;
   ASSERT_FALSE(session.overlays().empty());
   session.begin();
@@ -136,7 +141,8 @@ TEST(SelectionSession, ReportsOneOutcomeHoweverOftenItIsFinished) {
 
 TEST(SelectionSession, TheAwaitReturnsTheOutcome) {
   test::ScratchPreferences prefs;
-  SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *selection, nullptr);
   session.begin();
   SelectionView* view = session.views().front();
   const std::uint32_t display = view->displayID();
@@ -159,10 +165,11 @@ TEST(SelectionSession, TheAwaitReturnsTheOutcome) {
 // An owner that drops an open session still gets an answer: the session ends as cancelled.
 TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   std::vector<SelectionOutcome> outcomes;
   auto session = std::make_unique<SelectionSession>(
       SelectionPurpose::allInOne, std::map<std::uint32_t, QImage>{}, true,
-      [&](const SelectionOutcome& o) { outcomes.push_back(o); }, *prefs, nullptr);
+      [&](const SelectionOutcome& o) { outcomes.push_back(o); }, *selection, nullptr);
   session->begin();
   const auto windows = watch(*session);
   std::optional<SelectionOutcome> awaited;
@@ -180,14 +187,15 @@ TEST(SelectionSession, DroppingAnOpenSessionCancelsIt) {
 // The application's overlay says in a toast which colour C copied.
 TEST(SelectionSession, TheApplicationsOverlayTellsTheColourCopied) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> settings = PreferenceViews::selection(*prefs);
   OverlayWindows kept;
   HotkeyCenter hotkeys{std::make_unique<FakeHotkeyBackend>()};
   test::FakeNotifier notifier;
   const Display display = DisplayGeometry::displays().front();
   QImage picture(display.frame.size.toQSizeF().toSize(), QImage::Format_RGB32);
   picture.fill(QColor(0x12, 0x34, 0x56));
-  OverlaySelection selection(SelectionPurpose::screenshot, {{display.id, picture}}, true, false, {}, *prefs,
-                             hotkeys, kept, notifier);
+  OverlaySelection selection(SelectionPurpose::screenshot, {{display.id, picture}}, true, false, {},
+                             *settings, hotkeys, kept, notifier);
   selection.begin();
   SelectionView* view = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets())
@@ -206,10 +214,11 @@ TEST(SelectionSession, TheApplicationsOverlayTellsTheColourCopied) {
 // a new 4K window's first paint costs more than the paint.
 TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   Async::ManualClock clock;
   OverlayWindows kept;
   const auto run = [&] {
-    SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr, &kept);
+    SelectionSession session(SelectionPurpose::screenshot, {}, false, {}, *selection, nullptr, &kept);
     session.begin();
     const auto windows = watch(session);
     const QPointer<SelectionView> view = session.views().front();
@@ -233,7 +242,7 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
       {DisplayGeometry::displays().front().id, QImage(8, 8, QImage::Format_RGB32)}};
   QPointer<QWidget> opaque;
   {
-    SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *prefs, nullptr, &kept);
+    SelectionSession overPicture(SelectionPurpose::screenshot, frozen, true, {}, *selection, nullptr, &kept);
     opaque = overPicture.overlays().front();
     EXPECT_NE(opaque, first.front());
     overPicture.finish(SelectionOutcome::Cancelled{});
@@ -246,8 +255,8 @@ TEST(SelectionSession, KeptWindowsServeTheNextSessionHoweverLongThePause) {
   // display and opacity is kept.
   std::vector<QPointer<QWidget>> second;
   {
-    SelectionSession one(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr, &kept);
-    SelectionSession two(SelectionPurpose::screenshot, {}, false, {}, *prefs, nullptr, &kept);
+    SelectionSession one(SelectionPurpose::screenshot, {}, false, {}, *selection, nullptr, &kept);
+    SelectionSession two(SelectionPurpose::screenshot, {}, false, {}, *selection, nullptr, &kept);
     EXPECT_EQ(watch(one), first);
     second = watch(two);
     one.finish(SelectionOutcome::Cancelled{});

@@ -18,6 +18,8 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +77,7 @@ class SelectionOverlayTest : public ::testing::Test {
              SelectionModel::Mode mode = SelectionModel::Mode::area) {
     outcome.reset();
     session = std::make_unique<SelectionSession>(
-        purpose, frozen, false, [this](const SelectionOutcome& o) { outcome = o; }, *prefs, &hotkeys);
+        purpose, frozen, false, [this](const SelectionOutcome& o) { outcome = o; }, *selection, &hotkeys);
     for (SelectionView* view : session->views()) view->setMode(mode);
     session->begin();
     ASSERT_FALSE(session->overlays().empty());
@@ -92,6 +94,7 @@ class SelectionOverlayTest : public ::testing::Test {
   test::RawClient client;
   xcb_window_t foreign = 0;
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   HotkeyCenter hotkeys{X11Hotkeys::connect()};
   std::unique_ptr<SelectionSession> session;
   std::optional<SelectionOutcome> outcome;

@@ -8,6 +8,8 @@
 #include "SelectionTestSupport.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +32,11 @@ const Rect chosen(300, 100, 200, 50);
 // A view of an 800 x 400 display with `chosen` confirmed and its toolbar shown.
 struct Confirmed {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
 
   explicit Confirmed(SelectionPurpose purpose, std::vector<SelectionView::Window> windows = {})
       : view(purpose, {displayID, QString(), {0, 0, 800, 400}, {0, 0, 800, 400}, 1}, std::nullopt, false,
-             std::move(windows), *prefs),
+             std::move(windows), *selection),
         log(view) {
     dragOut(view, {chosen.minX(), chosen.minY()}, {chosen.maxX(), chosen.maxY()});
   }
@@ -142,10 +145,11 @@ TEST(SelectionToolbar, EachActionButtonReportsItsAction) {
 // A window picked by a click stays a window for "Pin to Screen".
 TEST(SelectionToolbar, PinningAPickedWindowPinsTheWindow) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   const Rect mail(-20, 40, 300, 200);
   SelectionView view(SelectionPurpose::allInOne,
                      {displayID, QString(), {0, 0, 800, 400}, {0, 0, 800, 400}, 1}, std::nullopt, false,
-                     {{42, mail, QStringLiteral("Mail")}}, *prefs);
+                     {{42, mail, QStringLiteral("Mail")}}, *selection);
   OutcomeLog log(view);
   dragOut(view, {100, 100}, {100, 100});
   ASSERT_NE(view.toolbar(), nullptr);

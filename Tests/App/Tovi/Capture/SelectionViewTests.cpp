@@ -12,6 +12,8 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +73,10 @@ bool isLabelBox(QRgb p) { return qRed(p) < 40 && qRed(p) == qBlue(p); }
 
 TEST(SelectionView, DimsAroundTheHoleAndFramesIt) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   prefs->setShowMagnifier(false);
   SelectionView view(SelectionPurpose::allInOne, display(400, 300), picture({400, 300}, {0, 0}), true, {},
-                     *prefs);
+                     *selection);
   view.setMouse({390, 10});
   view.setSelection(Rect(100, 80, 150, 100));
   QImage image = render(view);
@@ -102,8 +105,9 @@ TEST(SelectionView, DimsAroundTheHoleAndFramesIt) {
 
 TEST(SelectionView, OverTheLiveScreenDimsLessAndLeavesTheHoleClear) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), false, {},
-                     *prefs);
+                     *selection);
   view.setSelection(Rect(100, 80, 150, 100));
   const QImage image = render(view);
   EXPECT_NEAR(qAlpha(image.pixel(20, 20)), 64, 1);
@@ -114,9 +118,10 @@ TEST(SelectionView, OverTheLiveScreenDimsLessAndLeavesTheHoleClear) {
 
 TEST(SelectionView, HighlightsTheWindowUnderThePointerInWindowMode) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   const std::vector<SelectionModel::Window> windows{{3, {300, 200, 300, 300}, "Notes"}};
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), true,
-                     windows, *prefs);
+                     windows, *selection);
   view.setMode(Mode::window);
   view.setMouse({350, 250});
   const QImage image = render(view);
@@ -133,6 +138,7 @@ TEST(SelectionView, HighlightsTheWindowUnderThePointerInWindowMode) {
 // at the bottom.
 TEST(SelectionView, SizeLabelsStayOnTheDisplay) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   prefs->setShowMagnifier(false);
   const struct {
     const char* name;
@@ -150,7 +156,7 @@ TEST(SelectionView, SizeLabelsStayOnTheDisplay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SelectionView view(SelectionPurpose::allInOne, display(400, 300), picture({400, 300}, {0, 0}), true, {},
-                       *prefs);
+                       *selection);
     view.setSelection(c.selection);
     const QImage image = render(view);
     EXPECT_TRUE(isLabelBox(image.pixel(c.inBox))) << std::hex << image.pixel(c.inBox);
@@ -162,6 +168,7 @@ TEST(SelectionView, SizeLabelsStayOnTheDisplay) {
 // leaves room: their rectangles never meet, wherever on the display the selection lies.
 TEST(SelectionView, TheSizeLabelStaysClearOfTheToolbar) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   prefs->setShowMagnifier(false);
   const Rect bounds(0, 0, 800, 600);
   const struct {
@@ -184,7 +191,7 @@ TEST(SelectionView, TheSizeLabelStaysClearOfTheToolbar) {
        {SelectionPurpose::allInOne, SelectionPurpose::record, SelectionPurpose::scroll}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << ", purpose " << int(purpose));
-      SelectionView view(purpose, display(800, 600), picture({800, 600}, {0, 0}), true, {}, *prefs);
+      SelectionView view(purpose, display(800, 600), picture({800, 600}, {0, 0}), true, {}, *selection);
       view.setSelection(c.selection);
       view.setConfirmed(true);
       view.showToolbar();
@@ -206,13 +213,14 @@ TEST(SelectionView, TheSizeLabelStaysClearOfTheToolbar) {
 // dark disc.
 TEST(SelectionView, TheLoupeShowsThePixelUnderThePointerNearEveryEdge) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   const Point pointers[] = {{0, 0},   {320, 240}, {639.5, 0},   {0, 479.5},  {639.5, 479.5},
                             {320, 0}, {0, 240},   {639.5, 240}, {320, 479.5}};
   for (const Point m : pointers) {
     SCOPED_TRACE(testing::Message() << m.x << ", " << m.y);
     const QPoint pixel(int(m.x), int(m.y));
     SelectionView view(SelectionPurpose::screenshot, display(640, 480), picture({640, 480}, pixel), true, {},
-                       *prefs);
+                       *selection);
     view.setMouse(m);
     const QImage image = render(view);
     const Rect circle = view.model().loupeCircle();
@@ -236,8 +244,9 @@ TEST(SelectionView, TheLoupeShowsThePixelUnderThePointerNearEveryEdge) {
 
 TEST(SelectionView, TheLoupeSamplesPixelsAtTheDisplaysScale) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   SelectionView view(SelectionPurpose::screenshot, display(400, 400, 2), picture({800, 800}, {201, 101}),
-                     true, {}, *prefs);
+                     true, {}, *selection);
   view.setMouse({100.7, 50.9});
   const QImage image = render(view);
   const Rect circle = view.model().loupeCircle();
@@ -248,8 +257,9 @@ TEST(SelectionView, TheLoupeSamplesPixelsAtTheDisplaysScale) {
 // and its shadow land where they do at one.
 TEST(SelectionView, DrawsThePicturePixelForPixelAtTwicePointDensity) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   SelectionView view(SelectionPurpose::screenshot, display(400, 400, 2), picture({800, 800}, {201, 101}),
-                     true, {}, *prefs);
+                     true, {}, *selection);
   view.setSelection(Rect(50, 20, 200, 100));
   view.setMouse({300, 300});
   QImage image(800, 800, QImage::Format_ARGB32_Premultiplied);
@@ -270,6 +280,7 @@ TEST(SelectionView, DrawsThePicturePixelForPixelAtTwicePointDensity) {
 
 TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   prefs->setShowMagnifier(false);
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
@@ -286,7 +297,7 @@ TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
   for (const auto& c : cases) {
     Display d = here;
     d.id = c.id;
-    SelectionView view(c.purpose, d, picture({600, 300}, {0, 0}), true, {}, *prefs);
+    SelectionView view(c.purpose, d, picture({600, 300}, {0, 0}), true, {}, *selection);
     view.setMouse({5, 250});
     EXPECT_EQ(isLabelBox(render(view).pixel(300, 73)), c.hint) << int(c.purpose) << ' ' << c.id;
     mouse(view, QEvent::MouseButtonPress, {5, 250}, Qt::LeftButton);
@@ -300,8 +311,9 @@ TEST(SelectionView, HintOnlyOnTheDisplayUnderThePointerAndOnlyWhileChoosing) {
 
 TEST(SelectionView, CCopiesTheColourUnderThePointer) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   SelectionView view(SelectionPurpose::screenshot, display(200, 150, 2), picture({400, 300}, {201, 101}),
-                     true, {}, *prefs);
+                     true, {}, *selection);
   QStringList copied;
   QObject::connect(&view, &SelectionView::colourCopied, [&](const QString& hex) { copied << hex; });
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -314,7 +326,7 @@ TEST(SelectionView, CCopiesTheColourUnderThePointer) {
   EXPECT_EQ(copied, (QStringList{"#FF0000", "#808080"})) << "each copy is told to the overlay's owner";
 
   // Without a frozen picture there is nothing to copy.
-  SelectionView live(SelectionPurpose::screenshot, display(200, 150), std::nullopt, false, {}, *prefs);
+  SelectionView live(SelectionPurpose::screenshot, display(200, 150), std::nullopt, false, {}, *selection);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   QObject::connect(&live, &SelectionView::colourCopied, [&](const QString& hex) { copied << hex; });
   key(live, Qt::Key_C);
@@ -328,13 +340,14 @@ TEST(SelectionView, CCopiesTheColourUnderThePointer) {
 TEST(SelectionView, TheHintLineMakesWayForAToast) {
   Async::ManualClock clock;
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   prefs->setShowMagnifier(false);
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
   QCursor::setPos(screen->geometry().topLeft() + QPoint(5, 5));
   const Display here = DisplayGeometry::display(screen);
   SelectionView view(SelectionPurpose::screenshot, here, picture(here.frame.size.toQSizeF().toSize(), {0, 0}),
-                     true, {}, *prefs);
+                     true, {}, *selection);
   view.setMouse({5, 250});
   const std::optional<Rect> alone = view.hintFrame();
   ASSERT_TRUE(alone);
@@ -364,8 +377,9 @@ TEST(SelectionView, TheHintLineMakesWayForAToast) {
 
 TEST(SelectionView, PointerEventsMakeTheSelection) {
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   SelectionView view(SelectionPurpose::screenshot, display(400, 300), picture({400, 300}, {0, 0}), true, {},
-                     *prefs);
+                     *selection);
   OutcomeLog finished(view);
   int started = 0;
   QObject::connect(&view, &SelectionView::selectionStarted, &view, [&] { ++started; });
@@ -380,7 +394,7 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
   EXPECT_EQ(finished.outcomes.back(), SelectionOutcome(SelectionOutcome::Cancelled{}));
 
   // Over a confirmed selection the pointer offers to move it; on its side, to resize it.
-  SelectionView confirm(SelectionPurpose::record, display(400, 300), std::nullopt, false, {}, *prefs);
+  SelectionView confirm(SelectionPurpose::record, display(400, 300), std::nullopt, false, {}, *selection);
   dragOut(confirm, {100, 100}, {200, 200});
   ASSERT_TRUE(confirm.confirmed());
   mouse(confirm, QEvent::MouseMove, {150, 150}, Qt::NoButton);
@@ -399,7 +413,8 @@ TEST(SelectionView, PointerEventsMakeTheSelection) {
 
 TEST(SelectionView, TheToolbarFollowsTheSelection) {
   test::ScratchPreferences prefs;
-  SelectionView view(SelectionPurpose::allInOne, display(800, 400), std::nullopt, false, {}, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionView view(SelectionPurpose::allInOne, display(800, 400), std::nullopt, false, {}, *selection);
   OutcomeLog finished(view);
   EXPECT_EQ(view.toolbar(), nullptr);
   dragOut(view, {300, 100}, {500, 150});
@@ -436,7 +451,8 @@ TEST(SelectionView, TheToolbarFollowsTheSelection) {
 // shows no delay: Return there captures at once.
 TEST(SelectionView, ReturnUsesTheDelayTheToolbarShows) {
   test::ScratchPreferences prefs;
-  SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionView view(SelectionPurpose::allInOne, display(400, 300), std::nullopt, false, {}, *selection);
   OutcomeLog finished(view);
   dragOut(view, {100, 100}, {200, 150});
   ASSERT_NE(view.toolbarModel(), nullptr);
@@ -515,7 +531,9 @@ QImage desktop(QSize size) {
 // confirmed, with its handles, after a move of the pointer into it: both as their pictures.
 TEST(SelectionView, DrawsASelectionWithTheLoupe) {
   test::ScratchPreferences prefs;
-  SelectionView view(SelectionPurpose::allInOne, display(640, 420), desktop({640, 420}), true, {}, *prefs);
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
+  SelectionView view(SelectionPurpose::allInOne, display(640, 420), desktop({640, 420}), true, {},
+                     *selection);
   mouse(view, QEvent::MouseButtonPress, {120, 90}, Qt::LeftButton);
   mouse(view, QEvent::MouseMove, {458, 302}, Qt::LeftButton);
   ASSERT_TRUE(view.model().showsLoupe());

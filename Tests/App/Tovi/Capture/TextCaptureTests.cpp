@@ -33,7 +33,7 @@ class TextCaptureTest : public ::testing::Test, public Notifier {
   QStringList run(const Recognized& outcome) {
     log.clear();
     TextCapture::Services s;
-    s.preferences = &*prefs;
+    s.playSound = [this] { return prefs->playSound(); };
     s.recognize = [&](QImage) -> QCoro::Task<Recognized> { co_return outcome; };
     s.setClipboardText = [&](const QString& text) {
       log << QStringLiteral("clipboard ") + text;

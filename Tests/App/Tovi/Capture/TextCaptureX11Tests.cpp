@@ -50,7 +50,7 @@ TEST(TextCaptureOnX11, TheRecognisedLinesReachTheClipboard) {
   QStringList& toasts = titles.said;
   Application app;
   TextCapture::Services services = app.textCaptureServices();
-  services.preferences = &*prefs;
+  services.playSound = [&prefs] { return prefs->playSound(); };
   TextCapture capture(std::move(services), titles);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));

@@ -24,19 +24,19 @@ TEST(Sound, TheShutterPlaysOnlyWhileTheSoundPreferenceIsOn) {
   Preferences& preferences = test::standardPreferences();
 
   preferences.setPlaySound(true);
-  Sound::playShutter(preferences);
-  Sound::playShutter(preferences);
+  Sound::playShutter(preferences.playSound());
+  Sound::playShutter(preferences.playSound());
   EXPECT_EQ(heard, (std::vector<QString>{"shutter", "shutter"}));
 
   preferences.setPlaySound(false);
-  Sound::playShutter(preferences);
+  Sound::playShutter(preferences.playSound());
   EXPECT_EQ(heard.size(), 2u);
 
   // The real output, with no audio device here: silent, and nothing breaks.
   SystemSound::setPlayer({});
   preferences.setPlaySound(true);
-  Sound::playShutter(preferences);
-  Sound::playShutter(preferences);
+  Sound::playShutter(preferences.playSound());
+  Sound::playShutter(preferences.playSound());
 }
 
 TEST(Sound, TheShutterIsAShortSoundOfOurOwn) {
@@ -51,11 +51,11 @@ TEST(Sound, TheShutterReallyPlaysOnAnAudioOutput) {
   if (QMediaDevices::audioOutputs().isEmpty())
     GTEST_SKIP() << "the audio devices were listed before the sound server ran (not a process of its own)";
   test::standardPreferences().setPlaySound(false);
-  Sound::playShutter(test::standardPreferences());
+  Sound::playShutter(test::standardPreferences().playSound());
   EXPECT_FALSE(test::waitUntil([] { return test::SoundServer::streams() > 0; }, 500));
 
   test::standardPreferences().setPlaySound(true);
-  Sound::playShutter(test::standardPreferences());
+  Sound::playShutter(test::standardPreferences().playSound());
   EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() > 0; }));
   // A short sound: its stream ends by itself.
   EXPECT_TRUE(test::waitUntil([] { return test::SoundServer::streams() == 0; }));

@@ -39,6 +39,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -61,6 +62,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tovi {
 namespace {
@@ -182,10 +186,11 @@ TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
   }
 }
 
-// The frame, in root pixels, of a window of the process `pid` that the window manager
-// manages and that is at least `minimum` in size: the editor among its windows.
-std::optional<QRect> managedWindowOf(const test::RawClient& client, qint64 pid, QSize minimum) {
+// The frames, in root pixels, of the windows of the process `pid` that the window manager
+// manages.
+std::vector<QRect> managedWindowsOf(const test::RawClient& client, qint64 pid) {
   xcb_connection_t* c = client.connection();
+  std::vector<QRect> frames;
   for (const std::uint32_t window : test::managedClientWindows()) {
     const std::vector<std::uint32_t> pids = test::RawClient::property(c, window, "_NET_WM_PID");
     if (pids.empty() || qint64(pids.front()) != pid) continue;
@@ -193,10 +198,21 @@ std::optional<QRect> managedWindowOf(const test::RawClient& client, qint64 pid, 
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     const X11::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, client.root(), 0, 0), nullptr));
-    if (!geometry || !origin || geometry->width < minimum.width() || geometry->height < minimum.height()) continue;
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    if (geometry && origin)
+      frames.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
   }
+  return frames;
+}
+
+// The first of those frames at least `minimum` in size: the editor among its windows.
+std::optional<QRect> managedWindowOf(const test::RawClient& client, qint64 pid, QSize minimum) {
+  for (const QRect& frame : managedWindowsOf(client, pid))
+    if (frame.width() >= minimum.width() && frame.height() >= minimum.height()) return frame;
   return std::nullopt;
+}
+
+std::string described(const QRect& r) {
+  return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
 }
 
 // The block of `rgb` around the middle of `image`, found along its middle row and column;
@@ -248,13 +264,37 @@ class EditorEndToEnd : public testing::Test {
       if (files.size() == 1) saved = QDir(shots).filePath(files.front());
       return !saved.isEmpty() && QImage(saved).size() == QSize(300, 200);
     })) << "no picture of 300 x 200 pixels was saved";
+    QImage seen;
     ASSERT_TRUE(test::waitUntil([&] {
       editor = managedWindowOf(client, pictavo.processId(), EditorWindowController::smallestSize);
       if (!editor) return false;
-      const QRect block = blockAroundMiddle(client.grab(*editor), colour);
+      seen = client.grab(*editor);
+      const QRect block = blockAroundMiddle(seen, colour);
       canvas = block.translated(editor->topLeft());
       return block.size() == QSize(300, 200);
-    })) << "no editor window showed the capture";
+    })) << "no editor window showed the capture; "
+        << sawInstead(seen);
+  }
+
+  // What the screen showed of the program's windows when no editor showed the capture, the
+  // last grab of the editor written beside the test executables.
+  std::string sawInstead(const QImage& seen) const {
+    std::ostringstream out;
+    out << "the program's managed windows:";
+    for (const QRect& frame : managedWindowsOf(client, pictavo.processId())) out << ' ' << described(frame);
+    out << "; its windows on the root (overlays, panels, toasts):";
+    for (const Rect& frame : client.windowsOf(pictavo.processId()))
+      out << ' ' << described(frame.toQRectF().toRect());
+    if (!editor) return out.str();
+    out << "; in the editor, " << described(*editor)
+        << ", the block of the capture's colour around its middle was " << described(canvas);
+    if (seen.isNull()) return out.str() + "; the editor's frame could not be grabbed";
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/pictures/") +
+                         QLatin1String(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         QStringLiteral("-editor-seen.png");
+    if (QDir().mkpath(QFileInfo(path).path()) && seen.save(path))
+      out << "; the editor as grabbed: " << path.toStdString();
+    return out.str();
   }
 
   // Keys typed now reach the editor: the window manager has given it the focus.

@@ -3,6 +3,7 @@
 #include "Tovi/Editor/EditorModel.h"
 
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "EditorTestSupport.h"
 #include "Support/ScratchPreferences.h"
@@ -59,7 +60,8 @@ TEST_F(EditorModelStart, FromTheItemAndThePreferences) {
   item->document.crop = Rect(1, 2, 20, 10);
 
   test::FakeNotifier notifier;
-  EditorModel model(item, *prefs, notifier);
+  const auto settings = PreferenceViews::editor(*prefs);
+  EditorModel model(item, *settings, notifier);
   EXPECT_EQ(model.document(), item->document);
   EXPECT_EQ(model.tool(), EditorTool::arrow);
   EXPECT_EQ(model.color(), RGBA::Red());

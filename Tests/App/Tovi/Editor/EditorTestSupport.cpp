@@ -4,6 +4,7 @@
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include "Support/X11Helpers.h"
 
@@ -34,7 +35,8 @@ QImage plain(int width, int height, QColor color) {
 Editor::Editor(Preferences& preferences, const QImage& image, double pixelScale)
     : item(std::make_shared<CaptureItem>(CaptureKind::area, image, pixelScale, std::nullopt,
                                          QDateTime::currentDateTime())),
-      model(item, preferences, notifier) {
+      settings(PreferenceViews::editor(preferences)),
+      model(item, *settings, notifier) {
   model.setOnChange([this] { ++changes; });
 }
 
@@ -128,9 +130,13 @@ bool near(QRgb a, QRgb b, int tolerance) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+EditorServices::EditorServices(Preferences& preferences)
+    : preferences(preferences), settings(PreferenceViews::editor(preferences)) {}
+
 EditorWindowController::Services EditorServices::services() {
   EditorWindowController::Services s;
-  s.preferences = &preferences;
+  s.settings = settings.get();
+  s.saveSettings = [this] { return SaveSettings::of(preferences); };
   s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window, const auto&) {
     log << QStringLiteral("save as");
     saveAsWindow = window;

@@ -7,6 +7,7 @@
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/Editor/EditorSettings.h"
 #include "Tovi/Editor/EditorWindowController.h"
 
 #include <QColor>
@@ -46,6 +47,8 @@ struct Editor {
 
   std::shared_ptr<CaptureItem> item;
   test::FakeNotifier notifier;
+  // The editor's view of `preferences`.
+  std::unique_ptr<EditorSettings> settings;
   EditorModel model;
   int changes = 0;
 };
@@ -71,7 +74,7 @@ struct ScrolledCanvas {
 // real (into the preferences' save folder, without the "Saved" toast); the history and the
 // thumbnail are only noted, and so is a copy unless `realClipboard`.
 struct EditorServices : CaptureActions, Notifier {
-  explicit EditorServices(Preferences& preferences) : preferences(preferences) {}
+  explicit EditorServices(Preferences& preferences);
 
   EditorWindowController::Services services();
   void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
@@ -85,6 +88,8 @@ struct EditorServices : CaptureActions, Notifier {
   void openEditor(const Item& item) override;
 
   Preferences& preferences;
+  // The editor's view of `preferences`.
+  std::unique_ptr<EditorSettings> settings;
   QRect screen{0, 0, 1440, 900};
   // Whether a copy goes to the real clipboard, to see what it leaves there.
   bool realClipboard = false;

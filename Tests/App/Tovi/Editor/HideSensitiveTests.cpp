@@ -11,6 +11,7 @@
 #include "Tovi/Editor/EditorController.h"
 #include "Tovi/Editor/EditorToolbar.h"
 #include "Tovi/Editor/EditorWindowController.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -238,7 +239,8 @@ TEST_F(HideSensitiveModel, AModelGoneBeforeTheScanEndsLeavesTheRedactionsInTheIt
   test::FakeNotifier notifier;
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(200, 100), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
-  auto model = std::make_unique<EditorModel>(item, *prefs, notifier);
+  const auto settings = PreferenceViews::editor(*prefs);
+  auto model = std::make_unique<EditorModel>(item, *settings, notifier);
   model->setReaders(readers(slow));
   model->hideSensitive();
   model.reset();

@@ -145,7 +145,7 @@ class HistoryControllerTest : public ::testing::Test {
   HistoryController& history() {
     if (!controller) {
       HistoryController::Services s;
-      s.preferences = &*prefs;
+      s.historyDays = [this] { return prefs->historyDays(); };
       s.recognize = [this](QImage image) -> QCoro::Task<QString> {
         auto answer = std::make_shared<QPromise<QString>>();
         answer->start();
@@ -840,7 +840,7 @@ TEST_F(HistoryControllerTest, ADamagedDatabaseIsSetAsideAndItsRowsAreRebuiltFrom
     Announcements announcements{announced};
     {
       HistoryController::Services s;
-      s.preferences = &*prefs;
+      s.historyDays = [this] { return prefs->historyDays(); };
       s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QStringLiteral("read again"); };
       s.now = [] { return kNow; };
       s.log = [](const QString&) {};

@@ -10,9 +10,11 @@
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Pin/PinController.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "ToviKit/Model/RGBA.h"
 
@@ -149,7 +151,7 @@ class TrayX11Test : public ::testing::Test {
     s.recorder = &app_.recorder();
     s.pins = &app_.pins();
     s.thumbnails = &app_.thumbnails();
-    s.preferences = &*prefs_;
+    s.shortcuts = shortcuts_.get();
     s.updater = &updater_;
     s.captureScreenAfter = [](int) {};
     s.stopRecording = [this] { log << QStringLiteral("stop"); };
@@ -160,6 +162,7 @@ class TrayX11Test : public ::testing::Test {
 
   QProcess trayer_;
   test::ScratchPreferences prefs_;
+  std::unique_ptr<ShortcutSettings> shortcuts_ = PreferenceViews::shortcuts(*prefs_);
   Updater updater_{{}, nullptr};
   // The application's recorder, pins and thumbnails.
   Application app_;

@@ -7,9 +7,11 @@
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/Pin/PinWindow.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "ToviKit/Model/RawValue.h"
 
@@ -66,7 +68,7 @@ class StatusItemTest : public ::testing::Test {
     s.recorder = &app_.recorder();
     s.pins = &app_.pins();
     s.thumbnails = &app_.thumbnails();
-    s.preferences = &*prefs_;
+    s.shortcuts = shortcuts_.get();
     s.updater = withUpdater ? &configured_ : &unconfigured_;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
       s.commands[action] = [this, action] { log << rawValue(action); };
@@ -89,6 +91,8 @@ class StatusItemTest : public ::testing::Test {
   }
 
   test::ScratchPreferences prefs_;
+
+  std::unique_ptr<ShortcutSettings> shortcuts_ = PreferenceViews::shortcuts(*prefs_);
   CountingController* updaterController_ = nullptr;
   Updater unconfigured_{{}, [] { return std::make_unique<CountingController>(); }};
   Updater configured_{{{"SUPublicEDKey", "key"}, {"SUFeedURL", "https://example.invalid/feed"}}, [this] {

@@ -7,14 +7,16 @@
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
+#include "Tovi/Onboarding/OnboardingSettings.h"
 #include "Tovi/Onboarding/OnboardingView.h"
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/KeycapsView.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/PreferenceViews.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/KeycapsView.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,15 +124,16 @@ TEST(OnboardingModel, NextAndBackWalkThePagesAndBackStopsAtWelcome) {
   };
   for (const Case& c : cases) {
     test::ScratchPreferences prefs;
+    const auto settings = PreferenceViews::onboarding(*prefs);
     FakeDesktop desktop;
     desktop.granted = false;  // going on never waits for the permission
-    OnboardingModel back(c.from, *prefs, desktop.services());
+    OnboardingModel back(c.from, *settings, desktop.services());
     Spy backChanges(&back, &OnboardingModel::stepChanged);
     back.back();
     EXPECT_EQ(back.step(), c.afterBack) << int(c.from);
     EXPECT_EQ(backChanges.size(), c.afterBack == c.from ? 0 : 1) << int(c.from);
 
-    OnboardingModel next(c.from, *prefs, desktop.services());
+    OnboardingModel next(c.from, *settings, desktop.services());
     Spy finished(&next, &OnboardingModel::finished);
     next.next();
     if (c.afterNext) {
@@ -147,8 +150,9 @@ TEST(OnboardingModel, NextAndBackWalkThePagesAndBackStopsAtWelcome) {
 
 TEST(OnboardingModel, FinishStoresTheChoiceBeforeApplyingItAndANoIsStoredAsNo) {
   test::ScratchPreferences prefs;
+  const auto settings = PreferenceViews::onboarding(*prefs);
   FakeDesktop desktop;
-  OnboardingModel model(Step::shortcuts, *prefs, desktop.services());
+  OnboardingModel model(Step::shortcuts, *settings, desktop.services());
   Spy finished(&model, &OnboardingModel::finished);
   bool doneWhenApplied = false;
   std::optional<bool> storedWhenApplied;
@@ -184,9 +188,10 @@ TEST(OnboardingModel, FinishAddsALoginItemOnlyWhenAskedAndNotThereAndNeverRemove
   };
   for (const Case& c : cases) {
     test::ScratchPreferences prefs;
+    const auto settings = PreferenceViews::onboarding(*prefs);
     FakeDesktop desktop;
     desktop.loginItem = c.enabledBefore;
-    OnboardingModel model(Step::shortcuts, *prefs, desktop.services());
+    OnboardingModel model(Step::shortcuts, *settings, desktop.services());
     model.setLaunchAtLogin(c.launchAtLogin);
     model.next();
     EXPECT_EQ(desktop.calls, c.calls) << c.name;
@@ -206,11 +211,12 @@ TEST(OnboardingModel, ALoginItemThatCannotBeWrittenDoesNotKeepOnboardingFromFini
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   }
   test::ScratchPreferences prefs;
+  const auto settings = PreferenceViews::onboarding(*prefs);
   FakeDesktop desktop;
   OnboardingModel::Services services = desktop.services();
   services.loginItemEnabled = LoginItem::enabled;
   services.setLoginItem = LoginItem::set;
-  OnboardingModel model(Step::shortcuts, *prefs, services);
+  OnboardingModel model(Step::shortcuts, *settings, services);
   Spy finished(&model, &OnboardingModel::finished);
   model.next();
   EXPECT_EQ(finished.size(), 1);
@@ -221,8 +227,9 @@ TEST(OnboardingModel, ALoginItemThatCannotBeWrittenDoesNotKeepOnboardingFromFini
 
 TEST(OnboardingModel, SettersSignalOnlyRealChanges) {
   test::ScratchPreferences prefs;
+  const auto settings = PreferenceViews::onboarding(*prefs);
   FakeDesktop desktop;
-  OnboardingModel model(Step::welcome, *prefs, desktop.services());
+  OnboardingModel model(Step::welcome, *settings, desktop.services());
   Spy step(&model, &OnboardingModel::stepChanged);
   Spy login(&model, &OnboardingModel::launchAtLoginChanged);
   Spy keys(&model, &OnboardingModel::standardKeysChanged);
@@ -257,11 +264,12 @@ TEST(OnboardingModel, ThePermissionActionsGoToTheDesktopAndLeaveTheModelAlone) {
   };
   for (const Case& c : cases) {
     test::ScratchPreferences prefs;
+    const auto settings = PreferenceViews::onboarding(*prefs);
     FakeDesktop desktop;
     desktop.granted = c.granted;
     OnboardingModel::Services services = desktop.services();
     if (!c.settings) services.openPermissionSettings = nullptr;
-    OnboardingModel model(Step::permission, *prefs, services);
+    OnboardingModel model(Step::permission, *settings, services);
     EXPECT_EQ(model.hasPermissionSettings(), c.settings);
     Spy granted(&model, &OnboardingModel::grantedChanged);
     (model.*c.action)();
@@ -279,9 +287,10 @@ TEST(OnboardingModel, ChoicesStartWithLoginOnAndTheStoredKeysChoice) {
   };
   for (const Case& c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
     test::ScratchPreferences prefs;
+    const auto settings = PreferenceViews::onboarding(*prefs);
     prefs->setUseStandardKeysStored(c.stored);
     FakeDesktop desktop;
-    OnboardingModel model(Step::welcome, *prefs, desktop.services());
+    OnboardingModel model(Step::welcome, *settings, desktop.services());
     EXPECT_TRUE(model.launchAtLogin());
     EXPECT_EQ(model.standardKeys(), c.standardKeys);
   }
@@ -293,11 +302,12 @@ class OnboardingWindow : public ::testing::Test {
     if (OnboardingController::window()) closeWindow();
   }
   test::ScratchPreferences prefs_;
+  std::unique_ptr<OnboardingSettings> settings_ = PreferenceViews::onboarding(*prefs_);
   FakeDesktop desktop_;
 };
 
 TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
-  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
   QPointer<QDialog> window = OnboardingController::window();
   ASSERT_TRUE(window);
   OnboardingModel* model = OnboardingController::model();
@@ -308,10 +318,10 @@ TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
   EXPECT_TRUE(window->isVisible());
 
   Spy changes(model, &OnboardingModel::stepChanged);
-  OnboardingController::show(Step::permission, *prefs_, desktop_.services());
+  OnboardingController::show(Step::permission, *settings_, desktop_.services());
   EXPECT_EQ(model->step(), Step::permission) << "jumps back";
   EXPECT_EQ(changes.size(), 1);
-  OnboardingController::show(Step::permission, *prefs_, desktop_.services());
+  OnboardingController::show(Step::permission, *settings_, desktop_.services());
   EXPECT_EQ(changes.size(), 1) << "the same step is not set again";
   EXPECT_EQ(OnboardingController::window(), window.data());
   EXPECT_EQ(OnboardingController::model(), model);
@@ -322,7 +332,7 @@ TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
 }
 
 TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
-  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
   QPointer<OnboardingModel> model = OnboardingController::model();
   ASSERT_TRUE(model);
   EXPECT_TRUE(model->isPolling());
@@ -342,7 +352,7 @@ TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
   EXPECT_TRUE(desktop_.calls.isEmpty());
 
   // A later window starts over: nothing of the closed one carries over.
-  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
   ASSERT_TRUE(OnboardingController::model());
   EXPECT_TRUE(OnboardingController::model()->launchAtLogin());
   EXPECT_TRUE(OnboardingController::model()->standardKeys());
@@ -350,7 +360,7 @@ TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
 }
 
 TEST_F(OnboardingWindow, FinishingClosesTheWindow) {
-  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
   QPointer<QDialog> window = OnboardingController::window();
   ASSERT_TRUE(window);
   viewOf(window)->primaryButton()->click();
@@ -367,7 +377,7 @@ TEST_F(OnboardingWindow, ThePermissionPageSaysX11AsksNoneAndOffersNoSettingsWher
   desktop_.granted = false;
   OnboardingModel::Services services = desktop_.services();
   services.openPermissionSettings = nullptr;
-  OnboardingController::show(Step::permission, *prefs_, services);
+  OnboardingController::show(Step::permission, *settings_, services);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->allowButton()->isVisible());
@@ -385,7 +395,7 @@ TEST_F(OnboardingWindow, ThePermissionPageSaysX11AsksNoneAndOffersNoSettingsWher
 
 TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowedLabel) {
   desktop_.granted = false;
-  OnboardingController::show(Step::permission, *prefs_, desktop_.services());
+  OnboardingController::show(Step::permission, *settings_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->permissionButtons()->isVisible());
@@ -406,7 +416,7 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
 TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
   // The icon the launch gives the application.
   QApplication::setWindowIcon(Brand::applicationIcon());
-  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   for (const auto& [step, name] : {std::pair{Step::welcome, "onboarding-welcome"},
@@ -430,7 +440,7 @@ TEST_F(OnboardingWindow, TheBottomBarPerStep) {
       {Step::permission, true, "Continue", "onboarding-permission"},
       {Step::shortcuts, true, "Start Using Pictavo", "onboarding-shortcuts"},
   };
-  OnboardingController::show(Step::welcome, *prefs_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   for (const Case& c : cases) {
@@ -447,7 +457,7 @@ TEST_F(OnboardingWindow, TheBottomBarPerStep) {
 }
 
 TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
-  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   const auto rows = [&] {
@@ -484,7 +494,7 @@ TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
 
 TEST_F(OnboardingWindow, TheRowsShowTheBuiltInKeysNotRecordedOnes) {
   prefs_->setCombo(KeyCombo{/*keyCode*/ 0, KeyCombo::command | KeyCombo::shift}, HotkeyAction::captureArea);
-  OnboardingController::show(Step::shortcuts, *prefs_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_EQ(keysOf(*view->shortcutCaps().first()), QStringLiteral("Ctrl Shift 4"));

@@ -5,7 +5,9 @@
 #include "Tovi/QuickAccess/DragSourceView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
@@ -38,12 +40,12 @@ class DragSourceViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ThumbnailModel::Services s = test::loggingServices(*prefs, log);
+    ThumbnailModel::Services s = test::loggingServices(*prefs, *settings, log);
     // What opens says whether it found the thumbnail still open.
     s.openRecording = [this](const Item&) {
       log << (isOpen() ? "result window over the open thumbnail" : "result window");
     };
-    controller = std::make_unique<QuickAccessController>(*prefs, std::move(s), actions, notifier);
+    controller = std::make_unique<QuickAccessController>(*settings, std::move(s), actions, notifier);
   }
   void TearDown() override {
     controller.reset();
@@ -83,6 +85,7 @@ class DragSourceViewTest : public ::testing::Test {
 
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
+  std::unique_ptr<QuickAccessSettings> settings = PreferenceViews::quickAccess(*prefs);
   QStringList log;
   // The editor opening says whether it found the thumbnail still open.
   struct Actions : test::FakeCaptureActions {

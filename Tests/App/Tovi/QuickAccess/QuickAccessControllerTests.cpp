@@ -5,6 +5,8 @@
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "ToviKit/Annotation/Annotation.h"
 
@@ -84,7 +86,7 @@ class QuickAccessControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller_ =
-        std::make_unique<QuickAccessController>(*prefs_, ThumbnailModel::Services{}, actions_, notifier_);
+        std::make_unique<QuickAccessController>(*settings_, ThumbnailModel::Services{}, actions_, notifier_);
   }
   void TearDown() override {
     controller_.reset();
@@ -107,6 +109,7 @@ class QuickAccessControllerTest : public ::testing::Test {
 
   Async::ManualClock clock_;
   test::ScratchPreferences prefs_;
+  std::unique_ptr<QuickAccessSettings> settings_ = PreferenceViews::quickAccess(*prefs_);
   test::FakeCaptureActions actions_;
   test::FakeNotifier notifier_;
   std::unique_ptr<QuickAccessController> controller_;

@@ -10,7 +10,9 @@
 #include "Tovi/Capture/Resave.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Text/TextRecognizer.h"
@@ -88,7 +90,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller = std::make_unique<QuickAccessController>(*prefs, services(), *this, *this);
+    controller = std::make_unique<QuickAccessController>(*settings, services(), *this, *this);
     start = clock.now();
   }
   void TearDown() override {
@@ -99,7 +101,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
 
   ThumbnailModel::Services services() {
     ThumbnailModel::Services s;
-    s.preferences = &*prefs;
+    s.settings = settings.get();
     s.saveAs = [this](const Item&) { log << QStringLiteral("save as"); };
     s.resave = [this](const CaptureItem& item) {
       log << QStringLiteral("resave");
@@ -168,6 +170,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
   Async::TimePoint start;
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
+  std::unique_ptr<QuickAccessSettings> settings = PreferenceViews::quickAccess(*prefs);
   std::unique_ptr<QuickAccessController> controller;
   QStringList log;
   ThumbnailModel* shown = nullptr;
@@ -459,7 +462,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*prefs, s, *this, *this);
+  controller = std::make_unique<QuickAccessController>(*settings, s, *this, *this);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -479,7 +482,7 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   controller = nullptr;
   ThumbnailModel::Services s = services();
   s.redact = [this](Item item) { return Redactor::apply(std::move(item), this); };
-  controller = std::make_unique<QuickAccessController>(*prefs, s, *this, *this);
+  controller = std::make_unique<QuickAccessController>(*settings, s, *this, *this);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

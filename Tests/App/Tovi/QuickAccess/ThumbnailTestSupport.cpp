@@ -29,9 +29,10 @@ std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, boo
   return item;
 }
 
-ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log) {
+ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings,
+                                         QStringList& log) {
   ThumbnailModel::Services s;
-  s.preferences = &prefs;
+  s.settings = &settings;
   const auto says = [&log](const char* what) {
     return [&log, what](const auto&...) { log << QString::fromLatin1(what); };
   };

@@ -11,6 +11,7 @@ namespace tovi {
 
 class CaptureItem;
 class Preferences;
+class QuickAccessSettings;
 
 namespace test {
 
@@ -24,7 +25,8 @@ std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, boo
 // Thumbnail services that write what they are asked into `log` ("result window", "export",
 // "clipboard"...), the export for a drag writing real files with `prefs`' settings. The
 // capture actions beside them are a FakeCaptureActions noting into the same log.
-ThumbnailModel::Services loggingServices(Preferences& prefs, QStringList& log);
+ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings,
+                                         QStringList& log);
 
 // A notifier for those services: writes "toast" and "report" into the same log.
 class LoggingNotifier : public Notifier {

@@ -4,7 +4,9 @@
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/DragSourceView.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
@@ -37,8 +39,8 @@ class ThumbnailViewTest : public ::testing::Test {
  protected:
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
-    model_ =
-        std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, log_), actions_, notifier_);
+    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, *settings_, log_),
+                                              actions_, notifier_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;
@@ -47,6 +49,7 @@ class ThumbnailViewTest : public ::testing::Test {
 
  private:
   test::ScratchPreferences prefs_;
+  std::unique_ptr<QuickAccessSettings> settings_ = PreferenceViews::quickAccess(*prefs_);
   QStringList log_;
   test::FakeCaptureActions actions_{&log_};
   test::LoggingNotifier notifier_{log_};

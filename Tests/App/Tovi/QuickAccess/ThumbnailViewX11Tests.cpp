@@ -6,7 +6,9 @@
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
+#include "Tovi/QuickAccess/QuickAccessSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "CaptureSession.h"
@@ -47,8 +49,8 @@ class ThumbnailViewOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
-    controller = std::make_unique<QuickAccessController>(*prefs, test::loggingServices(*prefs, log), actions,
-                                                         notifier);
+    controller = std::make_unique<QuickAccessController>(
+        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier);
   }
   void TearDown() override {
     controller.reset();
@@ -85,6 +87,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
   }
 
   test::ScratchPreferences prefs;
+  std::unique_ptr<QuickAccessSettings> settings = PreferenceViews::quickAccess(*prefs);
   QStringList log;
   test::FakeCaptureActions actions{&log};
   test::LoggingNotifier notifier{log};

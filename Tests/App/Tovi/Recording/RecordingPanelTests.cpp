@@ -166,7 +166,9 @@ TEST(RecordingPanel, ShowsTheClockAndTheThreeButtonsWithTheirHelp) {
   RecordingController controller({}, notifier, *prefs, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
-  RecordingPanel panel(new RecordingPanelModel(controller));
+  // The clock stays at the demo's 0:12 however slow the machine is.
+  RecordingPanel panel(
+      new RecordingPanelModel(controller, [&] { return controller.state().since.addSecs(12); }));
   EXPECT_EQ(panel.clock()->text(), QStringLiteral("0:12"));
   EXPECT_EQ(panel.stopButton()->text(), QStringLiteral("Stop"));
   EXPECT_EQ(panel.restartButton()->toolTip(), QStringLiteral("Restart"));
@@ -368,7 +370,7 @@ TEST(RecordingPanelDemo, RecordsForTwelveSecondsWithAFloatingBorderAndThePanelUn
   test::FakeNotifier notifier;
   RecordingController controller({}, notifier, *prefs, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
-  RecordingWindows windows;
+  RecordingWindows windows([&] { return controller.state().since.addSecs(12); });
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect frame = screen->geometry();
   const std::vector<QWidget*> shown = windows.demoPanels(controller, Rect(40, 30, 300, 200), screen);

@@ -77,7 +77,8 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   RecordingController controller({}, notifier, *prefs, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
-  RecordingWindows windows;
+  // The panel's clock stays at the demo's 0:12 however long the pictures below take.
+  RecordingWindows windows([&] { return controller.state().since.addSecs(12); });
   windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule->geometry())));
   ASSERT_NE(windows.panel(), nullptr);
   ASSERT_TRUE(test::waitUntil(

@@ -82,7 +82,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
     prefs->setSaveFolderChosen(saveFolder());
 
     HistoryController::Services h;
-    h.preferences = &*prefs;
+    h.historyDays = [this] { return prefs->historyDays(); };
     h.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     h.log = [this](const QString& line) { log << line; };

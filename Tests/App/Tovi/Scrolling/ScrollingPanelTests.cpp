@@ -1,6 +1,6 @@
 #include "Tovi/Scrolling/ScrollingPanel.h"
 
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Scrolling/ScrollBorder.h"
 #include "Tovi/Scrolling/ScrollingModel.h"
 

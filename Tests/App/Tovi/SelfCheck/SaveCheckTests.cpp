@@ -7,6 +7,8 @@
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
+#include "Tovi/SelfCheck/SaveCheckSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,8 +130,8 @@ class SaveCheckLaunches : public ::testing::Test {
     scratch()->removeDomain();
   }
   void TearDown() override {
+    settings_.reset();
     prefs_.reset();
-    Preferences::setDefaultsOverride(nullptr);
     scratch()->removeDomain();
   }
 
@@ -149,10 +151,12 @@ class SaveCheckLaunches : public ::testing::Test {
 
   SaveCheck::Services services() {
     SaveCheck::Services s;
-    s.preferences = [this]() -> Preferences& {
-      // Whatever store the check put in place by now is the one it works in.
-      prefs_ = std::make_unique<Preferences>(Preferences::defaultsOverride());
-      return *prefs_;
+    s.settings = [this](std::shared_ptr<DefaultsStore> scratch) -> SaveCheckSettings& {
+      // The store the check hands over is the one it works in.
+      settings_.reset();
+      prefs_ = std::make_unique<Preferences>(std::move(scratch));
+      settings_ = PreferenceViews::saveCheck(*prefs_);
+      return *settings_;
     };
     s.prewarmSmartTitles = [this] { calls << QStringLiteral("prewarm"); };
     s.deliver = [this](const std::shared_ptr<CaptureItem>& item) {
@@ -180,6 +184,7 @@ class SaveCheckLaunches : public ::testing::Test {
  private:
   QTemporaryDir dir_;
   std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<SaveCheckSettings> settings_;
 };
 
 TEST_F(SaveCheckLaunches, TheFirstLaunchChoosesTheFolderInTheScratchSuiteAndEnds) {

@@ -8,7 +8,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Settings/SettingRow.h"
 #include "Tovi/Settings/ToggleRow.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QLabel>

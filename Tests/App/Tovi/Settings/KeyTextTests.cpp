@@ -5,9 +5,9 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/KeycapsView.h"
 #include "Tovi/Settings/ShortcutRecorder.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/KeycapsView.h"
 
 #include <QLabel>
 

@@ -1,10 +1,10 @@
 // The thumbnail corner picker bound to a preference, and the file-name chip.
 #include "Tovi/Settings/ThumbnailPositionPicker.h"
 
-#include "Support/ScratchPreferences.h"
 #include "SettingsTestSupport.h"
+#include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/SymbolIcon.h"
+#include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Settings/FileChip.h"
 
 #include <QAbstractButton>

@@ -4,13 +4,13 @@
 #include "Tovi/Settings/SettingRow.h"
 
 #include "Platform/Async.h"
-#include "Support/ReferencePicture.h"
 #include "SettingsTestSupport.h"
+#include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Settings/DetailBox.h"
 #include "Tovi/Settings/DetailReveal.h"
 #include "Tovi/Settings/ToggleRow.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QCoreApplication>
 #include <QCursor>

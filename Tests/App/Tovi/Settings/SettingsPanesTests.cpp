@@ -8,10 +8,10 @@
 #include "Support/ScratchConfigHome.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/AppInfo.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/LoginItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/Settings/AboutPane.h"
 #include "Tovi/Settings/SegmentedPicker.h"
 #include "Tovi/Settings/SettingRow.h"
@@ -19,7 +19,7 @@
 #include "Tovi/Settings/ThumbnailPositionPicker.h"
 #include "Tovi/Settings/ThumbnailsPane.h"
 #include "Tovi/Settings/ToggleRow.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
 #include <QString>
 
 #include "Support/ReferencePicture.h"
-
-#include <functional>
+#include "Support/WidgetPictures.h"
 
 class QWidget;
 
 namespace tovi::test {
 
-// The widget laid out at its size and drawn.
-QImage rendered(QWidget& widget);
 // Whether `widget`, laid out and drawn, matches the reference picture "settings-<name>";
 // a whole page (over 600 points either way) at half its size.
 ::testing::AssertionResult looksAsItsPicture(QWidget& widget, const QString& name,
@@ -26,11 +21,5 @@ void hover(QWidget& widget, bool inside);
 void click(QWidget& widget);
 // A key pressed and released while `widget` has the focus.
 void typeKey(QWidget& widget, int key);
-
-// How many pixels of `image` pass `test`.
-int countPixels(const QImage& image, const std::function<bool(QColor)>& test);
-
-// Whether `colour` is within `tolerance` of `expected` in every channel.
-bool near(QColor colour, QColor expected, int tolerance = 24);
 
 }  // namespace tovi::test

@@ -9,12 +9,12 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Settings/GeneralPane.h"
-#include "Tovi/Settings/RowIcon.h"
 #include "Tovi/Settings/SettingsModel.h"
 #include "Tovi/Settings/SettingsPage.h"
 #include "Tovi/Settings/SettingsView.h"
 #include "Tovi/Settings/ToggleRow.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

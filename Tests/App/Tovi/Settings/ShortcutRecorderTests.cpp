@@ -8,8 +8,8 @@
 #include "Tovi/Application.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/KeycapsView.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/KeycapsView.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

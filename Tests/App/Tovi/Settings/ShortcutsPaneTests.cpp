@@ -5,16 +5,16 @@
 #include "SettingsTestSupport.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/GlyphView.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Icons/GlyphView.h"
 #include "Tovi/Settings/RowDivider.h"
-#include "Tovi/Settings/RowIcon.h"
 #include "Tovi/Settings/ScreenshotKeysPicture.h"
 #include "Tovi/Settings/SettingRow.h"
 #include "Tovi/Settings/SettingsCard.h"
 #include "Tovi/Settings/Tint.h"
 #include "Tovi/Settings/ToggleRow.h"
-#include "Tovi/Settings/ToggleSwitch.h"
+#include "Tovi/Widgets/RowIcon.h"
+#include "Tovi/Widgets/ToggleSwitch.h"
 
 #include <QLabel>
 #include <QLayout>

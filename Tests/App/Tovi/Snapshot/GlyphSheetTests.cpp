@@ -1,7 +1,7 @@
 #include "Tovi/Snapshot/GlyphSheet.h"
 
 #include "Support/ReferencePicture.h"
-#include "Tovi/Common/GlyphView.h"
+#include "Tovi/Icons/GlyphView.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,6 +4,8 @@
 
 #include "Support/ModelPrinters.h"
 #include "Support/ScratchPreferences.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,7 @@ TEST(OverlayScenes, StageEachViewOverTheDemoWindows) {
   const std::vector<OverlayScenes::Staging> stagings = OverlayScenes::stagings(desktop);
   ASSERT_EQ(stagings.size(), std::size(expected));
   test::ScratchPreferences prefs;
+  std::unique_ptr<SelectionSettings> selection = PreferenceViews::selection(*prefs);
   const Display display{1, QString(), {0, 0, 1600, 1000}, {0, 0, 1600, 1000}, 1};
   for (std::size_t i = 0; i < stagings.size(); ++i) {
     const Expected& e = expected[i];
@@ -64,7 +67,7 @@ TEST(OverlayScenes, StageEachViewOverTheDemoWindows) {
     EXPECT_EQ(staging.purpose, e.purpose);
     EXPECT_EQ(staging.frozen, e.frozen);
     // A fresh view of the scene's purpose, as each scene's session makes one.
-    SelectionView view(staging.purpose, display, desktop.image, staging.frozen, {}, *prefs);
+    SelectionView view(staging.purpose, display, desktop.image, staging.frozen, {}, *selection);
     view.setMouse({5, 5});
     OverlayScenes::apply(view, staging);
     EXPECT_EQ(view.mode(), e.mode);

@@ -6,6 +6,8 @@
 
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
+#include "Tovi/Capture/SelectionSettings.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +31,7 @@ class OverlayScenesOnX11 : public ::testing::Test {
     for (const OverlayScenes::Staging& staging : OverlayScenes::stagings(desktop)) {
       if (staging.name != name) continue;
       WindowSnapshots shots(dir_.path());
-      QCoro::waitFor(OverlayScenes::run(shots, staging, desktop.image, screen, *prefs_));
+      QCoro::waitFor(OverlayScenes::run(shots, staging, desktop.image, screen, *selection_));
       return shots.lines();
     }
     ADD_FAILURE() << "no scene " << name.toStdString();
@@ -49,6 +51,7 @@ class OverlayScenesOnX11 : public ::testing::Test {
 
   QTemporaryDir dir_;
   test::ScratchPreferences prefs_;
+  std::unique_ptr<SelectionSettings> selection_ = PreferenceViews::selection(*prefs_);
 };
 
 // The staged pointer places the loupe, not the real one under which the overlay appears.

@@ -5,10 +5,11 @@
 #include "Platform/DefaultsStore.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/Brand.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Settings/Keycap.h"
-#include "Tovi/Settings/KeycapsView.h"
+#include "Tovi/Common/ShortcutSettings.h"
+#include "Tovi/PreferenceViews.h"
+#include "Tovi/Widgets/Keycap.h"
+#include "Tovi/Widgets/KeycapsView.h"
 #include "Tovi/WhatsNew/WhatsNewView.h"
 #include "Tovi/WhatsNew/WhereToviLives.h"
 
@@ -85,10 +86,11 @@ TEST(WhatsNew, ListsTheFourRowsWithFreshIds) {
 
 TEST(WhatsNew, ShowingTwiceKeepsOneWindowAndClosingForgetsIt) {
   test::ScratchPreferences prefs;
-  WhatsNew::show(*prefs);
+  const auto shortcuts = PreferenceViews::shortcuts(*prefs);
+  WhatsNew::show(*shortcuts);
   QPointer<QDialog> first = WhatsNew::window();
   ASSERT_TRUE(first);
-  WhatsNew::show(*prefs);
+  WhatsNew::show(*shortcuts);
   EXPECT_EQ(WhatsNew::window(), first.data());
   const auto open = [] {
     int count = 0;
@@ -112,15 +114,16 @@ TEST(WhatsNew, ShowingTwiceKeepsOneWindowAndClosingForgetsIt) {
 
 TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
   test::ScratchPreferences prefs;
+  const auto shortcuts = PreferenceViews::shortcuts(*prefs);
   {
-    WhereToviLives standard(*prefs);
+    WhereToviLives standard(*shortcuts);
     EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Shift", "4"}));
     EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::captureScreen)), (QStringList{"Ctrl", "Shift", "3"}));
     EXPECT_EQ(capLabels(*standard.caps(HotkeyAction::allInOne)), (QStringList{"Ctrl", "Shift", "5"}));
   }
   prefs->setCombo(KeyCombo{17, opt | shift | cmd}, HotkeyAction::captureArea);
   prefs->setCombo(std::nullopt, HotkeyAction::allInOne);
-  WhereToviLives recorded(*prefs);
+  WhereToviLives recorded(*shortcuts);
   EXPECT_TRUE(
       test::matchesReferencePicture(rendered(recorded), QStringLiteral("whats-new-where-pictavo-lives")));
   EXPECT_EQ(capLabels(*recorded.caps(HotkeyAction::captureArea)), (QStringList{"Ctrl", "Alt", "Shift", "T"}));
@@ -135,7 +138,8 @@ TEST(WhereToviLives, ShowsTheKeysInForceRecordedOrSwitchedOff) {
 // recorded, one switched off, then the application's own scheme taken on.
 TEST(WhereToviLives, FollowsAChangeOfTheKeysWhileWhatsNewIsOpen) {
   test::ScratchPreferences prefs;
-  WhatsNew::show(*prefs);
+  const auto shortcuts = PreferenceViews::shortcuts(*prefs);
+  WhatsNew::show(*shortcuts);
   const QPointer<QDialog> window = WhatsNew::window();
   ASSERT_TRUE(window);
   const WhereToviLives* where = window->findChild<WhereToviLives*>();
@@ -170,7 +174,8 @@ TEST(WhatsNewView, DrawsTheHeadingRowsAndButton) {
   // The icon the launch gives the application, for the heading's band.
   QApplication::setWindowIcon(Brand::applicationIcon());
   test::ScratchPreferences prefs;
-  WhatsNewView view(*prefs, [] {});
+  const auto shortcuts = PreferenceViews::shortcuts(*prefs);
+  WhatsNewView view(*shortcuts, [] {});
   const QImage picture = rendered(view);
   EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(560, 680));
   EXPECT_TRUE(test::matchesReferencePicture(test::halved(picture), QStringLiteral("whats-new")));
