@@ -4,8 +4,8 @@
 // floor: no files). Recognition is a stub here; it never runs on the GUI thread.
 // x_floor is add's time over the floor's.
 #include "DesktopCapture.h"
-#include "QuietNotifier.h"
 #include "Platform/DefaultsStore.h"
+#include "QuietNotifier.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"

@@ -56,8 +56,8 @@ struct Fixture {
     services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
-    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")), std::move(services),
-                                                  notifier);
+    history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")),
+                                                  std::move(services), notifier);
     const auto thumbnail = ImageEncoder::thumbnail(bench::desktopCapture(), HistoryController::thumbnailPixels);
     const QByteArray jpeg = thumbnail.value();
     QDir(history->folder()).mkpath(QStringLiteral("2026-03"));
