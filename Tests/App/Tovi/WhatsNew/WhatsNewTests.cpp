@@ -7,6 +7,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/ShortcutSettings.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/PreferenceViews.h"
 #include "Tovi/Widgets/Keycap.h"
 #include "Tovi/Widgets/KeycapsView.h"
