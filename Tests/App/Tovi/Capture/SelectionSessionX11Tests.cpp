@@ -251,15 +251,22 @@ TEST_F(SelectionOverlayTest, AConfirmedSelectionShowsItsToolbarOverTheFrozenScre
 
   const QRect bar = view->toolbar()->geometry();
   QImage shot;
-  ASSERT_TRUE(test::waitUntil([&] {
+  const auto grabScreen = [&] {
     QCoreApplication::processEvents();
     const Result<QImage, CaptureError> after = grabber.grab(grabber.rootFrame());
-    if (!after.hasValue()) return false;
-    shot = after.value().copy();
-    // The toolbar's dark capsule is on the screen.
-    return qRed(shot.pixel(bar.center())) < 40;
-  })) << "the toolbar never showed on the screen";
-  EXPECT_TRUE(test::matchesReferencePicture(test::halved(shot), QStringLiteral("selection-overlay")));
+    if (after.hasValue()) shot = after.value().copy();
+    return after.hasValue();
+  };
+  // The toolbar's dark capsule is on the screen.
+  ASSERT_TRUE(test::waitUntil([&] { return grabScreen() && qRed(shot.pixel(bar.center())) < 40; }))
+      << "the toolbar never showed on the screen";
+  // A loaded server may show the toolbar a repaint behind (the menu's button still lit).
+  EXPECT_TRUE(test::comesToMatchReferencePicture(
+      [&] {
+        grabScreen();
+        return test::halved(shot);
+      },
+      QStringLiteral("selection-overlay")));
   // The window's blue, undimmed inside the selection and dimmed outside it.
   const QPoint inside = origin + QPoint(100, 120);
   EXPECT_EQ(shot.pixel(inside), frozen.pixel(inside));
