@@ -57,6 +57,7 @@
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/RecordingSettings.h"
 #include "Tovi/Recording/RecordingWindows.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
@@ -148,7 +149,8 @@ struct Application::Views {
         selection(PreferenceViews::selection(preferences)),
         snapshot(PreferenceViews::snapshot(preferences)),
         delivery(PreferenceViews::delivery(preferences)),
-        capture(PreferenceViews::capture(preferences)) {}
+        capture(PreferenceViews::capture(preferences)),
+        recording(PreferenceViews::recording(preferences)) {}
 
   std::unique_ptr<ShortcutSettings> shortcuts;
   std::unique_ptr<OnboardingSettings> onboarding;
@@ -159,6 +161,7 @@ struct Application::Views {
   std::unique_ptr<SnapshotSettings> snapshot;
   std::unique_ptr<DeliverySettings> delivery;
   std::unique_ptr<CaptureSettings> capture;
+  std::unique_ptr<RecordingSettings> recording;
 };
 
 namespace {
@@ -187,7 +190,7 @@ Application::Parts::Parts(Application& app)
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
         return app.hotkeys().holdsKey(key, modifiers);
       }),
-      recorder(recorderServices(app), app, app.preferences(), app.grabber_,
+      recorder(recorderServices(app), app, *app.views().recording, app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
       coordinator(app.captureCoordinatorServices(), app, app) {}
@@ -416,7 +419,7 @@ void Application::openEditor(const Item& item) { parts().editors.open(item); }
 void Application::openRecording(const Item& item) { parts().recordingResults.open(item); }
 
 SaveSettings Application::saveSettings() {
-  SaveSettings settings = SaveSettings::of(preferences());
+  SaveSettings settings = PreferenceViews::save(preferences());
   settings.addHistoryTitle = [this](const Item& item, const QString& title) {
     history().addTitle(item, title);
   };
@@ -611,7 +614,9 @@ CommandTable::Shortcuts Application::shortcuts() {
           [this, desktop, &store](bool on) {
             SystemShortcuts::apply(desktop, on, store, *this, [this] { registerHotkeys(); });
           },
-          [this, desktop] { SystemShortcuts::reapplyIfNeeded(desktop, preferences()); }};
+          [this, desktop, &store] {
+            SystemShortcuts::reapplyIfNeeded(desktop, preferences().useStandardKeys(), store);
+          }};
 }
 
 StatusItemController::Services Application::statusItem() {

@@ -22,6 +22,7 @@
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 #include "ToviKit/Video/SyntheticVideo.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions, publi
   bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
-                          SaveSettings::of(*prefs));
+                          PreferenceViews::save(*prefs));
   }
   void pin(const Item&) override {}
   void openEditor(const Item&) override {}

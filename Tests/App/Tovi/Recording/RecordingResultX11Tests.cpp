@@ -21,6 +21,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/Video/SyntheticVideo.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
   bool copy(const CaptureItem& item) override { return app.copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
-                          SaveSettings::of(*prefs));
+                          PreferenceViews::save(*prefs));
   }
   void pin(const Item&) override {}
   void openEditor(const Item&) override {}
