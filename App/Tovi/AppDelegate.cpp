@@ -2,7 +2,7 @@
 
 #include "Tovi/AppServices.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 
 #include <QCoreApplication>
 

@@ -602,7 +602,7 @@ QWidget* Application::settingsPage(SettingsTab tab) {
   return new AboutPane(updater_, AppInfo::information());
 }
 
-CommandTable::Actions Application::commands() {
+HotkeyCommands Application::commands() {
   return CommandTable::actions(coordinator(), [this] { showHistory(QString()); });
 }
 

@@ -9,7 +9,7 @@
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Icons/Brand.h"
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -12,7 +12,7 @@
 #include "Tovi/History/HistoryModel.h"
 #include "Tovi/History/HistoryView.h"
 #include "Tovi/History/HistoryWindowController.h"
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 #include "Tovi/Onboarding/OnboardingController.h"
 #include "Tovi/Onboarding/OnboardingModel.h"

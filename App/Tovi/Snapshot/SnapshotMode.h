@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/AppServices.h"
+#include "Tovi/Onboarding/OnboardingStep.h"
 #include "Tovi/Snapshot/RecordingScenes.h"
 #include "Tovi/Settings/SettingsTab.h"
 #include "ToviKit/Annotation/Annotation.h"

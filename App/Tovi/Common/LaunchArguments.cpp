@@ -1,4 +1,4 @@
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 
 namespace tovi::LaunchArguments {
 
