@@ -3,6 +3,7 @@
 // user's switch with its toast.
 #include "Tovi/Common/SystemShortcuts.h"
 
+#include "Platform/DefaultsStore.h"
 #include "Support/FakeNotifier.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
