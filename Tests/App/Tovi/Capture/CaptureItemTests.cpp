@@ -4,8 +4,8 @@
 
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
-#include "ToviKit/Imaging/ImageEncoder.h"
 #include "Tovi/PreferenceViews.h"
+#include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QDateTime>
 #include <QDir>

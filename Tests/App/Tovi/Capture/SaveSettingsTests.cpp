@@ -41,12 +41,17 @@ TEST(SaveSettings, TheFolderAndFormatAskedForElseTheSaveFolderAndThePreferredFor
     std::optional<ImageFormat> format = std::nullopt;
     SaveSettings::Target target;
   } cases[] = {
-      {.what = "both asked for", .folder = "/asked", .format = ImageFormat::pdf, .target = {"/asked", ImageFormat::pdf}},
+      {.what = "both asked for",
+       .folder = "/asked",
+       .format = ImageFormat::pdf,
+       .target = {"/asked", ImageFormat::pdf}},
       {.what = "neither asked for", .target = {"/shots", ImageFormat::heic}},
       {.what = "a format asked for, into the save folder",
        .format = ImageFormat::png,
        .target = {"/shots", ImageFormat::png}},
-      {.what = "a folder asked for is taken as it is", .folder = "~/asked", .target = {"~/asked", ImageFormat::heic}},
+      {.what = "a folder asked for is taken as it is",
+       .folder = "~/asked",
+       .target = {"~/asked", ImageFormat::heic}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -19,10 +19,10 @@
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 #include "ToviKit/Video/SyntheticVideo.h"
-#include "Tovi/PreferenceViews.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
-#include "ToviKit/Video/SyntheticVideo.h"
 #include "Tovi/PreferenceViews.h"
+#include "ToviKit/Video/SyntheticVideo.h"
 
 #include <gtest/gtest.h>
 
