@@ -44,11 +44,10 @@ TEST(X11Atoms, TheApplicationsConnectionAsksTheServerForEachNameOnce) {
   const X11::OwnConnection own = X11::connect(nullptr);
   ASSERT_NE(own.connection, nullptr);
   std::vector<xcb_atom_t> theirs;
+  const auto ask = [&] { theirs = X11::atoms(own.connection, {a.c_str(), b.c_str(), c.c_str()}); };
   // Another connection is asked each time.
-  for (int round = 0; round < 2; ++round)
-    EXPECT_EQ(requestsDuring(own.connection,
-                             [&] { theirs = X11::atoms(own.connection, {a.c_str(), b.c_str(), c.c_str()}); }),
-              3u);
+  EXPECT_EQ(requestsDuring(own.connection, ask), 3u);
+  EXPECT_EQ(requestsDuring(own.connection, ask), 3u);
   xcb_disconnect(own.connection);
   EXPECT_EQ(theirs, (std::vector<xcb_atom_t>{first[0], first[1], mixed[1]}));
   for (const xcb_atom_t atom : theirs) EXPECT_NE(atom, xcb_atom_t(XCB_ATOM_NONE));
