@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
@@ -571,6 +572,7 @@ QSet<QString> encoderThreads() {
 // A capture's encode runs on threads kept from the encode before: it neither waits for
 // threads to start nor faults in their stacks again.
 TEST(ImageEncoderPngTest, encodesOnThreadsKeptFromOneEncodeToTheNext) {
+  if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "on one processor an encode runs on its caller alone";
   const QImage image = photoImage(600, 1200);
   const QByteArray first = valueOf(ImageEncoder::data(image, ImageFormat::png, 1, 0.9));
   const QSet<QString> kept = encoderThreads();
