@@ -99,10 +99,18 @@ using Item = std::shared_ptr<CaptureItem>;
 
 void log(const QString& line) { qWarning().noquote() << line; }
 
-// The text on a picture, read accurately in the automatic languages, codes included; ""
-// when none can be read.
-QCoro::Task<QString> recognizedText(QImage image, OcrReadings::Priority priority) {
-  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true, priority);
+// The text on the picture that `picture` makes when the reading starts, read accurately in
+// the automatic languages, codes included; "" when none can be read.
+QCoro::Task<QString> recognizedText(HistoryController::PictureSource picture,
+                                    OcrReadings::Priority priority) {
+  // Started apart from the co_await: this compiler destroys a temporary of that expression
+  // twice.
+  auto reading = OcrReadings::run(
+      [picture = std::move(picture)] {
+        return TextRecognizer::recognizeSynchronously(picture(), false, {}, true);
+      },
+      priority);
+  const auto outcome = co_await reading;
   co_return outcome ? outcome->text() : QString();
 }
 
@@ -199,7 +207,9 @@ HistoryController::Services Application::Parts::historyServices(Application& app
   HistoryController::Services s;
   s.historyDays = [&app] { return app.preferences().historyDays(); };
   // Nobody waits for the history's reading of a capture.
-  s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
+  s.recognize = [](HistoryController::PictureSource picture) {
+    return recognizedText(std::move(picture), OcrReadings::Priority::utility);
+  };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
   return s;
@@ -230,7 +240,7 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
   s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
   s.recognizeText = [](QImage image) {
-    return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
+    return recognizedText([image] { return image; }, OcrReadings::Priority::userInitiated);
   };
   s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };

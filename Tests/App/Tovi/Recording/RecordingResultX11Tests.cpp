@@ -84,7 +84,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
 
     HistoryController::Services h;
     h.historyDays = [this] { return prefs->historyDays(); };
-    h.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
+    h.recognize = [](HistoryController::PictureSource) -> QCoro::Task<QString> { co_return QString(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     h.log = [this](const QString& line) { log << line; };
     history =
