@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace tovi::Background {
@@ -12,10 +14,14 @@ namespace {
 struct Pools {
   QThreadPool recognition;
   QThreadPool utilityRecognition;
+  QThreadPool imageEncoding;
 
   Pools() {
     recognition.setMaxThreadCount(2);
     utilityRecognition.setMaxThreadCount(1);
+    imageEncoding.setObjectName(QStringLiteral("PNG encoder"));
+    imageEncoding.setMaxThreadCount(QThread::idealThreadCount());
+    imageEncoding.setExpiryTimeout(-1);
   }
 };
 
@@ -27,6 +33,7 @@ QThreadPool& pool(Pool which) {
   static Pools pools;
   if (which == Pool::recognition) return pools.recognition;
   if (which == Pool::utilityRecognition) return pools.utilityRecognition;
+  if (which == Pool::imageEncoding) return pools.imageEncoding;
   return *QThreadPool::globalInstance();
 }
 

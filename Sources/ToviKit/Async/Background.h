@@ -28,6 +28,11 @@ enum class Pool {
   // burst of captures holds one more engine at most, niced `utilityNice` above the process,
   // so that a capture's encode, or a reading a user waits for, is hardly slowed by it.
   utilityRecognition,
+  // The threads one picture's encode is split over, joined before the encode returns: one
+  // per core, kept for the program's life, so an encode neither waits for threads to start
+  // nor faults in their stacks again. Only the encoder sends work here, so a split never
+  // waits behind other work.
+  imageEncoding,
 };
 inline constexpr int utilityNice = 10;
 

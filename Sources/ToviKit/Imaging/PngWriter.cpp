@@ -1,5 +1,6 @@
 #include "ToviKit/Imaging/PngWriter.h"
 
+#include "ToviKit/Async/Background.h"
 #include "ToviKit/Imaging/ImageOpacity.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
@@ -7,7 +8,6 @@
 #include <zlib.h>
 
 #include <QThread>
-#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
@@ -180,20 +180,6 @@ void filterBand(const QImage& words, std::size_t channels, int begin, int end, s
   }
 }
 
-// The encoder's threads, kept between encodes for the program's life: an encode neither
-// waits for threads to start nor faults in their stacks again. Idle, they cost next to
-// nothing.
-QThreadPool& encoderThreads() {
-  static QThreadPool pool;
-  [[maybe_unused]] static const bool sized = [] {
-    pool.setObjectName(QStringLiteral("PNG encoder"));
-    pool.setMaxThreadCount(QThread::idealThreadCount());
-    pool.setExpiryTimeout(-1);
-    return true;
-  }();
-  return pool;
-}
-
 // Runs work(thread) for threads 0 ..< count side by side: 0 on the calling thread, the
 // others on the encoder's threads. False when any ran out of memory.
 bool onThreads(int count, const std::function<void(int thread)>& work) {
@@ -207,7 +193,7 @@ bool onThreads(int count, const std::function<void(int thread)>& work) {
   };
   std::latch done(count - 1);
   for (int thread = 1; thread < count; ++thread) {
-    encoderThreads().start([&run, &done, thread] {
+    Background::pool(Background::Pool::imageEncoding).start([&run, &done, thread] {
       run(thread);
       done.count_down();
     });
