@@ -135,6 +135,8 @@ Background::Pool pool(Priority priority) {
   static const bool endsWithTheApplication = [] {
     qAddPostRoutine([] {
       closing = true;
+      // Nobody waits for a reading any more; one in progress would hold the end up.
+      OcrEngine::stopReadings();
       Background::pool(Background::Pool::recognition).waitForDone();
       Background::pool(Background::Pool::utilityRecognition).waitForDone();
       OcrEngine::keepIdleEngines(0);
