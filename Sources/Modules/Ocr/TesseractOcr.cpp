@@ -187,6 +187,5 @@ void endIdleEngines(std::size_t count) {
 
 }  // namespace tovi::OcrEngine
 
-extern "C" __attribute__((visibility("default")))
-const tovi::OcrModule pictavoModule{&tovi::OcrEngine::readPage, &tovi::OcrEngine::endIdleEngines,
-                                    [] { tovi::OcrEngine::stopping = true; }};
+extern "C" __attribute__((visibility("default"))) const tovi::OcrModule pictavoModule{
+    &tovi::OcrEngine::readPage, &tovi::OcrEngine::endIdleEngines, [] { tovi::OcrEngine::stopping = true; }};

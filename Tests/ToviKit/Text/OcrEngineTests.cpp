@@ -104,7 +104,8 @@ TEST(OcrEngine, ReadsOnSeveralThreadsAtOnceAndAfterItsEnginesWereLetGo) {
 TEST(OcrEngine, StoppedReadingsFailWithoutText) {
   // A page of many lines takes the engine seconds; the stop comes while it reads.
   std::vector<test::DrawnText> lines;
-  for (int y = 20; y < 2900; y += 40) lines.push_back({"alpha beta gamma delta epsilon zeta eta theta iota", {20, y}});
+  for (int y = 20; y < 2900; y += 40)
+    lines.push_back({"alpha beta gamma delta epsilon zeta eta theta iota", {20, y}});
   const QImage page = test::textImage({2400, 2950}, lines).convertToFormat(QImage::Format_Grayscale8);
   std::optional<Result<std::vector<OcrEngine::Line>, RecognitionError>> read;
   std::thread reader([&] { read = OcrEngine::recognize(page, {}); });
