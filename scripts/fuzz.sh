@@ -14,25 +14,41 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,ti
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
+# Fuzzes one reader: its report goes to its findings' log, and a mark nothing-found beside it
+# when the fuzzer ends without a finding.
+fuzz() {
+  local reader=$1 corpus=$2
+  local findings=build/fuzz/findings/$reader
+  # New inputs go to a scratch folder: the committed corpus grows only by hand.
+  rm -rf "$findings" && mkdir -p "$findings/inputs"
+  # A reader gets 10 s and 2 GB for one input: more is a hang or an unbounded allocation.
+  # The video conversions encode a GIF and an H.264 copy of every input: they get 30 s.
+  local timeout=10
+  [[ $reader == video-conversion ]] && timeout=30
+  if "build/fuzz/Tests/fuzz/fuzz_$reader" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$findings/inputs" "$corpus" >"$findings/log" 2>&1; then
+    touch "$findings/nothing-found"
+  fi
+}
+
+# Each fuzzer runs on one core: as many run at once as there are cores.
+start=$SECONDS
+for corpus in Tests/fuzz/corpus/*/; do
+  while (($(jobs -pr | wc -l) >= $(nproc))); do wait -n; done
+  fuzz "$(basename "$corpus")" "$corpus" &
+done
+wait
 status=0
 for corpus in Tests/fuzz/corpus/*/; do
   reader=$(basename "$corpus")
-  fuzzer=build/fuzz/Tests/fuzz/fuzz_$reader
   findings=build/fuzz/findings/$reader
-  # New inputs go to a scratch folder: the committed corpus grows only by hand.
-  rm -rf "$findings" && mkdir -p "$findings/inputs"
-  start=$SECONDS
-  # A reader gets 10 s and 2 GB for one input: more is a hang or an unbounded allocation.
-  # The video conversions encode a GIF and an H.264 copy of every input: they get 30 s.
-  timeout=10
-  [[ $reader == video-conversion ]] && timeout=30
-  if "$fuzzer" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$findings/inputs" "$corpus" >"$findings/log" 2>&1; then
-    echo "fuzz $reader: nothing found in $((SECONDS - start)) s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$findings/log" | grep -o '[0-9]*$') inputs)"
+  if [[ -e $findings/nothing-found ]]; then
+    echo "fuzz $reader: nothing found ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$findings/log" | grep -o '[0-9]*$') inputs)"
   else
     echo "fuzz $reader: FOUND a fault; the input is in $findings/" >&2
     grep -E -A30 'ERROR:|runtime error|broken promise|SUMMARY' "$findings/log" | head -n 60 >&2
     status=1
   fi
 done
+echo "fuzzing took $((SECONDS - start)) s"
 exit $status
