@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the readers' fuzzers (the fuzz preset, clang) and runs each one: every file of its
 # corpus in Tests/fuzz/corpus/<reader>/ first, then new inputs for PICTAVO_FUZZ_SECONDS
-# (20 by default). Fails on the first finding; the input that broke the reader is left in
-# build/fuzz/findings/<reader>/, to be added to the corpus once the reader is mended.
+# (20 by default), as many at once as there are cores. Fails when one finds a fault; the input
+# that broke the reader is left in build/fuzz/findings/<reader>/, to be added to the corpus
+# once the reader is mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PICTAVO_FUZZ_SECONDS:-20}
@@ -46,7 +47,9 @@ for corpus in Tests/fuzz/corpus/*/; do
     echo "fuzz $reader: nothing found ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$findings/log" | grep -o '[0-9]*$') inputs)"
   else
     echo "fuzz $reader: FOUND a fault; the input is in $findings/" >&2
-    grep -E -A30 'ERROR:|runtime error|broken promise|SUMMARY' "$findings/log" | head -n 60 >&2
+    # A fuzzer that ended without a sanitizer's report shows how it ended.
+    grep -E -A30 'ERROR:|runtime error|broken promise|SUMMARY' "$findings/log" | head -n 60 >&2 ||
+      tail -n 20 "$findings/log" >&2
     status=1
   fi
 done
