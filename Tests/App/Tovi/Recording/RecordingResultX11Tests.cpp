@@ -62,13 +62,12 @@ qsizetype count(const QImage& image, QRgb colour) {
 }
 
 // The test is the window's capture actions (the application's clipboard, and real saves
-// into the test's own save folder) and its notifier, noting what the window tells the user
-// in the log.
-class RecordingResultWindow : public ::testing::Test, public CaptureActions, public Notifier {
+// into the test's own save folder); what the window tells the user is noted in the log.
+class RecordingResultWindow : public ::testing::Test, public CaptureActions {
  protected:
   bool copy(const CaptureItem& item) override { return app.copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? &told : nullptr,
                           SaveSettings::of(*prefs));
   }
   void pin(const Item&) override {}
@@ -96,16 +95,9 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
     s.historyFolder = [this] { return history->folder(); };
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *this);
+    controller = std::make_unique<RecordingResultController>(std::move(s), *this, told);
   }
 
-  void toast(const QString& title, const std::optional<QString>& detail, const QString&, double) override {
-    log << QStringLiteral("toast ") + title + QLatin1Char('|') + detail.value_or(QString());
-  }
-  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override {
-    log << QStringLiteral("report ") + error.errorDescription();
-  }
   void TearDown() override {
     controller.reset();
     history.reset();
@@ -138,11 +130,13 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
   QTemporaryDir dir;
   QByteArray oldTemp;
   test::ScratchPreferences prefs;
+  QStringList log;
+  // The history's notifier, and the window's, which notes into the log.
   test::FakeNotifier notifier;
+  test::FakeNotifier told{&log};
   std::unique_ptr<HistoryController> history;
   Application app;
   std::unique_ptr<RecordingResultController> controller;
-  QStringList log;
 };
 
 TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
@@ -357,7 +351,7 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   model.setTrimEnd(2000);
   model.endTrim(true);
   ASSERT_TRUE(test::waitUntil([&] { return !model.busy(); }));
-  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed|"))) << log.join('\n').toStdString();
+  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed | - | scissors | 1.8"))) << log.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo(*item->videoURL).fileName().startsWith(QStringLiteral("Pictavo-trim-")));
   EXPECT_EQ(item->duration, 1.0);
   const auto facts = SyntheticVideo::inspect(*item->videoURL).result();
@@ -421,7 +415,7 @@ TEST_F(RecordingResultWindow, AFileThePlayerCannotOpenStillOpensAWindowThatSaves
   view->model().copy();
   view->model().save();
   EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 1);
-  EXPECT_TRUE(log.contains(QStringLiteral("toast Copied to the clipboard|")));
+  EXPECT_TRUE(log.contains(QStringLiteral("toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8")));
   // Nothing to trim in what cannot be read.
   view->model().trim();
   EXPECT_FALSE(view->model().trimRange());
