@@ -190,7 +190,7 @@ Application::Parts::Parts(Application& app)
       recorder(recorderServices(app), app, app.preferences(), app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
-      coordinator(app.captureCoordinatorServices(), app, app) {}
+      coordinator(app.captureCoordinatorServices(), app, app, recorder, app, app) {}
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
@@ -347,17 +347,6 @@ RecordingResultServices Application::recordingResultServices() {
 CaptureCoordinator::Services Application::captureCoordinatorServices() {
   CaptureCoordinator::Services s;
   s.settings = views().capture.get();
-  s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
-  s.content = [this] { return grabber_.content(); };
-  s.grab = [this](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
-    return grabber_.capture(std::move(display), rect, options);
-  };
-  s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
-  s.pixelScale = [](std::uint32_t id) {
-    const QScreen* screen = DisplayGeometry::screen(id);
-    return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
-  };
-  s.liveScreenShowsThrough = &SelectionSession::liveScreenShowsThrough;
   s.makeSelection =
       [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
              bool windowMode,
@@ -366,33 +355,56 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
                                               *views().selection, hotkeys_, parts().overlays, *this);
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
-  s.frontAppName = [] { return FrontApplication::name(); };
-  s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
-                      const std::optional<QString>& app) {
-    return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
-  };
-  s.windowItem = [this](ShareableWindow window,
-                        std::optional<QString> app) -> QCoro::Task<Result<Item, CaptureError>> {
-    const Preferences& prefs = preferences();
-    const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
-    if (!grabbed) co_return grabbed.error();
-    co_return CaptureItems::window(PreferenceViews::captureItems(prefs), grabbed->image, grabbed->scale, app);
-  };
-  s.recognizeText = [this](QImage image) -> QCoro::Task<> {
-    co_await parts().textCapture.recognizeText(std::move(image));
-  };
-  s.deliver = [this](const Item& item, bool playSound, bool clipboardOnly) {
-    parts().delivery.deliver(item, playSound, clipboardOnly);
-  };
-  s.recordingActive = [this] { return recorder().isActive(); };
-  s.startRecording = [this](const RecordTarget& target, bool gif) { recorder().start(target, gif); };
-  s.stopRecording = [this] { recorder().stop(); };
-  s.startScrolling = [this](const Display& display, const Rect& rect, const ShareableContent& content,
-                            const std::optional<QString>& app) {
-    parts().scrolling.start(display, rect, content, app);
-  };
-  s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   return s;
+}
+
+bool Application::screenAccessGranted() { return Permissions::granted(Permissions::Pane::screenCapture); }
+
+void Application::showPermissionOnboarding() { showOnboarding(OnboardingStep::permission); }
+
+QCoro::Task<Result<ShareableContent, CaptureError>> Application::content() { return grabber_.content(); }
+
+QCoro::Task<Result<QImage, CaptureError>> Application::grab(Display display, std::optional<Rect> rect,
+                                                            ScreenGrabber::Options options) {
+  return grabber_.capture(std::move(display), rect, options);
+}
+
+std::uint32_t Application::displayUnderMouse() {
+  return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse());
+}
+
+double Application::pixelScale(std::uint32_t displayID) {
+  const QScreen* screen = DisplayGeometry::screen(displayID);
+  return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
+}
+
+bool Application::liveScreenShowsThrough() { return SelectionSession::liveScreenShowsThrough(); }
+
+std::optional<QString> Application::frontAppName() { return FrontApplication::name(); }
+
+Item Application::makeItem(CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
+  return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
+}
+
+QCoro::Task<Result<Item, CaptureError>> Application::windowItem(ShareableWindow window,
+                                                                std::optional<QString> app) {
+  const Preferences& prefs = preferences();
+  const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
+  if (!grabbed) co_return grabbed.error();
+  co_return CaptureItems::window(PreferenceViews::captureItems(prefs), grabbed->image, grabbed->scale, app);
+}
+
+QCoro::Task<> Application::recognizeText(QImage image) {
+  co_await parts().textCapture.recognizeText(std::move(image));
+}
+
+void Application::deliver(const Item& item, bool playSound, bool clipboardOnly) {
+  parts().delivery.deliver(item, playSound, clipboardOnly);
+}
+
+void Application::startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,
+                                 const std::optional<QString>& app) {
+  parts().scrolling.start(display, rect, content, app);
 }
 
 void Application::toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,

@@ -40,12 +40,15 @@ class RecordingController;
 // command-line mode can point the settings and the history at scratch places first
 // (Preferences::setDefaultsOverride, HistoryController::setFolderOverride). They go in the
 // reverse order when the application object goes, which must be before QApplication.
-// It is the application's one notifier and the one place that says what a capture can
-// become. Main thread only.
+// It is the application's one notifier, the one place that says what a capture can become,
+// and the capture coordinator's screen and follow-up. Main thread only.
 //
 //   Application application;           // after the QApplication
 //   application.showHistory(QString());
-class Application final : public Notifier, public CaptureActions {
+class Application final : public Notifier,
+                          public CaptureActions,
+                          public CaptureCoordinator::Screen,
+                          public CaptureCoordinator::FollowUp {
  public:
   Application();
   ~Application() override;
@@ -122,11 +125,30 @@ class Application final : public Notifier, public CaptureActions {
   CommandTable::Shortcuts shortcuts();
   // What the menu bar item's rows do.
   StatusItemController::Services statusItem();
-  // The application's own services of the capture coordinator and of text capture.
+  // The capture coordinator's overlay and countdown, and text capture's services.
   CaptureCoordinator::Services captureCoordinatorServices();
   TextCapture::Services textCaptureServices();
   // The result window's, over the video library, the exporter, the history and the thumbnails.
   RecordingResultServices recordingResultServices();
+
+  // The screen as the capture coordinator reads it: the grabber, the permission and the
+  // displays Qt shows.
+  bool screenAccessGranted() override;
+  void showPermissionOnboarding() override;
+  QCoro::Task<Result<ShareableContent, CaptureError>> content() override;
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
+                                                 ScreenGrabber::Options options) override;
+  std::uint32_t displayUnderMouse() override;
+  double pixelScale(std::uint32_t displayID) override;
+  bool liveScreenShowsThrough() override;
+  std::optional<QString> frontAppName() override;
+  // Captures made with the capture settings, delivered, read for text or scrolled.
+  Item makeItem(CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) override;
+  QCoro::Task<Result<Item, CaptureError>> windowItem(ShareableWindow window, std::optional<QString> app) override;
+  QCoro::Task<> recognizeText(QImage image) override;
+  void deliver(const Item& item, bool playSound, bool clipboardOnly) override;
+  void startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,
+                      const std::optional<QString>& app) override;
 
  private:
   struct Parts;
