@@ -178,9 +178,9 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices(), app, app),
+      recordingResults(app.recordingResultServices(), app, history, app),
       pins(app, app),
-      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app),
+      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app, history, recordingResults),
       editors(editorServices(app), app, app),
       delivery(deliveryServices(app), app, app),
       textCapture(app.textCaptureServices(), app),
@@ -223,16 +223,11 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
-  s.openRecording = [&app](const Item& item) { app.openRecording(item); };
-  s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
-  s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
   s.recognizeText = [](QImage image) {
     return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
   };
   s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };
-  s.updateHistory = [&app](const Item& item) { app.history().update(item); };
-  s.deleteFromHistory = [&app](const QString& id) { app.history().deleteItem(id); };
   s.showHistory = [&app](const QString& query) { app.showHistory(query); };
   s.exportForDrag = fileExporter(app);
   return s;
@@ -336,9 +331,7 @@ RecordingResultServices Application::recordingResultServices() {
     return VideoExport::compact(source, to, targetBytes);
   };
   s.copyFile = CaptureClipboard::copyFile;
-  s.replaceVideo = [this](const Item& item) { history().replaceVideo(item); };
   s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
-  s.historyFolder = [this] { return history().folder(); };
   s.makePlayer = MediaPlayer::make;
   s.title = [this](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
   return s;

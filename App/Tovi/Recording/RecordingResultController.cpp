@@ -3,6 +3,7 @@
 #include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/HistorySink.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Recording/ConversionError.h"
@@ -39,8 +40,9 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 }  // namespace
 
 RecordingResultController::RecordingResultController(RecordingResultServices services,
-                                                     CaptureActions& actions, Notifier& notifier)
-    : services_(std::move(services)), actions_(actions), notifier_(notifier) {}
+                                                     CaptureActions& actions, HistorySink& history,
+                                                     Notifier& notifier)
+    : services_(std::move(services)), actions_(actions), history_(history), notifier_(notifier) {}
 
 void RecordingResultController::open(const Item& item) {
   if (RecordingResultView* open = window(item->id)) {
@@ -50,7 +52,7 @@ void RecordingResultController::open(const Item& item) {
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
   auto* view = new RecordingResultView(
-      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, notifier_), *this);
+      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, history_, notifier_), *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);
@@ -78,7 +80,7 @@ void RecordingResultController::makeGIF(const Item& item) {
 }
 
 Result<QString, CaptureError> RecordingResultController::gifPath(const QString& video) const {
-  const QString history = services_.historyFolder();
+  const QString& history = history_.folder();
   const QString absolute = QFileInfo(video).absoluteFilePath();
   if (history.isEmpty() || !absolute.startsWith(QDir(history).absolutePath() + QLatin1Char('/')))
     return RecordingController::gifURL(video);

@@ -20,6 +20,7 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class FrameSeeker;
+class HistorySink;
 class Notifier;
 
 // The state and actions of one recording result window: the player and the still picture
@@ -28,7 +29,7 @@ class Notifier;
 // after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed
 // fields say when they change, and only then. Main thread only.
 //
-//   RecordingResultModel model(item, *item->videoURL, services, actions, notifier);
+//   RecordingResultModel model(item, *item->videoURL, services, actions, history, notifier);
 //   model.trim();            // the trim bar shows the whole recording
 //   model.endTrim(true);     // exports it to a new file and takes it as the capture's
 class RecordingResultModel : public QObject {
@@ -38,10 +39,11 @@ class RecordingResultModel : public QObject {
   using Item = std::shared_ptr<CaptureItem>;
 
   // Plays the capture's movie, else `url` (a GIF-only capture's GIF). Copy and Save go
-  // through `actions`; its trim, copy and save tell `notifier` how they went, which must
-  // outlive the trim.
+  // through `actions`, a trim is filed through `history`; its trim, copy and save tell
+  // `notifier` how they went. `history` and `notifier` must outlive the trim.
   RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                       CaptureActions& actions, Notifier& notifier, QObject* parent = nullptr);
+                       CaptureActions& actions, HistorySink& history, Notifier& notifier,
+                       QObject* parent = nullptr);
   ~RecordingResultModel() override;
 
   const Item& item() const { return item_; }
@@ -94,13 +96,14 @@ class RecordingResultModel : public QObject {
   // The poster frame of the file the player plays.
   void showPoster();
   static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item,
-                                 RecordingResultServices services, Notifier& notifier, QString movie,
-                                 MediaTimeRange range);
+                                 RecordingResultServices services, HistorySink& history, Notifier& notifier,
+                                 QString movie, MediaTimeRange range);
 
   const Item item_;
   const QString url_;
   const RecordingResultServices services_;
   CaptureActions& actions_;
+  HistorySink& history_;
   Notifier& notifier_;
   std::unique_ptr<MediaPlayer> player_;
   bool busy_ = false;

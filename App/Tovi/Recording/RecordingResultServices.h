@@ -18,8 +18,8 @@ namespace tovi {
 
 class CaptureItem;
 
-// What the recording result window and its conversions use beyond themselves and the
-// capture actions and the notifier; the composition root binds the application's own.
+// What the recording result window and its conversions use beyond themselves, the capture
+// actions, the history and the notifier; the composition root binds the application's own.
 struct RecordingResultServices {
   using Item = std::shared_ptr<CaptureItem>;
 
@@ -36,11 +36,8 @@ struct RecordingResultServices {
       compact;
   // Puts one file on the clipboard; false when the clipboard did not take it.
   std::function<bool(const QString& path)> copyFile;
-  // After a trim: the capture's history row and its thumbnail follow its new files.
-  std::function<void(const Item& item)> replaceVideo;
+  // After a trim: the capture's thumbnail follows its new files.
   std::function<void(const Item& item)> refreshThumbnail;
-  // The history's folder: a GIF of a recording filed there goes to the temporary folder.
-  std::function<QString()> historyFolder;
   // A player on a file; null when none can be made.
   std::function<std::unique_ptr<MediaPlayer>(const QString& path)> makePlayer;
   // The window's title: the capture's file name as a save would give it.

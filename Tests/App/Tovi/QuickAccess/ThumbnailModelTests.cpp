@@ -17,7 +17,9 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
+#include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ScratchPreferences.h"
 #include "ThumbnailTestSupport.h"
 #include "Support/X11Helpers.h"
@@ -90,7 +92,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller = std::make_unique<QuickAccessController>(*settings, services(), *this, notifier);
+    controller = std::make_unique<QuickAccessController>(*settings, services(), *this, notifier, history, recordings);
     start = clock.now();
   }
   void TearDown() override {
@@ -108,9 +110,6 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
       Resave::resave(item);
     };
     s.reveal = [this](const QString& path) { log << QStringLiteral("reveal ") + path; };
-    s.openRecording = [this](const Item&) { opened(QStringLiteral("result window")); };
-    s.makeGIF = [this](const Item&) { log << QStringLiteral("make GIF"); };
-    s.compact = [this](const Item&) { log << QStringLiteral("compact"); };
     s.recognizeText = [this](QImage image) -> QCoro::Task<QString> {
       recognized = image;
       // A copy: QCoro moves what a coroutine returns.
@@ -126,8 +125,6 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
       for (const Rect& box : redactions) item->document.annotations.push_back(mark(Annotation::Kind::pixelate, box));
       co_return int(redactions.size());
     };
-    s.updateHistory = [this](const Item&) { log << QStringLiteral("history update"); };
-    s.deleteFromHistory = [this](const QString& id) { log << QStringLiteral("history delete ") + id; };
     s.showHistory = [this](const QString& query) { log << QStringLiteral("history window '%1'").arg(query); };
     return s;
   }
@@ -164,6 +161,13 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   std::unique_ptr<QuickAccessController> controller;
   QStringList log;
   test::FakeNotifier notifier{&log};
+  test::FakeHistorySink history{&log};
+  // The result window opening says whether it found the thumbnail still open.
+  struct Recordings : test::FakeRecordingResults {
+    explicit Recordings(ThumbnailModelTest& test) : FakeRecordingResults(&test.log), test(test) {}
+    void open(const Item&) override { test.opened(QStringLiteral("result window")); }
+    ThumbnailModelTest& test;
+  } recordings{*this};
   ThumbnailModel* shown = nullptr;
   QImage recognized;
   QString recognizedText;
@@ -453,7 +457,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier);
+  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier, history, recordings);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -473,7 +477,7 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   controller = nullptr;
   ThumbnailModel::Services s = services();
   s.redact = [this](Item item) { return Redactor::apply(std::move(item), &notifier); };
-  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier);
+  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier, history, recordings);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

@@ -10,6 +10,7 @@
 
 #include "Platform/TemporaryFolder.h"
 #include "Support/ReferencePicture.h"
+#include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -153,6 +154,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
     ASSERT_TRUE(QDir().mkpath(temp()));
     qputenv("TMPDIR", QFile::encodeName(temp()));
     prefs->setSaveFolderChosen(saveFolder());
+    history.folderPath = historyFolder();
     QGuiApplication::clipboard()->clear();
   }
   void TearDown() override {
@@ -208,9 +210,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
       return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
     };
     s.copyFile = CaptureClipboard::copyFile;
-    s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
-    s.historyFolder = [this] { return historyFolder(); };
     s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
       if (!playerLoads) return nullptr;
       return std::make_unique<StandInPlayer>(path, 4000, withSound, log);
@@ -244,7 +244,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, notifier);
+    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, history, notifier);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -264,6 +264,8 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
   std::unique_ptr<RecordingResultController> controller;
   QStringList log;
   test::FakeNotifier notifier{&log};
+  // Notes "history replaces the video"; files in historyFolder().
+  test::FakeHistorySink history{&log};
   int count = 0;
   bool playerLoads = true;
   bool withSound = false;
@@ -326,7 +328,7 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services(), *this, notifier);
+    RecordingResultModel model(item, *item->videoURL, services(), *this, history, notifier);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }

@@ -91,11 +91,9 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
-    s.replaceVideo = [this](const Item& item) { history->replaceVideo(item); };
     s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
-    s.historyFolder = [this] { return history->folder(); };
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), *this, told);
+    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *history, told);
   }
 
   void TearDown() override {
