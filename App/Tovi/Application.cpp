@@ -178,11 +178,11 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices(), app, history, app),
+      recordingResults(app.recordingResultServices(), app, history, app, app),
       pins(app, app),
       thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app, history, recordingResults),
-      editors(editorServices(app), app, app),
-      delivery(deliveryServices(app), app, app),
+      editors(editorServices(app), app, history, app, app),
+      delivery(deliveryServices(app), app, history, app, app),
       textCapture(app.textCaptureServices(), app),
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
         return app.hotkeys().holdsKey(key, modifiers);
@@ -210,9 +210,7 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
   s.saveOffThread = [&app](const Item& item, bool announce) {
     return Exporter::saveOffThread(item, announce ? &app : nullptr, app.saveSettings());
   };
-  s.addToHistory = [&app](const Item& item) { return app.history().add(item); };
   s.clipboardHolds = CaptureClipboard::holdsFile;
-  s.showThumbnail = [&app](const Item& item) { app.thumbnails().show(item); };
   s.log = log;
   return s;
 }
@@ -242,8 +240,6 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
   };
   s.exportFile = fileExporter(app);
   s.share = SharePicker::show;
-  s.updateHistory = [&app](const Item& item) { app.history().update(item); };
-  s.refreshThumbnail = [&app](const Item& item) { app.thumbnails().refresh(item); };
   s.resave = Resave::resave;
   s.alert = [](const QString& text) {
     QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok);
@@ -331,7 +327,6 @@ RecordingResultServices Application::recordingResultServices() {
     return VideoExport::compact(source, to, targetBytes);
   };
   s.copyFile = CaptureClipboard::copyFile;
-  s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
   s.makePlayer = MediaPlayer::make;
   s.title = [this](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
   return s;
@@ -416,6 +411,10 @@ Result<QString, Exporter::SaveError> Application::save(const Item& item, bool an
 }
 
 void Application::pin(const Item& item) { pins().pin(item); }
+
+void Application::showThumbnail(const Item& item) { thumbnails().show(item); }
+
+void Application::refreshThumbnail(const Item& item) { thumbnails().refresh(item); }
 
 void Application::openEditor(const Item& item) { parts().editors.open(item); }
 void Application::openRecording(const Item& item) { parts().recordingResults.open(item); }

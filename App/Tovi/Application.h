@@ -6,6 +6,7 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Capture/TextCapture.h"
+#include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/CommandTable.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
@@ -41,15 +42,19 @@ class RecordingController;
 // (Preferences::setDefaultsOverride, HistoryController::setFolderOverride). They go in the
 // reverse order when the application object goes, which must be before QApplication.
 // It is the application's one notifier, the one place that says what a capture can become,
-// and the capture coordinator's screen and follow-up. Main thread only.
+// the capture coordinator's screen and follow-up, and the parts' way to the thumbnails,
+// which are made after some of the parts that show them. Main thread only.
 //
 //   Application application;           // after the QApplication
 //   application.showHistory(QString());
 class Application final : public Notifier,
                           public CaptureActions,
                           public CaptureCoordinator::Screen,
-                          public CaptureCoordinator::FollowUp {
+                          public CaptureCoordinator::FollowUp,
+                          public ThumbnailSink {
  public:
+  using Item = std::shared_ptr<CaptureItem>;
+
   Application();
   ~Application() override;
   Application(const Application&) = delete;
@@ -75,6 +80,9 @@ class Application final : public Notifier,
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
   void pin(const Item& item) override;
   void openEditor(const Item& item) override;
+  // The thumbnails.
+  void showThumbnail(const Item& item) override;
+  void refreshThumbnail(const Item& item) override;
   // A recording's result window: plays, trims and converts a recorded capture.
   void openRecording(const std::shared_ptr<CaptureItem>& item);
   // Applies the history's retention setting, and shows the history window searching for

@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-// A history that only notes, in order, what it is asked: "history update", "history
-// replaces the video" and "history delete <id>"; its folder is a plain field.
+// A history that only notes, in order, what it is asked: "history add", "history update",
+// "history replaces the video" and "history delete <id>"; its folder is a plain field.
 namespace tovi::test {
 
 class FakeHistorySink : public HistorySink {
@@ -17,6 +17,10 @@ class FakeHistorySink : public HistorySink {
 
   const QStringList& calls() const { return *log_; }
 
+  QCoro::Task<> add(Item) override {
+    *log_ << QStringLiteral("history add");
+    co_return;
+  }
   void update(const Item&) override { *log_ << QStringLiteral("history update"); }
   void replaceVideo(const Item&) override { *log_ << QStringLiteral("history replaces the video"); }
   void deleteItem(const QString& id) override { *log_ << QStringLiteral("history delete ") + id; }

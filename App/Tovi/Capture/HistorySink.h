@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
 #include <memory>
@@ -8,9 +10,10 @@ namespace tovi {
 
 class CaptureItem;
 
-// The history as the windows showing a filed capture keep it current: the application's
-// history controller is the one. Main thread only.
+// The history as captures reach it: delivery files them, the windows showing a filed capture
+// keep it current. The application's history controller is the one. Main thread only.
 //
+//   co_await history.add(item);
 //   history.update(item);  // after an edit of a filed still
 class HistorySink {
  public:
@@ -18,6 +21,9 @@ class HistorySink {
 
   virtual ~HistorySink() = default;
 
+  // Files the item; the task ends once its files are written (or could not be), which may
+  // move a recording out of the temporary folder.
+  virtual QCoro::Task<> add(Item item) = 0;
   // Files the edited still's picture and text again.
   virtual void update(const Item& item) = 0;
   // Files the trimmed video over the filed one.

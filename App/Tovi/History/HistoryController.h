@@ -83,7 +83,7 @@ class HistoryController : public QObject, public HistorySink {
   // (again only after a capture was filed since). A recording's files in the temporary
   // folder are removed once filed: the item then names the history's. The task ends when
   // the files are written (or could not be) and the row is on its way to the store.
-  QCoro::Task<> add(Item item);
+  QCoro::Task<> add(Item item) override;
   // Writes the filed still's picture and thumbnail again after an edit and reads its text
   // again; the row keeps its sizes. A capture still being filed is rewritten after it.
   void update(const Item& item) override;

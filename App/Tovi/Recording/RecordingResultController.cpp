@@ -41,8 +41,12 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 
 RecordingResultController::RecordingResultController(RecordingResultServices services,
                                                      CaptureActions& actions, HistorySink& history,
-                                                     Notifier& notifier)
-    : services_(std::move(services)), actions_(actions), history_(history), notifier_(notifier) {}
+                                                     ThumbnailSink& thumbnails, Notifier& notifier)
+    : services_(std::move(services)),
+      actions_(actions),
+      history_(history),
+      thumbnails_(thumbnails),
+      notifier_(notifier) {}
 
 void RecordingResultController::open(const Item& item) {
   if (RecordingResultView* open = window(item->id)) {
@@ -52,7 +56,7 @@ void RecordingResultController::open(const Item& item) {
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
   auto* view = new RecordingResultView(
-      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, history_, notifier_), *this);
+      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, history_, thumbnails_, notifier_), *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);

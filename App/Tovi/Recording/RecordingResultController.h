@@ -20,6 +20,7 @@ class CaptureItem;
 class HistorySink;
 class Notifier;
 class RecordingResultView;
+class ThumbnailSink;
 
 // The recording result windows, at most one per capture, and the two conversions of a
 // recording that the windows and the thumbnails' menus offer: a GIF and a small copy for
@@ -33,9 +34,10 @@ class RecordingResultController final : public RecordingResults {
 
   // The windows and the conversions save and copy captures through `actions`, file trims
   // through `history` (a GIF of a recording filed there goes to the temporary folder) and
-  // tell `notifier` how they went; all must outlive the work they start.
+  // show them in `thumbnails`, and tell `notifier` how they went; all must outlive the work
+  // they start.
   RecordingResultController(RecordingResultServices services, CaptureActions& actions, HistorySink& history,
-                            Notifier& notifier);
+                            ThumbnailSink& thumbnails, Notifier& notifier);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 
@@ -64,6 +66,7 @@ class RecordingResultController final : public RecordingResults {
   const RecordingResultServices services_;
   CaptureActions& actions_;
   HistorySink& history_;
+  ThumbnailSink& thumbnails_;
   Notifier& notifier_;
   QHash<QUuid, QPointer<RecordingResultView>> windows_;
   // The movies whose GIF is being made.

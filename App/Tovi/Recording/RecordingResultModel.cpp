@@ -4,6 +4,7 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/HistorySink.h"
+#include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -20,14 +21,15 @@
 namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                                           CaptureActions& actions, HistorySink& history, Notifier& notifier,
-                                           QObject* parent)
+                                           CaptureActions& actions, HistorySink& history,
+                                           ThumbnailSink& thumbnails, Notifier& notifier, QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       url_(std::move(url)),
       services_(services),
       actions_(actions),
       history_(history),
+      thumbnails_(thumbnails),
       notifier_(notifier) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
@@ -109,12 +111,13 @@ void RecordingResultModel::endTrim(bool confirmed) {
   // The source of a trim is always the movie, for a GIF recording too.
   if (!confirmed || !range || !item_->videoURL) return;
   setBusy(true);
-  applyTrim(this, item_, services_, history_, notifier_, *item_->videoURL, range->range());
+  applyTrim(this, item_, services_, history_, thumbnails_, notifier_, *item_->videoURL, range->range());
 }
 
 QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> self, Item item,
                                               RecordingResultServices services, HistorySink& history,
-                                              Notifier& notifier, QString movie, MediaTimeRange range) {
+                                              ThumbnailSink& thumbnails, Notifier& notifier, QString movie,
+                                              MediaTimeRange range) {
   const auto done = [&self] {
     if (self) self->setBusy(false);
   };
@@ -154,7 +157,7 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
     self->showPoster();
   }
   history.replaceVideo(item);
-  services.refreshThumbnail(item);
+  thumbnails.refreshThumbnail(item);
   if (self) self->updateSize();
   notifier.toast(tr("Trimmed"), std::nullopt, QStringLiteral("scissors"), 1.8);
   done();

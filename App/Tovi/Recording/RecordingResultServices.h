@@ -19,7 +19,8 @@ namespace tovi {
 class CaptureItem;
 
 // What the recording result window and its conversions use beyond themselves, the capture
-// actions, the history and the notifier; the composition root binds the application's own.
+// actions, the history, the thumbnails and the notifier; the composition root binds the
+// application's own.
 struct RecordingResultServices {
   using Item = std::shared_ptr<CaptureItem>;
 
@@ -36,8 +37,6 @@ struct RecordingResultServices {
       compact;
   // Puts one file on the clipboard; false when the clipboard did not take it.
   std::function<bool(const QString& path)> copyFile;
-  // After a trim: the capture's thumbnail follows its new files.
-  std::function<void(const Item& item)> refreshThumbnail;
   // A player on a file; null when none can be made.
   std::function<std::unique_ptr<MediaPlayer>(const QString& path)> makePlayer;
   // The window's title: the capture's file name as a save would give it.

@@ -8,7 +8,9 @@
 #include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -66,13 +68,11 @@ class DeliveryTest : public ::testing::Test, public CaptureActions {
     s.playShutter = [this] { log << QStringLiteral("sound"); };
     s.redact = [this](CaptureDelivery::Item) { return redaction(); };
     s.saveOffThread = [this](const CaptureDelivery::Item&, bool announce) { return saveInTurn(announce); };
-    s.addToHistory = [this](CaptureDelivery::Item item) { return filingInTurn(std::move(item)); };
     s.clipboardHolds = [this](const QString& path) {
       return clipboardKept && path == QStringLiteral("/tmp/movie.mp4");
     };
-    s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
     s.log = [this](const QString& line) { log << QStringLiteral("log ") + line; };
-    return CaptureDelivery(std::move(s), *this, notifier);
+    return CaptureDelivery(std::move(s), *this, history, thumbnails, notifier);
   }
 
   static CaptureDelivery::Item still() {
@@ -91,6 +91,14 @@ class DeliveryTest : public ::testing::Test, public CaptureActions {
   std::unique_ptr<DeliverySettings> settings = PreferenceViews::delivery(*prefs);
   QStringList log;
   test::FakeNotifier notifier{&log};
+  // Files through filingInTurn().
+  struct History : test::FakeHistorySink {
+    explicit History(DeliveryTest& test) : test(test) {}
+    QCoro::Task<> add(Item item) override { return test.filingInTurn(std::move(item)); }
+    DeliveryTest& test;
+  } history{*this};
+  // Notes "thumbnail".
+  test::FakeThumbnailSink thumbnails{&log};
   bool saveFails = false;
   bool copyRefused = false;
   // Filing takes a recording out of the temporary folder, as the history does.

@@ -12,6 +12,7 @@
 #include "Support/ReferencePicture.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureActions.h"
@@ -210,7 +211,6 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
       return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
     };
     s.copyFile = CaptureClipboard::copyFile;
-    s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
     s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
       if (!playerLoads) return nullptr;
       return std::make_unique<StandInPlayer>(path, 4000, withSound, log);
@@ -244,7 +244,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, history, notifier);
+    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, history, thumbnails, notifier);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -266,6 +266,8 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
   test::FakeNotifier notifier{&log};
   // Notes "history replaces the video"; files in historyFolder().
   test::FakeHistorySink history{&log};
+  // Notes "thumbnail refreshed".
+  test::FakeThumbnailSink thumbnails{&log};
   int count = 0;
   bool playerLoads = true;
   bool withSound = false;
@@ -328,7 +330,7 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services(), *this, history, notifier);
+    RecordingResultModel model(item, *item->videoURL, services(), *this, history, thumbnails, notifier);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }

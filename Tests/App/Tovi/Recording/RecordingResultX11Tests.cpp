@@ -3,6 +3,7 @@
 // player's video sink, the screen through X), a real trim replaces the filed recording and
 // its length, and a real compact saves a small copy.
 #include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Tovi/Application.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
@@ -91,9 +92,8 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
-    s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *history, told);
+    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *history, thumbnails, told);
   }
 
   void TearDown() override {
@@ -132,6 +132,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
   // The history's notifier, and the window's, which notes into the log.
   test::FakeNotifier notifier;
   test::FakeNotifier told{&log};
+  test::FakeThumbnailSink thumbnails{&log};
   std::unique_ptr<HistoryController> history;
   Application app;
   std::unique_ptr<RecordingResultController> controller;
