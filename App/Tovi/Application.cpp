@@ -433,7 +433,6 @@ HistoryWindowController::Services Application::historyWindowServices() {
   HistoryModel::Services s;
   s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
-  s.openRecording = [this](const Item& item) { openRecording(item); };
   s.saveAs = [this](const Item& item, QWidget* window) {
     SaveAs::saveAs(item, window, saveSettings(), *this);
   };
@@ -441,7 +440,7 @@ HistoryWindowController::Services Application::historyWindowServices() {
 }
 
 void Application::showHistory(const QString& query) {
-  HistoryWindowController::show(query, historyWindowServices(), *this, *this);
+  HistoryWindowController::show(query, historyWindowServices(), *this, parts().recordingResults, *this);
 }
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
