@@ -370,7 +370,8 @@ bool Application::liveScreenShowsThrough() { return SelectionSession::liveScreen
 
 std::optional<QString> Application::frontAppName() { return FrontApplication::name(); }
 
-Item Application::makeItem(CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) {
+Item Application::makeItem(CaptureKind kind, const QImage& image, double scale,
+                           const std::optional<QString>& app) {
   return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
 }
 

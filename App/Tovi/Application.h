@@ -151,8 +151,10 @@ class Application final : public Notifier,
   bool liveScreenShowsThrough() override;
   std::optional<QString> frontAppName() override;
   // Captures made with the capture settings, delivered, read for text or scrolled.
-  Item makeItem(CaptureKind kind, const QImage& image, double scale, const std::optional<QString>& app) override;
-  QCoro::Task<Result<Item, CaptureError>> windowItem(ShareableWindow window, std::optional<QString> app) override;
+  Item makeItem(CaptureKind kind, const QImage& image, double scale,
+                const std::optional<QString>& app) override;
+  QCoro::Task<Result<Item, CaptureError>> windowItem(ShareableWindow window,
+                                                     std::optional<QString> app) override;
   QCoro::Task<> recognizeText(QImage image) override;
   void deliver(const Item& item, bool playSound, bool clipboardOnly) override;
   void startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,

@@ -55,8 +55,8 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
 
 }  // namespace
 
-CaptureCoordinator::CaptureCoordinator(Services services, Screen& screen, FollowUp& followUp, Recorder& recorder,
-                                       CaptureActions& actions, Notifier& notifier)
+CaptureCoordinator::CaptureCoordinator(Services services, Screen& screen, FollowUp& followUp,
+                                       Recorder& recorder, CaptureActions& actions, Notifier& notifier)
     : services_(std::move(services)),
       screen_(screen),
       followUp_(followUp),

@@ -40,7 +40,8 @@ constexpr double failedSaveSeconds = 7;
 }  // namespace
 
 EditorWindowController::EditorWindowController(Item item, Services services, CaptureActions& captureActions,
-                                               HistorySink& history, ThumbnailSink& thumbnails, Notifier& notifier)
+                                               HistorySink& history, ThumbnailSink& thumbnails,
+                                               Notifier& notifier)
     : item_(std::move(item)),
       services_(std::move(services)),
       captureActions_(captureActions),

@@ -61,8 +61,7 @@ class HistoryModel : public QObject {
   // through `actions`, recordings opened through `recordings`; the row actions tell
   // `notifier` how they went.
   HistoryModel(HistoryController* history, Services services, CaptureActions& actions,
-               RecordingResults& recordings, Notifier& notifier,
-               QObject* parent = nullptr);
+               RecordingResults& recordings, Notifier& notifier, QObject* parent = nullptr);
   ~HistoryModel() override;
 
   const QString& query() const { return query_; }

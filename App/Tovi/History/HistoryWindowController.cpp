@@ -25,8 +25,8 @@ Open& open() {
 
 }  // namespace
 
-void show(const QString& query, const Services& services, CaptureActions& actions, RecordingResults& recordings,
-          Notifier& notifier) {
+void show(const QString& query, const Services& services, CaptureActions& actions,
+          RecordingResults& recordings, Notifier& notifier) {
   Open& state = open();
   if (state.window && state.model) {
     if (!query.isEmpty()) state.model->setQuery(query);

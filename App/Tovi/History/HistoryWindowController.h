@@ -19,7 +19,8 @@ class RecordingResults;
 // window closes. Its frame is kept in the defaults under frameKey when it closes, and the
 // next window opens there. Main thread only.
 //
-//   HistoryWindowController::show(QString(), services, actions, recordings, notifier);   // opens, or brings it forward
+//   HistoryWindowController::show(QString(), services, actions, recordings, notifier);   // opens, or brings
+//   it forward
 namespace HistoryWindowController {
 
 struct Services {
@@ -38,8 +39,8 @@ inline constexpr QLatin1String frameKey{"ToviHistory"};
 // forward, searching for `query` unless that is empty. Its rows are copied, edited and
 // pinned through `actions`, its recordings opened through `recordings`; its row actions
 // tell `notifier` how they went.
-void show(const QString& query, const Services& services, CaptureActions& actions, RecordingResults& recordings,
-          Notifier& notifier);
+void show(const QString& query, const Services& services, CaptureActions& actions,
+          RecordingResults& recordings, Notifier& notifier);
 
 // The open window and its model; null when there is none.
 HistoryView* window();

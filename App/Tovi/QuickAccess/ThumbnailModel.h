@@ -72,8 +72,8 @@ class ThumbnailModel : public QObject {
   // `history` and opens and converts recordings through `recordings`; what the thumbnail's
   // actions come to, and what failed, is told to `notifier`. All must outlive the work the
   // thumbnail starts.
-  ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier, HistorySink& history,
-                 RecordingResults& recordings, QObject* parent = nullptr);
+  ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
+                 HistorySink& history, RecordingResults& recordings, QObject* parent = nullptr);
   ~ThumbnailModel() override;
 
   // The thumbnail's picture of the item: its rendered picture (the original when that

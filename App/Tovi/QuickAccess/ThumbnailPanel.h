@@ -28,8 +28,8 @@ class ThumbnailPanel : public QWidget {
 
  public:
   ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
-                 CaptureActions& actions, Notifier& notifier, HistorySink& history, RecordingResults& recordings,
-                 QuickAccessController* controller);
+                 CaptureActions& actions, Notifier& notifier, HistorySink& history,
+                 RecordingResults& recordings, QuickAccessController* controller);
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
   ThumbnailModel* model() const { return model_; }

@@ -55,8 +55,9 @@ void RecordingResultController::open(const Item& item) {
   }
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
-  auto* view = new RecordingResultView(
-      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, history_, thumbnails_, notifier_), *this);
+  auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(
+                                           item, *url, services_, actions_, history_, thumbnails_, notifier_),
+                                       *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);

@@ -55,7 +55,8 @@ class CommandTableTest : public ::testing::Test,
       return std::unique_ptr<CaptureCoordinator::Selection>(std::move(selection));
     };
     s.countdown = [](int) -> QCoro::Task<> { co_return; };
-    coordinator_ = std::make_unique<CaptureCoordinator>(std::move(s), *this, *this, *this, actions_, notifier);
+    coordinator_ =
+        std::make_unique<CaptureCoordinator>(std::move(s), *this, *this, *this, actions_, notifier);
   }
   void TearDown() override { coordinator_.reset(); }
 
@@ -66,7 +67,8 @@ class CommandTableTest : public ::testing::Test,
     content.displays = {{1, QStringLiteral("A"), {0, 0, 100, 100}, {0, 0, 100, 100}, 1}};
     co_return content;
   }
-  QCoro::Task<Result<QImage, CaptureError>> grab(Display, std::optional<Rect>, ScreenGrabber::Options) override {
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display, std::optional<Rect>,
+                                                 ScreenGrabber::Options) override {
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     co_return image;
@@ -76,7 +78,8 @@ class CommandTableTest : public ::testing::Test,
   bool liveScreenShowsThrough() override { return true; }
   std::optional<QString> frontAppName() override { return std::nullopt; }
 
-  CaptureCoordinator::Item makeItem(CaptureKind, const QImage&, double, const std::optional<QString>&) override {
+  CaptureCoordinator::Item makeItem(CaptureKind, const QImage&, double,
+                                    const std::optional<QString>&) override {
     return CaptureCoordinator::Item{};
   }
   // No command captures a window, reads text, scrolls or records: the selection takes the
@@ -89,7 +92,8 @@ class CommandTableTest : public ::testing::Test,
   void deliver(const CaptureCoordinator::Item&, bool, bool clipboardOnly) override {
     log << QStringLiteral("deliver clipboard=%1").arg(clipboardOnly);
   }
-  void startScrolling(const Display&, const Rect&, const ShareableContent&, const std::optional<QString>&) override {}
+  void startScrolling(const Display&, const Rect&, const ShareableContent&,
+                      const std::optional<QString>&) override {}
   bool isActive() const override { return false; }
   void start(const RecordTarget&, bool) override {}
   void stop() override {}

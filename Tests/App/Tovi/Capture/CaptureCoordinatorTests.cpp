@@ -164,8 +164,8 @@ class CaptureCoordinatorTest : public ::testing::Test,
     lastImage = image;
     return CaptureCoordinator::Item{};
   }
-  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(ShareableWindow window,
-                                                                         std::optional<QString> app) override {
+  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(
+      ShareableWindow window, std::optional<QString> app) override {
     log << QStringLiteral("windowItem %1 app=%2").arg(window.windowID).arg(app.value_or("none"));
     if (windowError) co_return *windowError;
     co_return CaptureCoordinator::Item{};

@@ -257,9 +257,9 @@ TEST_F(DeliveryTest, PlaysTheShutterOnlyWhenTheCallerAndThePreferenceBothSay) {
 
 // The clipboard can refuse a copy (another program kept it): no toast says it was copied.
 TEST_F(DeliveryTest, ACopyTheClipboardRefusedIsToldAndDeliveryGoesOn) {
-  const QString refused =
-      QStringLiteral("toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
-                     " | exclamationmark.triangle.fill | 3");
+  const QString refused = QStringLiteral(
+      "toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
+      " | exclamationmark.triangle.fill | 3");
   copyRefused = true;
   struct Case {
     const char* name;
@@ -289,16 +289,16 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
   saveFails = true;
   CaptureDelivery delivery = make();
   delivery.deliver(still(), false, false);
-  EXPECT_EQ(log,
-            (QStringList{
-                "copy",
-                "save announced",
-                "toast The capture was not saved | Couldn't save to “Shots”: Denied. Choose another folder in "
-                "Settings › Saving. | exclamationmark.triangle.fill | 7",
-                "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
-                "history",
-                "editor",
-            }));
+  EXPECT_EQ(
+      log, (QStringList{
+               "copy",
+               "save announced",
+               "toast The capture was not saved | Couldn't save to “Shots”: Denied. Choose another folder in "
+               "Settings › Saving. | exclamationmark.triangle.fill | 7",
+               "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
+               "history",
+               "editor",
+           }));
 }
 
 // A recording cut short is delivered, not reported as failed: the message the delivery

@@ -18,7 +18,6 @@ using Recognized = Result<TextRecognizer::Result, RecognitionError>;
 // Runs text captures, noting what they do and tell the user.
 class TextCaptureTest : public ::testing::Test {
  protected:
-
   // Runs a text capture whose recognition gives `outcome`; what it did, in order.
   QStringList run(const Recognized& outcome) {
     log.clear();

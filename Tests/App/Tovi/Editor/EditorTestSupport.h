@@ -96,8 +96,9 @@ struct EditorServices : CaptureActions, Notifier {
   QRect screen{0, 0, 1440, 900};
   // Whether a copy goes to the real clipboard, to see what it leaves there.
   bool realClipboard = false;
-  // "history update", "thumbnail refreshed", "resave", "copy", "pin", "save as", "toast <title>|<symbol>|<seconds>",
-  // "dismiss <title>", "report <reason>", "alert <text>", "share <file name>", "editor".
+  // "history update", "thumbnail refreshed", "resave", "copy", "pin", "save as", "toast
+  // <title>|<symbol>|<seconds>", "dismiss <title>", "report <reason>", "alert <text>", "share <file name>",
+  // "editor".
   QStringList log;
   test::FakeHistorySink history{&log};
   test::FakeThumbnailSink thumbnails{&log};

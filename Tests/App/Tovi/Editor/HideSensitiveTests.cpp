@@ -274,7 +274,8 @@ class HideSensitiveClose : public HideSensitiveTest {
       seen("resave", item);
       return Resave::resave(item);
     };
-    auto window = std::make_unique<EditorWindowController>(striped(), s, services, history, thumbnails, services);
+    auto window =
+        std::make_unique<EditorWindowController>(striped(), s, services, history, thumbnails, services);
     window->model().setReaders(readers(slow));
     window->saveDocument();
     window->show();

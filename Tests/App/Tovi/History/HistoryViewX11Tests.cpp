@@ -48,7 +48,8 @@ class HistoryViewTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     QLocale::setDefault(QLocale::c());
     history = test::scratchHistory(dir.filePath(QStringLiteral("History")), *prefs);
-    model = std::make_unique<HistoryModel>(history.get(), HistoryModel::Services{}, actions, recordings, notifier);
+    model = std::make_unique<HistoryModel>(history.get(), HistoryModel::Services{}, actions, recordings,
+                                           notifier);
     view = std::make_unique<HistoryView>(*model);
   }
 

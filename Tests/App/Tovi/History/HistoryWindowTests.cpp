@@ -61,7 +61,9 @@ class HistoryWindowTest : public ::testing::Test {
     return s;
   }
 
-  void show(const QString& query) { HistoryWindowController::show(query, services(), actions, recordings, notifier); }
+  void show(const QString& query) {
+    HistoryWindowController::show(query, services(), actions, recordings, notifier);
+  }
 
   // Counts the store searches of the open window's model from now on.
   void countSearches() {

@@ -42,8 +42,8 @@ class DragSourceViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    controller = std::make_unique<QuickAccessController>(*settings, test::loggingServices(*prefs, *settings, log),
-                                                         actions, notifier, history, recordings);
+    controller = std::make_unique<QuickAccessController>(
+        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier, history, recordings);
   }
   void TearDown() override {
     controller.reset();

@@ -87,9 +87,8 @@ TEST(ThumbnailPanelSize, IsTwoHundredFortyWideAndAsHighAsTheCaptureWithinLimits)
 class QuickAccessControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller_ =
-        std::make_unique<QuickAccessController>(*settings_, ThumbnailModel::Services{}, actions_, notifier_,
-                                                history_, recordings_);
+    controller_ = std::make_unique<QuickAccessController>(*settings_, ThumbnailModel::Services{}, actions_,
+                                                          notifier_, history_, recordings_);
   }
   void TearDown() override {
     controller_.reset();

@@ -21,8 +21,8 @@
 #include "Support/FakeNotifier.h"
 #include "Support/FakeRecordingResults.h"
 #include "Support/ScratchPreferences.h"
-#include "ThumbnailTestSupport.h"
 #include "Support/X11Helpers.h"
+#include "ThumbnailTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,8 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller = std::make_unique<QuickAccessController>(*settings, services(), *this, notifier, history, recordings);
+    controller =
+        std::make_unique<QuickAccessController>(*settings, services(), *this, notifier, history, recordings);
     start = clock.now();
   }
   void TearDown() override {
@@ -122,13 +123,13 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
     s.redact = [this](Item item) -> QCoro::Task<int> {
       log << QStringLiteral("redact");
       if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
-      for (const Rect& box : redactions) item->document.annotations.push_back(mark(Annotation::Kind::pixelate, box));
+      for (const Rect& box : redactions)
+        item->document.annotations.push_back(mark(Annotation::Kind::pixelate, box));
       co_return int(redactions.size());
     };
     s.showHistory = [this](const QString& query) { log << QStringLiteral("history window '%1'").arg(query); };
     return s;
   }
-
 
   // What opens after the thumbnail, said with whether the thumbnail was still open then.
   void opened(const QString& what) {
@@ -299,9 +300,9 @@ TEST_F(ThumbnailModelTest, ASaveThatFailsIsReportedAndTheThumbnailStays) {
 }
 
 TEST_F(ThumbnailModelTest, ACopyTheClipboardRefusedIsToldAndTheThumbnailStays) {
-  const QString refused =
-      QStringLiteral("toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
-                     " | exclamationmark.triangle.fill | 3");
+  const QString refused = QStringLiteral(
+      "toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
+      " | exclamationmark.triangle.fill | 3");
   clipboardRefuses = true;
   ThumbnailModel* model = show(still());
   model->copy();
@@ -393,8 +394,11 @@ struct ActionCase {
 
 TEST_F(ThumbnailModelTest, EachActionCallsItsServiceAndClosesWhenItEndsTheThumbnail) {
   const std::vector<ActionCase> cases{
-      {"copy", &ThumbnailModel::copy, false,
-       {"copy", "toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8"}, true},
+      {"copy",
+       &ThumbnailModel::copy,
+       false,
+       {"copy", "toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8"},
+       true},
       {"edit a still", &ThumbnailModel::edit, false, {"editor"}, true},
       {"trim a recording", &ThumbnailModel::edit, true, {"result window"}, true},
       {"pin", &ThumbnailModel::pin, false, {"pin"}, true},
@@ -431,16 +435,18 @@ TEST_F(ThumbnailModelTest, CopyTextReadsTheAnnotatedPictureAndCopiesWhatItFinds)
   recognizedText = QString(150, QLatin1Char('x'));
   model->copyText();
   EXPECT_TRUE(samePixels(recognized, item->renderedPicture())) << "the full-size rendered picture is read";
-  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText,
-                              "toast Text copied | " + QString(140, QLatin1Char('x')) + " | text.viewfinder | 1.8"}));
+  EXPECT_EQ(log, QStringList(
+                     {"clipboard " + recognizedText,
+                      "toast Text copied | " + QString(140, QLatin1Char('x')) + " | text.viewfinder | 1.8"}));
 
   // An emoji across the 140th unit is shown whole: the toast counts characters as the user does.
   log.clear();
   const QString thumb = QStringLiteral("👍🏽");
   recognizedText = QString(139, QLatin1Char('x')) + thumb + QStringLiteral("tail");
   model->copyText();
-  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText,
-                              "toast Text copied | " + QString(139, QLatin1Char('x')) + thumb + " | text.viewfinder | 1.8"}));
+  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText, "toast Text copied | " +
+                                                                 QString(139, QLatin1Char('x')) + thumb +
+                                                                 " | text.viewfinder | 1.8"}));
 
   log.clear();
   recognizedText.clear();

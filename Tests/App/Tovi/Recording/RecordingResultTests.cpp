@@ -9,10 +9,10 @@
 #include "Tovi/Recording/TrimRange.h"
 
 #include "Platform/TemporaryFolder.h"
-#include "Support/ReferencePicture.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeThumbnailSink.h"
+#include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureActions.h"
@@ -219,7 +219,6 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
     return s;
   }
 
-
   QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
   QString saveFolder() const { return dir.filePath(QStringLiteral("Shots")); }
   QString historyFolder() const { return dir.filePath(QStringLiteral("History")); }
@@ -244,7 +243,9 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, history, thumbnails, notifier);
+    if (!controller)
+      controller =
+          std::make_unique<RecordingResultController>(services(), *this, history, thumbnails, notifier);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -458,9 +459,12 @@ TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTh
   ASSERT_TRUE(trimmedTo.startsWith(QDir(TemporaryFolder::usualPath()).filePath(QStringLiteral("Pictavo-trim-"))))
       << trimmedTo.toStdString();
   EXPECT_TRUE(trimmedTo.endsWith(QStringLiteral(".mp4")));
-  EXPECT_EQ(log, QStringList({QStringLiteral("trim %1 0+4 to %2").arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
-                              QStringLiteral("player on ") + trimmedTo, QStringLiteral("history replaces the video"),
-                              QStringLiteral("thumbnail refreshed"), QStringLiteral("toast Trimmed | - | scissors | 1.8")}));
+  EXPECT_EQ(log,
+            QStringList({QStringLiteral("trim %1 0+4 to %2")
+                             .arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
+                         QStringLiteral("player on ") + trimmedTo,
+                         QStringLiteral("history replaces the video"), QStringLiteral("thumbnail refreshed"),
+                         QStringLiteral("toast Trimmed | - | scissors | 1.8")}));
   EXPECT_EQ(item->videoURL, trimmedTo);
   EXPECT_EQ(item->duration, 4);
   EXPECT_FALSE(model.busy());
@@ -506,8 +510,9 @@ TEST_F(RecordingResultTest, ATrimWhoseSourceVanishedReportsAndChangesNothing) {
   view->model().trim();
   view->model().endTrim(true);
   EXPECT_EQ(log.size(), 2);
-  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't trim the recording | The recording's file is missing. | "
-                                       "exclamationmark.triangle.fill | 3"));
+  EXPECT_EQ(log.last(),
+            QStringLiteral("toast Couldn't trim the recording | The recording's file is missing. | "
+                           "exclamationmark.triangle.fill | 3"));
   EXPECT_FALSE(view->model().busy());
   EXPECT_EQ(item->videoURL, movie);
   EXPECT_EQ(item->duration, 4);
@@ -533,9 +538,10 @@ TEST_F(RecordingResultTest, AGIFRecordingChangesItsMovieLengthAndGIFOnlyTogether
       EXPECT_EQ(item->duration, 4);
       EXPECT_EQ(item->gifURL, gif);
       EXPECT_EQ(model.sizeText(), sizeBefore);
-      EXPECT_EQ(log.last(),
-                QStringLiteral("toast Couldn't trim the recording | The GIF could not be written to its end. | "
-                               "exclamationmark.triangle.fill | 3"));
+      EXPECT_EQ(
+          log.last(),
+          QStringLiteral("toast Couldn't trim the recording | The GIF could not be written to its end. | "
+                         "exclamationmark.triangle.fill | 3"));
       EXPECT_FALSE(log.contains(QStringLiteral("history replaces the video")));
     } else {
       EXPECT_EQ(item->videoURL, trimmedTo);
@@ -569,7 +575,8 @@ TEST_F(RecordingResultTest, SaveAsGIFSavesACopyAndCopiesTheGIFBesideTheMovie) {
   EXPECT_EQ(contents(QDir(saveFolder()).filePath(saved().first())), contents(gif));
   EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
   EXPECT_EQ(log.first(), QStringLiteral("toast Making the GIF… | - | photo.stack | 30"));
-  EXPECT_EQ(log.last(), QStringLiteral("toast GIF saved and copied | %1 | photo.stack.fill | 1.8").arg(saved().first()));
+  EXPECT_EQ(log.last(),
+            QStringLiteral("toast GIF saved and copied | %1 | photo.stack.fill | 1.8").arg(saved().first()));
   // Nothing of the temporary GIF is left, the source capture is unchanged and the copy
   // is not filed.
   EXPECT_EQ(QDir(temp()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -587,8 +594,9 @@ TEST_F(RecordingResultTest, AFailedGIFOfAGIFRecordingLeavesItsGIFWhole) {
   EXPECT_EQ(QFileInfo(gifWrittenTo).dir(), QFileInfo(*item->gifURL).dir());
   EXPECT_FALSE(QFile::exists(gifWrittenTo));
   EXPECT_TRUE(saved().isEmpty());
-  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make the GIF | The GIF could not be written to its end. | "
-                                       "exclamationmark.triangle.fill | 3"));
+  EXPECT_EQ(log.last(),
+            QStringLiteral("toast Couldn't make the GIF | The GIF could not be written to its end. | "
+                           "exclamationmark.triangle.fill | 3"));
   EXPECT_TRUE(urlsOnClipboard().isEmpty());
 }
 
@@ -630,8 +638,9 @@ TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
     log.clear();
     made().makeGIF(item);
     ASSERT_TRUE(test::waitUntil([&] { return log.size() == 2; })) << log.join('\n').toStdString();
-    EXPECT_EQ(log.last(),
-              QStringLiteral("toast Couldn't make the GIF | %1 | exclamationmark.triangle.fill | 3").arg(c.detail));
+    EXPECT_EQ(
+        log.last(),
+        QStringLiteral("toast Couldn't make the GIF | %1 | exclamationmark.triangle.fill | 3").arg(c.detail));
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_TRUE(urlsOnClipboard().isEmpty());
   }
@@ -683,10 +692,12 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
   // The copy made in the temporary folder went once saved.
   EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("Pictavo-compact-*")}, QDir::Files),
             QStringList());
-  EXPECT_EQ(log, QStringList({QStringLiteral("toast Making a small copy… | - | arrow.down.right.and.arrow.up.left | 60"),
-                              QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
-                              QStringLiteral("toast Small copy saved and copied | %1 \u00B7 2 KB | paperplane.fill | 3")
-                                  .arg(saved().first())}));
+  EXPECT_EQ(
+      log,
+      QStringList({QStringLiteral("toast Making a small copy… | - | arrow.down.right.and.arrow.up.left | 60"),
+                   QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
+                   QStringLiteral("toast Small copy saved and copied | %1 \u00B7 2 KB | paperplane.fill | 3")
+                       .arg(saved().first())}));
 }
 
 // 2000 bytes in, 2345 out: the recording itself is kept and copied, and nothing calls the
@@ -701,9 +712,10 @@ TEST_F(RecordingResultTest, ACompactCopyNoSmallerThanTheRecordingIsNotKept) {
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")}), before) << "the bigger copy is gone";
     EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
-    EXPECT_EQ(log.last(), QStringLiteral("toast Already small enough | The recording is copied as it is · %1 | "
-                                         "checkmark.circle.fill | 3")
-                              .arg(ByteCountFormatter::file(bytes)));
+    EXPECT_EQ(log.last(),
+              QStringLiteral("toast Already small enough | The recording is copied as it is · %1 | "
+                             "checkmark.circle.fill | 3")
+                  .arg(ByteCountFormatter::file(bytes)));
     EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Small copy saved")));
   }
 }

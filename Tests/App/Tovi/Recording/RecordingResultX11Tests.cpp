@@ -350,7 +350,8 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   model.setTrimEnd(2000);
   model.endTrim(true);
   ASSERT_TRUE(test::waitUntil([&] { return !model.busy(); }));
-  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed | - | scissors | 1.8"))) << log.join('\n').toStdString();
+  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed | - | scissors | 1.8")))
+      << log.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo(*item->videoURL).fileName().startsWith(QStringLiteral("Pictavo-trim-")));
   EXPECT_EQ(item->duration, 1.0);
   const auto facts = SyntheticVideo::inspect(*item->videoURL).result();
@@ -414,7 +415,8 @@ TEST_F(RecordingResultWindow, AFileThePlayerCannotOpenStillOpensAWindowThatSaves
   view->model().copy();
   view->model().save();
   EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 1);
-  EXPECT_TRUE(log.contains(QStringLiteral("toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8")));
   // Nothing to trim in what cannot be read.
   view->model().trim();
   EXPECT_FALSE(view->model().trimRange());
