@@ -58,6 +58,7 @@
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingWindows.h"
+#include "Tovi/Recording/VideoLibrary.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
 #include "Tovi/SelfCheck/SaveCheckSettings.h"
@@ -75,8 +76,6 @@
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
-#include "ToviKit/Video/GIFEncoder.h"
-#include "ToviKit/Video/VideoExport.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -116,6 +115,7 @@ struct Application::Parts {
   // The windows of a selection, kept for the next one for a while.
   OverlayWindows overlays;
   std::unique_ptr<InputInjector> injector;
+  VideoLibrary videos;
   HistoryController history;
   RecordingResultController recordingResults;
   PinController pins;
@@ -178,7 +178,7 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices(), app, history, app, app),
+      recordingResults(app.recordingResultServices(), videos, app, history, app, app),
       pins(app, app),
       thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app, history, recordingResults),
       editors(editorServices(app), app, history, app, app),
@@ -319,13 +319,6 @@ TextCapture::Services Application::textCaptureServices() {
 
 RecordingResultServices Application::recordingResultServices() {
   RecordingResultServices s;
-  s.trim = VideoExport::trim;
-  s.encodeGIF = [](const QString& video, const QString& to, const GIFEncoder::Options& options) {
-    return GIFEncoder::encode(video, to, options);
-  };
-  s.compact = [](const QString& source, const QString& to, qint64 targetBytes) {
-    return VideoExport::compact(source, to, targetBytes);
-  };
   s.copyFile = CaptureClipboard::copyFile;
   s.makePlayer = MediaPlayer::make;
   s.title = [this](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };

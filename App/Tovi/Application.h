@@ -136,7 +136,7 @@ class Application final : public Notifier,
   // The capture coordinator's overlay and countdown, and text capture's services.
   CaptureCoordinator::Services captureCoordinatorServices();
   TextCapture::Services textCaptureServices();
-  // The result window's, over the video library, the clipboard and the media player.
+  // The result window's, over the clipboard and the media player.
   RecordingResultServices recordingResultServices();
 
   // The screen as the capture coordinator reads it: the grabber, the permission and the

@@ -10,6 +10,7 @@
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
+#include "Tovi/Recording/VideoConversions.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 
@@ -39,10 +40,11 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 
 }  // namespace
 
-RecordingResultController::RecordingResultController(RecordingResultServices services,
+RecordingResultController::RecordingResultController(RecordingResultServices services, VideoConversions& videos,
                                                      CaptureActions& actions, HistorySink& history,
                                                      ThumbnailSink& thumbnails, Notifier& notifier)
     : services_(std::move(services)),
+      videos_(videos),
       actions_(actions),
       history_(history),
       thumbnails_(thumbnails),
@@ -56,7 +58,7 @@ void RecordingResultController::open(const Item& item) {
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
   auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(
-                                           item, *url, services_, actions_, history_, thumbnails_, notifier_),
+                                           item, *url, services_, videos_, actions_, history_, thumbnails_, notifier_),
                                        *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
@@ -109,7 +111,7 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
       QStringLiteral(".%1-%2.gif")
           .arg(targetInfo.completeBaseName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
   const std::weak_ptr<bool> life = life_;
-  const auto made = co_await services_.encodeGIF(video, partial, GIFEncoder::Options{15, 1200, std::nullopt});
+  const auto made = co_await videos_.encodeGIF(video, partial, GIFEncoder::Options{15, 1200, std::nullopt});
   if (life.expired()) {
     QFile::remove(partial);
     co_return;
@@ -161,7 +163,7 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   }
   const QString output = named.value();
   const std::weak_ptr<bool> life = life_;
-  const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
+  const auto made = co_await videos_.compact(video, output, VideoExport::messengerLimit);
   if (life.expired()) co_return;
   if (!made) {
     ConversionError::report(notifier_, ConversionError::Conversion::smallCopy,

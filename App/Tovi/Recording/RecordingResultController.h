@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Platform/CaptureError.h"
 #include "Tovi/Capture/RecordingResults.h"
 #include "Tovi/Recording/RecordingResultServices.h"
+#include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +23,7 @@ class HistorySink;
 class Notifier;
 class RecordingResultView;
 class ThumbnailSink;
+class VideoConversions;
 
 // The recording result windows, at most one per capture, and the two conversions of a
 // recording that the windows and the thumbnails' menus offer: a GIF and a small copy for
@@ -32,12 +35,12 @@ class RecordingResultController final : public RecordingResults {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // The windows and the conversions save and copy captures through `actions`, file trims
-  // through `history` (a GIF of a recording filed there goes to the temporary folder) and
-  // show them in `thumbnails`, and tell `notifier` how they went; all must outlive the work
-  // they start.
-  RecordingResultController(RecordingResultServices services, CaptureActions& actions, HistorySink& history,
-                            ThumbnailSink& thumbnails, Notifier& notifier);
+  // The windows and the conversions convert through `videos`, save and copy captures
+  // through `actions`, file trims through `history` (a GIF of a recording filed there goes
+  // to the temporary folder) and show them in `thumbnails`, and tell `notifier` how they
+  // went; all must outlive the work they start.
+  RecordingResultController(RecordingResultServices services, VideoConversions& videos, CaptureActions& actions,
+                            HistorySink& history, ThumbnailSink& thumbnails, Notifier& notifier);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 
@@ -64,6 +67,7 @@ class RecordingResultController final : public RecordingResults {
   Result<QString, CaptureError> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
+  VideoConversions& videos_;
   CaptureActions& actions_;
   HistorySink& history_;
   ThumbnailSink& thumbnails_;

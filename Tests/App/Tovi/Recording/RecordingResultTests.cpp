@@ -7,6 +7,7 @@
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
 #include "Tovi/Recording/TrimRange.h"
+#include "Tovi/Recording/VideoConversions.h"
 
 #include "Platform/TemporaryFolder.h"
 #include "Support/FakeHistorySink.h"
@@ -137,9 +138,10 @@ QStringList urlsOnClipboard() {
   return paths;
 }
 
-// The test is the window's capture actions (the real clipboard, and real saves into its
-// save folder); what the windows and conversions tell the user is noted in the log too.
-class RecordingResultTest : public ::testing::Test, public CaptureActions {
+// The test is the window's video conversions, noting what they are asked, and its capture
+// actions (the real clipboard, and real saves into its save folder); what the windows and
+// conversions tell the user is noted in the log too.
+class RecordingResultTest : public ::testing::Test, public VideoConversions, public CaptureActions {
  protected:
   bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
@@ -163,53 +165,57 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
     qputenv("TMPDIR", oldTemp);
   }
 
+  QFuture<Result<void, VideoExportError>> trim(const QString& source, MediaTimeRange range,
+                                               const QString& to) override {
+    log << QStringLiteral("trim %1 %2+%3 to %4")
+               .arg(QFileInfo(source).fileName())
+               .arg(range.start.seconds())
+               .arg(range.duration.seconds())
+               .arg(QFileInfo(to).fileName());
+    trimmedTo = to;
+    if (holdTrim) {
+      heldTrim.emplace();
+      heldTrim->start();
+      trimFinishes = [this, source, to] {
+        QFile::copy(source, to);
+        heldTrim->addResult(Result<void, VideoExportError>());
+        heldTrim->finish();
+      };
+      return heldTrim->future();
+    }
+    if (!QFile::exists(source))
+      return ready(Result<void, VideoExportError>(VideoExportError::failed(QStringLiteral("No such file or directory"))));
+    QFile::copy(source, to);
+    return ready(Result<void, VideoExportError>());
+  }
+  QFuture<Result<void, GIFEncoder::Failure>> encodeGIF(const QString& video, const QString& to,
+                                                       const GIFEncoder::Options& options) override {
+    if (realEncoder) return GIFEncoder::encode(video, to, options);
+    log << QStringLiteral("gif of %1 at %2 fps, %3 px").arg(QFileInfo(video).fileName()).arg(options.fps).arg(options.maxPixelSide);
+    gifWrittenTo = to;
+    // An encoder writes its output before it can fail.
+    write(to, "partial");
+    if (holdGIF) {
+      heldGIF.emplace();
+      heldGIF->start();
+      return heldGIF->future();
+    }
+    if (gifFails) return ready(Result<void, GIFEncoder::Failure>(GIFEncoderError::cannotFinalize));
+    write(to, "GIF89a of " + video.toUtf8());
+    return ready(Result<void, GIFEncoder::Failure>());
+  }
+  QFuture<Result<VideoExport::CompactPlan, VideoExportError>> compact(const QString& source, const QString& to,
+                                                                      qint64 targetBytes) override {
+    log << QStringLiteral("compact %1 under %2").arg(QFileInfo(source).fileName()).arg(targetBytes);
+    if (compactFails)
+      return ready(Result<VideoExport::CompactPlan, VideoExportError>(
+          VideoExportError::failed(QStringLiteral("No space left on device"))));
+    write(to, QByteArray(2345, 'c'));
+    return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
+  }
+
   RecordingResultServices services() {
     RecordingResultServices s;
-    s.trim = [this](const QString& source, MediaTimeRange range, const QString& to) {
-      log << QStringLiteral("trim %1 %2+%3 to %4")
-                 .arg(QFileInfo(source).fileName())
-                 .arg(range.start.seconds())
-                 .arg(range.duration.seconds())
-                 .arg(QFileInfo(to).fileName());
-      trimmedTo = to;
-      if (holdTrim) {
-        heldTrim.emplace();
-        heldTrim->start();
-        trimFinishes = [this, source, to] {
-          QFile::copy(source, to);
-          heldTrim->addResult(Result<void, VideoExportError>());
-          heldTrim->finish();
-        };
-        return heldTrim->future();
-      }
-      if (!QFile::exists(source))
-        return ready(Result<void, VideoExportError>(VideoExportError::failed(QStringLiteral("No such file or directory"))));
-      QFile::copy(source, to);
-      return ready(Result<void, VideoExportError>());
-    };
-    s.encodeGIF = [this](const QString& video, const QString& to, const GIFEncoder::Options& options) {
-      if (realEncoder) return GIFEncoder::encode(video, to, options);
-      log << QStringLiteral("gif of %1 at %2 fps, %3 px").arg(QFileInfo(video).fileName()).arg(options.fps).arg(options.maxPixelSide);
-      gifWrittenTo = to;
-      // An encoder writes its output before it can fail.
-      write(to, "partial");
-      if (holdGIF) {
-        heldGIF.emplace();
-        heldGIF->start();
-        return heldGIF->future();
-      }
-      if (gifFails) return ready(Result<void, GIFEncoder::Failure>(GIFEncoderError::cannotFinalize));
-      write(to, "GIF89a of " + video.toUtf8());
-      return ready(Result<void, GIFEncoder::Failure>());
-    };
-    s.compact = [this](const QString& source, const QString& to, qint64 targetBytes) {
-      log << QStringLiteral("compact %1 under %2").arg(QFileInfo(source).fileName()).arg(targetBytes);
-      if (compactFails)
-        return ready(Result<VideoExport::CompactPlan, VideoExportError>(
-            VideoExportError::failed(QStringLiteral("No space left on device"))));
-      write(to, QByteArray(2345, 'c'));
-      return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
-    };
     s.copyFile = CaptureClipboard::copyFile;
     s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
       if (!playerLoads) return nullptr;
@@ -245,7 +251,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions {
   RecordingResultController& made() {
     if (!controller)
       controller =
-          std::make_unique<RecordingResultController>(services(), *this, history, thumbnails, notifier);
+          std::make_unique<RecordingResultController>(services(), *this, *this, history, thumbnails, notifier);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -331,7 +337,7 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services(), *this, history, thumbnails, notifier);
+    RecordingResultModel model(item, *item->videoURL, services(), *this, *this, history, thumbnails, notifier);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }

@@ -6,6 +6,7 @@
 #include "Support/FakeThumbnailSink.h"
 #include "Tovi/Application.h"
 #include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/VideoLibrary.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
 
@@ -93,7 +94,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *history, thumbnails, told);
+    controller = std::make_unique<RecordingResultController>(std::move(s), videos, *this, *history, thumbnails, told);
   }
 
   void TearDown() override {
@@ -133,6 +134,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
   test::FakeNotifier notifier;
   test::FakeNotifier told{&log};
   test::FakeThumbnailSink thumbnails{&log};
+  VideoLibrary videos;
   std::unique_ptr<HistoryController> history;
   Application app;
   std::unique_ptr<RecordingResultController> controller;
