@@ -40,9 +40,10 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 
 }  // namespace
 
-RecordingResultController::RecordingResultController(RecordingResultServices services, VideoConversions& videos,
-                                                     CaptureActions& actions, HistorySink& history,
-                                                     ThumbnailSink& thumbnails, Notifier& notifier)
+RecordingResultController::RecordingResultController(RecordingResultServices services,
+                                                     VideoConversions& videos, CaptureActions& actions,
+                                                     HistorySink& history, ThumbnailSink& thumbnails,
+                                                     Notifier& notifier)
     : services_(std::move(services)),
       videos_(videos),
       actions_(actions),
@@ -57,9 +58,10 @@ void RecordingResultController::open(const Item& item) {
   }
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
-  auto* view = new RecordingResultView(std::make_unique<RecordingResultModel>(
-                                           item, *url, services_, videos_, actions_, history_, thumbnails_, notifier_),
-                                       *this);
+  auto* view =
+      new RecordingResultView(std::make_unique<RecordingResultModel>(item, *url, services_, videos_, actions_,
+                                                                     history_, thumbnails_, notifier_),
+                              *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);

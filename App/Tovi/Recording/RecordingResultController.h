@@ -39,8 +39,9 @@ class RecordingResultController final : public RecordingResults {
   // through `actions`, file trims through `history` (a GIF of a recording filed there goes
   // to the temporary folder) and show them in `thumbnails`, and tell `notifier` how they
   // went; all must outlive the work they start.
-  RecordingResultController(RecordingResultServices services, VideoConversions& videos, CaptureActions& actions,
-                            HistorySink& history, ThumbnailSink& thumbnails, Notifier& notifier);
+  RecordingResultController(RecordingResultServices services, VideoConversions& videos,
+                            CaptureActions& actions, HistorySink& history, ThumbnailSink& thumbnails,
+                            Notifier& notifier);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 

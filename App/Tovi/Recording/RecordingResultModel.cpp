@@ -22,8 +22,9 @@
 namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                                           VideoConversions& videos, CaptureActions& actions, HistorySink& history,
-                                           ThumbnailSink& thumbnails, Notifier& notifier, QObject* parent)
+                                           VideoConversions& videos, CaptureActions& actions,
+                                           HistorySink& history, ThumbnailSink& thumbnails,
+                                           Notifier& notifier, QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       url_(std::move(url)),

@@ -45,9 +45,9 @@ class RecordingResultModel : public QObject {
   // through `actions`; a trim is cut by `videos`, filed through `history` and shown by
   // `thumbnails`; its trim, copy and save tell `notifier` how they went. `videos`,
   // `history`, `thumbnails` and `notifier` must outlive the trim.
-  RecordingResultModel(Item item, QString url, const RecordingResultServices& services, VideoConversions& videos,
-                       CaptureActions& actions, HistorySink& history, ThumbnailSink& thumbnails,
-                       Notifier& notifier, QObject* parent = nullptr);
+  RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
+                       VideoConversions& videos, CaptureActions& actions, HistorySink& history,
+                       ThumbnailSink& thumbnails, Notifier& notifier, QObject* parent = nullptr);
   ~RecordingResultModel() override;
 
   const Item& item() const { return item_; }
@@ -99,9 +99,9 @@ class RecordingResultModel : public QObject {
   void followPlayer();
   // The poster frame of the file the player plays.
   void showPoster();
-  static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item,
-                                 VideoConversions& videos, HistorySink& history, ThumbnailSink& thumbnails,
-                                 Notifier& notifier, QString movie, MediaTimeRange range);
+  static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item, VideoConversions& videos,
+                                 HistorySink& history, ThumbnailSink& thumbnails, Notifier& notifier,
+                                 QString movie, MediaTimeRange range);
 
   const Item item_;
   const QString url_;

@@ -11,7 +11,8 @@ class VideoLibrary final : public VideoConversions {
                                                const QString& to) override;
   QFuture<Result<void, GIFEncoder::Failure>> encodeGIF(const QString& video, const QString& to,
                                                        const GIFEncoder::Options& options) override;
-  QFuture<Result<VideoExport::CompactPlan, VideoExportError>> compact(const QString& source, const QString& to,
+  QFuture<Result<VideoExport::CompactPlan, VideoExportError>> compact(const QString& source,
+                                                                      const QString& to,
                                                                       qint64 targetBytes) override;
 };
 

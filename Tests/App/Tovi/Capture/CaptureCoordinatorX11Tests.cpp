@@ -13,8 +13,8 @@
 #include "Tovi/Capture/OverlayWindow.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Pin/PinWindow.h"
-#include "Tovi/Recording/RecordingController.h"
 #include "Tovi/PreferenceViews.h"
+#include "Tovi/Recording/RecordingController.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"
@@ -95,8 +95,8 @@ class ForeignFront final : public CaptureCoordinator::Screen, public CaptureCoor
                                     const std::optional<QString>& app) override {
     return app_.makeItem(kind, image, scale, app);
   }
-  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(ShareableWindow window,
-                                                                         std::optional<QString> app) override {
+  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(
+      ShareableWindow window, std::optional<QString> app) override {
     return app_.windowItem(std::move(window), std::move(app));
   }
   QCoro::Task<> recognizeText(QImage image) override { return app_.recognizeText(std::move(image)); }
@@ -114,7 +114,8 @@ class ForeignFront final : public CaptureCoordinator::Screen, public CaptureCoor
 };
 
 // The application's coordinator over `seams`, with `settings`.
-std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, ForeignFront& seams, CaptureSettings& settings) {
+std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, ForeignFront& seams,
+                                                 CaptureSettings& settings) {
   auto services = app.captureCoordinatorServices();
   services.settings = &settings;
   return std::make_unique<CaptureCoordinator>(std::move(services), seams, seams, app.recorder(), app, app);

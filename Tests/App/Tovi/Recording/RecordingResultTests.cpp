@@ -184,14 +184,18 @@ class RecordingResultTest : public ::testing::Test, public VideoConversions, pub
       return heldTrim->future();
     }
     if (!QFile::exists(source))
-      return ready(Result<void, VideoExportError>(VideoExportError::failed(QStringLiteral("No such file or directory"))));
+      return ready(Result<void, VideoExportError>(
+          VideoExportError::failed(QStringLiteral("No such file or directory"))));
     QFile::copy(source, to);
     return ready(Result<void, VideoExportError>());
   }
   QFuture<Result<void, GIFEncoder::Failure>> encodeGIF(const QString& video, const QString& to,
                                                        const GIFEncoder::Options& options) override {
     if (realEncoder) return GIFEncoder::encode(video, to, options);
-    log << QStringLiteral("gif of %1 at %2 fps, %3 px").arg(QFileInfo(video).fileName()).arg(options.fps).arg(options.maxPixelSide);
+    log << QStringLiteral("gif of %1 at %2 fps, %3 px")
+               .arg(QFileInfo(video).fileName())
+               .arg(options.fps)
+               .arg(options.maxPixelSide);
     gifWrittenTo = to;
     // An encoder writes its output before it can fail.
     write(to, "partial");
@@ -204,7 +208,8 @@ class RecordingResultTest : public ::testing::Test, public VideoConversions, pub
     write(to, "GIF89a of " + video.toUtf8());
     return ready(Result<void, GIFEncoder::Failure>());
   }
-  QFuture<Result<VideoExport::CompactPlan, VideoExportError>> compact(const QString& source, const QString& to,
+  QFuture<Result<VideoExport::CompactPlan, VideoExportError>> compact(const QString& source,
+                                                                      const QString& to,
                                                                       qint64 targetBytes) override {
     log << QStringLiteral("compact %1 under %2").arg(QFileInfo(source).fileName()).arg(targetBytes);
     if (compactFails)
@@ -250,8 +255,8 @@ class RecordingResultTest : public ::testing::Test, public VideoConversions, pub
 
   RecordingResultController& made() {
     if (!controller)
-      controller =
-          std::make_unique<RecordingResultController>(services(), *this, *this, history, thumbnails, notifier);
+      controller = std::make_unique<RecordingResultController>(services(), *this, *this, history, thumbnails,
+                                                               notifier);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -337,7 +342,8 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services(), *this, *this, history, thumbnails, notifier);
+    RecordingResultModel model(item, *item->videoURL, services(), *this, *this, history, thumbnails,
+                               notifier);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }

@@ -6,9 +6,9 @@
 #include "Support/FakeThumbnailSink.h"
 #include "Tovi/Application.h"
 #include "Tovi/Recording/RecordingResultController.h"
-#include "Tovi/Recording/VideoLibrary.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
+#include "Tovi/Recording/VideoLibrary.h"
 
 #include "Support/ChildRun.h"
 #include "Support/RawWindows.h"
@@ -94,7 +94,8 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), videos, *this, *history, thumbnails, told);
+    controller =
+        std::make_unique<RecordingResultController>(std::move(s), videos, *this, *history, thumbnails, told);
   }
 
   void TearDown() override {
