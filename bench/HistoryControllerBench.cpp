@@ -55,7 +55,7 @@ void BM_HistoryAdd(benchmark::State& state) {
   Preferences prefs(DefaultsStore::suite(QStringLiteral("org.pictavo.Pictavo.bench")));
   HistoryController::Services services;
   services.historyDays = [&prefs] { return prefs.historyDays(); };
-  services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
+  services.recognize = [](HistoryController::PictureSource) -> QCoro::Task<QString> { co_return QString(); };
   services.now = [] { return QDateTime::currentDateTime(); };
   services.log = [&state](const QString& line) { state.SkipWithError(line.toStdString().c_str()); };
   bench::QuietNotifier notifier;

@@ -62,7 +62,9 @@ struct Fixture {
   Fixture() : prefs(bench::scratchSuite(dir)) {
     HistoryController::Services services;
     services.historyDays = [this] { return prefs.historyDays(); };
-    services.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
+    services.recognize = [](HistoryController::PictureSource) -> QCoro::Task<QString> {
+      co_return QString();
+    };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     history = std::make_unique<HistoryController>(dir.filePath(QStringLiteral("History")),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the layers point one way: ToviKit <- Platform <- application, and that one
-# composition root wires the application, whose features include one another without a
-# circle. Prints each offence; fails when there is one.
+# composition root wires the application and alone (with the settings window) holds the
+# whole settings, while its features include one another without a circle. Prints each
+# offence; fails when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -23,6 +24,11 @@ offences "Services wired outside the composition root (App/Tovi/Application.cpp)
   "$(grep -rnE 'Services::standard|Services standard\(' App Sources | grep -v '^App/Tovi/Application\.cpp:')"
 offences "A process-wide instance reached outside the composition root (App/Tovi/Application.cpp)" \
   "$(grep -rnE '\bshared\(\)' App Sources | grep -v '^App/Tovi/Application\.cpp:')"
+# The whole settings object belongs to the composition root, which hands each feature the
+# settings it uses, and to the settings window, which shows them all.
+offences "Preferences named outside the composition root, App/Tovi/Settings and the class itself" \
+  "$(grep -rnw 'Preferences' App Sources |
+    grep -vE '^App/Tovi/([^/]+\.(h|cpp)|Settings/.*|Common/Preferences\.(h|cpp)):[0-9]+:')"
 
 # The features are the folders under App/Tovi; the files beside them are the composition
 # root, which no feature includes. Three folders are the base the features build on, each on
@@ -37,8 +43,8 @@ features=$(find App/Tovi -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
 includes() { grep -rnE "#include\s+\"Tovi/($2)/" "App/Tovi/$1"; }
 others() { echo "$features" | grep -vxE "$1" | paste -sd'|'; }
 
-offences "A feature includes the composition root" \
-  "$(grep -rnE '#include\s+"Tovi/(AppDelegate|Application|ApplicationServices)\.h"' App/Tovi/*/)"
+offences "A feature includes the composition root (a file at the top of App/Tovi)" \
+  "$(grep -rnE '#include\s+"Tovi/[^/"]+"' App/Tovi/*/)"
 base=""
 for folder in Icons Common Widgets; do
   offences "App/Tovi/$folder includes a feature other than the base below it (${base:-none})" \

@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 namespace tovi::X11 {
 
@@ -28,13 +32,38 @@ OwnConnection connect(const char* display) {
 }
 
 std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
-  std::vector<xcb_intern_atom_cookie_t> cookies;
-  for (const char* name : names)
-    cookies.push_back(xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
-  std::vector<xcb_atom_t> result;
-  for (const auto cookie : cookies) {
+  // An atom stays the same while the server runs, and the application's connection lasts
+  // as long as the program: its atoms are asked for once, which spares a capture a round
+  // trip to the server for each set of names it looks up. Other connections ask each time.
+  static std::mutex mutex;
+  static xcb_connection_t* knownFor = nullptr;
+  static std::map<std::string, xcb_atom_t, std::less<>> known;
+  const bool remembered = c && c == applicationConnection();
+  std::vector<xcb_atom_t> result(names.size(), XCB_ATOM_NONE);
+  std::vector<std::pair<std::size_t, xcb_intern_atom_cookie_t>> asked;
+  {
+    const std::lock_guard lock(mutex);
+    if (remembered && knownFor != c) {
+      known.clear();
+      knownFor = c;
+    }
+    std::size_t i = 0;
+    for (const char* name : names) {
+      const auto found = known.find(std::string_view(name));
+      if (remembered && found != known.end())
+        result[i] = found->second;
+      else
+        asked.emplace_back(i, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
+      ++i;
+    }
+  }
+  for (const auto& [i, cookie] : asked) {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    result.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+    if (!reply) continue;
+    result[i] = reply->atom;
+    if (!remembered) continue;
+    const std::lock_guard lock(mutex);
+    if (knownFor == c) known.emplace(std::data(names)[i], reply->atom);
   }
   return result;
 }

@@ -1,8 +1,8 @@
 #include "Tovi/AppDelegate.h"
 
 #include "Tovi/AppServices.h"
+#include "Tovi/Common/LaunchArguments.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/LaunchArguments.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tovi/Onboarding/OnboardingStep.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,9 +9,6 @@
 namespace tovi {
 
 class Preferences;
-
-// The onboarding window's pages.
-enum class OnboardingStep { welcome = 0, permission = 1, shortcuts = 2 };
 
 // What a launch found when it looked for a running instance.
 enum class InstanceClaim {

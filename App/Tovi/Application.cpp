@@ -57,6 +57,7 @@
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultController.h"
+#include "Tovi/Recording/RecordingSettings.h"
 #include "Tovi/Recording/RecordingWindows.h"
 #include "Tovi/Recording/VideoLibrary.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
@@ -97,10 +98,18 @@ using Item = std::shared_ptr<CaptureItem>;
 
 void log(const QString& line) { qWarning().noquote() << line; }
 
-// The text on a picture, read accurately in the automatic languages, codes included; ""
-// when none can be read.
-QCoro::Task<QString> recognizedText(QImage image, OcrReadings::Priority priority) {
-  const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true, priority);
+// The text on the picture that `picture` makes when the reading starts, read accurately in
+// the automatic languages, codes included; "" when none can be read.
+QCoro::Task<QString> recognizedText(HistoryController::PictureSource picture,
+                                    OcrReadings::Priority priority) {
+  // Started apart from the co_await: this compiler destroys a temporary of that expression
+  // twice.
+  auto reading = OcrReadings::run(
+      [picture = std::move(picture)] {
+        return TextRecognizer::recognizeSynchronously(picture(), false, {}, true);
+      },
+      priority);
+  const auto outcome = co_await reading;
   co_return outcome ? outcome->text() : QString();
 }
 
@@ -148,7 +157,8 @@ struct Application::Views {
         selection(PreferenceViews::selection(preferences)),
         snapshot(PreferenceViews::snapshot(preferences)),
         delivery(PreferenceViews::delivery(preferences)),
-        capture(PreferenceViews::capture(preferences)) {}
+        capture(PreferenceViews::capture(preferences)),
+        recording(PreferenceViews::recording(preferences)) {}
 
   std::unique_ptr<ShortcutSettings> shortcuts;
   std::unique_ptr<OnboardingSettings> onboarding;
@@ -159,6 +169,7 @@ struct Application::Views {
   std::unique_ptr<SnapshotSettings> snapshot;
   std::unique_ptr<DeliverySettings> delivery;
   std::unique_ptr<CaptureSettings> capture;
+  std::unique_ptr<RecordingSettings> recording;
 };
 
 namespace {
@@ -187,7 +198,7 @@ Application::Parts::Parts(Application& app)
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
         return app.hotkeys().holdsKey(key, modifiers);
       }),
-      recorder(recorderServices(app), app, app.preferences(), app.grabber_,
+      recorder(recorderServices(app), app, *app.views().recording, app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
       coordinator(app.captureCoordinatorServices(), app, app, recorder, app, app) {}
@@ -196,7 +207,9 @@ HistoryController::Services Application::Parts::historyServices(Application& app
   HistoryController::Services s;
   s.historyDays = [&app] { return app.preferences().historyDays(); };
   // Nobody waits for the history's reading of a capture.
-  s.recognize = [](QImage image) { return recognizedText(std::move(image), OcrReadings::Priority::utility); };
+  s.recognize = [](HistoryController::PictureSource picture) {
+    return recognizedText(std::move(picture), OcrReadings::Priority::utility);
+  };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = log;
   return s;
@@ -222,7 +235,7 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
   s.recognizeText = [](QImage image) {
-    return recognizedText(std::move(image), OcrReadings::Priority::userInitiated);
+    return recognizedText([image] { return image; }, OcrReadings::Priority::userInitiated);
   };
   s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };
@@ -414,7 +427,7 @@ void Application::openEditor(const Item& item) { parts().editors.open(item); }
 void Application::openRecording(const Item& item) { parts().recordingResults.open(item); }
 
 SaveSettings Application::saveSettings() {
-  SaveSettings settings = SaveSettings::of(preferences());
+  SaveSettings settings = PreferenceViews::save(preferences());
   settings.addHistoryTitle = [this](const Item& item, const QString& title) {
     history().addTitle(item, title);
   };
@@ -596,7 +609,7 @@ QWidget* Application::settingsPage(SettingsTab tab) {
   return new AboutPane(updater_, AppInfo::information());
 }
 
-CommandTable::Actions Application::commands() {
+HotkeyCommands Application::commands() {
   return CommandTable::actions(coordinator(), [this] { showHistory(QString()); });
 }
 
@@ -608,7 +621,9 @@ CommandTable::Shortcuts Application::shortcuts() {
           [this, desktop, &store](bool on) {
             SystemShortcuts::apply(desktop, on, store, *this, [this] { registerHotkeys(); });
           },
-          [this, desktop] { SystemShortcuts::reapplyIfNeeded(desktop, preferences()); }};
+          [this, desktop, &store] {
+            SystemShortcuts::reapplyIfNeeded(desktop, preferences().useStandardKeys(), store);
+          }};
 }
 
 StatusItemController::Services Application::statusItem() {

@@ -128,7 +128,7 @@ class Application final : public Notifier,
   HistoryPane::Services historyPaneServices();
   // The twelve global commands: the capture commands over the capture coordinator, "Open
   // History" to showHistory().
-  CommandTable::Actions commands();
+  HotkeyCommands commands();
   // The desktop's screenshot shortcuts, for the launch's take-over.
   CommandTable::Shortcuts shortcuts();
   // What the menu bar item's rows do.

@@ -79,7 +79,9 @@ void ApplicationServices::runSaveCheck(const QString& folder, const QString& rep
 }
 
 void ApplicationServices::runSystemKeysCheck(const QString& report) {
-  SystemShortcuts::runCheck(app_.hotkeys(), report);
+  SystemShortcuts::runCheck(app_.hotkeys(), report, [](std::shared_ptr<DefaultsStore> scratch) {
+    Preferences::setDefaultsOverride(std::move(scratch));
+  });
 }
 
 void ApplicationServices::runSnapshots(const QString& folder) { app_.runSnapshots(folder); }

@@ -17,7 +17,7 @@ QString tr(const char* text) { return QCoreApplication::translate("CommandTable"
 
 }  // namespace
 
-Actions actions(CaptureCoordinator& coordinator, std::function<void()> openHistory) {
+HotkeyCommands actions(CaptureCoordinator& coordinator, std::function<void()> openHistory) {
   using P = SelectionPurpose;
   CaptureCoordinator* c = &coordinator;
   return {
@@ -36,7 +36,7 @@ Actions actions(CaptureCoordinator& coordinator, std::function<void()> openHisto
   };
 }
 
-void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actions& actions) {
+void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const HotkeyCommands& actions) {
   center.unregisterAll();
   std::uint32_t id = 0;
   for (const HotkeyAction action : allCases<HotkeyAction>()) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ToviKit/Hotkeys/HotkeyAction.h"
+#include "Tovi/Common/HotkeyCommands.h"
 
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <optional>
 
 namespace tovi {
@@ -21,16 +20,14 @@ class Preferences;
 // Main thread only.
 namespace CommandTable {
 
-using Actions = std::map<HotkeyAction, std::function<void()>>;
-
 // What each command does: the capture commands go to `coordinator` (which makes its own
 // permission and busy checks), "Open History" to `openHistory`.
-Actions actions(CaptureCoordinator& coordinator, std::function<void()> openHistory);
+HotkeyCommands actions(CaptureCoordinator& coordinator, std::function<void()> openHistory);
 
 // Releases every hot key of `center`, then registers each command's shortcut in force
 // (Preferences::combo) under its position in HotkeyAction plus one, with its action. A
 // command without a shortcut, or whose combination the desktop refuses, gets none.
-void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Actions& actions);
+void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const HotkeyCommands& actions);
 
 // What the launch's take-over uses of the desktop's shortcuts.
 struct Shortcuts {

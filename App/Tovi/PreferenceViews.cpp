@@ -8,6 +8,7 @@
 #include "Tovi/Editor/EditorSettings.h"
 #include "Tovi/Onboarding/OnboardingSettings.h"
 #include "Tovi/QuickAccess/QuickAccessSettings.h"
+#include "Tovi/Recording/RecordingSettings.h"
 #include "Tovi/SelfCheck/SaveCheckSettings.h"
 #include "Tovi/Snapshot/SnapshotSettings.h"
 
@@ -201,7 +202,37 @@ class Capture final : public CaptureSettings {
   Preferences& preferences_;
 };
 
+class Recording final : public RecordingSettings {
+ public:
+  explicit Recording(const Preferences& preferences) : preferences_(preferences) {}
+
+  bool recordCountdown() const override { return preferences_.recordCountdown(); }
+  qint64 recordFPS() const override { return preferences_.recordFPS(); }
+  bool recordShowCursor() const override { return preferences_.recordShowCursor(); }
+  bool recordShowClicks() const override { return preferences_.recordShowClicks(); }
+  bool recordShowKeys() const override { return preferences_.recordShowKeys(); }
+  bool recordSystemAudio() const override { return preferences_.recordSystemAudio(); }
+  bool recordMicrophone() const override { return preferences_.recordMicrophone(); }
+  std::optional<QString> recordMicrophoneID() const override { return preferences_.recordMicrophoneID(); }
+  bool hideNotifications() const override { return preferences_.hideNotifications(); }
+  bool playSound() const override { return preferences_.playSound(); }
+
+ private:
+  const Preferences& preferences_;
+};
+
 }  // namespace
+
+SaveSettings save(Preferences& preferences) {
+  SaveSettings settings;
+  settings.saveFolder = preferences.saveFolder();
+  settings.imageFormat = preferences.imageFormat();
+  settings.fileNamer = preferences.fileNamer();
+  settings.nextCounter = preferences.nextFileCounter();
+  settings.smartNames = preferences.smartNames();
+  settings.recordCounter = [&preferences](qint64 counter) { preferences.setFileCounter(counter); };
+  return settings;
+}
 
 CaptureItems::Settings captureItems(const Preferences& preferences) {
   return {preferences.downscaleRetina(), preferences.windowBackground(), preferences.windowBackgroundPreset(),
@@ -242,6 +273,10 @@ std::unique_ptr<DeliverySettings> delivery(const Preferences& preferences) {
 
 std::unique_ptr<CaptureSettings> capture(Preferences& preferences) {
   return std::make_unique<Capture>(preferences);
+}
+
+std::unique_ptr<RecordingSettings> recording(const Preferences& preferences) {
+  return std::make_unique<Recording>(preferences);
 }
 
 }  // namespace tovi::PreferenceViews

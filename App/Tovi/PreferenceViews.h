@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovi/Capture/CaptureItems.h"
+#include "Tovi/Capture/SaveSettings.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class EditorSettings;
 class OnboardingSettings;
 class Preferences;
 class QuickAccessSettings;
+class RecordingSettings;
 class SaveCheckSettings;
 class SelectionSettings;
 class ShortcutSettings;
@@ -25,6 +27,9 @@ class SnapshotSettings;
 //   WhatsNew::show(*shortcuts);
 namespace PreferenceViews {
 
+// saveFolder, imageFormat, fileNamer, nextFileCounter and smartNames as they are; a save's
+// counter is recorded in fileCounter. Titles reach no history.
+SaveSettings save(Preferences& preferences);
 // downscaleRetina, windowBackground, windowBackgroundPreset and windowShadow as they are.
 CaptureItems::Settings captureItems(const Preferences& preferences);
 // combo() of the preferences; changed with hotkeyOverrides and useStandardKeysStored.
@@ -49,6 +54,9 @@ std::unique_ptr<DeliverySettings> delivery(const Preferences& preferences);
 // freezeScreen, hideDesktopIcons and hideNotifications; recordFormat, written; lastArea,
 // read and written.
 std::unique_ptr<CaptureSettings> capture(Preferences& preferences);
+// recordCountdown, recordFPS, recordShowCursor, recordShowClicks, recordShowKeys,
+// recordSystemAudio, recordMicrophone, recordMicrophoneID, hideNotifications and playSound.
+std::unique_ptr<RecordingSettings> recording(const Preferences& preferences);
 
 }  // namespace PreferenceViews
 

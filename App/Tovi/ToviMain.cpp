@@ -7,9 +7,9 @@
 #include "Tovi/Application.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
+#include "Tovi/Common/LaunchArguments.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Icons/Brand.h"
-#include "Tovi/LaunchArguments.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -16,7 +16,7 @@ namespace tovi::test {
 std::unique_ptr<HistoryController> scratchHistory(const QString& folder, Preferences& prefs) {
   HistoryController::Services s;
   s.historyDays = [&prefs] { return prefs.historyDays(); };
-  s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
+  s.recognize = [](HistoryController::PictureSource) -> QCoro::Task<QString> { co_return QString(); };
   s.now = [] { return QDateTime::currentDateTime(); };
   s.log = [](const QString&) {};
   // Tells nobody: these tests look at the rows, not at what the user is told.

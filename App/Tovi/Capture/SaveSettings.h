@@ -12,13 +12,13 @@
 namespace tovi {
 
 class CaptureItem;
-class Preferences;
 
 // The settings a capture is named and saved under, handed in by whoever names or saves
 // it, and where a save reports the counter it took and a smart title it found. Read when
-// the save starts: a later change of the settings does not reach it.
+// the save starts: a later change of the settings does not reach it. The application makes
+// them from its settings for each save.
 //
-//   Exporter::save(item, std::nullopt, std::nullopt, &notifier, SaveSettings::of(preferences));
+//   Exporter::save(item, std::nullopt, std::nullopt, &notifier, settings);
 struct SaveSettings {
   // Where a capture is saved and in what format.
   struct Target {
@@ -28,8 +28,9 @@ struct SaveSettings {
     friend bool operator==(const Target&, const Target&) = default;
   };
 
-  // The folder the user chose; none follows the system's screenshot folder.
-  std::optional<QString> chosenFolder;
+  // The folder captures are saved in: the one the user chose, else the system's screenshot
+  // folder, a leading "~" expanded.
+  QString saveFolder;
   // The format when none is asked for.
   ImageFormat imageFormat = ImageFormat::png;
   FileNamer fileNamer{FileNamer::defaultTemplate()};
@@ -43,13 +44,8 @@ struct SaveSettings {
   std::function<void(const std::shared_ptr<CaptureItem>& item, const QString& title)> addHistoryTitle =
       [](const std::shared_ptr<CaptureItem>&, const QString&) {};
 
-  // The settings in force in `preferences`, recording the counter there. Titles reach no
-  // history.
-  static SaveSettings of(Preferences& preferences);
-
   // The one rule for where a capture goes and in what format: `folder` when given, else
-  // the chosen folder, else the system's screenshot folder (a leading "~" expanded);
-  // `format` when given, else the preferred one.
+  // the save folder; `format` when given, else the preferred one.
   Target target(const std::optional<QString>& folder, std::optional<ImageFormat> format) const;
 };
 

@@ -1,6 +1,6 @@
 #include "Tovi/Common/LoginItem.h"
 
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 #include "ToviKit/Files/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,6 @@
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Permissions.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
@@ -152,8 +151,8 @@ bool restore(const Desktop& desktop, DefaultsStore& store) {
   return true;
 }
 
-void reapplyIfNeeded(const Desktop& desktop, const Preferences& prefs) {
-  if (!prefs.useStandardKeys() || !isTakenOver(prefs.defaults()) || !desktop.setLive) return;
+void reapplyIfNeeded(const Desktop& desktop, bool useStandardKeys, const DefaultsStore& store) {
+  if (!useStandardKeys || !isTakenOver(store) || !desktop.setLive) return;
   for (const qint64 id : S::ids) {
     const std::optional<bool> live = desktop.isLive(id);
     if (!live || *live) desktop.setLive(id, false);
@@ -179,12 +178,13 @@ void apply(const Desktop& desktop, bool on, DefaultsStore& store, Notifier& noti
   registerHotkeys();
 }
 
-void runCheck(HotkeyCenter& center, const QString& report) {
+void runCheck(HotkeyCenter& center, const QString& report,
+              const std::function<void(std::shared_ptr<DefaultsStore> scratch)>& useScratch) {
   const Desktop desktop = x11Desktop(center);
   // The backup of this run goes to a scratch suite; the user's settings stay untouched.
   const auto scratch =
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));
-  Preferences::setDefaultsOverride(scratch);
+  useScratch(scratch);
   // An earlier check that was cut short left the shortcuts off and their backup here.
   if (isTakenOver(*scratch) && !restore(desktop, *scratch)) {
     log(QStringLiteral("Pictavo: the shortcuts an earlier check took over could not be restored"));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Taking over the desktop's own screenshot shortcuts (⇧⌘3, ⇧⌘4, ⇧⌘5 and their
@@ -18,7 +19,6 @@ namespace tovi {
 class DefaultsStore;
 class HotkeyCenter;
 class Notifier;
-class Preferences;
 
 namespace SystemShortcuts {
 
@@ -64,9 +64,10 @@ bool takeOver(const Desktop& desktop, DefaultsStore& store);
 // unreadable backup restores the system defaults (the six entries removed). False, the
 // backup kept, when the settings could not be written.
 bool restore(const Desktop& desktop, DefaultsStore& store);
-// At launch, while the standard keys are in use and the shortcuts taken over: switches
-// off live whatever shortcut is in force again (or cannot be asked). Settings untouched.
-void reapplyIfNeeded(const Desktop& desktop, const Preferences& prefs);
+// At launch, while the standard keys are in use (`useStandardKeys`) and the shortcuts taken
+// over: switches off live whatever shortcut is in force again (or cannot be asked).
+// Settings untouched.
+void reapplyIfNeeded(const Desktop& desktop, bool useStandardKeys, const DefaultsStore& store);
 // The user's choice from onboarding and the shortcut settings: takes the shortcuts over
 // (on a failure telling the user through `notifier` how to switch them off by hand) or
 // restores them, then registers the application's hot keys again with `registerHotkeys`.
@@ -74,9 +75,11 @@ void apply(const Desktop& desktop, bool on, DefaultsStore& store, Notifier& noti
            const std::function<void()>& registerHotkeys);
 
 // The self-check: really takes the shortcuts over and gives them back, on a scratch
-// preferences suite, registering a hot key with `center` between, writes a four-line
-// report to `report` and quits the application.
-void runCheck(HotkeyCenter& center, const QString& report);
+// preferences suite that it first hands to `useScratch` (the application's settings are
+// kept there from then on, never in the user's), registering a hot key with `center`
+// between, writes a four-line report to `report` and quits the application.
+void runCheck(HotkeyCenter& center, const QString& report,
+              const std::function<void(std::shared_ptr<DefaultsStore> scratch)>& useScratch);
 
 }  // namespace SystemShortcuts
 

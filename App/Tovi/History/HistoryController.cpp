@@ -60,6 +60,14 @@ Result<qint64, ExportError> writePNG(const Result<QByteArray, ImageEncoderError>
   return qint64(data.size());
 }
 
+// The picture in a file, loaded when asked for; null when it cannot be read.
+HistoryController::PictureSource fromFile(const QString& path) {
+  return [path] {
+    auto loaded = ImageEncoder::load(path);
+    return loaded ? std::move(loaded).value() : QImage();
+  };
+}
+
 Result<void, ExportError> writeThumbnail(const QImage& picture, const QString& path) {
   const auto bytes =
       ImageEncoder::thumbnail(HistoryController::thumbnailPart(picture), HistoryController::thumbnailPixels);
@@ -100,7 +108,8 @@ struct HistoryController::Filing {
   QString month;
   QString path;
   QString thumbnail;
-  // A still's PNG when a save made it already, else its picture to encode at `scale`.
+  // A still's PNG when a save made it already, else its picture to encode at `scale`. The
+  // picture makes the thumbnail too; without one, the PNG is decoded for it.
   std::optional<QByteArray> png;
   QImage picture;
   double scale = 1;
@@ -109,11 +118,9 @@ struct HistoryController::Filing {
   std::optional<QString> twin;
 };
 
-// What filing wrote: the main file's size, the picture the thumbnail was made from, and
-// what went wrong without stopping it.
+// What filing wrote: the main file's size, and what went wrong without stopping it.
 struct HistoryController::Filed {
   qint64 bytes = 0;
-  QImage picture;
   QStringList failures;
 };
 
@@ -167,15 +174,9 @@ QCoro::Task<> HistoryController::adoptUnlisted(std::optional<QString> setAside) 
   // Their text is read one picture at a time, as a new capture's is.
   for (const HistoryItem& row : adopted) {
     if (isVideo(row.kind)) continue;
-    auto loading = Background::run(Background::Pool::shared,
-                                   [path = store_->url(row.fileName)] { return ImageEncoder::load(path); });
-    const auto picture = co_await loading;
+    auto reading = recognize(fromFile(store_->url(row.fileName)), row.id, nullptr);
+    co_await reading;
     if (!self) co_return;
-    if (picture) {
-      auto reading = recognize(picture.value(), row.id, nullptr);
-      co_await reading;
-      if (!self) co_return;
-    }
   }
 }
 
@@ -290,7 +291,7 @@ QCoro::Task<> HistoryController::add(Item item) {
     }
   }
   row.bytes = filed->bytes;
-  storeRow(std::move(row), filing.source ? std::nullopt : std::optional(filed->picture), item);
+  storeRow(std::move(row), !filing.source, item);
 }
 
 HistoryController::Filing HistoryController::filingOf(const CaptureItem& item, const QString& id,
@@ -304,7 +305,12 @@ HistoryController::Filing HistoryController::filingOf(const CaptureItem& item, c
     // which the picture holds until a PNG of it is made.
     const std::shared_ptr<EncodedPicture> encoded = item.encodedPicture();
     filing.png = encoded->made(ImageFormat::png);
-    if (!filing.png) filing.picture = encoded->picture();
+    // The thumbnail's pixels: the capture's own while nothing is drawn on it, so that the
+    // PNG is not decoded for them.
+    if (item.document.isEmpty())
+      filing.picture = item.original;
+    else if (!filing.png)
+      filing.picture = encoded->picture();
     filing.scale = encoded->scale();
     return filing;
   }
@@ -322,7 +328,8 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
   if (const auto madeFolder = HistoryStore::makeFolder(filing.month); !madeFolder)
     return ExportError{madeFolder.error()};
 
-  Filed filed{0, filing.picture, {}};
+  Filed filed;
+  QImage picture = filing.picture;
   if (!filing.source) {
     const auto bytes = filing.png ? Result<QByteArray, ImageEncoderError>(*filing.png)
                                   : ImageEncoder::data(filing.picture, ImageFormat::png, filing.scale,
@@ -331,10 +338,10 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     if (!written) return written.error();
     filed.bytes = written.value();
     // The thumbnail's pixels, from the PNG when the picture let them go for it.
-    if (filed.picture.isNull()) {
+    if (picture.isNull()) {
       auto decoded = ImageEncoder::decode(bytes.value());
       if (!decoded) return ExportError{decoded.error()};
-      filed.picture = std::move(decoded).value();
+      picture = std::move(decoded).value();
     }
   } else {
     // A recording's files are never written again once made: the history shares their
@@ -349,17 +356,21 @@ Result<HistoryController::Filed, ExportError> HistoryController::writeFiles(cons
     }
     filed.bytes = std::max<qint64>(QFileInfo(filing.path).size(), 0);
   }
-  const auto thumbnail = writeThumbnail(filed.picture, filing.thumbnail);
+  const auto thumbnail = writeThumbnail(picture, filing.thumbnail);
   if (!thumbnail) return thumbnail.error();
   return filed;
 }
 
-QCoro::Task<> HistoryController::storeRow(HistoryItem row, std::optional<QImage> still, Item item) {
+QCoro::Task<> HistoryController::storeRow(HistoryItem row, bool still, Item item) {
   const QPointer<HistoryController> self(this);
   co_await store_->add(row);
   if (!self) co_return;
   emit changed();
-  if (still) co_await recognize(std::move(*still), row.id, std::move(item));
+  // Read from the file when its reading starts: captures taken faster than their text is
+  // read wait without their pixels.
+  if (!still) co_return;
+  auto reading = recognize(fromFile(store_->url(row.fileName)), row.id, std::move(item));
+  co_await reading;
 }
 
 void HistoryController::update(const Item& item) {
@@ -396,7 +407,8 @@ QCoro::Task<> HistoryController::rewrite(QImage picture, Item item) {
   for (const QString& failure : failures) log(failure);
   turn.done->finish();
   emit changed();
-  co_await recognize(std::move(picture), id, std::move(item));
+  auto readingAgain = recognize([picture] { return picture; }, id, std::move(item));
+  co_await readingAgain;
 }
 
 void HistoryController::replaceVideo(const Item& item) {
@@ -452,6 +464,7 @@ QCoro::Task<> HistoryController::replaceFiled(Item item) {
 
 void HistoryController::addTitle(const Item& item, const QString& title) {
   if (!store_ || !item->historyID) return;
+  if (readings_.contains(*item->historyID)) readingTitles_.insert(*item->historyID, title);
   inTurn([this, title, id = *item->historyID] { return QFuture<void>(store_->appendText(title, id)); });
 }
 
@@ -487,9 +500,11 @@ QCoro::Task<> HistoryController::inTurn(std::function<QFuture<void>()> step) {
   if (self) emit changed();
 }
 
-QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item) {
+QCoro::Task<> HistoryController::recognize(PictureSource picture, QString id, Item item) {
   const quint64 reading = ++nextReading_;
   readings_.insert(id, reading);
+  if (item && item->smartTitle) readingTitles_.insert(id, *item->smartTitle);
+  const std::weak_ptr<CaptureItem> capture = std::exchange(item, nullptr);
   const QPointer<HistoryController> self(this);
   const QString recognised = co_await services_.recognize(std::move(picture));
   if (!self || readings_.value(id) != reading) co_return;
@@ -497,8 +512,11 @@ QCoro::Task<> HistoryController::recognize(QImage picture, QString id, Item item
   // Only the capture's smart title stays in front of the new text, as addTitle() put it
   // there. Any other first line is text read before, which an edit (a redaction) may have
   // hidden since.
-  const QString text =
-      item && item->smartTitle ? HistoryStore::withTitle(recognised, *item->smartTitle) : recognised;
+  const std::optional<QString> kept =
+      readingTitles_.contains(id) ? std::optional(readingTitles_.take(id)) : std::nullopt;
+  const Item alive = capture.lock();
+  const std::optional<QString> title = alive ? alive->smartTitle : kept;
+  const QString text = title ? HistoryStore::withTitle(recognised, *title) : recognised;
   co_await store_->setText(text, id);
   if (self) emit changed();
 }

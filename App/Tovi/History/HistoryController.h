@@ -40,6 +40,9 @@ class HistoryController : public QObject, public HistorySink {
 
  public:
   using Item = std::shared_ptr<CaptureItem>;
+  // The picture whose text is read, made when its reading starts, on the reader's thread: a
+  // capture waiting to be read holds no pixels.
+  using PictureSource = std::function<QImage()>;
 
   // What the history uses beyond itself; the composition root binds the application's own.
   struct Services {
@@ -47,7 +50,7 @@ class HistoryController : public QObject, public HistorySink {
     // keeps captures forever.
     std::function<qint64()> historyDays;
     // The text on a picture, read off the GUI thread; "" when none can be read.
-    std::function<QCoro::Task<QString>(QImage image)> recognize;
+    std::function<QCoro::Task<QString>(PictureSource picture)> recognize;
     std::function<QDateTime()> now;
     std::function<void(const QString& line)> log;
   };
@@ -141,10 +144,12 @@ class HistoryController : public QObject, public HistorySink {
   Filing filingOf(const CaptureItem& item, const QString& id, const QString& month) const;
   // Writes the files of a capture into its month folder; any thread.
   static Result<Filed, ExportError> writeFiles(const Filing& filing);
-  QCoro::Task<> storeRow(HistoryItem row, std::optional<QImage> still, Item item);
+  // Stores the row; then reads a still's text from its filed file.
+  QCoro::Task<> storeRow(HistoryItem row, bool still, Item item);
   QCoro::Task<> rewrite(QImage picture, Item item);
   QCoro::Task<> replaceFiled(Item item);
-  QCoro::Task<> recognize(QImage picture, QString id, Item item);
+  // Reads the text of the capture `id` and stores it, with the item's smart title in front.
+  QCoro::Task<> recognize(PictureSource picture, QString id, Item item);
   // Files the captures no row lists; says so when `setAside` names a damaged database.
   QCoro::Task<> adoptUnlisted(std::optional<QString> setAside);
   // Gives the row its thumbnail when the file has none, and a video its duration.
@@ -175,6 +180,10 @@ class HistoryController : public QObject, public HistorySink {
   // dropped, as it may read text that an edit has hidden since.
   QHash<QString, quint64> readings_;
   quint64 nextReading_ = 0;
+  // The smart titles of the captures whose text is being read: a reading does not keep
+  // its capture (and its pixels) alive, and still puts the title in front when the
+  // capture went meanwhile.
+  QHash<QString, QString> readingTitles_;
 };
 
 }  // namespace tovi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/CommandTable.h"
+#include "Tovi/Common/HotkeyCommands.h"
 #include "Tovi/Icons/Glyph.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Hotkeys/KeyCombo.h"
@@ -38,7 +38,7 @@ class StatusItemController : public QObject {
     PinController* pins = nullptr;
     QuickAccessController* thumbnails = nullptr;
     // The capture commands and "Open History".
-    CommandTable::Actions commands;
+    HotkeyCommands commands;
     // The whole-display capture after a delay in seconds.
     std::function<void(int seconds)> captureScreenAfter;
     std::function<void()> stopRecording;

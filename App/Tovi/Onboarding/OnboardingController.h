@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tovi/AppServices.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
+#include "Tovi/Onboarding/OnboardingStep.h"
 
 #include <QSize>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovi/AppServices.h"
+#include "Tovi/Onboarding/OnboardingStep.h"
 
 #include <QObject>
 #include <QTimer>

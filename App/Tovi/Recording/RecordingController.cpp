@@ -9,9 +9,9 @@
 #include "Tovi/Capture/SaveFolderCheck.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Permissions.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Sound.h"
 #include "Tovi/Recording/ConversionError.h"
+#include "Tovi/Recording/RecordingSettings.h"
 #include "ToviKit/Async/Background.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/SyntheticVideo.h"
@@ -56,11 +56,12 @@ Rect sourcePixels(const RecordTarget& target) {
 
 }  // namespace
 
-RecordingController::RecordingController(Services services, Notifier& notifier, Preferences& prefs,
-                                         ScreenGrabber& grabber, StreamFactory makeStream)
+RecordingController::RecordingController(Services services, Notifier& notifier,
+                                         const RecordingSettings& settings, ScreenGrabber& grabber,
+                                         StreamFactory makeStream)
     : services_(std::move(services)),
       notifier_(notifier),
-      prefs_(prefs),
+      settings_(settings),
       grabber_(grabber),
       makeStream_(std::move(makeStream)),
       context_(std::make_unique<QObject>()) {}
@@ -112,7 +113,7 @@ QCoro::Task<> RecordingController::restartAfterFinish(RecordTarget target, bool 
 QCoro::Task<> RecordingController::begin(RecordTarget target) {
   const QPointer<QObject> alive(context_.get());
   bool microphone = false;
-  if (prefs_.recordMicrophone()) {
+  if (settings_.recordMicrophone()) {
     auto asked = Permissions::requestMicrophone();
     microphone = co_await asked;
     if (!alive) co_return;
@@ -123,9 +124,9 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
           QStringLiteral("mic.slash.fill"), 3);
   }
   // The keystroke overlay needs no permission on X11.
-  const bool keys = prefs_.recordShowKeys();
+  const bool keys = settings_.recordShowKeys();
   if (std::holds_alternative<RecordTarget::Area>(target.value)) services_.showBorder(target);
-  if (prefs_.recordCountdown()) {
+  if (settings_.recordCountdown()) {
     auto countdown = Countdown::run(3);
     co_await countdown;
     if (!alive) co_return;
@@ -147,7 +148,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     notifier_.report(content.error());
     co_return;
   }
-  const Filter filter = makeFilter(target, content.value(), prefs_.hideNotifications(), keyWindow);
+  const Filter filter = makeFilter(target, content.value(), settings_.hideNotifications(), keyWindow);
 
   ScreenStream::Configuration configuration;
   if (const auto* window = std::get_if<ShareableWindow>(&filter.content)) {
@@ -156,12 +157,12 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     configuration.source = ScreenStream::Area{sourcePixels(target)};
   }
   configuration.size = filter.size;
-  configuration.fps = clampFPS(prefs_.recordFPS());
-  configuration.showsCursor = prefs_.recordShowCursor();
-  configuration.showsClicks = prefs_.recordShowClicks();
-  configuration.capturesAudio = prefs_.recordSystemAudio();
+  configuration.fps = clampFPS(settings_.recordFPS());
+  configuration.showsCursor = settings_.recordShowCursor();
+  configuration.showsClicks = settings_.recordShowClicks();
+  configuration.capturesAudio = settings_.recordSystemAudio();
   configuration.capturesMicrophone = microphone;
-  if (microphone) configuration.microphoneID = prefs_.recordMicrophoneID().value_or(QString());
+  if (microphone) configuration.microphoneID = settings_.recordMicrophoneID().value_or(QString());
   const Result<QString, CaptureError> file = newFileURL();
   if (!file) {
     tearDownUI();
@@ -287,7 +288,7 @@ QCoro::Task<> RecordingController::deliver(QString file, double elapsed) {
   // delivery tells the user why it is short, not that it failed.
   if (failure_) item->cutShort = SaveFolderCheck::namingFullDisk(failure_->errorDescription(), file);
   setState({State::Kind::idle, {}});
-  Sound::playShutter(prefs_.playSound());
+  Sound::playShutter(settings_.playSound());
   services_.deliver(item, false);
   if (claim_) claim_->release();
   claim_.reset();

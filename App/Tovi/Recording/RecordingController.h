@@ -31,7 +31,7 @@ namespace tovi {
 
 class CaptureItem;
 class Notifier;
-class Preferences;
+class RecordingSettings;
 
 // The one screen recorder of the application: it prepares a recording (microphone, border,
 // countdown, the screen stream), lets it run, and ends it (stops the stream, waits for the
@@ -84,11 +84,11 @@ class RecordingController final : public Recorder {
   static constexpr double gifFPS = 15;
   static constexpr int gifMaxPixelSide = 1200;
 
-  // Tells `notifier` what went wrong and what it does meanwhile, reads `prefs`, fetches the
-  // shareable content through `grabber` and records through the streams `makeStream` makes
-  // (none owned but the streams).
-  RecordingController(Services services, Notifier& notifier, Preferences& prefs, ScreenGrabber& grabber,
-                      StreamFactory makeStream);
+  // Tells `notifier` what went wrong and what it does meanwhile, reads `settings` as each
+  // recording starts and ends, fetches the shareable content through `grabber` and records
+  // through the streams `makeStream` makes (none owned but the streams).
+  RecordingController(Services services, Notifier& notifier, const RecordingSettings& settings,
+                      ScreenGrabber& grabber, StreamFactory makeStream);
   ~RecordingController() override;
   RecordingController(const RecordingController&) = delete;
   RecordingController& operator=(const RecordingController&) = delete;
@@ -176,7 +176,7 @@ class RecordingController final : public Recorder {
 
   Services services_;
   Notifier& notifier_;
-  Preferences& prefs_;
+  const RecordingSettings& settings_;
   ScreenGrabber& grabber_;
   StreamFactory makeStream_;
   // Holds the connections to the stream; the coroutines check it is still there.

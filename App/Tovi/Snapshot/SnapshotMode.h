@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Tovi/AppServices.h"
-#include "Tovi/Snapshot/RecordingScenes.h"
+#include "Tovi/Onboarding/OnboardingStep.h"
 #include "Tovi/Settings/SettingsTab.h"
+#include "Tovi/Snapshot/RecordingScenes.h"
 #include "ToviKit/Annotation/Annotation.h"
 
 #include <QSize>

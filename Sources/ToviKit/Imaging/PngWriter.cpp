@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
@@ -14,11 +15,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace tovi::PngWriter {
@@ -180,9 +180,22 @@ void filterBand(const QImage& words, std::size_t channels, int begin, int end, s
   }
 }
 
-// Runs work(thread) for threads 0 ..< count, each on a thread of its own (0 on the
-// calling thread, any whose thread cannot start there too). False when any ran out of
-// memory.
+// The encoder's threads, kept between encodes for the program's life: an encode neither
+// waits for threads to start nor faults in their stacks again. Idle, they cost next to
+// nothing.
+QThreadPool& encoderThreads() {
+  static QThreadPool pool;
+  [[maybe_unused]] static const bool sized = [] {
+    pool.setObjectName(QStringLiteral("PNG encoder"));
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    pool.setExpiryTimeout(-1);
+    return true;
+  }();
+  return pool;
+}
+
+// Runs work(thread) for threads 0 ..< count side by side: 0 on the calling thread, the
+// others on the encoder's threads. False when any ran out of memory.
 bool onThreads(int count, const std::function<void(int thread)>& work) {
   std::atomic<bool> failed = false;
   const auto run = [&](int thread) noexcept {
@@ -192,16 +205,15 @@ bool onThreads(int count, const std::function<void(int thread)>& work) {
       failed = true;
     }
   };
-  std::vector<std::thread> threads;
+  std::latch done(count - 1);
   for (int thread = 1; thread < count; ++thread) {
-    try {
-      threads.emplace_back(run, thread);
-    } catch (const std::system_error&) {
+    encoderThreads().start([&run, &done, thread] {
       run(thread);
-    }
+      done.count_down();
+    });
   }
   run(0);
-  for (std::thread& thread : threads) thread.join();
+  done.wait();
   return !failed;
 }
 

@@ -31,8 +31,10 @@ TEST(ActiveWindow, NamesOnlyAnotherProgramsWindowAndGivesItTheKeysBack) {
   ours.show();
   ours.activateWindow();
   ASSERT_TRUE(test::waitUntil([&] { return ours.isActiveWindow(); }));
+  // The manager names the active window in a property of its own, which may change a
+  // moment after the focus.
+  EXPECT_TRUE(test::waitUntil([&] { return ActiveWindow::current() == ours.winId(); }));
   EXPECT_EQ(ActiveWindow::foreign(), std::nullopt);
-  EXPECT_EQ(ActiveWindow::current(), ours.winId());
 
   ActiveWindow::activate(foreign);
   EXPECT_TRUE(test::waitUntil([&] { return ActiveWindow::foreign() == foreign && !ours.isActiveWindow(); }));

@@ -115,7 +115,7 @@ class CommandTableTest : public ::testing::Test,
     return combos;
   }
 
-  CommandTable::Actions table() {
+  HotkeyCommands table() {
     return CommandTable::actions(*coordinator_, [this] { log << QStringLiteral("history"); });
   }
 

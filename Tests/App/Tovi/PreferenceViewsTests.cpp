@@ -1,18 +1,25 @@
 // The features' views of the preferences: each announces a change of exactly the settings
-// it follows, and what it writes lands under the settings' own keys in the store.
+// it follows, reads them as they are when asked, and what it writes lands under the
+// settings' own keys in the store.
 #include "Tovi/PreferenceViews.h"
 
+#include "Platform/DefaultsStore.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/TestEnvironment.h"
 #include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Capture/SelectionSettings.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Onboarding/OnboardingSettings.h"
+#include "Tovi/Recording/RecordingSettings.h"
 #include "Tovi/SelfCheck/SaveCheckSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <functional>
+#include <memory>
 
 namespace tovi {
 namespace {
@@ -123,6 +130,68 @@ TEST(PreferenceViews, TheSaveCheckChoosesTheFolderAndWhatFollowsACapture) {
   EXPECT_EQ(store->get<bool>(QStringLiteral("afterCopy")), false);
   EXPECT_EQ(store->get<bool>(QStringLiteral("afterQuickAccess")), true);
   EXPECT_EQ(store->get<bool>(QStringLiteral("smartNames")), true);
+}
+
+TEST(PreferenceViews, TheSaveSettingsAreThoseOfThePreferencesHandedInAndRecordTheCounterThere) {
+  test::ScratchPreferences prefs;
+  prefs->setSaveFolderChosen(QStringLiteral("~/Mine"));
+  prefs->setImageFormat(ImageFormat::pdf);
+  prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
+  prefs->setSmartNames(true);
+  prefs->setFileCounter(41);
+  // Other preferences say otherwise: none of theirs may be read.
+  test::ScratchPreferences other;
+  other->setSaveFolderChosen(QStringLiteral("/other"));
+  other->setImageFormat(ImageFormat::jpeg);
+  other->setFileCounter(7);
+
+  const SaveSettings settings = PreferenceViews::save(*prefs);
+  EXPECT_EQ(settings.saveFolder, test::homeDir() + QStringLiteral("/Mine"));
+  EXPECT_EQ(settings.imageFormat, ImageFormat::pdf);
+  EXPECT_EQ(settings.fileNamer.templateText, QStringLiteral("{smart} Shot {n}"));
+  EXPECT_EQ(settings.nextCounter, 42);
+  EXPECT_TRUE(settings.smartNames);
+  settings.recordCounter(42);
+  EXPECT_EQ(prefs->fileCounter(), 42);
+  EXPECT_EQ(other->fileCounter(), 7);
+}
+
+TEST(PreferenceViews, TheSaveSettingsFollowTheSystemsScreenshotFolderWhenNoneIsChosen) {
+  const std::shared_ptr<DefaultsStore> tool = DefaultsStore::suite(Preferences::screenshotToolSuite);
+  ASSERT_TRUE(tool && tool->removeDomain());
+  const QString system = test::homeDir() + QStringLiteral("/System shots");
+  ASSERT_TRUE(QDir().mkpath(system));
+  tool->set(QStringLiteral("location"), QStringLiteral("~/System shots"));
+  test::ScratchPreferences prefs;
+  EXPECT_EQ(PreferenceViews::save(*prefs).saveFolder, system);
+  // Read as each save starts: a later change reaches the next save.
+  tool->removeDomain();
+  EXPECT_EQ(PreferenceViews::save(*prefs).saveFolder, test::homeDir() + QStringLiteral("/Desktop"));
+}
+
+TEST(PreferenceViews, TheRecordingReadsEachRecordingSettingAsItIsNow) {
+  test::ScratchPreferences prefs;
+  const auto recording = PreferenceViews::recording(*prefs);
+  prefs->setRecordCountdown(false);
+  prefs->setRecordFPS(24);
+  prefs->setRecordShowCursor(false);
+  prefs->setRecordShowClicks(false);
+  prefs->setRecordShowKeys(true);
+  prefs->setRecordSystemAudio(true);
+  prefs->setRecordMicrophone(true);
+  prefs->setRecordMicrophoneID(QStringLiteral("usb-mic"));
+  prefs->setHideNotifications(false);
+  prefs->setPlaySound(false);
+  EXPECT_FALSE(recording->recordCountdown());
+  EXPECT_EQ(recording->recordFPS(), 24);
+  EXPECT_FALSE(recording->recordShowCursor());
+  EXPECT_FALSE(recording->recordShowClicks());
+  EXPECT_TRUE(recording->recordShowKeys());
+  EXPECT_TRUE(recording->recordSystemAudio());
+  EXPECT_TRUE(recording->recordMicrophone());
+  EXPECT_EQ(recording->recordMicrophoneID(), QStringLiteral("usb-mic"));
+  EXPECT_FALSE(recording->hideNotifications());
+  EXPECT_FALSE(recording->playSound());
 }
 
 }  // namespace

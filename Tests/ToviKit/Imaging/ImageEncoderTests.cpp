@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
@@ -553,6 +555,31 @@ TEST(ImageEncoderTest, encodesTheSameOnSeveralThreadsAtOnce) {
     EXPECT_EQ(decoded(together[t][ImageFormat::heic]).size(), image.size());
     EXPECT_TRUE(together[t][ImageFormat::pdf].startsWith("%PDF-"));
     EXPECT_EQ(maxChannelDifference(read[t], image), 0);
+  }
+}
+
+// The ids of this process's threads that the PNG encoder keeps.
+QSet<QString> encoderThreads() {
+  QSet<QString> found;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name(tasks.filePath(id + QStringLiteral("/comm")));
+    if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "PNG encoder") found << id;
+  }
+  return found;
+}
+
+// A capture's encode runs on threads kept from the encode before: it neither waits for
+// threads to start nor faults in their stacks again.
+TEST(ImageEncoderPngTest, encodesOnThreadsKeptFromOneEncodeToTheNext) {
+  if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "on one processor an encode runs on its caller alone";
+  const QImage image = photoImage(600, 1200);
+  const QByteArray first = valueOf(ImageEncoder::data(image, ImageFormat::png, 1, 0.9));
+  const QSet<QString> kept = encoderThreads();
+  EXPECT_FALSE(kept.isEmpty()) << "the encode's threads ended with it";
+  for (int again = 0; again < 5; ++again) {
+    EXPECT_EQ(valueOf(ImageEncoder::data(image, ImageFormat::png, 1, 0.9)), first);
+    EXPECT_TRUE(encoderThreads().contains(kept)) << "a thread of an earlier encode ended";
   }
 }
 

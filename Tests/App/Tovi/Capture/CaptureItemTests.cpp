@@ -4,6 +4,7 @@
 
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 #include "ToviKit/Imaging/ImageEncoder.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ class CaptureItemTest : public ::testing::Test {
   }
 
   // The shared preferences as the application hands them to an item.
-  static SaveSettings settings() { return SaveSettings::of(test::standardPreferences()); }
+  static SaveSettings settings() { return PreferenceViews::save(test::standardPreferences()); }
 
   // Exports the item and remembers its folder for removal.
   QString exportOf(const CaptureItem& item, std::optional<ImageFormat> format) {

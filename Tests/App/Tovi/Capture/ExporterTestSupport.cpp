@@ -3,6 +3,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ QStringList SaveTest::files() const {
 }
 
 SaveSettings SaveTest::settings() const {
-  SaveSettings settings = SaveSettings::of(test::standardPreferences());
+  SaveSettings settings = PreferenceViews::save(test::standardPreferences());
   settings.addHistoryTitle = historyTitle;
   return settings;
 }
@@ -99,7 +100,7 @@ QStringList SavedFileTest::files() const {
   return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-SaveSettings SavedFileTest::settings() const { return SaveSettings::of(test::standardPreferences()); }
+SaveSettings SavedFileTest::settings() const { return PreferenceViews::save(test::standardPreferences()); }
 
 std::shared_ptr<CaptureItem> SavedFileTest::recording(CaptureKind kind) const {
   writeFile(path("clip.mp4"), "movie bytes");

@@ -5,6 +5,7 @@
 #include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,7 +162,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   QWidget window;
   window.show();
   test::FakeNotifier notifier;
-  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()), notifier);
+  SaveAs::saveAs(item, &window, PreferenceViews::save(test::standardPreferences()), notifier);
   auto* dialog = window.findChild<SaveAsDialog*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
@@ -177,7 +178,7 @@ TEST_F(SaveAsDialogTest, SaveAsAnsweredInTheDialogOverAWindow) {
   EXPECT_EQ(item->savedURL, file.fileName());
 
   // Cancelled: nothing more is written.
-  SaveAs::saveAs(item, &window, SaveSettings::of(test::standardPreferences()), notifier);
+  SaveAs::saveAs(item, &window, PreferenceViews::save(test::standardPreferences()), notifier);
   auto* again = window.findChild<SaveAsDialog*>();
   ASSERT_NE(again, nullptr);
   again->reject();

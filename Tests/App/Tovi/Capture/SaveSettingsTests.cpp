@@ -1,14 +1,13 @@
-// The one rule for where a capture is saved and in what format, the settings read from the
-// preferences handed in (never the shared ones), and a temporary export and a save of one
-// item agreeing on the file they make.
+// The one rule for where a capture is saved and in what format, and a temporary export and
+// a save of one item agreeing on the file they make under the settings of the preferences
+// handed in (never the shared ones).
 #include "Tovi/Capture/SaveSettings.h"
 
 #include "ExporterTestSupport.h"
-#include "Platform/DefaultsStore.h"
 #include "Support/ScratchPreferences.h"
-#include "Support/TestEnvironment.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,101 +22,44 @@
 namespace tovi {
 namespace {
 
-// The stand-in of the system screenshot tool's settings emptied around each test, and the
-// shared preferences put back after it.
+// The shared preferences put back after each test.
 class SaveSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    tool_ = DefaultsStore::suite(Preferences::screenshotToolSuite);
-    ASSERT_TRUE(tool_ && tool_->removeDomain());
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   void TearDown() override {
-    tool_->removeDomain();
     test::standardPreferences().resetToDefaults();
     test::standardPreferences().setFileCounter(0);
   }
 
   QTemporaryDir dir_;
-  std::shared_ptr<DefaultsStore> tool_;
 };
 
-TEST_F(SaveSettingsTest, TheFolderAndFormatAskedForElseTheChosenOrSystemFolderAndThePreferredFormat) {
-  const QString home = test::homeDir();
-  ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("System shots")));
+TEST(SaveSettings, TheFolderAndFormatAskedForElseTheSaveFolderAndThePreferredFormat) {
   const struct {
     const char* what;
-    std::optional<QString> chosen = std::nullopt;
-    // The system screenshot tool's location.
-    std::optional<QString> location = std::nullopt;
     std::optional<QString> folder = std::nullopt;
     std::optional<ImageFormat> format = std::nullopt;
     SaveSettings::Target target;
   } cases[] = {
       {.what = "both asked for",
-       .chosen = "/chosen",
-       .location = dir_.path(),
        .folder = "/asked",
        .format = ImageFormat::pdf,
        .target = {"/asked", ImageFormat::pdf}},
-      {.what = "the chosen folder and the preferred format",
-       .chosen = "/chosen",
-       .location = dir_.path(),
-       .target = {"/chosen", ImageFormat::heic}},
-      {.what = "a format asked for, into the chosen folder",
-       .chosen = "/chosen",
+      {.what = "neither asked for", .target = {"/shots", ImageFormat::heic}},
+      {.what = "a format asked for, into the save folder",
        .format = ImageFormat::png,
-       .target = {"/chosen", ImageFormat::png}},
-      {.what = "a chosen folder under the home folder",
-       .chosen = "~/Shots",
-       .target = {home + "/Shots", ImageFormat::heic}},
-      {.what = "the home folder chosen", .chosen = "~", .target = {home, ImageFormat::heic}},
-      {.what = "none chosen: the system's folder",
-       .location = dir_.path(),
-       .target = {dir_.path(), ImageFormat::heic}},
-      {.what = "none chosen: the system's folder under the home folder",
-       .location = "~/System shots",
-       .format = ImageFormat::jpeg,
-       .target = {home + "/System shots", ImageFormat::jpeg}},
-      {.what = "none chosen, no system location: the Desktop",
-       .target = {home + "/Desktop", ImageFormat::heic}},
+       .target = {"/shots", ImageFormat::png}},
       {.what = "a folder asked for is taken as it is",
-       .location = dir_.path(),
        .folder = "~/asked",
        .target = {"~/asked", ImageFormat::heic}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    tool_->removeDomain();
-    if (c.location) tool_->set(QStringLiteral("location"), *c.location);
     SaveSettings settings;
-    settings.chosenFolder = c.chosen;
+    settings.saveFolder = QStringLiteral("/shots");
     settings.imageFormat = ImageFormat::heic;
     EXPECT_EQ(settings.target(c.folder, c.format), c.target);
   }
-}
-
-TEST_F(SaveSettingsTest, AreReadFromThePreferencesHandedInAndRecordTheCounterThere) {
-  test::ScratchPreferences prefs;
-  prefs->setSaveFolderChosen(QStringLiteral("~/Mine"));
-  prefs->setImageFormat(ImageFormat::pdf);
-  prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
-  prefs->setSmartNames(true);
-  prefs->setFileCounter(41);
-  // The shared preferences say otherwise: none of them may be read.
-  test::standardPreferences().setSaveFolderChosen(QStringLiteral("/shared"));
-  test::standardPreferences().setImageFormat(ImageFormat::jpeg);
-  test::standardPreferences().setFileCounter(7);
-
-  const SaveSettings settings = SaveSettings::of(*prefs);
-  EXPECT_EQ(settings.chosenFolder, QStringLiteral("~/Mine"));
-  EXPECT_EQ(settings.imageFormat, ImageFormat::pdf);
-  EXPECT_EQ(settings.fileNamer.templateText, QStringLiteral("{smart} Shot {n}"));
-  EXPECT_EQ(settings.nextCounter, 42);
-  EXPECT_TRUE(settings.smartNames);
-  settings.recordCounter(42);
-  EXPECT_EQ(prefs->fileCounter(), 42);
-  EXPECT_EQ(test::standardPreferences().fileCounter(), 7);
 }
 
 TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
@@ -143,9 +85,9 @@ TEST_F(SaveSettingsTest, ATemporaryExportAndASaveMakeTheSameFile) {
     prefs->setSaveFolderChosen(dir_.filePath(QString::fromUtf8(c.what)));
     const std::shared_ptr<CaptureItem> item = test::still(2);
     const Result<QString, Exporter::SaveError> saved =
-        Exporter::save(item, std::nullopt, c.asked, nullptr, SaveSettings::of(*prefs));
+        Exporter::save(item, std::nullopt, c.asked, nullptr, PreferenceViews::save(*prefs));
     ASSERT_TRUE(saved) << saved.error().errorDescription().toStdString();
-    const Result<QString, ExportError> exported = item->exportFile(SaveSettings::of(*prefs), c.asked);
+    const Result<QString, ExportError> exported = item->exportFile(PreferenceViews::save(*prefs), c.asked);
     ASSERT_TRUE(exported) << exported.error().description().toStdString();
     EXPECT_EQ(saved.value(), dir_.filePath(QString::fromUtf8(c.what)) + QLatin1Char('/') + c.name);
     EXPECT_EQ(QFileInfo(exported.value()).fileName(), c.name);
@@ -169,7 +111,7 @@ TEST_F(SaveSettingsTest, TheCounterAtItsLargestStaysThere) {
   QStringList names;
   for (int i = 0; i < 3; ++i) {
     const Result<QString, Exporter::SaveError> saved =
-        Exporter::save(test::still(1), std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs));
+        Exporter::save(test::still(1), std::nullopt, std::nullopt, nullptr, PreferenceViews::save(*prefs));
     ASSERT_TRUE(saved) << saved.error().errorDescription().toStdString();
     names << QFileInfo(saved.value()).fileName();
     EXPECT_EQ(prefs->fileCounter(), largest);

@@ -3,12 +3,12 @@
 // user's switch with its toast.
 #include "Tovi/Common/SystemShortcuts.h"
 
+#include "Platform/DefaultsStore.h"
 #include "Support/FakeNotifier.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/Permissions.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QFile>
@@ -89,18 +89,18 @@ Dictionary entry(bool enabled, qint64 character) {
 class SystemShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store().remove(QString(SystemShortcuts::backupKey));
-    test::standardPreferences().setUseStandardKeysStored(true);
     LogCapture::lines().clear();
     install();
   }
   // Puts the fake's current switches in place.
   void install() { desktop = fake.desktop(); }
-  static DefaultsStore& store() { return test::standardPreferences().defaults(); }
-  static std::optional<QByteArray> storedBackup() {
+  // The settings' store the backup is kept in, empty at the start.
+  DefaultsStore& store() const { return *scratch.store(); }
+  std::optional<QByteArray> storedBackup() const {
     return store().get<QByteArray>(QString(SystemShortcuts::backupKey));
   }
 
+  test::ScratchPreferences scratch;
   FakeDesktop fake;
   // What the operations are handed.
   SystemShortcuts::Desktop desktop;
@@ -263,7 +263,7 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   fake.live.erase(184);
   fake.sets.clear();
   fake.reloads = 0;
-  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, true, store());
   EXPECT_EQ(fake.sets, (std::vector<std::pair<qint64, bool>>{{30, false}, {184, false}}));
   EXPECT_EQ(fake.hotkeys, settings);
   EXPECT_EQ(fake.writes, 1);
@@ -273,20 +273,18 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   fake.canAsk = false;
   fake.sets.clear();
   install();
-  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, true, store());
   EXPECT_EQ(fake.sets.size(), 6u);
 
   // Standard keys off: nothing.
-  test::standardPreferences().setUseStandardKeysStored(false);
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, false, store());
   EXPECT_TRUE(fake.sets.empty());
 
   // Not taken over: nothing.
-  test::standardPreferences().setUseStandardKeysStored(std::nullopt);
   ASSERT_TRUE(SystemShortcuts::restore(desktop, store()));
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(desktop, test::standardPreferences());
+  SystemShortcuts::reapplyIfNeeded(desktop, true, store());
   EXPECT_TRUE(fake.sets.empty());
 }
 

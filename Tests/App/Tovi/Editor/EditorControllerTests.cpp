@@ -9,6 +9,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Editor/EditorModel.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,7 +85,7 @@ TEST_F(EditorControllerTest, QuittingWritesTheOpenEditorsMarksIntoTheSavedFile) 
   QTemporaryDir folder;
   prefs->setSaveFolderChosen(folder.path());
   const auto item = capture();
-  const auto saved = Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs));
+  const auto saved = Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(*prefs));
   ASSERT_TRUE(saved);
   const QPoint middle(60, 40);
   ASSERT_EQ(QImage(saved.value()).pixel(middle), qRgb(255, 255, 255));

@@ -136,13 +136,13 @@ EditorServices::EditorServices(Preferences& preferences)
 EditorWindowController::Services EditorServices::services() {
   EditorWindowController::Services s;
   s.settings = settings.get();
-  s.saveSettings = [this] { return SaveSettings::of(preferences); };
+  s.saveSettings = [this] { return PreferenceViews::save(preferences); };
   s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window, const auto&) {
     log << QStringLiteral("save as");
     saveAsWindow = window;
   };
   s.exportFile = [this](const CaptureItem& item) {
-    return item.exportFile(SaveSettings::of(preferences), std::nullopt);
+    return item.exportFile(PreferenceViews::save(preferences), std::nullopt);
   };
   s.share = [this](const QString& file, QWidget* anchor) {
     log << QStringLiteral("share ") + QFileInfo(file).fileName();
@@ -173,7 +173,7 @@ bool EditorServices::copy(const CaptureItem& item) {
 }
 
 Result<QString, Exporter::SaveError> EditorServices::save(const Item& item, bool) {
-  return Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(preferences));
+  return Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(preferences));
 }
 
 void EditorServices::pin(const Item&) { log << QStringLiteral("pin"); }

@@ -13,6 +13,7 @@
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/EditorToolbar.h"
 #include "Tovi/Editor/InlineTextEditor.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -352,11 +353,11 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   EditorWindowController::Services s = services.services();
   s.saveAs = [&](const std::shared_ptr<CaptureItem>& item, QWidget* window,
                  std::function<void(const QString& path)> saved) {
-    SaveAs::saveAs(item, window, SaveSettings::of(*prefs), savedAs, std::move(saved));
+    SaveAs::saveAs(item, window, PreferenceViews::save(*prefs), savedAs, std::move(saved));
   };
   const auto item = capture(120, 80);
   // Saved as it was taken, before the editor opened.
-  ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, nullptr, SaveSettings::of(*prefs)));
+  ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(*prefs)));
   const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
   ASSERT_EQ(item->savedURL, captured);
   EditorWindowController window(item, s, services, services.history, services.thumbnails, services);

@@ -124,9 +124,10 @@ class LocalTimeZone {
 
 class HistoryControllerTest : public ::testing::Test {
  protected:
-  // One reading of a picture's text, answered by the test.
+  // One reading of a picture's text, answered by the test; its picture is made only when
+  // the test asks for it, as a reader makes it when the reading starts.
   struct Reading {
-    QImage picture;
+    HistoryController::PictureSource picture;
     std::shared_ptr<QPromise<QString>> answer;
   };
 
@@ -146,11 +147,11 @@ class HistoryControllerTest : public ::testing::Test {
     if (!controller) {
       HistoryController::Services s;
       s.historyDays = [this] { return prefs->historyDays(); };
-      s.recognize = [this](QImage image) -> QCoro::Task<QString> {
+      s.recognize = [this](HistoryController::PictureSource picture) -> QCoro::Task<QString> {
         auto answer = std::make_shared<QPromise<QString>>();
         answer->start();
         QFuture<QString> text = answer->future();
-        readings.push_back({std::move(image), answer});
+        readings.push_back({std::move(picture), answer});
         co_return co_await text;
       };
       s.now = [] { return kNow; };
@@ -240,7 +241,7 @@ TEST_F(HistoryControllerTest, AStillIsFiledFromItsOriginalThenItsTextIsRead) {
                                  QString(), QFileInfo(path("2026-03/" + id + ".png")).size(), 0}));
 
   ASSERT_EQ(readings.size(), 1u);
-  EXPECT_EQ(readings[0].picture, item->original);
+  EXPECT_TRUE(samePixels(readings[0].picture().convertToFormat(item->original.format()), item->original));
   answer(0, QStringLiteral("Quarterly figures\nTotal 42"));
   ASSERT_EQ(settled(), 2);
   EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly figures\nTotal 42"));
@@ -300,7 +301,7 @@ TEST_F(HistoryControllerTest, AnAnnotatedStillIsFiledAsRenderedWithTheSizeOfItsO
   EXPECT_EQ(row(id)->pixelWidth, 1200);
   EXPECT_EQ(row(id)->pixelHeight, 600);
   ASSERT_EQ(readings.size(), 1u);
-  EXPECT_EQ(readings[0].picture.size(), QSize(400, 300));
+  EXPECT_EQ(readings[0].picture().size(), QSize(400, 300));
 }
 
 TEST_F(HistoryControllerTest, ARecordingIsFiledWithItsSizeAndDurationSharingItsBytes) {
@@ -489,6 +490,29 @@ TEST_F(HistoryControllerTest, ATitleThatCameBeforeTheTextStaysInFrontOfItAndOfLa
   EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report\nRevenue\nTotal 43"));
 }
 
+// Captures taken faster than their text is read (a burst, on a busy machine) wait for
+// their readings without their pixels: a reading reads the filed file when it starts, and
+// keeps the capture's smart title, not the capture.
+TEST_F(HistoryControllerTest, AStillWaitingForItsReadingKeepsNeitherTheCaptureNorItsPixels) {
+  Item item = still(300, 200, 2);
+  const QImage expected = item->original.copy();
+  history().add(item);
+  const QString id = *item->historyID;
+  ASSERT_EQ(settled(), 1);
+  ASSERT_EQ(readings.size(), 1u);
+  item->smartTitle = QStringLiteral("Quarterly report");
+  history().addTitle(item, *item->smartTitle);
+  ASSERT_EQ(settled(), 2);
+
+  const std::weak_ptr<CaptureItem> capture = item;
+  item.reset();
+  EXPECT_TRUE(capture.expired()) << "the waiting reading keeps the capture";
+  EXPECT_TRUE(samePixels(readings[0].picture().convertToFormat(expected.format()), expected));
+  answer(0, QStringLiteral("Revenue\nTotal 42"));
+  ASSERT_EQ(settled(), 3);
+  EXPECT_EQ(row(id)->text, QStringLiteral("Quarterly report\nRevenue\nTotal 42"));
+}
+
 TEST_F(HistoryControllerTest, TextHiddenByARedactionLeavesTheRowAndTheIndex) {
   const Item item = still();
   history().add(item);
@@ -505,7 +529,7 @@ TEST_F(HistoryControllerTest, TextHiddenByARedactionLeavesTheRowAndTheIndex) {
   history().update(item);
   ASSERT_EQ(settled(), 3);
   ASSERT_EQ(readings.size(), 2u);
-  EXPECT_NE(readings[1].picture, item->original) << "the redacted picture is read";
+  EXPECT_NE(readings[1].picture(), item->original) << "the redacted picture is read";
   answer(1, QStringLiteral("Invoice 2026-118"));
   ASSERT_EQ(settled(), 4);
 
@@ -841,7 +865,9 @@ TEST_F(HistoryControllerTest, ADamagedDatabaseIsSetAsideAndItsRowsAreRebuiltFrom
     {
       HistoryController::Services s;
       s.historyDays = [this] { return prefs->historyDays(); };
-      s.recognize = [](QImage) -> QCoro::Task<QString> { co_return QStringLiteral("read again"); };
+      s.recognize = [](HistoryController::PictureSource) -> QCoro::Task<QString> {
+        co_return QStringLiteral("read again");
+      };
       s.now = [] { return kNow; };
       s.log = [](const QString&) {};
       controller = std::make_unique<HistoryController>(folder(), std::move(s), announcements);
@@ -1084,7 +1110,7 @@ TEST_F(HistoryControllerTest, AStillTheSaveEncodedIsFiledWithTheSavesBytes) {
   EXPECT_EQ(contents(path("2026-03/" + id + ".png")), saved.value());
   EXPECT_EQ(QImage(path("2026-03/" + id + "-thumb.jpg")).size(), QSize(300, 200));
   ASSERT_EQ(readings.size(), 1u);
-  EXPECT_TRUE(samePixels(readings[0].picture.convertToFormat(item->original.format()), item->original));
+  EXPECT_TRUE(samePixels(readings[0].picture().convertToFormat(item->original.format()), item->original));
 }
 
 TEST(HistoryControllerFolder, TheHistoryLivesInTheApplicationsDataFolder) {

@@ -196,13 +196,13 @@ TEST_F(PinWindowTest, AFailedSaveIsReportedAndThePinStays) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   SaveSettings settings;
-  settings.chosenFolder = dir.filePath("file/Screenshots");
+  settings.saveFolder = dir.filePath("file/Screenshots");
   actions_.saved = Exporter::save(item_, std::nullopt, std::nullopt, &notifier_, settings);
   pin_->menu()->actions()[1]->trigger();
   ASSERT_EQ(calls_.size(), 2);
   EXPECT_TRUE(calls_[1].startsWith(QString::fromUtf8("report Couldn't save to “Screenshots”"))) << calls_[1].toStdString();
   EXPECT_TRUE(pin_->isVisible());
-  EXPECT_FALSE(QFile::exists(settings.chosenFolder.value()));
+  EXPECT_FALSE(QFile::exists(settings.saveFolder));
 }
 
 TEST_F(PinWindowTest, EditAndDoubleClickOpenTheEditorAndClose) {

@@ -84,7 +84,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     log << QStringLiteral("save");
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? &notifier : nullptr,
-                          SaveSettings::of(*prefs));
+                          PreferenceViews::save(*prefs));
   }
   void openEditor(const Item&) override { opened(QStringLiteral("editor")); }
   void pin(const Item&) override { opened(QStringLiteral("pin")); }

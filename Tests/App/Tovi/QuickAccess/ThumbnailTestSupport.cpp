@@ -5,6 +5,7 @@
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "Support/X11Helpers.h"
+#include "Tovi/PreferenceViews.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -46,7 +47,7 @@ ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSe
   s.showHistory = says("history window");
   s.exportForDrag = [&log, &prefs](const CaptureItem& item) {
     log << QStringLiteral("export");
-    return item.exportFile(SaveSettings::of(prefs), std::nullopt);
+    return item.exportFile(PreferenceViews::save(prefs), std::nullopt);
   };
   return s;
 }

@@ -1,14 +1,13 @@
 #include "Tovi/Recording/RecordingController.h"
 
 #include "ContentGrabber.h"
+#include "FakeRecordingSettings.h"
 #include "Platform/Async.h"
 #include "Platform/TemporaryFolder.h"
 #include "Support/FakeScreenStream.h"
-#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Preferences.h"
 #include "ToviKit/Video/GIFEncoder.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 
@@ -84,8 +83,6 @@ class RecordingControllerTest : public ::testing::Test, public Notifier {
   void report(const CaptureError& error) override { reported.push_back(error); }
 
   RecordingControllerTest() {
-    prefs->setRecordCountdown(false);
-    prefs->setPlaySound(false);
     controller.onStateChange = [this](const RecordingController::State& state) {
       states.push_back(state.kind);
     };
@@ -116,7 +113,7 @@ class RecordingControllerTest : public ::testing::Test, public Notifier {
   }
 
   Async::ManualClock clock;
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   ContentGrabber grabber;
   StreamLog log;
   std::vector<QPointer<LoggedStream>> streams;
@@ -138,7 +135,7 @@ class RecordingControllerTest : public ::testing::Test, public Notifier {
         s.started = [this] { ++started; };
         return s;
       }(),
-      *this, *prefs, grabber,
+      *this, settings, grabber,
       [this] {
         auto made = std::make_unique<LoggedStream>(log);
         made->startOutcome = startOutcome;
@@ -198,7 +195,7 @@ TEST_F(RecordingControllerTest, AStartWhileActiveChangesNothing) {
 }
 
 TEST_F(RecordingControllerTest, AStopDuringTheCountdownEndsItWithNothingLeft) {
-  prefs->setRecordCountdown(true);
+  settings.countdown = true;
   startArea();
   controller.stop();
   clock.advance(5s);
@@ -390,10 +387,10 @@ TEST_F(RecordingControllerTest, ASetUpFailureReportsAndLeavesNothing) {
 }
 
 TEST_F(RecordingControllerTest, TheStreamIsConfiguredFromTheSettingsAndTheTarget) {
-  prefs->setRecordFPS(120);
-  prefs->setRecordShowCursor(false);
-  prefs->setRecordShowClicks(true);
-  prefs->setRecordSystemAudio(true);
+  settings.fps = 120;
+  settings.showCursor = false;
+  settings.showClicks = true;
+  settings.systemAudio = true;
   ShareableWindow window;
   window.windowID = 41;
   window.topLevel = 40;

@@ -1,13 +1,12 @@
 #include "Tovi/Recording/RecordingPanel.h"
 
 #include "ContentGrabber.h"
+#include "FakeRecordingSettings.h"
 #include "Platform/DisplayGeometry.h"
 #include "Support/ChildRun.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeScreenStream.h"
-#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Common/Preferences.h"
 #include "Tovi/Recording/AreaBorder.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
@@ -37,11 +36,6 @@ using Kind = RecordingController::State::Kind;
 // time the panel's model reads.
 class RecordingPanelModelTest : public ::testing::Test {
  protected:
-  RecordingPanelModelTest() {
-    prefs->setRecordCountdown(false);
-    prefs->setPlaySound(false);
-  }
-
   void record() {
     controller->start(RecordTarget::area(test::recordedDisplay(), Rect(10, 20, 200, 100)), false);
     ASSERT_TRUE(test::waitUntil([&] { return controller->state().kind == Kind::recording; }));
@@ -56,14 +50,14 @@ class RecordingPanelModelTest : public ::testing::Test {
     return model.elapsed();
   }
 
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   // What the recorder reported, and what else it told.
   QStringList reported;
   test::FakeNotifier notifier{&reported};
   QDateTime now = QDateTime::currentDateTime();
   std::unique_ptr<RecordingController> controller = std::make_unique<RecordingController>(
-      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier, *prefs,
+      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier, settings,
       grabber, [] { return std::make_unique<FakeScreenStream>(); });
 };
 
@@ -125,7 +119,7 @@ TEST_F(RecordingPanelModelTest, StopOnThePanelClosesIt) {
   RecordingController::Services services;
   services.showPanel = [&] { windows.showPanel(*controller); };
   services.closeWindows = [&] { windows.close(); };
-  controller = std::make_unique<RecordingController>(std::move(services), notifier, *prefs, grabber,
+  controller = std::make_unique<RecordingController>(std::move(services), notifier, settings, grabber,
                                                      [] { return std::make_unique<FakeScreenStream>(); });
   record();
   ASSERT_NE(windows.panel(), nullptr);
@@ -160,10 +154,10 @@ TEST_F(RecordingPanelModelTest, WithoutAControllerOrATargetAButtonOnlyStopsTheCl
 }
 
 TEST(RecordingPanel, ShowsTheClockAndTheThreeButtonsWithTheirHelp) {
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber,
+  RecordingController controller({}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   // The clock stays at the demo's 0:12 however slow the machine is.
@@ -300,10 +294,10 @@ TEST(RecordingPanelPlacement, OpensClearOfThePreparedCapsule) {
   ASSERT_NE(keys.window(), nullptr);
   const QRect capsule = keys.window()->geometry();
 
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber,
+  RecordingController controller({}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   RecordingWindows windows;
@@ -347,10 +341,10 @@ TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered)
 
   // The panel of that recording, with the pointer on the right display: under the border.
   QCursor::setPos(1500, 300);
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber,
+  RecordingController controller({}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   windows.showPanel(controller);
   ASSERT_NE(windows.panel(), nullptr);
@@ -365,10 +359,10 @@ TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered)
 // The snapshot mode's panels: a recording of 12 s, a border that takes clicks over the
 // area, and the panel under it.
 TEST(RecordingPanelDemo, RecordsForTwelveSecondsWithAFloatingBorderAndThePanelUnderIt) {
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber,
+  RecordingController controller({}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   RecordingWindows windows([&] { return controller.state().since.addSecs(12); });
   QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,12 +1,12 @@
 #include "Tovi/Recording/RecordingPanel.h"
 
 #include "ContentGrabber.h"
+#include "FakeRecordingSettings.h"
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ReferencePicture.h"
-#include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
@@ -37,10 +37,10 @@ TEST(RecordingPanelX11, MovesWhenDraggedByItsBackgroundAndNeverTakesTheFocus) {
   ASSERT_TRUE(test::waitUntil([&] { return typing.hasFocus() && QGuiApplication::focusWindow(); }));
   QWindow* focused = QGuiApplication::focusWindow();
 
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber,
+  RecordingController controller({}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   RecordingPanel panel(new RecordingPanelModel(controller));
   panel.move(100, 100);
@@ -71,10 +71,10 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   KeystrokeView* capsule = keys.window();
   ASSERT_NE(capsule, nullptr);
 
-  test::ScratchPreferences prefs;
+  test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, *prefs, grabber,
+  RecordingController controller({}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   // The panel's clock stays at the demo's 0:12 however long the pictures below take.

@@ -22,6 +22,7 @@
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/PreferenceViews.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 #include "ToviKit/Video/SyntheticVideo.h"
@@ -146,7 +147,7 @@ class RecordingResultTest : public ::testing::Test, public VideoConversions, pub
   bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? &notifier : nullptr,
-                          SaveSettings::of(*prefs));
+                          PreferenceViews::save(*prefs));
   }
   void pin(const Item&) override {}
   void openEditor(const Item&) override {}

@@ -22,6 +22,7 @@
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
+#include "Tovi/PreferenceViews.h"
 #include "ToviKit/Video/SyntheticVideo.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
   bool copy(const CaptureItem& item) override { return app.copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? &told : nullptr,
-                          SaveSettings::of(*prefs));
+                          PreferenceViews::save(*prefs));
   }
   void pin(const Item&) override {}
   void openEditor(const Item&) override {}
@@ -84,7 +85,7 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions {
 
     HistoryController::Services h;
     h.historyDays = [this] { return prefs->historyDays(); };
-    h.recognize = [](QImage) -> QCoro::Task<QString> { co_return QString(); };
+    h.recognize = [](HistoryController::PictureSource) -> QCoro::Task<QString> { co_return QString(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     h.log = [this](const QString& line) { log << line; };
     history =

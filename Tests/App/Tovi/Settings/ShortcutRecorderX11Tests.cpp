@@ -43,7 +43,7 @@ class RecorderOnX11 : public ::testing::Test {
 
   void registerHotkeys() {
     ++registered_;
-    CommandTable::Actions actions;
+    HotkeyCommands actions;
     for (const HotkeyAction action : allCases<HotkeyAction>()) actions[action] = [] {};
     CommandTable::registerHotkeys(center_, *prefs_, actions);
   }

@@ -1,5 +1,5 @@
 // Which command-line mode a launch runs.
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 
 #include <gtest/gtest.h>
 

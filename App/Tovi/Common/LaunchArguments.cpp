@@ -1,4 +1,4 @@
-#include "Tovi/LaunchArguments.h"
+#include "Tovi/Common/LaunchArguments.h"
 
 namespace tovi::LaunchArguments {
 
@@ -18,8 +18,8 @@ struct Option {
   qsizetype values;
 };
 constexpr Option options[] = {
-    {"--check-save", 2}, {"--check-system-keys", 1}, {"--snapshot-windows", 1}, {loginMarker, 0},
-    {"-h", 0},           {"--help", 0},              {"--version", 0},
+    {"--check-save", 2}, {"--check-system-keys", 1}, {"--snapshot-windows", 1}, {loginMarker, 0}, {"-h", 0},
+    {"--help", 0},       {"--version", 0},
 };
 
 // Calls `visit` with each argument after argument 0 that is not a value of a flag before
