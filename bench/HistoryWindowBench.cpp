@@ -7,6 +7,7 @@
 #include "QuietNotifier.h"
 #include "ScratchSuite.h"
 #include "Tovi/Capture/CaptureActions.h"
+#include "Tovi/Capture/RecordingResults.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/History/HistoryModel.h"
@@ -41,6 +42,14 @@ class IdleCaptureActions : public CaptureActions {
   Result<QString, Exporter::SaveError> save(const Item&, bool) override { return QString(); }
   void pin(const Item&) override {}
   void openEditor(const Item&) override {}
+};
+
+// The rows' recordings, which the benchmark never opens.
+class IdleRecordings : public RecordingResults {
+ public:
+  void open(const Item&) override {}
+  void makeGIF(const Item&) override {}
+  void compact(const Item&) override {}
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -127,12 +136,13 @@ void BM_ShowToPaintedGrid(benchmark::State& state) {
   Fixture& f = fixture();
   HistoryWindowController::Services services;
   IdleCaptureActions actions;
+  IdleRecordings recordings;
   services.history = f.history.get();
   services.defaults = &f.prefs.defaults();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    HistoryWindowController::show(QString(), services, actions, f.notifier);
+    HistoryWindowController::show(QString(), services, actions, recordings, f.notifier);
     HistoryView* window = HistoryWindowController::window();
     PaintWatch watch(window->grid());
     // The paint that sets the flag has run when the events it came with are done.

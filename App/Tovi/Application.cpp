@@ -59,6 +59,7 @@
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingSettings.h"
 #include "Tovi/Recording/RecordingWindows.h"
+#include "Tovi/Recording/VideoLibrary.h"
 #include "Tovi/Scrolling/ScrollingCaptureController.h"
 #include "Tovi/SelfCheck/SaveCheck.h"
 #include "Tovi/SelfCheck/SaveCheckSettings.h"
@@ -76,8 +77,6 @@
 #include "Tovi/WhatsNew/WhatsNew.h"
 #include "ToviKit/Naming/SmartTitle.h"
 #include "ToviKit/Text/TextRecognizer.h"
-#include "ToviKit/Video/GIFEncoder.h"
-#include "ToviKit/Video/VideoExport.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -125,6 +124,7 @@ struct Application::Parts {
   // The windows of a selection, kept for the next one for a while.
   OverlayWindows overlays;
   std::unique_ptr<InputInjector> injector;
+  VideoLibrary videos;
   HistoryController history;
   RecordingResultController recordingResults;
   PinController pins;
@@ -189,11 +189,11 @@ std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(App
 Application::Parts::Parts(Application& app)
     : injector(InputInjector::connect()),
       history(HistoryController::folderOverride(), historyServices(app), app),
-      recordingResults(app.recordingResultServices(), app, app),
+      recordingResults(app.recordingResultServices(), videos, app, history, app, app),
       pins(app, app),
-      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app),
-      editors(editorServices(app), app, app),
-      delivery(deliveryServices(app), app, app),
+      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app, history, recordingResults),
+      editors(editorServices(app), app, history, app, app),
+      delivery(deliveryServices(app), app, history, app, app),
       textCapture(app.textCaptureServices(), app),
       keys([&app](std::uint32_t key, std::uint16_t modifiers) {
         return app.hotkeys().holdsKey(key, modifiers);
@@ -201,7 +201,7 @@ Application::Parts::Parts(Application& app)
       recorder(recorderServices(app), app, *app.views().recording, app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
-      coordinator(app.captureCoordinatorServices(), app, app) {}
+      coordinator(app.captureCoordinatorServices(), app, app, recorder, app, app) {}
 
 HistoryController::Services Application::Parts::historyServices(Application& app) {
   HistoryController::Services s;
@@ -223,9 +223,7 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
   s.saveOffThread = [&app](const Item& item, bool announce) {
     return Exporter::saveOffThread(item, announce ? &app : nullptr, app.saveSettings());
   };
-  s.addToHistory = [&app](const Item& item) { return app.history().add(item); };
   s.clipboardHolds = CaptureClipboard::holdsFile;
-  s.showThumbnail = [&app](const Item& item) { app.thumbnails().show(item); };
   s.log = log;
   return s;
 }
@@ -236,16 +234,11 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
   s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
-  s.openRecording = [&app](const Item& item) { app.openRecording(item); };
-  s.makeGIF = [&app](const Item& item) { app.parts().recordingResults.makeGIF(item); };
-  s.compact = [&app](const Item& item) { app.parts().recordingResults.compact(item); };
   s.recognizeText = [](QImage image) {
     return recognizedText([image] { return image; }, OcrReadings::Priority::userInitiated);
   };
   s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };
-  s.updateHistory = [&app](const Item& item) { app.history().update(item); };
-  s.deleteFromHistory = [&app](const QString& id) { app.history().deleteItem(id); };
   s.showHistory = [&app](const QString& query) { app.showHistory(query); };
   s.exportForDrag = fileExporter(app);
   return s;
@@ -260,8 +253,6 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
   };
   s.exportFile = fileExporter(app);
   s.share = SharePicker::show;
-  s.updateHistory = [&app](const Item& item) { app.history().update(item); };
-  s.refreshThumbnail = [&app](const Item& item) { app.thumbnails().refresh(item); };
   s.resave = Resave::resave;
   s.alert = [](const QString& text) {
     QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok);
@@ -341,17 +332,7 @@ TextCapture::Services Application::textCaptureServices() {
 
 RecordingResultServices Application::recordingResultServices() {
   RecordingResultServices s;
-  s.trim = VideoExport::trim;
-  s.encodeGIF = [](const QString& video, const QString& to, const GIFEncoder::Options& options) {
-    return GIFEncoder::encode(video, to, options);
-  };
-  s.compact = [](const QString& source, const QString& to, qint64 targetBytes) {
-    return VideoExport::compact(source, to, targetBytes);
-  };
   s.copyFile = CaptureClipboard::copyFile;
-  s.replaceVideo = [this](const Item& item) { history().replaceVideo(item); };
-  s.refreshThumbnail = [this](const Item& item) { thumbnails().refresh(item); };
-  s.historyFolder = [this] { return history().folder(); };
   s.makePlayer = MediaPlayer::make;
   s.title = [this](const CaptureItem& item) { return item.suggestedBaseName(saveSettings(), std::nullopt); };
   return s;
@@ -360,17 +341,6 @@ RecordingResultServices Application::recordingResultServices() {
 CaptureCoordinator::Services Application::captureCoordinatorServices() {
   CaptureCoordinator::Services s;
   s.settings = views().capture.get();
-  s.screenAccessGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
-  s.content = [this] { return grabber_.content(); };
-  s.grab = [this](Display display, std::optional<Rect> rect, ScreenGrabber::Options options) {
-    return grabber_.capture(std::move(display), rect, options);
-  };
-  s.displayUnderMouse = [] { return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()); };
-  s.pixelScale = [](std::uint32_t id) {
-    const QScreen* screen = DisplayGeometry::screen(id);
-    return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
-  };
-  s.liveScreenShowsThrough = &SelectionSession::liveScreenShowsThrough;
   s.makeSelection =
       [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen, bool showFrozen,
              bool windowMode,
@@ -379,33 +349,57 @@ CaptureCoordinator::Services Application::captureCoordinatorServices() {
                                               *views().selection, hotkeys_, parts().overlays, *this);
   };
   s.countdown = [](int seconds) { return Countdown::run(seconds); };
-  s.frontAppName = [] { return FrontApplication::name(); };
-  s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
-                      const std::optional<QString>& app) {
-    return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
-  };
-  s.windowItem = [this](ShareableWindow window,
-                        std::optional<QString> app) -> QCoro::Task<Result<Item, CaptureError>> {
-    const Preferences& prefs = preferences();
-    const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
-    if (!grabbed) co_return grabbed.error();
-    co_return CaptureItems::window(PreferenceViews::captureItems(prefs), grabbed->image, grabbed->scale, app);
-  };
-  s.recognizeText = [this](QImage image) -> QCoro::Task<> {
-    co_await parts().textCapture.recognizeText(std::move(image));
-  };
-  s.deliver = [this](const Item& item, bool playSound, bool clipboardOnly) {
-    parts().delivery.deliver(item, playSound, clipboardOnly);
-  };
-  s.recordingActive = [this] { return recorder().isActive(); };
-  s.startRecording = [this](const RecordTarget& target, bool gif) { recorder().start(target, gif); };
-  s.stopRecording = [this] { recorder().stop(); };
-  s.startScrolling = [this](const Display& display, const Rect& rect, const ShareableContent& content,
-                            const std::optional<QString>& app) {
-    parts().scrolling.start(display, rect, content, app);
-  };
-  s.showPermissionOnboarding = [this] { showOnboarding(OnboardingStep::permission); };
   return s;
+}
+
+bool Application::screenAccessGranted() { return Permissions::granted(Permissions::Pane::screenCapture); }
+
+void Application::showPermissionOnboarding() { showOnboarding(OnboardingStep::permission); }
+
+QCoro::Task<Result<ShareableContent, CaptureError>> Application::content() { return grabber_.content(); }
+
+QCoro::Task<Result<QImage, CaptureError>> Application::grab(Display display, std::optional<Rect> rect,
+                                                            ScreenGrabber::Options options) {
+  return grabber_.capture(std::move(display), rect, options);
+}
+
+std::uint32_t Application::displayUnderMouse() {
+  return DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse());
+}
+
+double Application::pixelScale(std::uint32_t displayID) {
+  const QScreen* screen = DisplayGeometry::screen(displayID);
+  return screen ? screen->devicePixelRatio() : CaptureCoordinator::fallbackScale;
+}
+
+bool Application::liveScreenShowsThrough() { return SelectionSession::liveScreenShowsThrough(); }
+
+std::optional<QString> Application::frontAppName() { return FrontApplication::name(); }
+
+Item Application::makeItem(CaptureKind kind, const QImage& image, double scale,
+                           const std::optional<QString>& app) {
+  return CaptureItems::make(PreferenceViews::captureItems(preferences()), kind, image, scale, app);
+}
+
+QCoro::Task<Result<Item, CaptureError>> Application::windowItem(ShareableWindow window,
+                                                                std::optional<QString> app) {
+  const Preferences& prefs = preferences();
+  const auto grabbed = co_await grabber_.capture(window, prefs.windowShadow());
+  if (!grabbed) co_return grabbed.error();
+  co_return CaptureItems::window(PreferenceViews::captureItems(prefs), grabbed->image, grabbed->scale, app);
+}
+
+QCoro::Task<> Application::recognizeText(QImage image) {
+  co_await parts().textCapture.recognizeText(std::move(image));
+}
+
+void Application::deliver(const Item& item, bool playSound, bool clipboardOnly) {
+  parts().delivery.deliver(item, playSound, clipboardOnly);
+}
+
+void Application::startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,
+                                 const std::optional<QString>& app) {
+  parts().scrolling.start(display, rect, content, app);
 }
 
 void Application::toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
@@ -425,6 +419,10 @@ Result<QString, Exporter::SaveError> Application::save(const Item& item, bool an
 
 void Application::pin(const Item& item) { pins().pin(item); }
 
+void Application::showThumbnail(const Item& item) { thumbnails().show(item); }
+
+void Application::refreshThumbnail(const Item& item) { thumbnails().refresh(item); }
+
 void Application::openEditor(const Item& item) { parts().editors.open(item); }
 void Application::openRecording(const Item& item) { parts().recordingResults.open(item); }
 
@@ -442,7 +440,6 @@ HistoryWindowController::Services Application::historyWindowServices() {
   HistoryModel::Services s;
   s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
-  s.openRecording = [this](const Item& item) { openRecording(item); };
   s.saveAs = [this](const Item& item, QWidget* window) {
     SaveAs::saveAs(item, window, saveSettings(), *this);
   };
@@ -450,7 +447,7 @@ HistoryWindowController::Services Application::historyWindowServices() {
 }
 
 void Application::showHistory(const QString& query) {
-  HistoryWindowController::show(query, historyWindowServices(), *this, *this);
+  HistoryWindowController::show(query, historyWindowServices(), *this, parts().recordingResults, *this);
 }
 
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }

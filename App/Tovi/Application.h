@@ -6,6 +6,7 @@
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Capture/TextCapture.h"
+#include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/CommandTable.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
@@ -40,13 +41,20 @@ class RecordingController;
 // command-line mode can point the settings and the history at scratch places first
 // (Preferences::setDefaultsOverride, HistoryController::setFolderOverride). They go in the
 // reverse order when the application object goes, which must be before QApplication.
-// It is the application's one notifier and the one place that says what a capture can
-// become. Main thread only.
+// It is the application's one notifier, the one place that says what a capture can become,
+// the capture coordinator's screen and follow-up, and the parts' way to the thumbnails,
+// which are made after some of the parts that show them. Main thread only.
 //
 //   Application application;           // after the QApplication
 //   application.showHistory(QString());
-class Application final : public Notifier, public CaptureActions {
+class Application final : public Notifier,
+                          public CaptureActions,
+                          public CaptureCoordinator::Screen,
+                          public CaptureCoordinator::FollowUp,
+                          public ThumbnailSink {
  public:
+  using Item = std::shared_ptr<CaptureItem>;
+
   Application();
   ~Application() override;
   Application(const Application&) = delete;
@@ -72,6 +80,9 @@ class Application final : public Notifier, public CaptureActions {
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
   void pin(const Item& item) override;
   void openEditor(const Item& item) override;
+  // The thumbnails.
+  void showThumbnail(const Item& item) override;
+  void refreshThumbnail(const Item& item) override;
   // A recording's result window: plays, trims and converts a recorded capture.
   void openRecording(const std::shared_ptr<CaptureItem>& item);
   // Applies the history's retention setting, and shows the history window searching for
@@ -122,11 +133,32 @@ class Application final : public Notifier, public CaptureActions {
   CommandTable::Shortcuts shortcuts();
   // What the menu bar item's rows do.
   StatusItemController::Services statusItem();
-  // The application's own services of the capture coordinator and of text capture.
+  // The capture coordinator's overlay and countdown, and text capture's services.
   CaptureCoordinator::Services captureCoordinatorServices();
   TextCapture::Services textCaptureServices();
-  // The result window's, over the video library, the exporter, the history and the thumbnails.
+  // The result window's, over the clipboard and the media player.
   RecordingResultServices recordingResultServices();
+
+  // The screen as the capture coordinator reads it: the grabber, the permission and the
+  // displays Qt shows.
+  bool screenAccessGranted() override;
+  void showPermissionOnboarding() override;
+  QCoro::Task<Result<ShareableContent, CaptureError>> content() override;
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
+                                                 ScreenGrabber::Options options) override;
+  std::uint32_t displayUnderMouse() override;
+  double pixelScale(std::uint32_t displayID) override;
+  bool liveScreenShowsThrough() override;
+  std::optional<QString> frontAppName() override;
+  // Captures made with the capture settings, delivered, read for text or scrolled.
+  Item makeItem(CaptureKind kind, const QImage& image, double scale,
+                const std::optional<QString>& app) override;
+  QCoro::Task<Result<Item, CaptureError>> windowItem(ShareableWindow window,
+                                                     std::optional<QString> app) override;
+  QCoro::Task<> recognizeText(QImage image) override;
+  void deliver(const Item& item, bool playSound, bool clipboardOnly) override;
+  void startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,
+                      const std::optional<QString>& app) override;
 
  private:
   struct Parts;

@@ -2,6 +2,7 @@
 
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureSettings.h"
+#include "Tovi/Capture/Recorder.h"
 #include "Tovi/Common/Notifier.h"
 #include "ToviKit/Imaging/ImageOps.h"
 
@@ -54,8 +55,12 @@ const ShareableWindow* findWindow(std::uint32_t windowID, const ShareableContent
 
 }  // namespace
 
-CaptureCoordinator::CaptureCoordinator(Services services, CaptureActions& actions, Notifier& notifier)
+CaptureCoordinator::CaptureCoordinator(Services services, Screen& screen, FollowUp& followUp,
+                                       Recorder& recorder, CaptureActions& actions, Notifier& notifier)
     : services_(std::move(services)),
+      screen_(screen),
+      followUp_(followUp),
+      recorder_(recorder),
       actions_(actions),
       notifier_(notifier),
       settings_(*services_.settings) {}
@@ -66,25 +71,25 @@ void CaptureCoordinator::start(SelectionPurpose purpose, bool windowMode, bool c
     return;
   }
   if (running_) return;
-  if (!services_.screenAccessGranted()) {
-    services_.showPermissionOnboarding();
+  if (!screen_.screenAccessGranted()) {
+    screen_.showPermissionOnboarding();
     return;
   }
-  if (services_.recordingActive() && purpose != SelectionPurpose::record) return;
-  auto app = services_.frontAppName();
+  if (recorder_.isActive() && purpose != SelectionPurpose::record) return;
+  auto app = screen_.frontAppName();
   running_ = true;
   selectionTask(purpose, windowMode, clipboardOnly, std::move(app));
 }
 
 void CaptureCoordinator::captureScreen(int delay, bool clipboardOnly) {
-  if (!services_.screenAccessGranted()) {
-    services_.showPermissionOnboarding();
+  if (!screen_.screenAccessGranted()) {
+    screen_.showPermissionOnboarding();
     return;
   }
   if (running_) return;
   // Busy from the command on: a second command handled before the task runs is dropped.
   running_ = true;
-  screenTask(delay, clipboardOnly, services_.frontAppName());
+  screenTask(delay, clipboardOnly, screen_.frontAppName());
 }
 
 void CaptureCoordinator::repeatArea() {
@@ -93,18 +98,18 @@ void CaptureCoordinator::repeatArea() {
     start(SelectionPurpose::screenshot, false, false);
     return;
   }
-  if (!services_.screenAccessGranted()) {
-    services_.showPermissionOnboarding();
+  if (!screen_.screenAccessGranted()) {
+    screen_.showPermissionOnboarding();
     return;
   }
   if (running_) return;
   running_ = true;
-  directCapture(last->displayID, last->rect, false, services_.frontAppName());
+  directCapture(last->displayID, last->rect, false, screen_.frontAppName());
 }
 
 void CaptureCoordinator::record(bool gif) {
-  if (services_.recordingActive()) {
-    services_.stopRecording();
+  if (recorder_.isActive()) {
+    recorder_.stop();
     return;
   }
   settings_.setRecordFormat(gif ? VideoFormat::gif : VideoFormat::mp4);
@@ -113,7 +118,7 @@ void CaptureCoordinator::record(bool gif) {
 
 void CaptureCoordinator::report(const CaptureError& error) {
   if (error.kind == CaptureError::Kind::noPermission) {
-    services_.showPermissionOnboarding();
+    screen_.showPermissionOnboarding();
     return;
   }
   notifier_.toast(tr("Couldn't capture"), error.errorDescription(),
@@ -121,13 +126,13 @@ void CaptureCoordinator::report(const CaptureError& error) {
 }
 
 void CaptureCoordinator::deliver(const Item& item, bool playSound, bool clipboardOnly) {
-  services_.deliver(item, playSound, clipboardOnly);
+  followUp_.deliver(item, playSound, clipboardOnly);
 }
 
 QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool windowMode, bool clipboardOnly,
                                                 std::optional<QString> app) {
   const std::weak_ptr<bool> life = life_;
-  const auto content = co_await services_.content();
+  const auto content = co_await screen_.content();
   if (life.expired()) co_return;
   if (!content) {
     finishWithError(content.error());
@@ -138,9 +143,9 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
   // overlay cannot show the live screen, so that the user sees what is below it.
   const bool freezes = purpose == SelectionPurpose::screenshot || purpose == SelectionPurpose::text ||
                        purpose == SelectionPurpose::allInOne;
-  if (freezes || (services_.liveScreenShowsThrough && !services_.liveScreenShowsThrough())) {
+  if (freezes || !screen_.liveScreenShowsThrough()) {
     for (const Display& display : content->displays) {
-      const auto image = co_await services_.grab(display, std::nullopt, grabOptions());
+      const auto image = co_await screen_.grab(display, std::nullopt, grabOptions());
       if (life.expired()) co_return;
       if (image)
         frozen[display.id] = image.value();
@@ -184,7 +189,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
   if (const auto* picked = std::get_if<SelectionOutcome::Window>(&outcome.value)) {
     if (const ShareableWindow* window = findWindow(picked->windowID, content)) {
       if (isRecording(picked->action.kind)) {
-        services_.startRecording(RecordTarget::window(*window), picked->action.kind == Kind::recordGIF);
+        recorder_.start(RecordTarget::window(*window), picked->action.kind == Kind::recordGIF);
         co_return std::nullopt;
       }
       // The window itself whatever else was asked: no countdown, no recognition, no scrolling.
@@ -195,7 +200,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
       // the window's grab copies what is not hidden.
       const std::vector<Rect> covered{window->topLevelPixelFrame};
       co_await overlayGone.until(covered, RepaintWatch::patience);
-      const auto item = co_await services_.windowItem(*window, owner);
+      const auto item = co_await followUp_.windowItem(*window, owner);
       if (life.expired()) co_return std::nullopt;
       if (!item) co_return item.error();
       pinOrDeliver(item.value(), picked->action.kind, clipboardOnly);
@@ -208,7 +213,7 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
   if (const auto* area = std::get_if<SelectionOutcome::Area>(&outcome.value)) {
     const Display* display = ScreenGrabber::display(area->displayID, content);
     if (!display) co_return CaptureError::noDisplay();
-    const double scale = services_.pixelScale(display->id);
+    const double scale = screen_.pixelScale(display->id);
     const Kind kind = area->action.kind;
     if (kind == Kind::timer) {
       co_await services_.countdown(area->action.seconds);
@@ -216,21 +221,21 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
       const auto image = co_await grabLive(*display, area->rect, nullptr);
       if (life.expired()) co_return std::nullopt;
       if (!image) co_return image.error();
-      services_.deliver(services_.makeItem(CaptureKind::area, image.value(), scale, app), true,
+      followUp_.deliver(followUp_.makeItem(CaptureKind::area, image.value(), scale, app), true,
                         clipboardOnly);
     } else if (isRecording(kind)) {
-      services_.startRecording(RecordTarget::area(*display, area->rect), kind == Kind::recordGIF);
+      recorder_.start(RecordTarget::area(*display, area->rect), kind == Kind::recordGIF);
     } else if (kind == Kind::scroll) {
-      services_.startScrolling(*display, area->rect, content, app);
+      followUp_.startScrolling(*display, area->rect, content, app);
     } else {
       settings_.setLastArea({area->displayID, area->rect});
       const auto image = co_await areaImage(*display, area->rect, frozen, overlayGone);
       if (life.expired()) co_return std::nullopt;
       if (!image) co_return image.error();
       if (kind == Kind::text) {
-        co_await services_.recognizeText(image.value());
+        co_await followUp_.recognizeText(image.value());
       } else {
-        pinOrDeliver(services_.makeItem(CaptureKind::area, image.value(), scale, app), kind, clipboardOnly);
+        pinOrDeliver(followUp_.makeItem(CaptureKind::area, image.value(), scale, app), kind, clipboardOnly);
       }
     }
     co_return std::nullopt;
@@ -239,10 +244,10 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
   if (const auto* full = std::get_if<SelectionOutcome::FullScreen>(&outcome.value)) {
     const Display* display = ScreenGrabber::display(full->displayID, content);
     if (!display) co_return CaptureError::noDisplay();
-    const double scale = services_.pixelScale(display->id);
+    const double scale = screen_.pixelScale(display->id);
     const Kind kind = full->action.kind;
     if (isRecording(kind)) {
-      services_.startRecording(RecordTarget::display(*display), kind == Kind::recordGIF);
+      recorder_.start(RecordTarget::display(*display), kind == Kind::recordGIF);
       co_return std::nullopt;
     }
     Result<QImage, CaptureError> image;
@@ -259,10 +264,10 @@ QCoro::Task<std::optional<CaptureError>> CaptureCoordinator::handle(
     if (life.expired()) co_return std::nullopt;
     if (!image) co_return image.error();
     if (kind == Kind::text) {
-      co_await services_.recognizeText(image.value());
+      co_await followUp_.recognizeText(image.value());
       co_return std::nullopt;
     }
-    pinOrDeliver(services_.makeItem(CaptureKind::screen, image.value(), scale, app), kind, clipboardOnly);
+    pinOrDeliver(followUp_.makeItem(CaptureKind::screen, image.value(), scale, app), kind, clipboardOnly);
   }
   // Cancelled: nothing; the clipboard mark ends with this capture.
   co_return std::nullopt;
@@ -281,14 +286,14 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
                                                 std::optional<Rect> rect, bool clipboardOnly,
                                                 std::optional<QString> app) {
   const std::weak_ptr<bool> life = life_;
-  const auto content = co_await services_.content();
+  const auto content = co_await screen_.content();
   if (life.expired()) co_return;
   if (!content) {
     finishWithError(content.error());
     co_return;
   }
   const Display* display =
-      ScreenGrabber::display(displayID.value_or(services_.displayUnderMouse()), content.value());
+      ScreenGrabber::display(displayID.value_or(screen_.displayUnderMouse()), content.value());
   if (!display && !displayID && !content->displays.empty()) display = &content->displays.front();
   if (!display) {
     finishWithError(CaptureError::noDisplay());
@@ -301,7 +306,7 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
     co_return;
   }
   const CaptureKind kind = rect ? CaptureKind::area : CaptureKind::screen;
-  services_.deliver(services_.makeItem(kind, image.value(), services_.pixelScale(display->id), app), true,
+  followUp_.deliver(followUp_.makeItem(kind, image.value(), screen_.pixelScale(display->id), app), true,
                     clipboardOnly);
   finished();
 }
@@ -310,7 +315,7 @@ void CaptureCoordinator::pinOrDeliver(const Item& item, SelectionAction::Kind ki
   if (kind == SelectionAction::Kind::pin)
     actions_.pin(item);
   else
-    services_.deliver(item, true, clipboardOnly);
+    followUp_.deliver(item, true, clipboardOnly);
 }
 
 QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::areaImage(const Display& display, Rect rect,
@@ -341,7 +346,7 @@ QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::grabLive(Display d
     // What it gives is not looked at: its caller ends too.
     if (life.expired()) co_return CaptureError::noDisplay();
   }
-  co_return co_await services_.grab(std::move(display), rect, grabOptions());
+  co_return co_await screen_.grab(std::move(display), rect, grabOptions());
 }
 
 ScreenGrabber::Options CaptureCoordinator::grabOptions() const {

@@ -30,6 +30,7 @@ class CaptureActions;
 class CaptureItem;
 class Notifier;
 class CaptureSettings;
+class Recorder;
 
 // Runs every still capture from the command that asks for it to the hand-over of the
 // finished capture: the permission and busy checks, the pictures of every display taken
@@ -56,54 +57,61 @@ class CaptureCoordinator {
     virtual void finish(const SelectionOutcome& outcome) = 0;
   };
 
-  // What the coordinator uses beyond itself and the capture actions; the composition root
-  // (Application) binds the application's own.
-  struct Services {
-    // Outlive the coordinator.
-    CaptureSettings* settings = nullptr;
+  // The screen as a capture reads it, and whether it may. The application is the one.
+  class Screen {
+   public:
+    virtual ~Screen() = default;
 
-    // The screen.
-    std::function<bool()> screenAccessGranted;
-    std::function<QCoro::Task<Result<ShareableContent, CaptureError>>()> content;
-    std::function<QCoro::Task<Result<QImage, CaptureError>>(Display display, std::optional<Rect> rect,
-                                                            ScreenGrabber::Options options)>
-        grab;
+    // Whether the screen may be captured; else the permission page is shown.
+    virtual bool screenAccessGranted() = 0;
+    virtual void showPermissionOnboarding() = 0;
+    virtual QCoro::Task<Result<ShareableContent, CaptureError>> content() = 0;
+    virtual QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
+                                                           ScreenGrabber::Options options) = 0;
     // The id of the display under the pointer (else the main one); 0 without displays.
-    std::function<std::uint32_t()> displayUnderMouse;
+    virtual std::uint32_t displayUnderMouse() = 0;
     // Pixels per point of the screen showing the display.
-    std::function<double(std::uint32_t displayID)> pixelScale;
+    virtual double pixelScale(std::uint32_t displayID) = 0;
     // Whether an overlay shows the live screen through (a compositing manager runs);
-    // without one every selection takes pictures of the displays to show. Not set: it does.
-    std::function<bool()> liveScreenShowsThrough;
+    // without one every selection takes pictures of the displays to show.
+    virtual bool liveScreenShowsThrough() = 0;
+    // The name of the application in front, which the capture is said to show.
+    virtual std::optional<QString> frontAppName() = 0;
+  };
+
+  // What a selection's pictures become beyond the capture actions: captures, delivered or
+  // read for text, and scrolling captures. The application is the one.
+  class FollowUp {
+   public:
+    virtual ~FollowUp() = default;
+
+    virtual Item makeItem(CaptureKind kind, const QImage& image, double scale,
+                          const std::optional<QString>& app) = 0;
+    // A capture of the window, grabbed now.
+    virtual QCoro::Task<Result<Item, CaptureError>> windowItem(ShareableWindow window,
+                                                               std::optional<QString> app) = 0;
+    virtual QCoro::Task<> recognizeText(QImage image) = 0;
+    virtual void deliver(const Item& item, bool playSound, bool clipboardOnly) = 0;
+    virtual void startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,
+                                const std::optional<QString>& app) = 0;
+  };
+
+  // The selection overlay and the countdown, made by the composition root (Application).
+  struct Services {
+    // Outlives the coordinator.
+    CaptureSettings* settings = nullptr;
     // An overlay for `purpose`, picking windows on a click when `windowMode`; not begun.
     std::function<std::unique_ptr<Selection>(SelectionPurpose purpose, const FrozenImages& frozen,
                                              bool showFrozen, bool windowMode, Completion completion)>
         makeSelection;
     std::function<QCoro::Task<>(int seconds)> countdown;
-
-    // Captures, text and delivery.
-    std::function<std::optional<QString>()> frontAppName;
-    std::function<Item(CaptureKind kind, const QImage& image, double scale,
-                       const std::optional<QString>& app)>
-        makeItem;
-    std::function<QCoro::Task<Result<Item, CaptureError>>(ShareableWindow window, std::optional<QString> app)>
-        windowItem;
-    std::function<QCoro::Task<>(QImage image)> recognizeText;
-    std::function<void(const Item& item, bool playSound, bool clipboardOnly)> deliver;
-
-    // The neighbouring subsystems.
-    std::function<bool()> recordingActive;
-    std::function<void(const RecordTarget& target, bool gif)> startRecording;
-    std::function<void()> stopRecording;
-    std::function<void(const Display& display, const Rect& rect, const ShareableContent& content,
-                       const std::optional<QString>& app)>
-        startScrolling;
-    std::function<void()> showPermissionOnboarding;
   };
 
-  // Pins what the selection asks to pin through `actions`; failures are told to
-  // `notifier`. Both outlive the coordinator.
-  CaptureCoordinator(Services services, CaptureActions& actions, Notifier& notifier);
+  // Reads and grabs `screen`, hands captures on to `followUp` and recordings to `recorder`,
+  // pins what the selection asks to pin through `actions`; failures are told to `notifier`.
+  // All outlive the coordinator.
+  CaptureCoordinator(Services services, Screen& screen, FollowUp& followUp, Recorder& recorder,
+                     CaptureActions& actions, Notifier& notifier);
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
 
@@ -165,6 +173,9 @@ class CaptureCoordinator {
   void finished();
 
   Services services_;
+  Screen& screen_;
+  FollowUp& followUp_;
+  Recorder& recorder_;
   CaptureActions& actions_;
   Notifier& notifier_;
   CaptureSettings& settings_;

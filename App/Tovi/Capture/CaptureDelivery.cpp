@@ -4,6 +4,8 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/DeliverySettings.h"
+#include "Tovi/Capture/HistorySink.h"
+#include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/Common/Notifier.h"
 
 #include <qcoro/qcorofuture.h>
@@ -52,9 +54,12 @@ class CaptureDelivery::Running {
   std::weak_ptr<bool> life_;
 };
 
-CaptureDelivery::CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier)
+CaptureDelivery::CaptureDelivery(Services services, CaptureActions& actions, HistorySink& history,
+                                 ThumbnailSink& thumbnails, Notifier& notifier)
     : services_(std::move(services)),
       actions_(actions),
+      history_(history),
+      thumbnails_(thumbnails),
       notifier_(notifier),
       settings_(*services_.settings) {}
 
@@ -114,7 +119,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   if (settings_.afterEditor() && !item->isVideo())
     actions_.openEditor(item);
   else if (settings_.afterQuickAccess())
-    services_.showThumbnail(item);
+    thumbnails_.showThumbnail(item);
   else if (copied && !settings_.afterSave()) {
     toastCopied(*item);
     told = true;
@@ -128,7 +133,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
 QCoro::Task<> CaptureDelivery::fileInHistory(Item item, bool copied) {
   const std::optional<QString> file = item->recordingFile();
   const std::weak_ptr<bool> life = life_;
-  co_await services_.addToHistory(item);
+  co_await history_.add(item);
   if (life.expired()) co_return;
   // Filed, a recording leaves the temporary folder: the clipboard names it where it stays,
   // unless something else was copied meanwhile.

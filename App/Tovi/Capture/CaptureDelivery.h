@@ -16,8 +16,10 @@ namespace tovi {
 
 class CaptureActions;
 class CaptureItem;
-class Notifier;
 class DeliverySettings;
+class HistorySink;
+class Notifier;
+class ThumbnailSink;
 
 // What happens to every finished capture: the shutter sound, then, in a task of its own,
 // the automatic hiding of sensitive text, and the copy, save, history entry and the one
@@ -25,7 +27,7 @@ class DeliverySettings;
 // asked for "to the clipboard" is only copied and recorded in the history. Settings
 // are read when the step that needs them runs. Main thread only.
 //
-//   CaptureDelivery delivery(services, actions, notifier);
+//   CaptureDelivery delivery(services, actions, history, thumbnails, notifier);
 //   delivery.deliver(item, true, false);
 class CaptureDelivery {
  public:
@@ -42,18 +44,15 @@ class CaptureDelivery {
     // `announce` says "Saved". The task ends once the file is in place (or could not be).
     std::function<QCoro::Task<Result<QString, Exporter::SaveError>>(const Item& item, bool announce)>
         saveOffThread;
-    // Files the item in the history; the task ends once its files are written (or could
-    // not be), which may move a recording out of the temporary folder.
-    std::function<QCoro::Task<>(const Item& item)> addToHistory;
     // Whether the clipboard still holds the file at `path` that this program put there.
     std::function<bool(const QString& path)> clipboardHolds;
-    std::function<void(const Item& item)> showThumbnail;
     std::function<void(const QString& line)> log;
   };
 
-  // Copies and opens the editor through `actions` and says how it went through
-  // `notifier`; both outlive the delivery.
-  CaptureDelivery(Services services, CaptureActions& actions, Notifier& notifier);
+  // Copies and opens the editor through `actions`, files captures in `history`, shows them
+  // in `thumbnails` and says how it went through `notifier`; all outlive the delivery.
+  CaptureDelivery(Services services, CaptureActions& actions, HistorySink& history, ThumbnailSink& thumbnails,
+                  Notifier& notifier);
 
   // Plays the shutter (when `playSound` and the sound preference say so) and starts the
   // rest, which runs on without being awaited.
@@ -78,6 +77,8 @@ class CaptureDelivery {
 
   Services services_;
   CaptureActions& actions_;
+  HistorySink& history_;
+  ThumbnailSink& thumbnails_;
   Notifier& notifier_;
   const DeliverySettings& settings_;
   // Expires with the object: a task that resumes after it went ends there.

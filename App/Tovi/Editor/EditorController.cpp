@@ -8,8 +8,12 @@
 namespace tovi {
 
 EditorController::EditorController(EditorWindowController::Services services, CaptureActions& actions,
-                                   Notifier& notifier)
-    : services_(std::move(services)), actions_(actions), notifier_(notifier) {}
+                                   HistorySink& history, ThumbnailSink& thumbnails, Notifier& notifier)
+    : services_(std::move(services)),
+      actions_(actions),
+      history_(history),
+      thumbnails_(thumbnails),
+      notifier_(notifier) {}
 
 EditorController::~EditorController() {
   for (const auto& [id, controller] : controllers_) delete controller;
@@ -20,7 +24,7 @@ void EditorController::open(const Item& item) {
     WindowRegistry::present(open->second);
     return;
   }
-  auto* controller = new EditorWindowController(item, services_, actions_, notifier_);
+  auto* controller = new EditorWindowController(item, services_, actions_, history_, thumbnails_, notifier_);
   // The window goes once closed, after its close sequence has dropped it from the table.
   controller->setAttribute(Qt::WA_DeleteOnClose);
   controller->setOnClose([this, id = item->id] { controllers_.erase(id); });

@@ -14,7 +14,9 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class EditorModel;
+class HistorySink;
 class Notifier;
+class ThumbnailSink;
 
 // The open editors, at most one per capture: the only way into the editor, used after a
 // capture and by the thumbnails, pins and history. It owns each window until the window
@@ -25,8 +27,10 @@ class EditorController {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` and `actions` serve every editor window, whose toasts go to `notifier`.
-  EditorController(EditorWindowController::Services services, CaptureActions& actions, Notifier& notifier);
+  // `services`, `actions`, `history` and `thumbnails` serve every editor window, whose toasts
+  // go to `notifier`.
+  EditorController(EditorWindowController::Services services, CaptureActions& actions, HistorySink& history,
+                   ThumbnailSink& thumbnails, Notifier& notifier);
   // Takes the open windows with it, without their close sequence.
   ~EditorController();
   EditorController(const EditorController&) = delete;
@@ -50,6 +54,8 @@ class EditorController {
  private:
   EditorWindowController::Services services_;
   CaptureActions& actions_;
+  HistorySink& history_;
+  ThumbnailSink& thumbnails_;
   Notifier& notifier_;
   std::map<QUuid, EditorWindowController*> controllers_;
 };

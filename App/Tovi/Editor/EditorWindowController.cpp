@@ -4,6 +4,8 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
+#include "Tovi/Capture/HistorySink.h"
+#include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
@@ -38,10 +40,13 @@ constexpr double failedSaveSeconds = 7;
 }  // namespace
 
 EditorWindowController::EditorWindowController(Item item, Services services, CaptureActions& captureActions,
+                                               HistorySink& history, ThumbnailSink& thumbnails,
                                                Notifier& notifier)
     : item_(std::move(item)),
       services_(std::move(services)),
       captureActions_(captureActions),
+      history_(history),
+      thumbnails_(thumbnails),
       notifier_(notifier),
       model_(new EditorModel(item_, *services_.settings, notifier_, this)),
       canvas_(new CanvasView(*model_)),
@@ -199,8 +204,8 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   // Done's copy goes unannounced, unless it did not take.
   if (copyOnClose_ && !captureActions_.copy(*item_)) CaptureClipboard::toastNotCopied(notifier_);
   // Each runs on every close, changed or not, and decides for itself what there is to do.
-  services_.updateHistory(item_);
-  services_.refreshThumbnail(item_);
+  history_.update(item_);
+  thumbnails_.refreshThumbnail(item_);
   const QString saved = item_->savedURL.value_or(QString());
   // The window is going: a file that did not take the marks is said, so they are not lost unseen.
   if (const auto rewritten = services_.resave(*item_); !rewritten)

@@ -21,9 +21,11 @@ class CanvasView;
 class CaptureActions;
 class CaptureItem;
 class EditorModel;
-class EditorToolbar;
-class Notifier;
 class EditorSettings;
+class EditorToolbar;
+class HistorySink;
+class Notifier;
+class ThumbnailSink;
 
 // One capture's editor window: the toolbar above the canvas in its scroll view, the
 // zoom, the menu's commands (which reach it through the responder chain) and the close
@@ -50,12 +52,9 @@ class EditorWindowController : public QWidget {
     std::function<Result<QString, ExportError>(const CaptureItem& item)> exportFile;
     // Offers `file` to other programs in a picker below `anchor` (at the pointer without one).
     std::function<void(const QString& file, QWidget* anchor)> share;
-    // The close sequence's updates: the history row, the floating thumbnail, the saved
-    // file. The history's does nothing unless bound.
-    std::function<void(const Item& item)> updateHistory = [](const Item&) {};
-    std::function<void(const Item& item)> refreshThumbnail;
-    // Writes the capture over the file it was saved to last and gives that file; none when
-    // there is no such file to write.
+    // The close sequence's update of the saved file, after the history's and the
+    // thumbnail's: writes the capture over the file it was saved to last and gives that
+    // file; none when there is no such file to write.
     std::function<Result<std::optional<QString>, ExportError>(const CaptureItem& item)> resave;
     // Shows a failure in an application-modal alert.
     std::function<void(const QString& text)> alert;
@@ -67,9 +66,11 @@ class EditorWindowController : public QWidget {
   static constexpr QSize smallestSize{820, 480};
 
   // The window of `item`'s editor, sized to its capture and centred, not yet shown. It
-  // saves into the save folder, copies and pins through `captureActions`. Its toasts go to
+  // saves into the save folder, copies and pins through `captureActions`; its close updates
+  // the capture's row in `history` and its thumbnail in `thumbnails`. Its toasts go to
   // `notifier`, which must outlive the work the window starts.
-  EditorWindowController(Item item, Services services, CaptureActions& captureActions, Notifier& notifier);
+  EditorWindowController(Item item, Services services, CaptureActions& captureActions, HistorySink& history,
+                         ThumbnailSink& thumbnails, Notifier& notifier);
 
   const Item& item() const { return item_; }
   EditorModel& model() const { return *model_; }
@@ -133,6 +134,8 @@ class EditorWindowController : public QWidget {
   Item item_;
   Services services_;
   CaptureActions& captureActions_;
+  HistorySink& history_;
+  ThumbnailSink& thumbnails_;
   Notifier& notifier_;
   EditorModel* model_;
   CanvasView* canvas_;

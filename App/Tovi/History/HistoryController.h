@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tovi/Capture/HistorySink.h"
 #include "ToviKit/History/HistoryItem.h"
 #include "ToviKit/History/HistoryStore.h"
 
@@ -34,7 +35,7 @@ struct ExportError;
 //
 //   HistoryController history(folder, services, notifier);
 //   history.add(item);   // item->historyID is set at once; the files and the row follow
-class HistoryController : public QObject {
+class HistoryController : public QObject, public HistorySink {
   Q_OBJECT
 
  public:
@@ -73,7 +74,7 @@ class HistoryController : public QObject {
   // The folder a capture taken at `date` is filed in: "YYYY-MM" in the local time zone.
   static QString monthFolder(const QDateTime& date);
 
-  const QString& folder() const { return folder_; }
+  const QString& folder() const override { return folder_; }
   // The open store; null when it could not be opened.
   HistoryStore* store() const { return store_.get(); }
 
@@ -85,16 +86,16 @@ class HistoryController : public QObject {
   // (again only after a capture was filed since). A recording's files in the temporary
   // folder are removed once filed: the item then names the history's. The task ends when
   // the files are written (or could not be) and the row is on its way to the store.
-  QCoro::Task<> add(Item item);
+  QCoro::Task<> add(Item item) override;
   // Writes the filed still's picture and thumbnail again after an edit and reads its text
   // again; the row keeps its sizes. A capture still being filed is rewritten after it.
-  void update(const Item& item);
+  void update(const Item& item) override;
   // Files the trimmed video (and a GIF's source video) over the filed one. A copy that
   // fails is logged and leaves the filed file and its row as they were.
-  void replaceVideo(const Item& item);
+  void replaceVideo(const Item& item) override;
   // Puts a smart title in front of the filed capture's searchable text.
   void addTitle(const Item& item, const QString& title);
-  void deleteItem(const QString& id);
+  void deleteItem(const QString& id) override;
   void deleteAll();
   // Deletes what the retention setting no longer keeps: the rows older than historyDays,
   // none for 0, all of them while the history is off; and the rows whose file is gone.

@@ -4,6 +4,7 @@
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/RecordingResults.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/History/HistoryController.h"
 #include "ToviKit/Async/Background.h"
@@ -52,11 +53,12 @@ QCoro::Task<> deleteAfter(QPointer<HistoryModel> model, std::stop_token stop, st
 }  // namespace
 
 HistoryModel::HistoryModel(HistoryController* history, Services services, CaptureActions& actions,
-                           Notifier& notifier, QObject* parent)
+                           RecordingResults& recordings, Notifier& notifier, QObject* parent)
     : QObject(parent),
       history_(history),
       services_(std::move(services)),
       actions_(actions),
+      recordings_(recordings),
       notifier_(notifier) {
   if (history_) connect(history_, &HistoryController::changed, this, &HistoryModel::historyChanged);
 }
@@ -235,7 +237,7 @@ QCoro::Task<> HistoryModel::open(HistoryItem row) {
   const Item item = co_await reopening;
   if (!item) co_return;
   if (item->isVideo())
-    services_.openRecording(item);
+    recordings_.open(item);
   else
     actions_.openEditor(item);
 }

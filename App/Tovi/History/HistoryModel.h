@@ -28,6 +28,7 @@ class CaptureActions;
 class CaptureItem;
 class HistoryController;
 class Notifier;
+class RecordingResults;
 
 // The state of the history window: the search text and filter, the rows they find (newest
 // first, at most rowLimit), the size of the whole history, and what the window does with a
@@ -44,24 +45,23 @@ class HistoryModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the row actions use beyond the history and the capture actions; the composition
-  // root binds the application's own.
+  // What the row actions use beyond the history, the capture actions and the recording
+  // results; the composition root binds the application's own.
   struct Services {
     // Replaces the clipboard with plain text; false when the clipboard did not take it.
     std::function<bool(const QString& text)> setClipboardText;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
-    // A recording's result window.
-    std::function<void(const Item& item)> openRecording;
     // Asks where to save a copy, as a sheet on `window`, and writes it there.
     std::function<void(const Item& item, QWidget* window)> saveAs;
   };
 
   // Over `history` (its store and its rows' captures), following its changes while it
   // lives. No reload runs until one is asked for. The rows are copied, edited and pinned
-  // through `actions`; the row actions tell `notifier` how they went.
-  HistoryModel(HistoryController* history, Services services, CaptureActions& actions, Notifier& notifier,
-               QObject* parent = nullptr);
+  // through `actions`, recordings opened through `recordings`; the row actions tell
+  // `notifier` how they went.
+  HistoryModel(HistoryController* history, Services services, CaptureActions& actions,
+               RecordingResults& recordings, Notifier& notifier, QObject* parent = nullptr);
   ~HistoryModel() override;
 
   const QString& query() const { return query_; }
@@ -152,6 +152,7 @@ class HistoryModel : public QObject {
   QPointer<HistoryController> history_;
   Services services_;
   CaptureActions& actions_;
+  RecordingResults& recordings_;
   Notifier& notifier_;
   QString query_;
   HistoryStore::Filter filter_ = HistoryStore::Filter::all;

@@ -25,14 +25,15 @@ Open& open() {
 
 }  // namespace
 
-void show(const QString& query, const Services& services, CaptureActions& actions, Notifier& notifier) {
+void show(const QString& query, const Services& services, CaptureActions& actions,
+          RecordingResults& recordings, Notifier& notifier) {
   Open& state = open();
   if (state.window && state.model) {
     if (!query.isEmpty()) state.model->setQuery(query);
     WindowRegistry::present(state.window);
     return;
   }
-  auto* model = new HistoryModel(services.history, services.model, actions, notifier);
+  auto* model = new HistoryModel(services.history, services.model, actions, recordings, notifier);
   model->setQuery(query);
   auto* window = new HistoryView(*model);
   // The model goes with its window, its kept thumbnails and any reload in flight too.

@@ -13,12 +13,14 @@ class DefaultsStore;
 class HistoryController;
 class Notifier;
 class HistoryView;
+class RecordingResults;
 
 // The one history window and its model, made together and dropped together when the
 // window closes. Its frame is kept in the defaults under frameKey when it closes, and the
 // next window opens there. Main thread only.
 //
-//   HistoryWindowController::show(QString(), services, actions, notifier);   // opens, or brings it forward
+//   HistoryWindowController::show(QString(), services, actions, recordings, notifier);   // opens, or brings
+//   it forward
 namespace HistoryWindowController {
 
 struct Services {
@@ -35,8 +37,10 @@ inline constexpr QLatin1String frameKey{"ToviHistory"};
 
 // Opens the window searching for `query` and loads it, or, when it is open, brings it
 // forward, searching for `query` unless that is empty. Its rows are copied, edited and
-// pinned through `actions`; its row actions tell `notifier` how they went.
-void show(const QString& query, const Services& services, CaptureActions& actions, Notifier& notifier);
+// pinned through `actions`, its recordings opened through `recordings`; its row actions
+// tell `notifier` how they went.
+void show(const QString& query, const Services& services, CaptureActions& actions,
+          RecordingResults& recordings, Notifier& notifier);
 
 // The open window and its model; null when there is none.
 HistoryView* window();

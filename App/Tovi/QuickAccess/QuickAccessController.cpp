@@ -32,12 +32,15 @@ void place(ThumbnailPanel* panel, QPoint at) {
 
 QuickAccessController::QuickAccessController(const QuickAccessSettings& settings,
                                              ThumbnailModel::Services services, CaptureActions& actions,
-                                             Notifier& notifier, QObject* parent)
+                                             Notifier& notifier, HistorySink& history,
+                                             RecordingResults& recordings, QObject* parent)
     : QObject(parent),
       settings_(settings),
       services_(std::move(services)),
       actions_(actions),
-      notifier_(notifier) {}
+      notifier_(notifier),
+      history_(history),
+      recordings_(recordings) {}
 
 QuickAccessController::~QuickAccessController() {
   for (ThumbnailPanel* panel : panels_) delete panel;
@@ -69,7 +72,7 @@ void QuickAccessController::show(const Item& item) {
     }
   }
   anchorScreen_ = DisplayGeometry::screenUnderMouse();
-  auto* panel = new ThumbnailPanel(item, services_, actions_, notifier_, this);
+  auto* panel = new ThumbnailPanel(item, services_, actions_, notifier_, history_, recordings_, this);
   panels_.push_back(panel);
   // The oldest go as the screen's height needs, so the stack never leaves it.
   while (panels_.size() > std::size_t(maxVisible) || (panels_.size() > 1 && !stackFits()))

@@ -16,8 +16,10 @@ namespace tovi {
 
 class CaptureActions;
 class CaptureItem;
+class HistorySink;
 class Notifier;
 class QuickAccessSettings;
+class RecordingResults;
 class ThumbnailPanel;
 
 // The floating thumbnails shown after captures: at most six, stacked upwards from a
@@ -33,10 +35,11 @@ class QuickAccessController : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services` and `actions` serve the actions of every thumbnail, which tell `notifier`
-  // how they went. `settings` outlives the controller.
+  // `services`, `actions`, `history` and `recordings` serve the actions of every thumbnail,
+  // which tell `notifier` how they went. `settings` outlives the controller.
   QuickAccessController(const QuickAccessSettings& settings, ThumbnailModel::Services services,
-                        CaptureActions& actions, Notifier& notifier, QObject* parent = nullptr);
+                        CaptureActions& actions, Notifier& notifier, HistorySink& history,
+                        RecordingResults& recordings, QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 
@@ -88,6 +91,8 @@ class QuickAccessController : public QObject {
   ThumbnailModel::Services services_;
   CaptureActions& actions_;
   Notifier& notifier_;
+  HistorySink& history_;
+  RecordingResults& recordings_;
   std::vector<ThumbnailPanel*> panels_;
   QPointer<QScreen> anchorScreen_;
 };

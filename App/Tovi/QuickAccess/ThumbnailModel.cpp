@@ -3,6 +3,8 @@
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/HistorySink.h"
+#include "Tovi/Capture/RecordingResults.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/QuickAccessSettings.h"
@@ -45,11 +47,12 @@ QCoro::Task<> copyTextOf(QImage picture, ThumbnailModel::Services services, Noti
 // The item's history row, file and clipboard follow a redaction even when the thumbnail
 // closed meanwhile; only its picture needs it still there.
 QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::Item item,
-                              ThumbnailModel::Services services, CaptureActions& actions) {
+                              ThumbnailModel::Services services, CaptureActions& actions,
+                              HistorySink& history) {
   const int found = co_await services.redact(item);
   if (found < 1) co_return;
   if (model) model->setImage(ThumbnailModel::makeImage(*item));
-  services.updateHistory(item);
+  history.update(item);
   services.resave(*item);
   if (services.settings->copyAfterCapture()) actions.copy(*item);
 }
@@ -57,12 +60,14 @@ QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::It
 }  // namespace
 
 ThumbnailModel::ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
-                               QObject* parent)
+                               HistorySink& history, RecordingResults& recordings, QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       services_(std::move(services)),
       actions_(actions),
       notifier_(notifier),
+      history_(history),
+      recordings_(recordings),
       image_(makeImage(*item_)) {}
 
 ThumbnailModel::~ThumbnailModel() { cancelCountdown(); }
@@ -177,7 +182,7 @@ void ThumbnailModel::save() {
 void ThumbnailModel::edit() {
   close();
   if (item_->isVideo())
-    services_.openRecording(item_);
+    recordings_.open(item_);
   else
     actions_.openEditor(item_);
 }
@@ -189,18 +194,18 @@ void ThumbnailModel::pin() {
 
 void ThumbnailModel::saveAs() { services_.saveAs(item_); }
 
-void ThumbnailModel::makeGIF() { services_.makeGIF(item_); }
+void ThumbnailModel::makeGIF() { recordings_.makeGIF(item_); }
 
-void ThumbnailModel::compact() { services_.compact(item_); }
+void ThumbnailModel::compact() { recordings_.compact(item_); }
 
 void ThumbnailModel::copyText() { copyTextOf(item_->renderedPicture(), services_, notifier_); }
 
-void ThumbnailModel::hideSensitive() { hideSensitiveOf(this, item_, services_, actions_); }
+void ThumbnailModel::hideSensitive() { hideSensitiveOf(this, item_, services_, actions_, history_); }
 
 void ThumbnailModel::showInHistory() { services_.showHistory(QString()); }
 
 void ThumbnailModel::deleteItem() {
-  if (item_->historyID) services_.deleteFromHistory(*item_->historyID);
+  if (item_->historyID) history_.deleteItem(*item_->historyID);
   close();
 }
 

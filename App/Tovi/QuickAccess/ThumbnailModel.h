@@ -21,9 +21,11 @@ namespace tovi {
 
 class CaptureActions;
 class CaptureItem;
+class HistorySink;
 class Notifier;
 class QuickAccessController;
 class QuickAccessSettings;
+class RecordingResults;
 class ThumbnailPanel;
 
 // The state and the actions of one floating thumbnail: the picture it shows, whether the
@@ -33,7 +35,7 @@ class ThumbnailPanel;
 // does nothing to it. The observed fields say when they change, and only then. Main
 // thread only.
 //
-//   ThumbnailModel model(item, services, actions, notifier);
+//   ThumbnailModel model(item, services, actions, notifier, history, recordings);
 //   model.schedule(7);          // closes in 7 s unless the pointer rests on it
 //   model.hoverChanged(true);   // paused
 class ThumbnailModel : public QObject {
@@ -42,8 +44,8 @@ class ThumbnailModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the actions use beyond the thumbnail and the capture actions; the composition root
-  // binds the application's own.
+  // What the actions use beyond the thumbnail, the capture actions, the history and the
+  // recording results; the composition root binds the application's own.
   struct Services {
     // Whether captures are copied, read when hidden text has been redacted.
     const QuickAccessSettings* settings = nullptr;
@@ -53,10 +55,6 @@ class ThumbnailModel : public QObject {
     std::function<void(const CaptureItem& item)> resave;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
-    // A recording's result window, and its conversions.
-    std::function<void(const Item& item)> openRecording;
-    std::function<void(const Item& item)> makeGIF;
-    std::function<void(const Item& item)> compact;
     // The text on a picture (its lines, else its codes); "" when none or unreadable.
     std::function<QCoro::Task<QString>(QImage picture)> recognizeText;
     // Replaces the clipboard with plain text; false when the clipboard did not take it.
@@ -64,18 +62,18 @@ class ThumbnailModel : public QObject {
     // Hides the sensitive text found on the item under redactions and says how many it
     // added, announcing the result.
     std::function<QCoro::Task<int>(Item item)> redact;
-    // The item's history row after an edit, and deleting a row with its files.
-    std::function<void(const Item& item)> updateHistory;
-    std::function<void(const QString& historyID)> deleteFromHistory;
+    // The history window, searching for `query`.
     std::function<void(const QString& query)> showHistory;
     // A file holding the item, for dragging it out.
     std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
   };
 
-  // Copies, saves, edits and pins through `actions`; what the thumbnail's actions come to,
-  // and what failed, is told to `notifier`. Both must outlive the work the thumbnail starts.
+  // Copies, saves, edits and pins through `actions`, keeps the item's history row through
+  // `history` and opens and converts recordings through `recordings`; what the thumbnail's
+  // actions come to, and what failed, is told to `notifier`. All must outlive the work the
+  // thumbnail starts.
   ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
-                 QObject* parent = nullptr);
+                 HistorySink& history, RecordingResults& recordings, QObject* parent = nullptr);
   ~ThumbnailModel() override;
 
   // The thumbnail's picture of the item: its rendered picture (the original when that
@@ -161,6 +159,8 @@ class ThumbnailModel : public QObject {
   Services services_;
   CaptureActions& actions_;
   Notifier& notifier_;
+  HistorySink& history_;
+  RecordingResults& recordings_;
   QImage image_;
   bool hovering_ = false;
   std::optional<Async::TimePoint> deadline_;

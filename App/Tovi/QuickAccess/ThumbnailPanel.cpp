@@ -10,8 +10,10 @@
 namespace tovi {
 
 ThumbnailPanel::ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
-                               CaptureActions& actions, Notifier& notifier, QuickAccessController* controller)
-    : model_(new ThumbnailModel(std::move(item), std::move(services), actions, notifier, this)),
+                               CaptureActions& actions, Notifier& notifier, HistorySink& history,
+                               RecordingResults& recordings, QuickAccessController* controller)
+    : model_(new ThumbnailModel(std::move(item), std::move(services), actions, notifier, history, recordings,
+                                this)),
       view_(new ThumbnailView(model_, this)),
       motion_(this, "pos"),
       fade_(this, "windowOpacity") {

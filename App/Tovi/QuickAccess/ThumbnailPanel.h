@@ -12,8 +12,10 @@ namespace tovi {
 
 class CaptureActions;
 class CaptureItem;
+class HistorySink;
 class Notifier;
 class QuickAccessController;
+class RecordingResults;
 class ThumbnailView;
 
 // The floating panel of one thumbnail: above other windows, never focused, taking clicks
@@ -26,7 +28,8 @@ class ThumbnailPanel : public QWidget {
 
  public:
   ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
-                 CaptureActions& actions, Notifier& notifier, QuickAccessController* controller);
+                 CaptureActions& actions, Notifier& notifier, HistorySink& history,
+                 RecordingResults& recordings, QuickAccessController* controller);
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
   ThumbnailModel* model() const { return model_; }

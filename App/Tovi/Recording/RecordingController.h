@@ -6,6 +6,7 @@
 #include "Platform/ScreenGrabber.h"
 #include "Platform/ShareableContent.h"
 #include "Tovi/Capture/RecordTarget.h"
+#include "Tovi/Capture/Recorder.h"
 #include "ToviKit/Model/CaptureKind.h"
 
 #include <qcoro/qcorotask.h>
@@ -37,7 +38,7 @@ class RecordingSettings;
 // file, makes the poster and the GIF) before handing the item to the after-capture steps.
 // The stream's encoder takes the frames itself: no sample passes through here, so there
 // is no sink to hand them to. GUI thread only.
-class RecordingController {
+class RecordingController final : public Recorder {
  public:
   struct State {
     enum class Kind { idle, preparing, recording, finishing };
@@ -88,20 +89,20 @@ class RecordingController {
   // through the streams `makeStream` makes (none owned but the streams).
   RecordingController(Services services, Notifier& notifier, const RecordingSettings& settings,
                       ScreenGrabber& grabber, StreamFactory makeStream);
-  ~RecordingController();
+  ~RecordingController() override;
   RecordingController(const RecordingController&) = delete;
   RecordingController& operator=(const RecordingController&) = delete;
 
   const State& state() const { return state_; }
   // A recording is being prepared, runs or is being finished.
-  bool isActive() const { return state_.kind != State::Kind::idle; }
+  bool isActive() const override { return state_.kind != State::Kind::idle; }
   // The MP4 file of the current or last recording.
   const std::optional<QString>& fileURL() const { return fileURL_; }
 
   // Records `target` (and makes a GIF of it with `gif`) when idle; otherwise nothing.
-  void start(const RecordTarget& target, bool gif);
+  void start(const RecordTarget& target, bool gif) override;
   // Ends the recording and keeps it; while preparing, the recording never begins.
-  void stop();
+  void stop() override;
   // Ends the recording and deletes its file.
   void cancel();
   // Deletes the recording and records the same target again, with the same GIF flag.

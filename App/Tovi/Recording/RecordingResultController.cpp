@@ -3,12 +3,14 @@
 #include "Platform/TemporaryFolder.h"
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/HistorySink.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
+#include "Tovi/Recording/VideoConversions.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 
@@ -39,8 +41,15 @@ std::shared_ptr<CaptureItem> copyOf(const CaptureItem& source, CaptureKind kind)
 }  // namespace
 
 RecordingResultController::RecordingResultController(RecordingResultServices services,
-                                                     CaptureActions& actions, Notifier& notifier)
-    : services_(std::move(services)), actions_(actions), notifier_(notifier) {}
+                                                     VideoConversions& videos, CaptureActions& actions,
+                                                     HistorySink& history, ThumbnailSink& thumbnails,
+                                                     Notifier& notifier)
+    : services_(std::move(services)),
+      videos_(videos),
+      actions_(actions),
+      history_(history),
+      thumbnails_(thumbnails),
+      notifier_(notifier) {}
 
 void RecordingResultController::open(const Item& item) {
   if (RecordingResultView* open = window(item->id)) {
@@ -49,8 +58,10 @@ void RecordingResultController::open(const Item& item) {
   }
   const std::optional<QString> url = item->videoURL ? item->videoURL : item->gifURL;
   if (!url) return;
-  auto* view = new RecordingResultView(
-      std::make_unique<RecordingResultModel>(item, *url, services_, actions_, notifier_), *this);
+  auto* view =
+      new RecordingResultView(std::make_unique<RecordingResultModel>(item, *url, services_, videos_, actions_,
+                                                                     history_, thumbnails_, notifier_),
+                              *this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(services_.title(*item));
   view->resize(width, height);
@@ -78,7 +89,7 @@ void RecordingResultController::makeGIF(const Item& item) {
 }
 
 Result<QString, CaptureError> RecordingResultController::gifPath(const QString& video) const {
-  const QString history = services_.historyFolder();
+  const QString& history = history_.folder();
   const QString absolute = QFileInfo(video).absoluteFilePath();
   if (history.isEmpty() || !absolute.startsWith(QDir(history).absolutePath() + QLatin1Char('/')))
     return RecordingController::gifURL(video);
@@ -102,7 +113,7 @@ QCoro::Task<> RecordingResultController::makeGIFOf(Item item, QString video) {
       QStringLiteral(".%1-%2.gif")
           .arg(targetInfo.completeBaseName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
   const std::weak_ptr<bool> life = life_;
-  const auto made = co_await services_.encodeGIF(video, partial, GIFEncoder::Options{15, 1200, std::nullopt});
+  const auto made = co_await videos_.encodeGIF(video, partial, GIFEncoder::Options{15, 1200, std::nullopt});
   if (life.expired()) {
     QFile::remove(partial);
     co_return;
@@ -154,7 +165,7 @@ QCoro::Task<> RecordingResultController::compactOf(Item item, QString video) {
   }
   const QString output = named.value();
   const std::weak_ptr<bool> life = life_;
-  const auto made = co_await services_.compact(video, output, VideoExport::messengerLimit);
+  const auto made = co_await videos_.compact(video, output, VideoExport::messengerLimit);
   if (life.expired()) co_return;
   if (!made) {
     ConversionError::report(notifier_, ConversionError::Conversion::smallCopy,

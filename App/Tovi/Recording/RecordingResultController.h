@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/CaptureError.h"
+#include "Tovi/Capture/RecordingResults.h"
 #include "Tovi/Recording/RecordingResultServices.h"
+#include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -16,8 +19,11 @@ namespace tovi {
 
 class CaptureActions;
 class CaptureItem;
+class HistorySink;
 class Notifier;
 class RecordingResultView;
+class ThumbnailSink;
+class VideoConversions;
 
 // The recording result windows, at most one per capture, and the two conversions of a
 // recording that the windows and the thumbnails' menus offer: a GIF and a small copy for
@@ -25,24 +31,28 @@ class RecordingResultView;
 // copies are not filed in the history and get no thumbnail). Main thread only.
 //
 //   results.open(item);   // or brings its window forward
-class RecordingResultController {
+class RecordingResultController final : public RecordingResults {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // The windows and the conversions save and copy captures through `actions` and tell
-  // `notifier` how they went; both must outlive the work they start.
-  RecordingResultController(RecordingResultServices services, CaptureActions& actions, Notifier& notifier);
+  // The windows and the conversions convert through `videos`, save and copy captures
+  // through `actions`, file trims through `history` (a GIF of a recording filed there goes
+  // to the temporary folder) and show them in `thumbnails`, and tell `notifier` how they
+  // went; all must outlive the work they start.
+  RecordingResultController(RecordingResultServices services, VideoConversions& videos,
+                            CaptureActions& actions, HistorySink& history, ThumbnailSink& thumbnails,
+                            Notifier& notifier);
   RecordingResultController(const RecordingResultController&) = delete;
   RecordingResultController& operator=(const RecordingResultController&) = delete;
 
   // Opens the capture's window on its movie, else its GIF; brings an open one forward.
   // Nothing for a capture with neither.
-  void open(const Item& item);
+  void open(const Item& item) override;
   // Make, save and copy a GIF, or a small copy, of the capture's movie, saying so in
   // toasts; each returns at once. Nothing for a capture without a movie, and nothing for
   // a second GIF of a movie whose GIF is still being made.
-  void makeGIF(const Item& item);
-  void compact(const Item& item);
+  void makeGIF(const Item& item) override;
+  void compact(const Item& item) override;
 
   // The capture's open window; null when none.
   RecordingResultView* window(const QUuid& id) const;
@@ -58,7 +68,10 @@ class RecordingResultController {
   Result<QString, CaptureError> gifPath(const QString& video) const;
 
   const RecordingResultServices services_;
+  VideoConversions& videos_;
   CaptureActions& actions_;
+  HistorySink& history_;
+  ThumbnailSink& thumbnails_;
   Notifier& notifier_;
   QHash<QUuid, QPointer<RecordingResultView>> windows_;
   // The movies whose GIF is being made.

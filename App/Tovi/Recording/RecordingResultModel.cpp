@@ -3,9 +3,12 @@
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/HistorySink.h"
+#include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Recording/ConversionError.h"
 #include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/VideoConversions.h"
 #include "ToviKit/Files/ByteCountFormatter.h"
 #include "ToviKit/Video/FrameSeeker.h"
 
@@ -19,12 +22,17 @@
 namespace tovi {
 
 RecordingResultModel::RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                                           CaptureActions& actions, Notifier& notifier, QObject* parent)
+                                           VideoConversions& videos, CaptureActions& actions,
+                                           HistorySink& history, ThumbnailSink& thumbnails,
+                                           Notifier& notifier, QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       url_(std::move(url)),
       services_(services),
+      videos_(videos),
       actions_(actions),
+      history_(history),
+      thumbnails_(thumbnails),
       notifier_(notifier) {
   player_ = services_.makePlayer(item_->videoURL.value_or(url_));
   updateSize();
@@ -106,12 +114,13 @@ void RecordingResultModel::endTrim(bool confirmed) {
   // The source of a trim is always the movie, for a GIF recording too.
   if (!confirmed || !range || !item_->videoURL) return;
   setBusy(true);
-  applyTrim(this, item_, services_, notifier_, *item_->videoURL, range->range());
+  applyTrim(this, item_, videos_, history_, thumbnails_, notifier_, *item_->videoURL, range->range());
 }
 
 QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> self, Item item,
-                                              RecordingResultServices services, Notifier& notifier,
-                                              QString movie, MediaTimeRange range) {
+                                              VideoConversions& videos, HistorySink& history,
+                                              ThumbnailSink& thumbnails, Notifier& notifier, QString movie,
+                                              MediaTimeRange range) {
   const auto done = [&self] {
     if (self) self->setBusy(false);
   };
@@ -123,7 +132,7 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
     co_return;
   }
   const QString output = named.value();
-  const auto cut = co_await services.trim(movie, range, output);
+  const auto cut = co_await videos.trim(movie, range, output);
   if (!cut) {
     ConversionError::report(notifier, ConversionError::Conversion::trim,
                             ConversionError::reason(cut.error(), movie));
@@ -135,7 +144,7 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
   std::optional<QString> gif;
   if (item->kind == CaptureKind::gif) {
     gif = RecordingController::gifURL(output);
-    const auto made = co_await services.encodeGIF(output, *gif, GIFEncoder::Options{15, 1200, std::nullopt});
+    const auto made = co_await videos.encodeGIF(output, *gif, GIFEncoder::Options{15, 1200, std::nullopt});
     if (!made) {
       ConversionError::report(notifier, ConversionError::Conversion::trim,
                               ConversionError::reason(made.error(), output));
@@ -150,8 +159,8 @@ QCoro::Task<> RecordingResultModel::applyTrim(QPointer<RecordingResultModel> sel
     self->player_->setSource(output);
     self->showPoster();
   }
-  services.replaceVideo(item);
-  services.refreshThumbnail(item);
+  history.replaceVideo(item);
+  thumbnails.refreshThumbnail(item);
   if (self) self->updateSize();
   notifier.toast(tr("Trimmed"), std::nullopt, QStringLiteral("scissors"), 1.8);
   done();

@@ -20,7 +20,10 @@ namespace tovi {
 class CaptureActions;
 class CaptureItem;
 class FrameSeeker;
+class HistorySink;
 class Notifier;
+class ThumbnailSink;
+class VideoConversions;
 
 // The state and actions of one recording result window: the player and the still picture
 // in its place while the video shows none (the poster frame before Play, the frame under a
@@ -28,7 +31,8 @@ class Notifier;
 // after it), the clock and size line, Copy and Save. A trim changes the shared capture in place. The observed
 // fields say when they change, and only then. Main thread only.
 //
-//   RecordingResultModel model(item, *item->videoURL, services, actions, notifier);
+//   RecordingResultModel model(item, *item->videoURL, services, videos, actions, history, thumbnails,
+//                              notifier);
 //   model.trim();            // the trim bar shows the whole recording
 //   model.endTrim(true);     // exports it to a new file and takes it as the capture's
 class RecordingResultModel : public QObject {
@@ -38,10 +42,12 @@ class RecordingResultModel : public QObject {
   using Item = std::shared_ptr<CaptureItem>;
 
   // Plays the capture's movie, else `url` (a GIF-only capture's GIF). Copy and Save go
-  // through `actions`; its trim, copy and save tell `notifier` how they went, which must
-  // outlive the trim.
+  // through `actions`; a trim is cut by `videos`, filed through `history` and shown by
+  // `thumbnails`; its trim, copy and save tell `notifier` how they went. `videos`,
+  // `history`, `thumbnails` and `notifier` must outlive the trim.
   RecordingResultModel(Item item, QString url, const RecordingResultServices& services,
-                       CaptureActions& actions, Notifier& notifier, QObject* parent = nullptr);
+                       VideoConversions& videos, CaptureActions& actions, HistorySink& history,
+                       ThumbnailSink& thumbnails, Notifier& notifier, QObject* parent = nullptr);
   ~RecordingResultModel() override;
 
   const Item& item() const { return item_; }
@@ -93,14 +99,17 @@ class RecordingResultModel : public QObject {
   void followPlayer();
   // The poster frame of the file the player plays.
   void showPoster();
-  static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item,
-                                 RecordingResultServices services, Notifier& notifier, QString movie,
-                                 MediaTimeRange range);
+  static QCoro::Task<> applyTrim(QPointer<RecordingResultModel> self, Item item, VideoConversions& videos,
+                                 HistorySink& history, ThumbnailSink& thumbnails, Notifier& notifier,
+                                 QString movie, MediaTimeRange range);
 
   const Item item_;
   const QString url_;
   const RecordingResultServices services_;
+  VideoConversions& videos_;
   CaptureActions& actions_;
+  HistorySink& history_;
+  ThumbnailSink& thumbnails_;
   Notifier& notifier_;
   std::unique_ptr<MediaPlayer> player_;
   bool busy_ = false;

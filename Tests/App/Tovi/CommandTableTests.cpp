@@ -10,6 +10,7 @@
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/CaptureSettings.h"
+#include "Tovi/Capture/Recorder.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
@@ -25,7 +26,12 @@
 namespace tovi {
 namespace {
 
-class CommandTableTest : public ::testing::Test {
+// The test is the coordinator's screen, follow-up and recorder: one display, whose
+// captures finish at once, writing what they reach to the log.
+class CommandTableTest : public ::testing::Test,
+                         public CaptureCoordinator::Screen,
+                         public CaptureCoordinator::FollowUp,
+                         public Recorder {
  protected:
   void SetUp() override {
     auto owned = std::make_unique<FakeHotkeyBackend>();
@@ -33,28 +39,8 @@ class CommandTableTest : public ::testing::Test {
     backend_ = owned.get();
     center_ = std::make_unique<HotkeyCenter>(std::move(owned));
     center_->install();
-    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_, notifier);
-  }
-  void TearDown() override { coordinator_.reset(); }
-
-  // A coordinator whose captures finish at once, writing what they reach to the log.
-  CaptureCoordinator::Services services() {
     CaptureCoordinator::Services s;
     s.settings = settings_.get();
-    s.screenAccessGranted = [] { return true; };
-    s.content = []() -> QCoro::Task<Result<ShareableContent, CaptureError>> {
-      ShareableContent content;
-      content.displays = {{1, QStringLiteral("A"), {0, 0, 100, 100}, {0, 0, 100, 100}, 1}};
-      co_return content;
-    };
-    s.grab = [](Display, std::optional<Rect>,
-                ScreenGrabber::Options) -> QCoro::Task<Result<QImage, CaptureError>> {
-      QImage image(100, 100, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      co_return image;
-    };
-    s.displayUnderMouse = [] { return 1u; };
-    s.pixelScale = [](std::uint32_t) { return 1.0; };
     s.makeSelection = [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages&, bool,
                              bool windowMode, CaptureCoordinator::Completion completion) {
       static const char* names[] = {"screenshot", "text", "allInOne", "record", "scroll"};
@@ -69,17 +55,48 @@ class CommandTableTest : public ::testing::Test {
       return std::unique_ptr<CaptureCoordinator::Selection>(std::move(selection));
     };
     s.countdown = [](int) -> QCoro::Task<> { co_return; };
-    s.frontAppName = [] { return std::nullopt; };
-    s.makeItem = [](CaptureKind, const QImage&, double, const std::optional<QString>&) {
-      return CaptureCoordinator::Item{};
-    };
-    s.deliver = [this](const CaptureCoordinator::Item&, bool, bool clipboardOnly) {
-      log << QStringLiteral("deliver clipboard=%1").arg(clipboardOnly);
-    };
-    s.recordingActive = [] { return false; };
-    s.showPermissionOnboarding = [this] { log << QStringLiteral("onboarding"); };
-    return s;
+    coordinator_ =
+        std::make_unique<CaptureCoordinator>(std::move(s), *this, *this, *this, actions_, notifier);
   }
+  void TearDown() override { coordinator_.reset(); }
+
+  bool screenAccessGranted() override { return true; }
+  void showPermissionOnboarding() override { log << QStringLiteral("onboarding"); }
+  QCoro::Task<Result<ShareableContent, CaptureError>> content() override {
+    ShareableContent content;
+    content.displays = {{1, QStringLiteral("A"), {0, 0, 100, 100}, {0, 0, 100, 100}, 1}};
+    co_return content;
+  }
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display, std::optional<Rect>,
+                                                 ScreenGrabber::Options) override {
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    co_return image;
+  }
+  std::uint32_t displayUnderMouse() override { return 1; }
+  double pixelScale(std::uint32_t) override { return 1.0; }
+  bool liveScreenShowsThrough() override { return true; }
+  std::optional<QString> frontAppName() override { return std::nullopt; }
+
+  CaptureCoordinator::Item makeItem(CaptureKind, const QImage&, double,
+                                    const std::optional<QString>&) override {
+    return CaptureCoordinator::Item{};
+  }
+  // No command captures a window, reads text, scrolls or records: the selection takes the
+  // whole display.
+  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(ShareableWindow,
+                                                                         std::optional<QString>) override {
+    co_return CaptureCoordinator::Item{};
+  }
+  QCoro::Task<> recognizeText(QImage) override { co_return; }
+  void deliver(const CaptureCoordinator::Item&, bool, bool clipboardOnly) override {
+    log << QStringLiteral("deliver clipboard=%1").arg(clipboardOnly);
+  }
+  void startScrolling(const Display&, const Rect&, const ShareableContent&,
+                      const std::optional<QString>&) override {}
+  bool isActive() const override { return false; }
+  void start(const RecordTarget&, bool) override {}
+  void stop() override {}
 
   void settle() {
     for (int i = 0; i < 5; ++i) {

@@ -1,4 +1,4 @@
-// The capture coordinator over scripted services: every service call is written to a log
+// The capture coordinator over a scripted screen: every call it makes is written to a log
 // ("grab 1 whole after 0ms", "deliver sound=1 clipboard=0") that the tests compare.
 #include "Tovi/Capture/CaptureCoordinator.h"
 
@@ -6,6 +6,7 @@
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Application.h"
 #include "Tovi/Capture/CaptureSettings.h"
+#include "Tovi/Capture/Recorder.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
 
@@ -77,11 +78,14 @@ class FakeSelection : public CaptureCoordinator::Selection {
   bool finished_ = false;
 };
 
-class CaptureCoordinatorTest : public ::testing::Test {
+// The test is the coordinator's screen, follow-up and recorder: it answers from its fields
+// and notes every call in the log.
+class CaptureCoordinatorTest : public ::testing::Test,
+                               public CaptureCoordinator::Screen,
+                               public CaptureCoordinator::FollowUp,
+                               public Recorder {
  public:
-  void SetUp() override {
-    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_, notifier);
-  }
+  void SetUp() override { coordinator_ = make(); }
   void TearDown() override {
     if (coordinator_ && coordinator_->isSelecting()) selection_->finish(Outcome::Cancelled{});
     settle();
@@ -95,39 +99,9 @@ class CaptureCoordinatorTest : public ::testing::Test {
     mark_ = clock.now();
   }
 
-  CaptureCoordinator::Services services() {
+  std::unique_ptr<CaptureCoordinator> make() {
     CaptureCoordinator::Services s;
     s.settings = settings_.get();
-    s.screenAccessGranted = [this] { return granted; };
-    s.content = [this]() -> QCoro::Task<Result<ShareableContent, CaptureError>> {
-      log << QStringLiteral("content");
-      // Arrives later, as the X server's answer does; grabs count their wait from here.
-      co_await Async::sleep(10ms);
-      mark_ = clock.now();
-      if (contentError) co_return *contentError;
-      co_return ShareableContent(content);  // a copy: this compiler moves from a bare member here
-    };
-    s.grab = [this](Display display, std::optional<Rect> rect,
-                    ScreenGrabber::Options options) -> QCoro::Task<Result<QImage, CaptureError>> {
-      const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - mark_).count();
-      log << QStringLiteral("grab %1 %2 after %3ms")
-                 .arg(display.id)
-                 .arg(rect ? text(*rect) : "whole")
-                 .arg(after);
-      grabOptions = options;
-      if (failingGrabs.count(display.id)) co_return grabError;
-      const Rect points = rect.value_or(Rect{0, 0, display.frame.width(), display.frame.height()});
-      QImage image(ScreenGrabber::pixelSize(points.size, display.scale), QImage::Format_RGB32);
-      image.fill(Qt::green);
-      // Markers where the frozen-crop test's area begins and ends.
-      if (!rect && display.id == 1) {
-        image.setPixel(21, 40, qRgb(255, 0, 0));
-        image.setPixel(220, 139, qRgb(0, 0, 255));
-      }
-      co_return image;
-    };
-    s.displayUnderMouse = [this] { return displayUnderMouse; };
-    s.pixelScale = [](std::uint32_t id) { return id == 2 ? 1.0 : CaptureCoordinator::fallbackScale; };
     s.makeSelection = [this](SelectionPurpose purpose, const CaptureCoordinator::FrozenImages& frozen,
                              bool showFrozen, bool windowMode, CaptureCoordinator::Completion completion) {
       QStringList ids;
@@ -142,56 +116,88 @@ class CaptureCoordinatorTest : public ::testing::Test {
       return std::unique_ptr<CaptureCoordinator::Selection>(std::move(selection));
     };
     s.countdown = [this](int seconds) { return countdown(seconds); };
-    s.frontAppName = [this] { return frontApp; };
-    s.makeItem = [this](CaptureKind kind, const QImage& image, double scale,
-                        const std::optional<QString>& app) {
-      log << QStringLiteral("item %1 %2 %3x%4 app=%5")
-                 .arg(name(kind))
-                 .arg(scale)
-                 .arg(image.width())
-                 .arg(image.height())
-                 .arg(app.value_or("none"));
-      lastImage = image;
-      return CaptureCoordinator::Item{};
-    };
-    s.windowItem =
-        [this](ShareableWindow window,
-               std::optional<QString> app) -> QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> {
-      log << QStringLiteral("windowItem %1 app=%2").arg(window.windowID).arg(app.value_or("none"));
-      if (windowError) co_return *windowError;
-      co_return CaptureCoordinator::Item{};
-    };
-    s.recognizeText = [this](QImage image) -> QCoro::Task<> {
-      log << QStringLiteral("text %1x%2").arg(image.width()).arg(image.height());
-      co_return;
-    };
-    s.deliver = [this](const CaptureCoordinator::Item&, bool playSound, bool clipboardOnly) {
-      log << QStringLiteral("deliver sound=%1 clipboard=%2").arg(playSound).arg(clipboardOnly);
-    };
-    s.recordingActive = [this] { return recording; };
-    s.startRecording = [this](const RecordTarget& target, bool gif) {
-      QString what;
-      if (const auto* a = std::get_if<RecordTarget::Area>(&target.value))
-        what = QStringLiteral("area %1 %2").arg(a->display.id).arg(text(a->rect));
-      else if (const auto* w = std::get_if<RecordTarget::Window>(&target.value))
-        what = QStringLiteral("window %1").arg(w->window.windowID);
-      else
-        what =
-            QStringLiteral("display %1").arg(std::get<RecordTarget::WholeDisplay>(target.value).display.id);
-      log << QStringLiteral("record %1 %2").arg(what, gif ? "gif" : "mp4");
-    };
-    s.stopRecording = [this] { log << QStringLiteral("stop recording"); };
-    s.startScrolling = [this](const Display& display, const Rect& rect, const ShareableContent& c,
-                              const std::optional<QString>& app) {
-      log << QStringLiteral("scroll %1 %2 windows=%3 app=%4")
-                 .arg(display.id)
-                 .arg(text(rect))
-                 .arg(c.windows.size())
-                 .arg(app.value_or("none"));
-    };
-    s.showPermissionOnboarding = [this] { log << QStringLiteral("onboarding"); };
-    return s;
+    return std::make_unique<CaptureCoordinator>(std::move(s), *this, *this, *this, actions_, notifier);
   }
+
+  bool screenAccessGranted() override { return granted; }
+  void showPermissionOnboarding() override { log << QStringLiteral("onboarding"); }
+  QCoro::Task<Result<ShareableContent, CaptureError>> content() override {
+    log << QStringLiteral("content");
+    // Arrives later, as the X server's answer does; grabs count their wait from here.
+    co_await Async::sleep(10ms);
+    mark_ = clock.now();
+    if (contentError) co_return *contentError;
+    co_return ShareableContent(listed);  // a copy: this compiler moves from a bare member here
+  }
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
+                                                 ScreenGrabber::Options options) override {
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - mark_).count();
+    log << QStringLiteral("grab %1 %2 after %3ms")
+               .arg(display.id)
+               .arg(rect ? text(*rect) : "whole")
+               .arg(after);
+    grabOptions = options;
+    if (failingGrabs.count(display.id)) co_return grabError;
+    const Rect points = rect.value_or(Rect{0, 0, display.frame.width(), display.frame.height()});
+    QImage image(ScreenGrabber::pixelSize(points.size, display.scale), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    // Markers where the frozen-crop test's area begins and ends.
+    if (!rect && display.id == 1) {
+      image.setPixel(21, 40, qRgb(255, 0, 0));
+      image.setPixel(220, 139, qRgb(0, 0, 255));
+    }
+    co_return image;
+  }
+  std::uint32_t displayUnderMouse() override { return mouseDisplay; }
+  double pixelScale(std::uint32_t id) override { return id == 2 ? 1.0 : CaptureCoordinator::fallbackScale; }
+  bool liveScreenShowsThrough() override { return true; }
+  std::optional<QString> frontAppName() override { return frontApp; }
+
+  CaptureCoordinator::Item makeItem(CaptureKind kind, const QImage& image, double scale,
+                                    const std::optional<QString>& app) override {
+    log << QStringLiteral("item %1 %2 %3x%4 app=%5")
+               .arg(name(kind))
+               .arg(scale)
+               .arg(image.width())
+               .arg(image.height())
+               .arg(app.value_or("none"));
+    lastImage = image;
+    return CaptureCoordinator::Item{};
+  }
+  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(
+      ShareableWindow window, std::optional<QString> app) override {
+    log << QStringLiteral("windowItem %1 app=%2").arg(window.windowID).arg(app.value_or("none"));
+    if (windowError) co_return *windowError;
+    co_return CaptureCoordinator::Item{};
+  }
+  QCoro::Task<> recognizeText(QImage image) override {
+    log << QStringLiteral("text %1x%2").arg(image.width()).arg(image.height());
+    co_return;
+  }
+  void deliver(const CaptureCoordinator::Item&, bool playSound, bool clipboardOnly) override {
+    log << QStringLiteral("deliver sound=%1 clipboard=%2").arg(playSound).arg(clipboardOnly);
+  }
+  void startScrolling(const Display& display, const Rect& rect, const ShareableContent& c,
+                      const std::optional<QString>& app) override {
+    log << QStringLiteral("scroll %1 %2 windows=%3 app=%4")
+               .arg(display.id)
+               .arg(text(rect))
+               .arg(c.windows.size())
+               .arg(app.value_or("none"));
+  }
+
+  bool isActive() const override { return recording; }
+  void start(const RecordTarget& target, bool gif) override {
+    QString what;
+    if (const auto* a = std::get_if<RecordTarget::Area>(&target.value))
+      what = QStringLiteral("area %1 %2").arg(a->display.id).arg(text(a->rect));
+    else if (const auto* w = std::get_if<RecordTarget::Window>(&target.value))
+      what = QStringLiteral("window %1").arg(w->window.windowID);
+    else
+      what = QStringLiteral("display %1").arg(std::get<RecordTarget::WholeDisplay>(target.value).display.id);
+    log << QStringLiteral("record %1 %2").arg(what, gif ? "gif" : "mp4");
+  }
+  void stop() override { log << QStringLiteral("stop recording"); }
 
   // Lets the event loop and the manual clock run until every capture has gone as far as
   // it can (countdowns included).
@@ -238,14 +244,14 @@ class CaptureCoordinatorTest : public ::testing::Test {
   test::FakeCaptureActions actions_{&log};
   std::unique_ptr<CaptureCoordinator> coordinator_;
 
-  ShareableContent content = twoDisplays();
+  ShareableContent listed = twoDisplays();
   std::optional<CaptureError> contentError;
   std::set<std::uint32_t> failingGrabs;
   CaptureError grabError = CaptureError::failed(QStringLiteral("The grab failed."));
   std::optional<CaptureError> windowError;
   bool granted = true;
   bool recording = false;
-  std::uint32_t displayUnderMouse = 1;
+  std::uint32_t mouseDisplay = 1;
   std::optional<QString> frontApp = QStringLiteral("front");
   std::optional<ScreenGrabber::Options> grabOptions;
   QImage lastImage;
@@ -514,7 +520,7 @@ TEST_F(CaptureCoordinatorTest, CommandsWhileACaptureRunsAreDropped) {
 // coordinator gone during a countdown grabs, makes and delivers nothing afterwards.
 TEST_F(CaptureCoordinatorTest, ACoordinatorGoneDuringACountdownDoesNothingMore) {
   for (const bool viaOverlay : {false, true}) {
-    coordinator_ = std::make_unique<CaptureCoordinator>(services(), actions_, notifier);
+    coordinator_ = make();
     log.clear();
     // Only as far as the countdown: the clock stands still.
     if (viaOverlay) {
@@ -627,14 +633,14 @@ TEST_F(CaptureCoordinatorTest, ASecondScreenCommandBeforeTheFirstRunsIsDropped) 
 }
 
 TEST_F(CaptureCoordinatorTest, ScreenCaptureTakesTheDisplayUnderThePointer) {
-  displayUnderMouse = 2;
+  mouseDisplay = 2;
   coordinator_->captureScreen(0, true);
   settle();
   EXPECT_EQ(log, (QStringList{"content", "grab 2 whole after 0ms", "item screen 1 1920x1080 app=front",
                               "deliver sound=1 clipboard=1"}));
   // An id no display of the content has: the first display.
   log.clear();
-  displayUnderMouse = 42;
+  mouseDisplay = 42;
   frontApp.reset();
   coordinator_->captureScreen(3, false);
   settle();
@@ -751,10 +757,10 @@ TEST_F(CaptureCoordinatorFailureTest, EveryFailureEndsIdle) {
        failed},
       {"screen capture without displays",
        [](CaptureCoordinatorTest& t) {
-         t.content.displays.clear();
+         t.listed.displays.clear();
          t.coordinator_->captureScreen(0, true);
          t.settle();
-         t.content = twoDisplays();
+         t.listed = twoDisplays();
        },
        noScreen},
       {"grab of a screen capture",
@@ -801,15 +807,15 @@ TEST_F(CaptureCoordinatorTest, ReportShowsTheErrorOrOnboarding) {
 namespace tovi {
 namespace {
 
-TEST(CaptureCoordinatorServices, PixelScaleComesFromTheScreenOfTheDisplay) {
+TEST(CaptureCoordinatorScreen, PixelScaleComesFromTheScreenOfTheDisplay) {
   Application app;
-  const auto services = app.captureCoordinatorServices();
+  CaptureCoordinator::Screen& screen = app;
   const QScreen* primary = QGuiApplication::primaryScreen();
   ASSERT_NE(primary, nullptr);
-  EXPECT_EQ(services.pixelScale(DisplayGeometry::displayID(primary)), primary->devicePixelRatio());
-  EXPECT_EQ(services.displayUnderMouse(), DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()));
+  EXPECT_EQ(screen.pixelScale(DisplayGeometry::displayID(primary)), primary->devicePixelRatio());
+  EXPECT_EQ(screen.displayUnderMouse(), DisplayGeometry::displayID(DisplayGeometry::screenUnderMouse()));
   // A display no screen shows.
-  EXPECT_EQ(services.pixelScale(0xdeadbeef), 2.0);
+  EXPECT_EQ(screen.pixelScale(0xdeadbeef), 2.0);
 }
 
 }  // namespace

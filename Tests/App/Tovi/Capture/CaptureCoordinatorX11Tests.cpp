@@ -14,6 +14,7 @@
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Pin/PinWindow.h"
 #include "Tovi/PreferenceViews.h"
+#include "Tovi/Recording/RecordingController.h"
 
 #include "SelectionTestSupport.h"
 #include "Support/ChildRun.h"
@@ -72,16 +73,52 @@ struct Delivery {
   bool clipboardOnly;
 };
 
-// The application's coordinator, delivering into `delivered`.
-std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, std::vector<Delivery>& delivered,
+// The application's screen and follow-up, but for the application in front, which is
+// "Foreign", and the deliveries, which go into `delivered`.
+class ForeignFront final : public CaptureCoordinator::Screen, public CaptureCoordinator::FollowUp {
+ public:
+  ForeignFront(Application& app, std::vector<Delivery>& delivered) : app_(app), delivered_(delivered) {}
+
+  bool screenAccessGranted() override { return app_.screenAccessGranted(); }
+  void showPermissionOnboarding() override { app_.showPermissionOnboarding(); }
+  QCoro::Task<Result<ShareableContent, CaptureError>> content() override { return app_.content(); }
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
+                                                 ScreenGrabber::Options options) override {
+    return app_.grab(std::move(display), rect, options);
+  }
+  std::uint32_t displayUnderMouse() override { return app_.displayUnderMouse(); }
+  double pixelScale(std::uint32_t displayID) override { return app_.pixelScale(displayID); }
+  bool liveScreenShowsThrough() override { return app_.liveScreenShowsThrough(); }
+  std::optional<QString> frontAppName() override { return QStringLiteral("Foreign"); }
+
+  CaptureCoordinator::Item makeItem(CaptureKind kind, const QImage& image, double scale,
+                                    const std::optional<QString>& app) override {
+    return app_.makeItem(kind, image, scale, app);
+  }
+  QCoro::Task<Result<CaptureCoordinator::Item, CaptureError>> windowItem(
+      ShareableWindow window, std::optional<QString> app) override {
+    return app_.windowItem(std::move(window), std::move(app));
+  }
+  QCoro::Task<> recognizeText(QImage image) override { return app_.recognizeText(std::move(image)); }
+  void deliver(const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) override {
+    delivered_.push_back({item, playSound, clipboardOnly});
+  }
+  void startScrolling(const Display& display, const Rect& rect, const ShareableContent& content,
+                      const std::optional<QString>& app) override {
+    app_.startScrolling(display, rect, content, app);
+  }
+
+ private:
+  Application& app_;
+  std::vector<Delivery>& delivered_;
+};
+
+// The application's coordinator over `seams`, with `settings`.
+std::unique_ptr<CaptureCoordinator> deliveringTo(Application& app, ForeignFront& seams,
                                                  CaptureSettings& settings) {
   auto services = app.captureCoordinatorServices();
   services.settings = &settings;
-  services.frontAppName = [] { return std::optional<QString>(QStringLiteral("Foreign")); };
-  services.deliver = [&delivered](const CaptureCoordinator::Item& item, bool playSound, bool clipboardOnly) {
-    delivered.push_back({item, playSound, clipboardOnly});
-  };
-  return std::make_unique<CaptureCoordinator>(std::move(services), app, app);
+  return std::make_unique<CaptureCoordinator>(std::move(services), seams, seams, app.recorder(), app, app);
 }
 
 // The issue a user meets on a busy machine: a pin over another program's window, and the
@@ -136,7 +173,7 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
     ASSERT_FALSE(xcb_connection_has_error(client.connection()));
     foreign = client.show({200, 150, 400, 260}, foreignColour, "Foreign");
     ASSERT_TRUE(test::waitUntil([&] { return frame().has_value(); })) << "the window never showed";
-    coordinator = deliveringTo(app, delivered, *settings);
+    coordinator = deliveringTo(app, seams, *settings);
   }
   void TearDown() override {
     coordinator.reset();
@@ -165,10 +202,12 @@ class CaptureCoordinatorOnX11 : public ::testing::Test {
   xcb_window_t foreign = 0;
   test::ScratchPreferences prefs;
   std::unique_ptr<CaptureSettings> settings = PreferenceViews::capture(*prefs);
-  // The application's own bindings, but for the delivery and the settings.
+  // The application's own bindings, but for the delivery, the application in front and the
+  // settings.
   Application app;
-  std::unique_ptr<CaptureCoordinator> coordinator;
   std::vector<Delivery> delivered;
+  ForeignFront seams{app, delivered};
+  std::unique_ptr<CaptureCoordinator> coordinator;
 };
 
 TEST_F(CaptureCoordinatorOnX11, AnAreaDraggedOverAWindowIsDeliveredWithItsPixels) {
@@ -305,7 +344,8 @@ TEST(CaptureCoordinatorWithACompositor, ScreenCapturesUnderLoadShowWhatAPinCover
   const auto settings = PreferenceViews::capture(*prefs);
   Application app;
   std::vector<Delivery> delivered;
-  const auto coordinator = deliveringTo(app, delivered, *settings);
+  ForeignFront seams(app, delivered);
+  const auto coordinator = deliveringTo(app, seams, *settings);
   expectScreenCapturesUnderLoadShowWhatAPinCovers(app, *coordinator, delivered);
 }
 

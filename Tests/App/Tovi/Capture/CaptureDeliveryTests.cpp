@@ -4,11 +4,13 @@
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/DeliverySettings.h"
-#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeHistorySink.h"
+#include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 
@@ -25,8 +27,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The test is the delivery's capture actions and notifier: it notes what it is asked.
-class DeliveryTest : public ::testing::Test, public CaptureActions, public Notifier {
+// The test is the delivery's capture actions: it notes what it is asked, and what it is told
+// beside it.
+class DeliveryTest : public ::testing::Test, public CaptureActions {
  protected:
   bool copy(const CaptureItem&) override {
     log << QStringLiteral("copy");
@@ -39,14 +42,6 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   }
   void pin(const Item&) override { log << QStringLiteral("pin"); }
   void openEditor(const Item&) override { log << QStringLiteral("editor"); }
-  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-             double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4")
-               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
-               .arg(seconds);
-  }
-  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override { log << QStringLiteral("report ") + error.reason; }
 
   // The services' tasks: their frames hold the test, not the closures that started them,
   // which go with the delivery.
@@ -73,13 +68,11 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
     s.playShutter = [this] { log << QStringLiteral("sound"); };
     s.redact = [this](CaptureDelivery::Item) { return redaction(); };
     s.saveOffThread = [this](const CaptureDelivery::Item&, bool announce) { return saveInTurn(announce); };
-    s.addToHistory = [this](CaptureDelivery::Item item) { return filingInTurn(std::move(item)); };
     s.clipboardHolds = [this](const QString& path) {
       return clipboardKept && path == QStringLiteral("/tmp/movie.mp4");
     };
-    s.showThumbnail = [this](const CaptureDelivery::Item&) { log << QStringLiteral("thumbnail"); };
     s.log = [this](const QString& line) { log << QStringLiteral("log ") + line; };
-    return CaptureDelivery(std::move(s), *this, *this);
+    return CaptureDelivery(std::move(s), *this, history, thumbnails, notifier);
   }
 
   static CaptureDelivery::Item still() {
@@ -97,6 +90,15 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   test::ScratchPreferences prefs;
   std::unique_ptr<DeliverySettings> settings = PreferenceViews::delivery(*prefs);
   QStringList log;
+  test::FakeNotifier notifier{&log};
+  // Files through filingInTurn().
+  struct History : test::FakeHistorySink {
+    explicit History(DeliveryTest& test) : test(test) {}
+    QCoro::Task<> add(Item item) override { return test.filingInTurn(std::move(item)); }
+    DeliveryTest& test;
+  } history{*this};
+  // Notes "thumbnail".
+  test::FakeThumbnailSink thumbnails{&log};
   bool saveFails = false;
   bool copyRefused = false;
   // Filing takes a recording out of the temporary folder, as the history does.
@@ -111,7 +113,7 @@ class DeliveryTest : public ::testing::Test, public CaptureActions, public Notif
   Async::Duration redactionTakes{};
 };
 
-const QString copiedToast = QStringLiteral("toast Copied to the clipboard|-|doc.on.clipboard.fill|1.8");
+const QString copiedToast = QStringLiteral("toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8");
 
 struct Row {
   const char* name;
@@ -255,9 +257,9 @@ TEST_F(DeliveryTest, PlaysTheShutterOnlyWhenTheCallerAndThePreferenceBothSay) {
 
 // The clipboard can refuse a copy (another program kept it): no toast says it was copied.
 TEST_F(DeliveryTest, ACopyTheClipboardRefusedIsToldAndDeliveryGoesOn) {
-  const QString refused =
-      QStringLiteral("toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again."
-                     "|exclamationmark.triangle.fill|3");
+  const QString refused = QStringLiteral(
+      "toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
+      " | exclamationmark.triangle.fill | 3");
   copyRefused = true;
   struct Case {
     const char* name;
@@ -287,16 +289,16 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
   saveFails = true;
   CaptureDelivery delivery = make();
   delivery.deliver(still(), false, false);
-  EXPECT_EQ(log,
-            (QStringList{
-                "copy",
-                "save announced",
-                "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
-                "Settings › Saving.|exclamationmark.triangle.fill|7",
-                "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
-                "history",
-                "editor",
-            }));
+  EXPECT_EQ(
+      log, (QStringList{
+               "copy",
+               "save announced",
+               "toast The capture was not saved | Couldn't save to “Shots”: Denied. Choose another folder in "
+               "Settings › Saving. | exclamationmark.triangle.fill | 7",
+               "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")",
+               "history",
+               "editor",
+           }));
 }
 
 // A recording cut short is delivered, not reported as failed: the message the delivery
@@ -304,7 +306,7 @@ TEST_F(DeliveryTest, AFailedSaveIsToldAndLoggedAndDeliveryGoesOn) {
 TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
   const QString why = QStringLiteral("The recorded window was closed.");
   const QString stoppedEarly =
-      QStringLiteral("toast The recording stopped early|The recorded window was closed.|video.fill|3");
+      QStringLiteral("toast The recording stopped early | The recorded window was closed. | video.fill | 3");
   const struct {
     const char* name;
     bool copy, save, quickAccess;
@@ -323,16 +325,16 @@ TEST_F(DeliveryTest, ARecordingCutShortIsDeliveredWithItsMessageSayingWhy) {
        false,
        false,
        false,
-       {"copy", "history", "toast Copied to the clipboard|" + why + "|doc.on.clipboard.fill|1.8"}},
+       {"copy", "history", "toast Copied to the clipboard | " + why + " | doc.on.clipboard.fill | 1.8"}},
       {"not saved",
        false,
        true,
        true,
        true,
        {"save",
-        "toast The capture was not saved|Couldn't save to “Shots”: Denied. Choose another folder in "
+        "toast The capture was not saved | Couldn't save to “Shots”: Denied. Choose another folder in "
         "Settings › Saving.\n" +
-            why + "|exclamationmark.triangle.fill|7",
+            why + " | exclamationmark.triangle.fill | 7",
         "log Pictavo save failed: SaveError(folder: \"/nowhere/Shots\", reason: \"Denied\")", "history",
         "thumbnail"}},
       {"nothing else at all", false, false, false, false, {"history", stoppedEarly}},
@@ -373,8 +375,8 @@ TEST_F(DeliveryTest, TheClipboardNamesTheRecordingWhereFilingPutIt) {
        true,
        true,
        {"copy",
-        "toast Couldn't copy to the clipboard|Another program kept the clipboard. Try "
-        "again.|exclamationmark.triangle.fill|3",
+        "toast Couldn't copy to the clipboard | Another program kept the clipboard. Try "
+        "again. | exclamationmark.triangle.fill | 3",
         "save", "history", "thumbnail"}},
       {"something else copied meanwhile",
        true,

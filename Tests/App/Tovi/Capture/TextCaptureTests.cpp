@@ -1,9 +1,9 @@
 #include "Tovi/Capture/TextCapture.h"
 
-#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeNotifier.h"
 #include "Support/ScratchPreferences.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +15,9 @@ namespace {
 
 using Recognized = Result<TextRecognizer::Result, RecognitionError>;
 
-// The test is the capture's notifier: it notes what it is told.
-class TextCaptureTest : public ::testing::Test, public Notifier {
+// Runs text captures, noting what they do and tell the user.
+class TextCaptureTest : public ::testing::Test {
  protected:
-  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-             double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4")
-               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
-               .arg(seconds);
-  }
-  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override {
-    log << QStringLiteral("report ") + error.errorDescription();
-  }
-
   // Runs a text capture whose recognition gives `outcome`; what it did, in order.
   QStringList run(const Recognized& outcome) {
     log.clear();
@@ -40,7 +29,7 @@ class TextCaptureTest : public ::testing::Test, public Notifier {
       return true;
     };
     s.playShutter = [&] { log << QStringLiteral("sound"); };
-    TextCapture capture(std::move(s), *this);
+    TextCapture capture(std::move(s), notifier);
     auto task = capture.recognizeText(QImage(8, 8, QImage::Format_RGB32));
     EXPECT_TRUE(task.isReady());
     return log;
@@ -55,18 +44,19 @@ class TextCaptureTest : public ::testing::Test, public Notifier {
 
   test::ScratchPreferences prefs;
   QStringList log;
+  test::FakeNotifier notifier{&log};
 };
 
 TEST_F(TextCaptureTest, CopiesTheTextOrElseTheCodesAndSaysWhich) {
   EXPECT_EQ(run(result({"Hello", "world"}, {"https://example.org"})),
             (QStringList{"clipboard Hello\nworld", "sound",
-                         "toast Copied 2 lines of text|Hello\nworld|text.viewfinder|1.8"}));
+                         "toast Copied 2 lines of text | Hello\nworld | text.viewfinder | 1.8"}));
   EXPECT_EQ(run(result({}, {"https://example.org"})),
             (QStringList{"clipboard https://example.org", "sound",
-                         "toast QR code copied|https://example.org|text.viewfinder|1.8"}));
+                         "toast QR code copied | https://example.org | text.viewfinder | 1.8"}));
   prefs->setPlaySound(false);
   EXPECT_EQ(run(result({"One"}, {})),
-            (QStringList{"clipboard One", "toast Copied 1 line of text|One|text.viewfinder|1.8"}));
+            (QStringList{"clipboard One", "toast Copied 1 line of text | One | text.viewfinder | 1.8"}));
 }
 
 TEST_F(TextCaptureTest, TheTitleSaysLineForOneAndLinesForMore) {
@@ -82,13 +72,13 @@ TEST_F(TextCaptureTest, TheTitleSaysLineForOneAndLinesForMore) {
     SCOPED_TRACE(c.lines);
     const QStringList done = run(result(QStringList(c.lines, QStringLiteral("x")), {}));
     ASSERT_EQ(done.size(), 3);
-    EXPECT_TRUE(done[2].startsWith(QStringLiteral("toast ") + QLatin1String(c.title) + QLatin1Char('|')))
+    EXPECT_TRUE(done[2].startsWith(QStringLiteral("toast ") + QLatin1String(c.title) + QStringLiteral(" | ")))
         << done[2].toStdString();
   }
 }
 
 TEST_F(TextCaptureTest, NothingReadLeavesTheClipboardAlone) {
-  EXPECT_EQ(run(result({}, {})), (QStringList{"toast No text found|-|text.magnifyingglass|1.8"}));
+  EXPECT_EQ(run(result({}, {})), (QStringList{"toast No text found | - | text.magnifyingglass | 1.8"}));
   const QStringList failed = run(RecognitionError::languageDataMissing);
   ASSERT_EQ(failed.size(), 1);
   EXPECT_TRUE(failed.front().startsWith(QStringLiteral("report "))) << failed.front().toStdString();
@@ -99,7 +89,7 @@ TEST_F(TextCaptureTest, TheToastShowsTheFirst140Characters) {
   const QStringList done = run(result({longLine}, {}));
   ASSERT_EQ(done.size(), 3);
   EXPECT_EQ(done[0], QStringLiteral("clipboard ") + longLine);
-  EXPECT_EQ(done[2], QStringLiteral("toast Copied 1 line of text|%1|text.viewfinder|1.8")
+  EXPECT_EQ(done[2], QStringLiteral("toast Copied 1 line of text | %1 | text.viewfinder | 1.8")
                          .arg(QString(140, QLatin1Char('x'))));
 }
 

@@ -103,7 +103,7 @@ struct ShownEditor {
       : services(*prefs),
         window(std::make_shared<CaptureItem>(CaptureKind::area, plain(480, 300, paper), 1, std::nullopt,
                                              QDateTime::currentDateTime()),
-               services.services(), services, services) {
+               services.services(), services, services.history, services.thumbnails, services) {
     window.show();
   }
   bool exposed() const {

@@ -58,7 +58,8 @@ TEST(CanvasTextOnX11, TypedTextIsDrawnWhereItsEditorStood) {
   EditorServices services(*prefs);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(300, 200, paper), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
-  EditorWindowController window(item, services.services(), services, services);
+  EditorWindowController window(item, services.services(), services, services.history, services.thumbnails,
+                                services);
   window.show();
   window.activateWindow();
   ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); }));

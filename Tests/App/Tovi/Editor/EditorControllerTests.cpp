@@ -38,7 +38,7 @@ class EditorControllerTest : public ::testing::Test {
  protected:
   test::ScratchPreferences prefs;
   EditorServices services{*prefs};
-  EditorController editors{services.services(), services, services};
+  EditorController editors{services.services(), services, services.history, services.thumbnails, services};
 };
 
 TEST_F(EditorControllerTest, OneWindowPerCaptureKeepingItsUndoHistory) {
@@ -71,7 +71,7 @@ TEST_F(EditorControllerTest, ReopeningAfterTheCloseShowsTheEditsWithNothingToUnd
   EXPECT_TRUE(editors.controllers().empty());
   deleteClosed();
   EXPECT_TRUE(window.isNull());
-  EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave"}));
+  EXPECT_EQ(services.log, (QStringList{"history update", "thumbnail refreshed", "resave"}));
 
   editors.open(item);
   window = editors.controllers().at(item->id);

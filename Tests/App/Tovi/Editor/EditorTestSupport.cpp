@@ -149,8 +149,6 @@ EditorWindowController::Services EditorServices::services() {
     sharedFile = file;
     shareAnchor = anchor;
   };
-  s.updateHistory = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("history"); };
-  s.refreshThumbnail = [this](const std::shared_ptr<CaptureItem>&) { log << QStringLiteral("thumbnail"); };
   s.resave = [this](const CaptureItem& item) {
     log << QStringLiteral("resave");
     return Resave::resave(item);

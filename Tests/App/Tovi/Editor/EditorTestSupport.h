@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Support/ModelPrinters.h"
 #include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -69,10 +71,11 @@ struct ScrolledCanvas {
   CanvasScrollView scroll;
 };
 
-// Services, capture actions and the notifier of editor windows that note in `log` what a
-// window asks of them, on a screen of 1440 x 900 points. Saving, exporting and resaving are
-// real (into the preferences' save folder, without the "Saved" toast); the history and the
-// thumbnail are only noted, and so is a copy unless `realClipboard`.
+// Services, capture actions, history, thumbnails and the notifier of editor windows that
+// note in `log` what a window asks of them, on a screen of 1440 x 900 points. Saving,
+// exporting and resaving are real (into the preferences' save folder, without the "Saved"
+// toast); the history and the thumbnail are only noted, and so is a copy unless
+// `realClipboard`.
 struct EditorServices : CaptureActions, Notifier {
   explicit EditorServices(Preferences& preferences);
 
@@ -93,9 +96,12 @@ struct EditorServices : CaptureActions, Notifier {
   QRect screen{0, 0, 1440, 900};
   // Whether a copy goes to the real clipboard, to see what it leaves there.
   bool realClipboard = false;
-  // "history", "thumbnail", "resave", "copy", "pin", "save as", "toast <title>|<symbol>|<seconds>",
-  // "dismiss <title>", "report <reason>", "alert <text>", "share <file name>", "editor".
+  // "history update", "thumbnail refreshed", "resave", "copy", "pin", "save as", "toast
+  // <title>|<symbol>|<seconds>", "dismiss <title>", "report <reason>", "alert <text>", "share <file name>",
+  // "editor".
   QStringList log;
+  test::FakeHistorySink history{&log};
+  test::FakeThumbnailSink thumbnails{&log};
   QPointer<QWidget> saveAsWindow;
   QPointer<QWidget> shareAnchor;
   QString sharedFile;

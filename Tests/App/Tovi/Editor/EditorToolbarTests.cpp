@@ -54,7 +54,8 @@ class EditorToolbarTest : public ::testing::Test {
   void open() {
     // The real clipboard, to see what Done leaves there.
     services.realClipboard = true;
-    window = std::make_unique<EditorWindowController>(framed(), services.services(), services, services);
+    window = std::make_unique<EditorWindowController>(framed(), services.services(), services,
+                                                      services.history, services.thumbnails, services);
     window->setOnClose([this] { services.log << QStringLiteral("closed"); });
   }
 

@@ -52,7 +52,7 @@ TEST(EditorToolbarOnX11, ClickedThroughTheXServer) {
   test::ScratchPreferences prefs;
   EditorServices services(*prefs);
   services.screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EditorController editors(services.services(), services, services);
+  EditorController editors(services.services(), services, services.history, services.thumbnails, services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, withAddress(), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   editors.open(item);

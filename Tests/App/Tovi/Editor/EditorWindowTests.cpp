@@ -41,7 +41,7 @@ class EditorWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<EditorWindowController> open(int width, int height) {
     return std::make_unique<EditorWindowController>(capture(width, height), services.services(), services,
-                                                    services);
+                                                    services.history, services.thumbnails, services);
   }
 
   // Runs a command by its name, as the responder chain does.
@@ -287,7 +287,7 @@ TEST_F(EditorWindowTest, EveryCloseRunsTheThreeUpdatesInOrderOnce) {
   window->setOnClose([&] { services.log << QStringLiteral("closed"); });
   window->show();
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave", "closed"}));
+  EXPECT_EQ(services.log, (QStringList{"history update", "thumbnail refreshed", "resave", "closed"}));
   window->close();
   EXPECT_EQ(services.log.size(), 4);
 }
@@ -327,7 +327,7 @@ TEST_F(EditorWindowTest, ClosingAfterTheSavedFileWasDeletedDoesNotRecreateIt) {
   addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
   window->show();
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave"}));
+  EXPECT_EQ(services.log, (QStringList{"history update", "thumbnail refreshed", "resave"}));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
@@ -360,7 +360,7 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(*prefs)));
   const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
   ASSERT_EQ(item->savedURL, captured);
-  EditorWindowController window(item, s, services, services);
+  EditorWindowController window(item, s, services, services.history, services.thumbnails, services);
   EXPECT_EQ(window.windowTitle(), "Shot 001");
 
   addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());

@@ -39,7 +39,7 @@ TEST(EditorWindowOnX11, DrivenWithTheKeyboard) {
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
   EditorServices services(*prefs);
   services.screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EditorController editors(services.services(), services, services);
+  EditorController editors(services.services(), services, services.history, services.thumbnails, services);
   QObject application;
   const std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
   MainMenu::installInTrackedWindows(*menu);
@@ -106,7 +106,7 @@ TEST(EditorWindowOnX11, DrivenWithTheKeyboard) {
     SCOPED_TRACE("Ctrl+W closes through the close sequence");
     test::typeKey(XK_w, {XK_Control_L});
     ASSERT_TRUE(test::waitUntil([&] { return editors.controllers().empty(); }));
-    EXPECT_EQ(services.log, (QStringList{"history", "thumbnail", "resave"}));
+    EXPECT_EQ(services.log, (QStringList{"history update", "thumbnail refreshed", "resave"}));
     // The saved file now holds the mark.
     const QImage saved(*item->savedURL);
     EXPECT_TRUE(near(saved.pixel(1200, 700), red, 40));

@@ -262,25 +262,36 @@ std::shared_ptr<CaptureItem> striped() {
 
 class HideSensitiveClose : public HideSensitiveTest {
  protected:
+  // Notes "<what> <number of redactions on the item>".
+  void seen(const char* what, const CaptureItem& item) {
+    services.log << QStringLiteral("%1 %2").arg(what).arg(labelled(item.document).size());
+  }
   // A window on a saved capture whose close updates note how many redactions they see.
   std::unique_ptr<EditorWindowController> openSaved() {
     prefs->setSaveFolderChosen(folder.path());
     EditorWindowController::Services s = services.services();
-    const auto seen = [this](const char* what, const CaptureItem& item) {
-      services.log << QStringLiteral("%1 %2").arg(what).arg(labelled(item.document).size());
-    };
-    s.updateHistory = [seen](const std::shared_ptr<CaptureItem>& item) { seen("history", *item); };
-    s.refreshThumbnail = [seen](const std::shared_ptr<CaptureItem>& item) { seen("thumbnail", *item); };
-    s.resave = [seen](const CaptureItem& item) {
+    s.resave = [this](const CaptureItem& item) {
       seen("resave", item);
       return Resave::resave(item);
     };
-    auto window = std::make_unique<EditorWindowController>(striped(), s, services, services);
+    auto window =
+        std::make_unique<EditorWindowController>(striped(), s, services, history, thumbnails, services);
     window->model().setReaders(readers(slow));
     window->saveDocument();
     window->show();
     return window;
   }
+
+  struct History : test::FakeHistorySink {
+    explicit History(HideSensitiveClose& test) : test(test) {}
+    void update(const Item& item) override { test.seen("history", *item); }
+    HideSensitiveClose& test;
+  } history{*this};
+  struct Thumbnails : test::FakeThumbnailSink {
+    explicit Thumbnails(HideSensitiveClose& test) : test(test) {}
+    void refreshThumbnail(const Item& item) override { test.seen("thumbnail", *item); }
+    HideSensitiveClose& test;
+  } thumbnails{*this};
 
   // The saved file shows the redacted capture, not the stripes it hid.
   static void expectFileRedacted(const CaptureItem& item) {
@@ -366,7 +377,7 @@ TEST_F(HideSensitiveClose, QuittingWaitsForTheRedactionBeforeTheLoopEnds) {
 // through the editor, whose next change would otherwise write the item's document over them.
 TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
   EditorServices services{*prefs};
-  EditorController controller(services.services(), services, services);
+  EditorController controller(services.services(), services, services.history, services.thumbnails, services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(200, 100), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   controller.open(item);
@@ -393,7 +404,7 @@ TEST_F(HideSensitiveTest, FromOutsideAnOpenEditorTheMarksOutliveItsNextEdit) {
 TEST(HideSensitiveController, GivesTheOpenEditorsModelByCaptureID) {
   test::ScratchPreferences prefs;
   EditorServices services{*prefs};
-  EditorController controller(services.services(), services, services);
+  EditorController controller(services.services(), services, services.history, services.thumbnails, services);
   const auto item = std::make_shared<CaptureItem>(CaptureKind::area, plain(40, 30), 1, std::nullopt,
                                                   QDateTime::currentDateTime());
   EXPECT_EQ(controller.model(item->id), nullptr);

@@ -11,6 +11,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/History/SQLiteDatabase.h"
 
+#include "Support/FakeRecordingResults.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/ShownToast.h"
@@ -105,7 +106,6 @@ class HistoryModelTest : public ::testing::Test, public CaptureActions, public N
     HistoryModel::Services s;
     s.setClipboardText = CaptureClipboard::copyText;
     s.reveal = [this](const QString& path) { handed << QStringLiteral("reveal ") + path; };
-    s.openRecording = [this](const Item& item) { handed << QStringLiteral("recording ") + *item->historyID; };
     s.saveAs = [this](const Item& item, QWidget*) { handed << QStringLiteral("saveAs ") + *item->historyID; };
     return s;
   }
@@ -118,7 +118,7 @@ class HistoryModelTest : public ::testing::Test, public CaptureActions, public N
   void report(const CaptureError& error) override { ADD_FAILURE() << error.reason.toStdString(); }
 
   HistoryModel& make() {
-    model = std::make_unique<HistoryModel>(&history(), services(), *this, *this);
+    model = std::make_unique<HistoryModel>(&history(), services(), *this, recordings, *this);
     QObject::connect(model.get(), &HistoryModel::searched, model.get(),
                      [this](const QString& query, Filter filter) { searches.push_back({query, filter}); });
     return *model;
@@ -170,6 +170,12 @@ class HistoryModelTest : public ::testing::Test, public CaptureActions, public N
   std::unique_ptr<HistoryModel> model;
   std::vector<Search> searches;
   QStringList handed;
+  // Notes "recording <history id>" among what is handed.
+  struct Recordings : test::FakeRecordingResults {
+    explicit Recordings(QStringList& handed) : handed(handed) {}
+    void open(const Item& item) override { handed << QStringLiteral("recording ") + *item->historyID; }
+    QStringList& handed;
+  } recordings{handed};
   std::vector<test::Shown> toasts;
 };
 

@@ -12,6 +12,7 @@
 
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
@@ -47,7 +48,8 @@ class HistoryViewTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     QLocale::setDefault(QLocale::c());
     history = test::scratchHistory(dir.filePath(QStringLiteral("History")), *prefs);
-    model = std::make_unique<HistoryModel>(history.get(), HistoryModel::Services{}, actions, notifier);
+    model = std::make_unique<HistoryModel>(history.get(), HistoryModel::Services{}, actions, recordings,
+                                           notifier);
     view = std::make_unique<HistoryView>(*model);
   }
 
@@ -111,6 +113,7 @@ class HistoryViewTest : public ::testing::Test {
   std::unique_ptr<HistoryController> history;
   test::FakeCaptureActions actions;
   test::FakeNotifier notifier;
+  test::FakeRecordingResults recordings;
   std::unique_ptr<HistoryModel> model;
   std::unique_ptr<HistoryView> view;
 };

@@ -11,6 +11,7 @@
 
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -60,7 +61,9 @@ class HistoryWindowTest : public ::testing::Test {
     return s;
   }
 
-  void show(const QString& query) { HistoryWindowController::show(query, services(), actions, notifier); }
+  void show(const QString& query) {
+    HistoryWindowController::show(query, services(), actions, recordings, notifier);
+  }
 
   // Counts the store searches of the open window's model from now on.
   void countSearches() {
@@ -87,6 +90,7 @@ class HistoryWindowTest : public ::testing::Test {
   test::FakeCaptureActions actions;
   Async::ManualClock clock;
   test::FakeNotifier notifier;
+  test::FakeRecordingResults recordings;
   std::unique_ptr<HistoryController> controller;
   QStringList searched;
 };

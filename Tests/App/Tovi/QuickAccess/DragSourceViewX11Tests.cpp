@@ -12,6 +12,8 @@
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
 #include "Support/FakeCaptureActions.h"
+#include "Support/FakeHistorySink.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "ThumbnailTestSupport.h"
@@ -40,12 +42,8 @@ class DragSourceViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ThumbnailModel::Services s = test::loggingServices(*prefs, *settings, log);
-    // What opens says whether it found the thumbnail still open.
-    s.openRecording = [this](const Item&) {
-      log << (isOpen() ? "result window over the open thumbnail" : "result window");
-    };
-    controller = std::make_unique<QuickAccessController>(*settings, std::move(s), actions, notifier);
+    controller = std::make_unique<QuickAccessController>(
+        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier, history, recordings);
   }
   void TearDown() override {
     controller.reset();
@@ -95,7 +93,16 @@ class DragSourceViewTest : public ::testing::Test {
     }
     DragSourceViewTest& test;
   } actions{*this};
+  // The result window opening says so too.
+  struct Recordings : test::FakeRecordingResults {
+    explicit Recordings(DragSourceViewTest& test) : test(test) {}
+    void open(const Item&) override {
+      test.log << (test.isOpen() ? "result window over the open thumbnail" : "result window");
+    }
+    DragSourceViewTest& test;
+  } recordings{*this};
   test::LoggingNotifier notifier{log};
+  test::FakeHistorySink history{&log};
   std::unique_ptr<QuickAccessController> controller;
   ThumbnailPanel* panel = nullptr;
 };

@@ -12,7 +12,9 @@
 
 #include "Support/ChildRun.h"
 #include "Support/FakeCaptureActions.h"
+#include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ModelPrinters.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -85,8 +87,8 @@ TEST(ThumbnailPanelSize, IsTwoHundredFortyWideAndAsHighAsTheCaptureWithinLimits)
 class QuickAccessControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller_ =
-        std::make_unique<QuickAccessController>(*settings_, ThumbnailModel::Services{}, actions_, notifier_);
+    controller_ = std::make_unique<QuickAccessController>(*settings_, ThumbnailModel::Services{}, actions_,
+                                                          notifier_, history_, recordings_);
   }
   void TearDown() override {
     controller_.reset();
@@ -112,6 +114,8 @@ class QuickAccessControllerTest : public ::testing::Test {
   std::unique_ptr<QuickAccessSettings> settings_ = PreferenceViews::quickAccess(*prefs_);
   test::FakeCaptureActions actions_;
   test::FakeNotifier notifier_;
+  test::FakeHistorySink history_;
+  test::FakeRecordingResults recordings_;
   std::unique_ptr<QuickAccessController> controller_;
 };
 

@@ -17,9 +17,12 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
+#include "Support/FakeHistorySink.h"
+#include "Support/FakeNotifier.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ScratchPreferences.h"
-#include "ThumbnailTestSupport.h"
 #include "Support/X11Helpers.h"
+#include "ThumbnailTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +73,9 @@ Async::Duration after(double seconds) {
   return std::chrono::duration_cast<Async::Duration>(std::chrono::duration<double>(seconds));
 }
 
-// The test is the thumbnails' capture actions and their notifier: a save writes a real
-// file, the others note what they are asked, and what the thumbnails tell the user is
-// noted in the log too.
-class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public Notifier {
+// The test is the thumbnails' capture actions: a save writes a real file, the others note
+// what they are asked, and what the thumbnails tell the user is noted in the log too.
+class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
  protected:
   bool copy(const CaptureItem&) override {
     log << QStringLiteral("copy");
@@ -81,7 +83,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
   }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     log << QStringLiteral("save");
-    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? &notifier : nullptr,
                           PreferenceViews::save(*prefs));
   }
   void openEditor(const Item&) override { opened(QStringLiteral("editor")); }
@@ -90,7 +92,8 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller = std::make_unique<QuickAccessController>(*settings, services(), *this, *this);
+    controller =
+        std::make_unique<QuickAccessController>(*settings, services(), *this, notifier, history, recordings);
     start = clock.now();
   }
   void TearDown() override {
@@ -108,9 +111,6 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
       Resave::resave(item);
     };
     s.reveal = [this](const QString& path) { log << QStringLiteral("reveal ") + path; };
-    s.openRecording = [this](const Item&) { opened(QStringLiteral("result window")); };
-    s.makeGIF = [this](const Item&) { log << QStringLiteral("make GIF"); };
-    s.compact = [this](const Item&) { log << QStringLiteral("compact"); };
     s.recognizeText = [this](QImage image) -> QCoro::Task<QString> {
       recognized = image;
       // A copy: QCoro moves what a coroutine returns.
@@ -123,24 +123,12 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
     s.redact = [this](Item item) -> QCoro::Task<int> {
       log << QStringLiteral("redact");
       if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
-      for (const Rect& box : redactions) item->document.annotations.push_back(mark(Annotation::Kind::pixelate, box));
+      for (const Rect& box : redactions)
+        item->document.annotations.push_back(mark(Annotation::Kind::pixelate, box));
       co_return int(redactions.size());
     };
-    s.updateHistory = [this](const Item&) { log << QStringLiteral("history update"); };
-    s.deleteFromHistory = [this](const QString& id) { log << QStringLiteral("history delete ") + id; };
     s.showHistory = [this](const QString& query) { log << QStringLiteral("history window '%1'").arg(query); };
     return s;
-  }
-
-  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-             double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4")
-               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
-               .arg(seconds);
-  }
-  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override {
-    log << QStringLiteral("report ") + error.errorDescription();
   }
 
   // What opens after the thumbnail, said with whether the thumbnail was still open then.
@@ -173,6 +161,14 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions, public
   std::unique_ptr<QuickAccessSettings> settings = PreferenceViews::quickAccess(*prefs);
   std::unique_ptr<QuickAccessController> controller;
   QStringList log;
+  test::FakeNotifier notifier{&log};
+  test::FakeHistorySink history{&log};
+  // The result window opening says whether it found the thumbnail still open.
+  struct Recordings : test::FakeRecordingResults {
+    explicit Recordings(ThumbnailModelTest& test) : FakeRecordingResults(&test.log), test(test) {}
+    void open(const Item&) override { test.opened(QStringLiteral("result window")); }
+    ThumbnailModelTest& test;
+  } recordings{*this};
   ThumbnailModel* shown = nullptr;
   QImage recognized;
   QString recognizedText;
@@ -274,7 +270,7 @@ TEST_F(ThumbnailModelTest, SaveWritesTheFileThenRevealsItAndSavesAgainOnceItIsGo
 
   model->save();
   const auto saidSaved = [](const QString& path) {
-    return "toast Saved|" + QFileInfo(path).fileName() + "|arrow.down.circle.fill|1.8";
+    return "toast Saved | " + QFileInfo(path).fileName() + " | arrow.down.circle.fill | 1.8";
   };
   EXPECT_EQ(log, QStringList({"save", saidSaved(first), "reveal " + first}));
 
@@ -304,9 +300,9 @@ TEST_F(ThumbnailModelTest, ASaveThatFailsIsReportedAndTheThumbnailStays) {
 }
 
 TEST_F(ThumbnailModelTest, ACopyTheClipboardRefusedIsToldAndTheThumbnailStays) {
-  const QString refused =
-      QStringLiteral("toast Couldn't copy to the clipboard|Another program kept the clipboard. Try again."
-                     "|exclamationmark.triangle.fill|3");
+  const QString refused = QStringLiteral(
+      "toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
+      " | exclamationmark.triangle.fill | 3");
   clipboardRefuses = true;
   ThumbnailModel* model = show(still());
   model->copy();
@@ -381,7 +377,7 @@ TEST_F(ThumbnailModelTest, ACountdownOrActionAfterTheThumbnailLeftDoesNothing) {
   ASSERT_TRUE(held);
   model->close();
   model->copy();
-  EXPECT_EQ(log, QStringList({"copy", "toast Copied to the clipboard|-|doc.on.clipboard.fill|1.8"}));
+  EXPECT_EQ(log, QStringList({"copy", "toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8"}));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(held);
   at(60);
@@ -398,8 +394,11 @@ struct ActionCase {
 
 TEST_F(ThumbnailModelTest, EachActionCallsItsServiceAndClosesWhenItEndsTheThumbnail) {
   const std::vector<ActionCase> cases{
-      {"copy", &ThumbnailModel::copy, false,
-       {"copy", "toast Copied to the clipboard|-|doc.on.clipboard.fill|1.8"}, true},
+      {"copy",
+       &ThumbnailModel::copy,
+       false,
+       {"copy", "toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8"},
+       true},
       {"edit a still", &ThumbnailModel::edit, false, {"editor"}, true},
       {"trim a recording", &ThumbnailModel::edit, true, {"result window"}, true},
       {"pin", &ThumbnailModel::pin, false, {"pin"}, true},
@@ -436,21 +435,23 @@ TEST_F(ThumbnailModelTest, CopyTextReadsTheAnnotatedPictureAndCopiesWhatItFinds)
   recognizedText = QString(150, QLatin1Char('x'));
   model->copyText();
   EXPECT_TRUE(samePixels(recognized, item->renderedPicture())) << "the full-size rendered picture is read";
-  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText,
-                              "toast Text copied|" + QString(140, QLatin1Char('x')) + "|text.viewfinder|1.8"}));
+  EXPECT_EQ(log, QStringList(
+                     {"clipboard " + recognizedText,
+                      "toast Text copied | " + QString(140, QLatin1Char('x')) + " | text.viewfinder | 1.8"}));
 
   // An emoji across the 140th unit is shown whole: the toast counts characters as the user does.
   log.clear();
   const QString thumb = QStringLiteral("👍🏽");
   recognizedText = QString(139, QLatin1Char('x')) + thumb + QStringLiteral("tail");
   model->copyText();
-  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText,
-                              "toast Text copied|" + QString(139, QLatin1Char('x')) + thumb + "|text.viewfinder|1.8"}));
+  EXPECT_EQ(log, QStringList({"clipboard " + recognizedText, "toast Text copied | " +
+                                                                 QString(139, QLatin1Char('x')) + thumb +
+                                                                 " | text.viewfinder | 1.8"}));
 
   log.clear();
   recognizedText.clear();
   model->copyText();
-  EXPECT_EQ(log, QStringList({"toast No text found|-|text.magnifyingglass|1.8"}));
+  EXPECT_EQ(log, QStringList({"toast No text found | - | text.magnifyingglass | 1.8"}));
   EXPECT_TRUE(isOpen(model));
 }
 
@@ -462,7 +463,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*settings, s, *this, *this);
+  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier, history, recordings);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -481,8 +482,8 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   // The real redactor, reading a capture that shows an e-mail address.
   controller = nullptr;
   ThumbnailModel::Services s = services();
-  s.redact = [this](Item item) { return Redactor::apply(std::move(item), this); };
-  controller = std::make_unique<QuickAccessController>(*settings, s, *this, *this);
+  s.redact = [this](Item item) { return Redactor::apply(std::move(item), &notifier); };
+  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier, history, recordings);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

@@ -40,15 +40,10 @@ ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSe
   s.saveAs = says("save as");
   s.resave = says("resave");
   s.reveal = says("reveal");
-  s.openRecording = says("result window");
-  s.makeGIF = says("make GIF");
-  s.compact = says("compact");
   s.setClipboardText = [&log](const QString&) {
     log << QStringLiteral("clipboard");
     return true;
   };
-  s.updateHistory = says("history update");
-  s.deleteFromHistory = says("history delete");
   s.showHistory = says("history window");
   s.exportForDrag = [&log, &prefs](const CaptureItem& item) {
     log << QStringLiteral("export");

@@ -22,9 +22,10 @@ std::shared_ptr<CaptureItem> still(int width, int height);
 // (which need not exist); a GIF capture when `gif`.
 std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, bool gif = false);
 
-// Thumbnail services that write what they are asked into `log` ("result window", "export",
+// Thumbnail services that write what they are asked into `log` ("save as", "export",
 // "clipboard"...), the export for a drag writing real files with `prefs`' settings. The
-// capture actions beside them are a FakeCaptureActions noting into the same log.
+// capture actions, history and recording results beside them are the fakes of Support
+// noting into the same log.
 ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings,
                                          QStringList& log);
 

@@ -11,6 +11,8 @@
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
 #include "Support/FakeCaptureActions.h"
+#include "Support/FakeHistorySink.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ScratchPreferences.h"
 #include "ThumbnailTestSupport.h"
 
@@ -40,7 +42,7 @@ class ThumbnailViewTest : public ::testing::Test {
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
     model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, *settings_, log_),
-                                              actions_, notifier_);
+                                              actions_, notifier_, history_, recordings_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;
@@ -53,6 +55,8 @@ class ThumbnailViewTest : public ::testing::Test {
   QStringList log_;
   test::FakeCaptureActions actions_{&log_};
   test::LoggingNotifier notifier_{log_};
+  test::FakeHistorySink history_{&log_};
+  test::FakeRecordingResults recordings_{&log_};
   std::unique_ptr<ThumbnailModel> model_;
   std::unique_ptr<ThumbnailView> view_;
 };

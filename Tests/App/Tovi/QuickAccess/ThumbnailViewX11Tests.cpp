@@ -13,6 +13,8 @@
 
 #include "CaptureSession.h"
 #include "Support/FakeCaptureActions.h"
+#include "Support/FakeHistorySink.h"
+#include "Support/FakeRecordingResults.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -50,7 +52,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
     controller = std::make_unique<QuickAccessController>(
-        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier);
+        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier, history, recordings);
   }
   void TearDown() override {
     controller.reset();
@@ -91,6 +93,8 @@ class ThumbnailViewOnX11 : public ::testing::Test {
   QStringList log;
   test::FakeCaptureActions actions{&log};
   test::LoggingNotifier notifier{log};
+  test::FakeHistorySink history{&log};
+  test::FakeRecordingResults recordings{&log};
   std::unique_ptr<QuickAccessController> controller;
 };
 

@@ -7,8 +7,12 @@
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
 #include "Tovi/Recording/TrimRange.h"
+#include "Tovi/Recording/VideoConversions.h"
 
 #include "Platform/TemporaryFolder.h"
+#include "Support/FakeHistorySink.h"
+#include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -17,7 +21,6 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveSettings.h"
-#include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
 #include "Tovi/Recording/RecordingController.h"
@@ -136,14 +139,14 @@ QStringList urlsOnClipboard() {
   return paths;
 }
 
-// The test is the window's capture actions (the real clipboard, and real saves into its
-// save folder) and its notifier, noting what the windows and conversions tell the user in
-// the log too.
-class RecordingResultTest : public ::testing::Test, public CaptureActions, public Notifier {
+// The test is the window's video conversions, noting what they are asked, and its capture
+// actions (the real clipboard, and real saves into its save folder); what the windows and
+// conversions tell the user is noted in the log too.
+class RecordingResultTest : public ::testing::Test, public VideoConversions, public CaptureActions {
  protected:
   bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? &notifier : nullptr,
                           PreferenceViews::save(*prefs));
   }
   void pin(const Item&) override {}
@@ -155,6 +158,7 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions, publi
     ASSERT_TRUE(QDir().mkpath(temp()));
     qputenv("TMPDIR", QFile::encodeName(temp()));
     prefs->setSaveFolderChosen(saveFolder());
+    history.folderPath = historyFolder();
     QGuiApplication::clipboard()->clear();
   }
   void TearDown() override {
@@ -162,74 +166,69 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions, publi
     qputenv("TMPDIR", oldTemp);
   }
 
+  QFuture<Result<void, VideoExportError>> trim(const QString& source, MediaTimeRange range,
+                                               const QString& to) override {
+    log << QStringLiteral("trim %1 %2+%3 to %4")
+               .arg(QFileInfo(source).fileName())
+               .arg(range.start.seconds())
+               .arg(range.duration.seconds())
+               .arg(QFileInfo(to).fileName());
+    trimmedTo = to;
+    if (holdTrim) {
+      heldTrim.emplace();
+      heldTrim->start();
+      trimFinishes = [this, source, to] {
+        QFile::copy(source, to);
+        heldTrim->addResult(Result<void, VideoExportError>());
+        heldTrim->finish();
+      };
+      return heldTrim->future();
+    }
+    if (!QFile::exists(source))
+      return ready(Result<void, VideoExportError>(
+          VideoExportError::failed(QStringLiteral("No such file or directory"))));
+    QFile::copy(source, to);
+    return ready(Result<void, VideoExportError>());
+  }
+  QFuture<Result<void, GIFEncoder::Failure>> encodeGIF(const QString& video, const QString& to,
+                                                       const GIFEncoder::Options& options) override {
+    if (realEncoder) return GIFEncoder::encode(video, to, options);
+    log << QStringLiteral("gif of %1 at %2 fps, %3 px")
+               .arg(QFileInfo(video).fileName())
+               .arg(options.fps)
+               .arg(options.maxPixelSide);
+    gifWrittenTo = to;
+    // An encoder writes its output before it can fail.
+    write(to, "partial");
+    if (holdGIF) {
+      heldGIF.emplace();
+      heldGIF->start();
+      return heldGIF->future();
+    }
+    if (gifFails) return ready(Result<void, GIFEncoder::Failure>(GIFEncoderError::cannotFinalize));
+    write(to, "GIF89a of " + video.toUtf8());
+    return ready(Result<void, GIFEncoder::Failure>());
+  }
+  QFuture<Result<VideoExport::CompactPlan, VideoExportError>> compact(const QString& source,
+                                                                      const QString& to,
+                                                                      qint64 targetBytes) override {
+    log << QStringLiteral("compact %1 under %2").arg(QFileInfo(source).fileName()).arg(targetBytes);
+    if (compactFails)
+      return ready(Result<VideoExport::CompactPlan, VideoExportError>(
+          VideoExportError::failed(QStringLiteral("No space left on device"))));
+    write(to, QByteArray(2345, 'c'));
+    return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
+  }
+
   RecordingResultServices services() {
     RecordingResultServices s;
-    s.trim = [this](const QString& source, MediaTimeRange range, const QString& to) {
-      log << QStringLiteral("trim %1 %2+%3 to %4")
-                 .arg(QFileInfo(source).fileName())
-                 .arg(range.start.seconds())
-                 .arg(range.duration.seconds())
-                 .arg(QFileInfo(to).fileName());
-      trimmedTo = to;
-      if (holdTrim) {
-        heldTrim.emplace();
-        heldTrim->start();
-        trimFinishes = [this, source, to] {
-          QFile::copy(source, to);
-          heldTrim->addResult(Result<void, VideoExportError>());
-          heldTrim->finish();
-        };
-        return heldTrim->future();
-      }
-      if (!QFile::exists(source))
-        return ready(Result<void, VideoExportError>(VideoExportError::failed(QStringLiteral("No such file or directory"))));
-      QFile::copy(source, to);
-      return ready(Result<void, VideoExportError>());
-    };
-    s.encodeGIF = [this](const QString& video, const QString& to, const GIFEncoder::Options& options) {
-      if (realEncoder) return GIFEncoder::encode(video, to, options);
-      log << QStringLiteral("gif of %1 at %2 fps, %3 px").arg(QFileInfo(video).fileName()).arg(options.fps).arg(options.maxPixelSide);
-      gifWrittenTo = to;
-      // An encoder writes its output before it can fail.
-      write(to, "partial");
-      if (holdGIF) {
-        heldGIF.emplace();
-        heldGIF->start();
-        return heldGIF->future();
-      }
-      if (gifFails) return ready(Result<void, GIFEncoder::Failure>(GIFEncoderError::cannotFinalize));
-      write(to, "GIF89a of " + video.toUtf8());
-      return ready(Result<void, GIFEncoder::Failure>());
-    };
-    s.compact = [this](const QString& source, const QString& to, qint64 targetBytes) {
-      log << QStringLiteral("compact %1 under %2").arg(QFileInfo(source).fileName()).arg(targetBytes);
-      if (compactFails)
-        return ready(Result<VideoExport::CompactPlan, VideoExportError>(
-            VideoExportError::failed(QStringLiteral("No space left on device"))));
-      write(to, QByteArray(2345, 'c'));
-      return ready(Result<VideoExport::CompactPlan, VideoExportError>(VideoExport::CompactPlan{}));
-    };
     s.copyFile = CaptureClipboard::copyFile;
-    s.replaceVideo = [this](const Item&) { log << QStringLiteral("history replaces the video"); };
-    s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
-    s.historyFolder = [this] { return historyFolder(); };
     s.makePlayer = [this](const QString& path) -> std::unique_ptr<MediaPlayer> {
       if (!playerLoads) return nullptr;
       return std::make_unique<StandInPlayer>(path, 4000, withSound, log);
     };
     s.title = [](const CaptureItem&) { return QStringLiteral("Recording title"); };
     return s;
-  }
-
-  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol,
-             double seconds) override {
-    log << QStringLiteral("toast %1|%2|%3|%4")
-               .arg(title, detail.value_or(QStringLiteral("-")), symbol)
-               .arg(seconds);
-  }
-  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override {
-    log << QStringLiteral("report ") + error.errorDescription();
   }
 
   QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
@@ -256,7 +255,9 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions, publi
   }
 
   RecordingResultController& made() {
-    if (!controller) controller = std::make_unique<RecordingResultController>(services(), *this, *this);
+    if (!controller)
+      controller = std::make_unique<RecordingResultController>(services(), *this, *this, history, thumbnails,
+                                                               notifier);
     return *controller;
   }
   RecordingResultView* open(const Item& item) {
@@ -275,6 +276,11 @@ class RecordingResultTest : public ::testing::Test, public CaptureActions, publi
   test::ScratchPreferences prefs;
   std::unique_ptr<RecordingResultController> controller;
   QStringList log;
+  test::FakeNotifier notifier{&log};
+  // Notes "history replaces the video"; files in historyFolder().
+  test::FakeHistorySink history{&log};
+  // Notes "thumbnail refreshed".
+  test::FakeThumbnailSink thumbnails{&log};
   int count = 0;
   bool playerLoads = true;
   bool withSound = false;
@@ -337,7 +343,8 @@ TEST_F(RecordingResultTest, SizeLineShowsWholeSecondsAndTheFilesSize) {
   for (const Case& c : cases) {
     const Item item = recording(CaptureKind::recording, c.seconds, c.bytes);
     if (c.removeFile) QFile::remove(*item->videoURL);
-    RecordingResultModel model(item, *item->videoURL, services(), *this, *this);
+    RecordingResultModel model(item, *item->videoURL, services(), *this, *this, history, thumbnails,
+                               notifier);
     EXPECT_EQ(model.sizeText(), QString::fromUtf8(c.text)) << c.seconds;
   }
 }
@@ -465,9 +472,12 @@ TEST_F(RecordingResultTest, ACancelledTrimChangesNothingAndAnUntouchedOneKeepsTh
   ASSERT_TRUE(trimmedTo.startsWith(QDir(TemporaryFolder::usualPath()).filePath(QStringLiteral("Pictavo-trim-"))))
       << trimmedTo.toStdString();
   EXPECT_TRUE(trimmedTo.endsWith(QStringLiteral(".mp4")));
-  EXPECT_EQ(log, QStringList({QStringLiteral("trim %1 0+4 to %2").arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
-                              QStringLiteral("player on ") + trimmedTo, QStringLiteral("history replaces the video"),
-                              QStringLiteral("thumbnail refreshed"), QStringLiteral("toast Trimmed|-|scissors|1.8")}));
+  EXPECT_EQ(log,
+            QStringList({QStringLiteral("trim %1 0+4 to %2")
+                             .arg(QFileInfo(movie).fileName(), QFileInfo(trimmedTo).fileName()),
+                         QStringLiteral("player on ") + trimmedTo,
+                         QStringLiteral("history replaces the video"), QStringLiteral("thumbnail refreshed"),
+                         QStringLiteral("toast Trimmed | - | scissors | 1.8")}));
   EXPECT_EQ(item->videoURL, trimmedTo);
   EXPECT_EQ(item->duration, 4);
   EXPECT_FALSE(model.busy());
@@ -513,8 +523,9 @@ TEST_F(RecordingResultTest, ATrimWhoseSourceVanishedReportsAndChangesNothing) {
   view->model().trim();
   view->model().endTrim(true);
   EXPECT_EQ(log.size(), 2);
-  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't trim the recording|The recording's file is missing.|"
-                                       "exclamationmark.triangle.fill|3"));
+  EXPECT_EQ(log.last(),
+            QStringLiteral("toast Couldn't trim the recording | The recording's file is missing. | "
+                           "exclamationmark.triangle.fill | 3"));
   EXPECT_FALSE(view->model().busy());
   EXPECT_EQ(item->videoURL, movie);
   EXPECT_EQ(item->duration, 4);
@@ -540,16 +551,17 @@ TEST_F(RecordingResultTest, AGIFRecordingChangesItsMovieLengthAndGIFOnlyTogether
       EXPECT_EQ(item->duration, 4);
       EXPECT_EQ(item->gifURL, gif);
       EXPECT_EQ(model.sizeText(), sizeBefore);
-      EXPECT_EQ(log.last(),
-                QStringLiteral("toast Couldn't trim the recording|The GIF could not be written to its end.|"
-                               "exclamationmark.triangle.fill|3"));
+      EXPECT_EQ(
+          log.last(),
+          QStringLiteral("toast Couldn't trim the recording | The GIF could not be written to its end. | "
+                         "exclamationmark.triangle.fill | 3"));
       EXPECT_FALSE(log.contains(QStringLiteral("history replaces the video")));
     } else {
       EXPECT_EQ(item->videoURL, trimmedTo);
       EXPECT_EQ(item->duration, 2);
       EXPECT_EQ(item->gifURL, RecordingController::gifURL(trimmedTo));
       EXPECT_TRUE(log.contains(QStringLiteral("gif of %1 at 15 fps, 1200 px").arg(QFileInfo(trimmedTo).fileName())));
-      EXPECT_EQ(log.last(), QStringLiteral("toast Trimmed|-|scissors|1.8"));
+      EXPECT_EQ(log.last(), QStringLiteral("toast Trimmed | - | scissors | 1.8"));
       // The player plays the trimmed movie; the size line measures the new GIF.
       EXPECT_EQ(static_cast<StandInPlayer*>(model.player())->path, trimmedTo);
       EXPECT_TRUE(model.sizeText().startsWith(QStringLiteral("0:02 \u00B7 ")));
@@ -575,8 +587,9 @@ TEST_F(RecordingResultTest, SaveAsGIFSavesACopyAndCopiesTheGIFBesideTheMovie) {
   EXPECT_TRUE(saved().first().endsWith(QStringLiteral(".gif")));
   EXPECT_EQ(contents(QDir(saveFolder()).filePath(saved().first())), contents(gif));
   EXPECT_EQ(urlsOnClipboard(), QStringList{gif});
-  EXPECT_EQ(log.first(), QStringLiteral("toast Making the GIF…|-|photo.stack|30"));
-  EXPECT_EQ(log.last(), QStringLiteral("toast GIF saved and copied|%1|photo.stack.fill|1.8").arg(saved().first()));
+  EXPECT_EQ(log.first(), QStringLiteral("toast Making the GIF… | - | photo.stack | 30"));
+  EXPECT_EQ(log.last(),
+            QStringLiteral("toast GIF saved and copied | %1 | photo.stack.fill | 1.8").arg(saved().first()));
   // Nothing of the temporary GIF is left, the source capture is unchanged and the copy
   // is not filed.
   EXPECT_EQ(QDir(temp()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -594,8 +607,9 @@ TEST_F(RecordingResultTest, AFailedGIFOfAGIFRecordingLeavesItsGIFWhole) {
   EXPECT_EQ(QFileInfo(gifWrittenTo).dir(), QFileInfo(*item->gifURL).dir());
   EXPECT_FALSE(QFile::exists(gifWrittenTo));
   EXPECT_TRUE(saved().isEmpty());
-  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make the GIF|The GIF could not be written to its end.|"
-                                       "exclamationmark.triangle.fill|3"));
+  EXPECT_EQ(log.last(),
+            QStringLiteral("toast Couldn't make the GIF | The GIF could not be written to its end. | "
+                           "exclamationmark.triangle.fill | 3"));
   EXPECT_TRUE(urlsOnClipboard().isEmpty());
 }
 
@@ -637,8 +651,9 @@ TEST_F(RecordingResultTest, AGIFOfADamagedOrMissingMovieSaysWhyInPlainWords) {
     log.clear();
     made().makeGIF(item);
     ASSERT_TRUE(test::waitUntil([&] { return log.size() == 2; })) << log.join('\n').toStdString();
-    EXPECT_EQ(log.last(),
-              QStringLiteral("toast Couldn't make the GIF|%1|exclamationmark.triangle.fill|3").arg(c.detail));
+    EXPECT_EQ(
+        log.last(),
+        QStringLiteral("toast Couldn't make the GIF | %1 | exclamationmark.triangle.fill | 3").arg(c.detail));
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_TRUE(urlsOnClipboard().isEmpty());
   }
@@ -676,7 +691,7 @@ TEST_F(RecordingResultTest, ASecondGIFOfAMovieWhoseGIFIsBeingMadeIsRefused) {
   // Once it ended, the next is made.
   holdGIF = false;
   made().makeGIF(item);
-  EXPECT_EQ(log.count(QStringLiteral("toast Making the GIF…|-|photo.stack|30")), 2);
+  EXPECT_EQ(log.count(QStringLiteral("toast Making the GIF… | - | photo.stack | 30")), 2);
 }
 
 TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
@@ -690,10 +705,12 @@ TEST_F(RecordingResultTest, CompactSavesASmallCopyAndCopiesTheSavedFile) {
   // The copy made in the temporary folder went once saved.
   EXPECT_EQ(QDir(TemporaryFolder::usualPath()).entryList({QStringLiteral("Pictavo-compact-*")}, QDir::Files),
             QStringList());
-  EXPECT_EQ(log, QStringList({QStringLiteral("toast Making a small copy…|-|arrow.down.right.and.arrow.up.left|60"),
-                              QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
-                              QStringLiteral("toast Small copy saved and copied|%1 \u00B7 2 KB|paperplane.fill|3")
-                                  .arg(saved().first())}));
+  EXPECT_EQ(
+      log,
+      QStringList({QStringLiteral("toast Making a small copy… | - | arrow.down.right.and.arrow.up.left | 60"),
+                   QStringLiteral("compact %1 under 15000000").arg(QFileInfo(*item->videoURL).fileName()),
+                   QStringLiteral("toast Small copy saved and copied | %1 \u00B7 2 KB | paperplane.fill | 3")
+                       .arg(saved().first())}));
 }
 
 // 2000 bytes in, 2345 out: the recording itself is kept and copied, and nothing calls the
@@ -708,9 +725,10 @@ TEST_F(RecordingResultTest, ACompactCopyNoSmallerThanTheRecordingIsNotKept) {
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("Pictavo-compact-*")}), before) << "the bigger copy is gone";
     EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
-    EXPECT_EQ(log.last(), QStringLiteral("toast Already small enough|The recording is copied as it is · %1|"
-                                         "checkmark.circle.fill|3")
-                              .arg(ByteCountFormatter::file(bytes)));
+    EXPECT_EQ(log.last(),
+              QStringLiteral("toast Already small enough | The recording is copied as it is · %1 | "
+                             "checkmark.circle.fill | 3")
+                  .arg(ByteCountFormatter::file(bytes)));
     EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Small copy saved")));
   }
 }
@@ -721,8 +739,8 @@ TEST_F(RecordingResultTest, ACompactOnAFullDiskReportsAndSavesNothing) {
   made().compact(item);
   EXPECT_TRUE(saved().isEmpty());
   EXPECT_TRUE(urlsOnClipboard().isEmpty());
-  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make a small copy|No space left on device|"
-                                       "exclamationmark.triangle.fill|3"));
+  EXPECT_EQ(log.last(), QStringLiteral("toast Couldn't make a small copy | No space left on device | "
+                                       "exclamationmark.triangle.fill | 3"));
 }
 
 TEST_F(RecordingResultTest, WithoutAPlayerTheWindowSaysSoAndStillSavesAndCopies) {
@@ -736,7 +754,7 @@ TEST_F(RecordingResultTest, WithoutAPlayerTheWindowSaysSoAndStillSavesAndCopies)
   EXPECT_TRUE(told);
   buttonTitled(view, QStringLiteral("Copy"))->click();
   EXPECT_EQ(urlsOnClipboard(), QStringList{*item->videoURL});
-  EXPECT_EQ(log.last(), QStringLiteral("toast Copied to the clipboard|-|doc.on.clipboard.fill|1.8"));
+  EXPECT_EQ(log.last(), QStringLiteral("toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8"));
   buttonTitled(view, QStringLiteral("Save"))->click();
   EXPECT_EQ(saved().size(), 1);
   view->close();

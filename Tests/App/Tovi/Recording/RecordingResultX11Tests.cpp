@@ -3,10 +3,12 @@
 // player's video sink, the screen through X), a real trim replaces the filed recording and
 // its length, and a real compact saves a small copy.
 #include "Support/FakeNotifier.h"
+#include "Support/FakeThumbnailSink.h"
 #include "Tovi/Application.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingResultModel.h"
 #include "Tovi/Recording/RecordingResultView.h"
+#include "Tovi/Recording/VideoLibrary.h"
 
 #include "Support/ChildRun.h"
 #include "Support/RawWindows.h"
@@ -63,13 +65,12 @@ qsizetype count(const QImage& image, QRgb colour) {
 }
 
 // The test is the window's capture actions (the application's clipboard, and real saves
-// into the test's own save folder) and its notifier, noting what the window tells the user
-// in the log.
-class RecordingResultWindow : public ::testing::Test, public CaptureActions, public Notifier {
+// into the test's own save folder); what the window tells the user is noted in the log.
+class RecordingResultWindow : public ::testing::Test, public CaptureActions {
  protected:
   bool copy(const CaptureItem& item) override { return app.copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
-    return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr,
+    return Exporter::save(item, std::nullopt, std::nullopt, announce ? &told : nullptr,
                           PreferenceViews::save(*prefs));
   }
   void pin(const Item&) override {}
@@ -93,20 +94,11 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
     // The application's own, but for what reaches beyond the window: its own save folder,
     // history and messages.
     RecordingResultServices s = app.recordingResultServices();
-    s.replaceVideo = [this](const Item& item) { history->replaceVideo(item); };
-    s.refreshThumbnail = [this](const Item&) { log << QStringLiteral("thumbnail refreshed"); };
-    s.historyFolder = [this] { return history->folder(); };
     s.title = [](const CaptureItem&) { return QStringLiteral("Result window"); };
-    controller = std::make_unique<RecordingResultController>(std::move(s), *this, *this);
+    controller =
+        std::make_unique<RecordingResultController>(std::move(s), videos, *this, *history, thumbnails, told);
   }
 
-  void toast(const QString& title, const std::optional<QString>& detail, const QString&, double) override {
-    log << QStringLiteral("toast ") + title + QLatin1Char('|') + detail.value_or(QString());
-  }
-  void dismiss(const QString& title) override { log << QStringLiteral("dismiss ") + title; }
-  void report(const CaptureError& error) override {
-    log << QStringLiteral("report ") + error.errorDescription();
-  }
   void TearDown() override {
     controller.reset();
     history.reset();
@@ -139,11 +131,15 @@ class RecordingResultWindow : public ::testing::Test, public CaptureActions, pub
   QTemporaryDir dir;
   QByteArray oldTemp;
   test::ScratchPreferences prefs;
+  QStringList log;
+  // The history's notifier, and the window's, which notes into the log.
   test::FakeNotifier notifier;
+  test::FakeNotifier told{&log};
+  test::FakeThumbnailSink thumbnails{&log};
+  VideoLibrary videos;
   std::unique_ptr<HistoryController> history;
   Application app;
   std::unique_ptr<RecordingResultController> controller;
-  QStringList log;
 };
 
 TEST_F(RecordingResultWindow, PlaysASyntheticClipOnTheScreen) {
@@ -358,7 +354,8 @@ TEST_F(RecordingResultWindow, ATrimReplacesTheFiledRecordingAndACompactSavesASma
   model.setTrimEnd(2000);
   model.endTrim(true);
   ASSERT_TRUE(test::waitUntil([&] { return !model.busy(); }));
-  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed|"))) << log.join('\n').toStdString();
+  ASSERT_TRUE(log.contains(QStringLiteral("toast Trimmed | - | scissors | 1.8")))
+      << log.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo(*item->videoURL).fileName().startsWith(QStringLiteral("Pictavo-trim-")));
   EXPECT_EQ(item->duration, 1.0);
   const auto facts = SyntheticVideo::inspect(*item->videoURL).result();
@@ -422,7 +419,8 @@ TEST_F(RecordingResultWindow, AFileThePlayerCannotOpenStillOpensAWindowThatSaves
   view->model().copy();
   view->model().save();
   EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 1);
-  EXPECT_TRUE(log.contains(QStringLiteral("toast Copied to the clipboard|")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("toast Copied to the clipboard | - | doc.on.clipboard.fill | 1.8")));
   // Nothing to trim in what cannot be read.
   view->model().trim();
   EXPECT_FALSE(view->model().trimRange());
