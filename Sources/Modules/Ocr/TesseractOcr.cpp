@@ -4,8 +4,10 @@
 #include <malloc.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -145,8 +147,12 @@ int resolutionOf(const QImage& image) {
   return dpi >= kMinimumDpi ? dpi : kScreenDpi;
 }
 
+// Set as the process ends; readings in progress look at it between words.
+std::atomic<bool> stopping = false;
+
 RecognitionOutcome<std::vector<Line>> readPage(const QImage& grey, const QStringList& languages,
                                                const Settings& settings, const QString& key) {
+  if (stopping) return RecognitionError::recognitionFailed;
   Engine reader;
   if (const auto found = engineFor(languages, settings, key, reader); !found) return found.error();
   tesseract::TessBaseAPI& api = *reader.api;
@@ -157,8 +163,11 @@ RecognitionOutcome<std::vector<Line>> readPage(const QImage& grey, const QString
   api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
   api.SetSourceResolution(resolutionOf(grey));
   std::optional<std::vector<Line>> lines;
+  tesseract::ETEXT_DESC monitor;
+  monitor.cancel = [](void*, int) { return stopping.load(); };
   try {
-    if (api.Recognize(nullptr) == 0) lines = readLines(api);
+    // A reading cut short has read part of the page: it is no reading.
+    if (api.Recognize(&monitor) == 0 && !stopping) lines = readLines(api);
   } catch (const std::exception&) {
     // Out of memory on a very large image, as a rule; the engine stays usable.
   }
@@ -178,5 +187,5 @@ void endIdleEngines(std::size_t count) {
 
 }  // namespace tovi::OcrEngine
 
-extern "C" __attribute__((visibility("default")))
-const tovi::OcrModule pictavoModule{&tovi::OcrEngine::readPage, &tovi::OcrEngine::endIdleEngines};
+extern "C" __attribute__((visibility("default"))) const tovi::OcrModule pictavoModule{
+    &tovi::OcrEngine::readPage, &tovi::OcrEngine::endIdleEngines, [] { tovi::OcrEngine::stopping = true; }};

@@ -46,6 +46,11 @@ void keepIdleEngines(std::size_t count) {
   if (LazyModule::isLoaded("ocr")) LazyModule::api<OcrModule>("ocr").keepIdleEngines(count);
 }
 
+void stopReadings() {
+  // A reading loads the module before it starts: without it, none is in progress.
+  if (LazyModule::isLoaded("ocr")) LazyModule::api<OcrModule>("ocr").stopReadings();
+}
+
 QString languageCode(const QLocale& locale) {
   switch (locale.language()) {
     case QLocale::AnyLanguage:

@@ -62,6 +62,11 @@ RecognitionOutcome<std::vector<Line>> recognize(const QImage& grey, const Settin
 // their memory back to the system.
 void keepIdleEngines(std::size_t count);
 
+// Cuts short the readings in progress and fails every later one as `recognitionFailed`:
+// the process is ending, and a reading of a large picture on a busy machine takes long
+// enough to hold its end up.
+void stopReadings();
+
 // The Tesseract code of a locale's language ("eng", "deu", "chi_tra"); empty when
 // there is none.
 QString languageCode(const QLocale& locale);

@@ -21,6 +21,8 @@ struct OcrModule {
                                                                 const QString& key);
   // Ends the idle engines but the `count` used most recently, and gives their memory back.
   void (*keepIdleEngines)(std::size_t count);
+  // Cuts short the readings in progress and fails every later one: the process is ending.
+  void (*stopReadings)();
 };
 
 }  // namespace tovi

@@ -122,6 +122,8 @@ Pools::Pools() {
   // workers and the engines with the application, before that.
   qAddPostRoutine([] {
     closing = true;
+    // Nobody waits for a reading any more; one in progress would hold the end up.
+    OcrEngine::stopReadings();
     pools().userInitiated.waitForDone();
     pools().utility.waitForDone();
     OcrEngine::keepIdleEngines(0);

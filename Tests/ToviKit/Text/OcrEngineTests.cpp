@@ -2,8 +2,12 @@
 
 #include "TextRecognizerFixtures.h"
 
+#include "Support/X11Helpers.h"
+#include "ToviKit/Modules/LazyModule.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -92,6 +96,29 @@ TEST(OcrEngine, ReadsOnSeveralThreadsAtOnceAndAfterItsEnginesWereLetGo) {
 
   OcrEngine::keepIdleEngines(0);
   EXPECT_EQ(textOf(), "alpha beta gamma");
+}
+
+// As the process ends, a reading in progress is cut short and a later one fails at once,
+// rather than the end waiting for a large page to be read (each test is a process of its
+// own, so the stop reaches no other test).
+TEST(OcrEngine, StoppedReadingsFailWithoutText) {
+  // A page of many lines takes the engine seconds; the stop comes while it reads.
+  std::vector<test::DrawnText> lines;
+  for (int y = 20; y < 2900; y += 40)
+    lines.push_back({"alpha beta gamma delta epsilon zeta eta theta iota", {20, y}});
+  const QImage page = test::textImage({2400, 2950}, lines).convertToFormat(QImage::Format_Grayscale8);
+  std::optional<decltype(OcrEngine::recognize(page, {}))> read;
+  std::thread reader([&] { read = OcrEngine::recognize(page, {}); });
+  ASSERT_TRUE(test::waitUntil([] { return LazyModule::isLoaded("ocr"); }));
+  OcrEngine::stopReadings();
+  reader.join();
+  ASSERT_TRUE(read);
+  ASSERT_FALSE(*read) << "the reading ran to its end: " << read->value().size() << " lines";
+  EXPECT_EQ(read->error(), RecognitionError::recognitionFailed);
+
+  const auto later = OcrEngine::recognize(page, {});
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error(), RecognitionError::recognitionFailed);
 }
 
 TEST(OcrEngine, RefusesImagesItWouldHaveToConvert) {
