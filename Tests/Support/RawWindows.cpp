@@ -112,6 +112,21 @@ std::vector<Rect> RawClient::windowsOf(qint64 pid) const {
   return frames;
 }
 
+std::vector<QRect> RawClient::managedWindowsOf(qint64 pid) const {
+  std::vector<QRect> frames;
+  for (const std::uint32_t window : property(c_, root(), "_NET_CLIENT_LIST")) {
+    const std::vector<std::uint32_t> pids = property(c_, window, "_NET_WM_PID");
+    if (pids.empty() || qint64(pids.front()) != pid) continue;
+    const X11::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    const X11::Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root(), 0, 0), nullptr));
+    if (geometry && origin)
+      frames.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+  }
+  return frames;
+}
+
 bool RawClient::showsFullScreenWindowOf(qint64 pid) const {
   const std::vector<Rect> windows = windowsOf(pid);
   return std::any_of(windows.begin(), windows.end(),

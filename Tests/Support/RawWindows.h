@@ -41,6 +41,9 @@ class RawClient {
   // The frames of the viewable windows of the process `pid` that lie directly on the root
   // window (its own override-redirect windows: overlays and panels), bottom to top.
   std::vector<Rect> windowsOf(qint64 pid) const;
+  // The frames, in root pixels, of the windows of the process `pid` that the window manager
+  // manages.
+  std::vector<QRect> managedWindowsOf(qint64 pid) const;
   // Whether a viewable window of the process `pid` covers the whole screen: the
   // application's selection overlay.
   bool showsFullScreenWindowOf(qint64 pid) const;

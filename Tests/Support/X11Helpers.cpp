@@ -11,6 +11,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -139,6 +140,26 @@ void moveThrough(const std::vector<QPoint>& path, int pauseMs) {
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, std::uint32_t(pauseMs), root, std::int16_t(at.x()),
                         std::int16_t(at.y()), 0);
   xcb_flush(c);
+}
+
+std::chrono::milliseconds moveThroughTimed(const std::vector<QPoint>& path, int pauseMs) {
+  xcb_connection_t* c = connection();
+  if (!c) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 lastTaken = 0;
+  qint64 longest = 0;
+  for (const QPoint at : path) {
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, std::uint32_t(pauseMs), root, std::int16_t(at.x()),
+                        std::int16_t(at.y()), 0);
+    // The server answers once it has taken the move before.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const qint64 taken = clock.elapsed();
+    longest = std::max(longest, taken - lastTaken);
+    lastTaken = taken;
+  }
+  return std::chrono::milliseconds(longest);
 }
 
 void release() {

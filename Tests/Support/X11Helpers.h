@@ -12,6 +12,7 @@
 
 class QWindow;
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -54,6 +55,9 @@ void drag(QPoint from, QPoint to);
 // with a hand's time stamps; the button released where the pointer is.
 void press(QPoint at);
 void moveThrough(const std::vector<QPoint>& path, int pauseMs);
+// The same moves, each taken by the server before the next is sent; the longest time
+// between two of them, which a loaded server can stretch far beyond the pause.
+std::chrono::milliseconds moveThroughTimed(const std::vector<QPoint>& path, int pauseMs);
 void release();
 
 // Releases, through XTest, the pointer buttons the server holds down. A test that ends

@@ -35,6 +35,7 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -402,19 +403,26 @@ TEST_F(Pictavo, ALoginLaunchOpensNothingUntilReopened) {
   QProcess* const running = startAtRest();
   ASSERT_NE(running, nullptr);
   QProcess& first = *running;
-  EXPECT_TRUE(test::windowsTitled(QStringLiteral("History")).isEmpty());
+  // Windows the window manager manages; the toasts of other tests' programs on the shared
+  // server, and a toast of this one's start, are none of them.
+  const test::RawClient client;
+  EXPECT_TRUE(client.managedWindowsOf(first.processId()).empty());
 
   QProcess& second = start({});
   ASSERT_TRUE(second.waitForFinished(test::eventBound));
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(test::waitUntil([] { return test::windowsTitled(QStringLiteral("History")).size() == 1; }));
-  // The launch ran before the reopen was taken, and the server and the window manager map
-  // windows in the order they were asked to: whatever the launch showed is on the screen
-  // once History is. History is the one window.
-  const test::RawClient client;
-  EXPECT_TRUE(test::waitUntil([&] { return !client.windowsOf(first.processId()).empty(); }))
-      << "History never showed";
-  EXPECT_EQ(client.windowsOf(first.processId()).size(), 1u);
+  const auto showsHistory = [&] {
+    const QStringList history = test::windowsTitled(QStringLiteral("History"));
+    return std::any_of(history.begin(), history.end(), [&](const QString& window) {
+      const auto owner = test::RawClient::property(client.connection(), window.toUInt(), "_NET_WM_PID");
+      return !owner.empty() && qint64(owner.front()) == first.processId();
+    });
+  };
+  EXPECT_TRUE(test::waitUntil(showsHistory)) << "History never showed";
+  // The launch ran before the reopen was taken, and the window manager manages windows in
+  // the order they were asked for: whatever the launch showed is managed once History is.
+  // History is the one window.
+  EXPECT_EQ(client.managedWindowsOf(first.processId()).size(), 1u);
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 

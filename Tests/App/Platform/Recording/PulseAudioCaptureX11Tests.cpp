@@ -29,11 +29,28 @@ using Configuration = ScreenStream::Configuration;
 constexpr int kSystemTone = 440;
 constexpr int kMicrophoneTone = 880;
 
-// A server whose output plays the system tone and whose default source is the microphone tone.
+// Whether the capture comes to deliver sound that is not silence.
+bool heard(PulseAudioCapture& capture) {
+  return test::waitUntil([&] {
+    const std::vector<float> samples = capture.mix(480);
+    return std::any_of(samples.begin(), samples.end(), [](float s) { return s != 0.0f; });
+  });
+}
+
+// A server whose output plays the system tone and whose default source is the microphone
+// tone, both already heard: a server just started on a loaded machine can take longer to
+// play than a short recording lasts.
 std::unique_ptr<test::SoundServer> tonesServer() {
   auto server = std::make_unique<test::SoundServer>(
       QStringList{test::SoundServer::playedTone(kSystemTone), test::SoundServer::microphoneTone(kMicrophoneTone)});
-  if (server->running()) test::SoundServer::pactl({"set-default-source", "test_microphone"});
+  if (!server->running()) return server;
+  test::SoundServer::pactl({"set-default-source", "test_microphone"});
+  for (const PulseAudioCapture::Sources& sources :
+       {PulseAudioCapture::Sources{.system = true, .microphone = false, .microphoneID = {}},
+        PulseAudioCapture::Sources{.system = false, .microphone = true, .microphoneID = {}}}) {
+    auto capture = PulseAudioCapture::start(sources);
+    EXPECT_TRUE(capture && heard(*capture.value())) << "the sound server never played";
+  }
   return server;
 }
 
@@ -215,11 +232,7 @@ TEST(PulseAudioCapture, EndsWhileTheServerIsStillDelivering) {
     SCOPED_TRACE(round);
     auto started = PulseAudioCapture::start({.system = true, .microphone = true, .microphoneID = {}});
     ASSERT_TRUE(started) << started.error().toStdString();
-    PulseAudioCapture& capture = *started.value();
-    ASSERT_TRUE(test::waitUntil([&] {
-      const std::vector<float> samples = capture.mix(480);
-      return std::any_of(samples.begin(), samples.end(), [](float s) { return s != 0.0f; });
-    }));
+    ASSERT_TRUE(heard(*started.value()));
   }
 }
 

@@ -56,10 +56,12 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -186,27 +188,10 @@ TEST(CanvasGesturesOnX11, DrawMoveResizeAndCropInAnEditorWindow) {
   }
 }
 
-// The frames, in root pixels, of the windows of the process `pid` that the window manager
-// manages.
-std::vector<QRect> managedWindowsOf(const test::RawClient& client, qint64 pid) {
-  xcb_connection_t* c = client.connection();
-  std::vector<QRect> frames;
-  for (const std::uint32_t window : test::managedClientWindows()) {
-    const std::vector<std::uint32_t> pids = test::RawClient::property(c, window, "_NET_WM_PID");
-    if (pids.empty() || qint64(pids.front()) != pid) continue;
-    const X11::Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    const X11::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, client.root(), 0, 0), nullptr));
-    if (geometry && origin)
-      frames.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-  }
-  return frames;
-}
-
-// The first of those frames at least `minimum` in size: the editor among its windows.
+// The first managed window of the process `pid` at least `minimum` in size: the editor among
+// its windows.
 std::optional<QRect> managedWindowOf(const test::RawClient& client, qint64 pid, QSize minimum) {
-  for (const QRect& frame : managedWindowsOf(client, pid))
+  for (const QRect& frame : client.managedWindowsOf(pid))
     if (frame.width() >= minimum.width() && frame.height() >= minimum.height()) return frame;
   return std::nullopt;
 }
@@ -281,7 +266,7 @@ class EditorEndToEnd : public testing::Test {
   std::string sawInstead(const QImage& seen) const {
     std::ostringstream out;
     out << "the program's managed windows:";
-    for (const QRect& frame : managedWindowsOf(client, pictavo.processId())) out << ' ' << described(frame);
+    for (const QRect& frame : client.managedWindowsOf(pictavo.processId())) out << ' ' << described(frame);
     out << "; its windows on the root (overlays, panels, toasts):";
     for (const Rect& frame : client.windowsOf(pictavo.processId()))
       out << ' ' << described(frame.toQRectF().toRect());
@@ -658,8 +643,26 @@ TEST_F(SmartPenEndToEnd, ANewUserHoldsARoughRectangleThatTheSavedFileKeepsClean)
   const Point leftSide{lo.x, (lo.y + hi.y) / 2};
   std::vector<QPoint> path;
   for (const Point at : roughRectangle(lo, hi)) path.push_back(onCanvas(at));
-  test::press(onCanvas(lo));
-  test::moveThrough(path, 15);
+  // A loaded server can take two moves as far apart as the hold, which the program rightly
+  // takes for the hand resting there: it snaps the stroke drawn so far. Such a stroke is
+  // undone and drawn again.
+  const auto drawnWithoutRest = [&] {
+    test::press(onCanvas(lo));
+    const std::chrono::milliseconds longest = test::moveThroughTimed(path, 15);
+    if (longest < std::chrono::milliseconds(400)) return true;
+    std::cerr << "The server paused " << longest.count() << " ms within the stroke: it is drawn again\n";
+    test::release();
+    test::typeKey(XK_z, {XK_Control_L});
+    const auto anyRed = [](const QImage& picture) {
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (isRed(picture.pixel(x, y))) return true;
+      return false;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return !anyRed(client.grab(canvas)); })) << "the stroke was not undone";
+    return false;
+  };
+  ASSERT_TRUE(test::waitUntil(drawnWithoutRest)) << "the server never took the stroke without a rest";
   ASSERT_TRUE(test::waitUntil([&] { return redOnScreenAcross(leftSide); })) << "the stroke never snapped";
 
   // On to the far corner, where the button comes up: nothing of that tail is drawn.
