@@ -97,25 +97,29 @@ Result<std::unique_ptr<SingleInstance>, SingleInstance::Elsewhere> SingleInstanc
 }
 
 bool SingleInstance::listen(const QString& path) {
+  // The socket listens under a name of its own first and only then takes the instance's
+  // name: whoever finds the socket there can connect. A launch that found it bound but not
+  // yet listening would take it for one left behind, and a process stopped in between
+  // would never answer.
   const QByteArray name = QFile::encodeName(path);
-  const std::optional<sockaddr_un> address = addressOf(name);
+  const QByteArray unnamed = name + '.' + QByteArray::number(::getpid());
+  const std::optional<sockaddr_un> address = addressOf(unnamed);
   if (!address) {
     errno = ENAMETOOLONG;
     return false;
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return false;
-  }
+  ::unlink(unnamed.constData());
   // Only this user may connect; nobody can before listen().
-  if (::chmod(name.constData(), S_IRWXU) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-    const int error = errno;
+  const bool listening = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 &&
+                         ::chmod(unnamed.constData(), S_IRWXU) == 0 && ::listen(fd, SOMAXCONN) == 0 &&
+                         // Fails when another launch got the name first.
+                         ::link(unnamed.constData(), name.constData()) == 0;
+  const int error = errno;
+  ::unlink(unnamed.constData());
+  if (!listening) {
     ::close(fd);
-    ::unlink(name.constData());
     errno = error;
     return false;
   }
