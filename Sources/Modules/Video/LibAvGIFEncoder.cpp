@@ -13,7 +13,6 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace tovi::LibAvGIFEncoder {
@@ -130,11 +129,12 @@ class Scaler {
 // Hands `take` one frame per time of the schedule, in order: the decoded frame nearest the
 // time within half a delay, scaled, or null when there is none; `take` may change the
 // frame's fields but keeps no reference to it. A stretch the decoder refuses yields no
-// frames, so its times get null. `take` answers 0 or an error, which
-// ends the walk as cannotFinalize; the stop token is looked at after every time. For the
-// palette's statistics alone the deblocking filter is skipped: it barely moves colours and
-// takes a good part of the decoding time.
-using Take = std::function<int(AVFrame* scaled)>;
+// frames, so its times get null. Once the source has ended, the times left get one null
+// together (`times` counts them): a damaged file may claim a length of years. `take` answers
+// 0 or an error, which ends the walk as cannotFinalize; the stop token is looked at after
+// every call. For the palette's statistics alone the deblocking filter is skipped: it barely
+// moves colours and takes a good part of the decoding time.
+using Take = std::function<int(AVFrame* scaled, int times)>;
 
 Outcome walk(const QString& path, const Schedule& schedule, Size size, const Take& take,
              const std::stop_token& stop, bool statisticsOnly = false) {
@@ -159,18 +159,24 @@ Outcome walk(const QString& path, const Schedule& schedule, Size size, const Tak
   double candidateTime = 0;
   int next = 0;
 
+  // Hands the next `times` times the frame chosen for the first of them, or nothing where no
+  // frame came close.
+  const auto handOver = [&](int times = 1) -> std::optional<Failure> {
+    AVFrame* scaled = nullptr;
+    if (candidate->buf[0]) {
+      scaled = scaler.scale(*candidate);
+      if (!scaled) return GIFEncoderError::cannotFinalize;
+      av_frame_unref(candidate.get());
+    }
+    if (take(scaled, times) < 0) return GIFEncoderError::cannotFinalize;
+    next += times;
+    if (stop.stop_requested()) return Stopped{};
+    return std::nullopt;
+  };
   // Hands over every time that no frame at or after `seconds` can come closer to.
   const auto settleBefore = [&](double seconds) -> std::optional<Failure> {
     while (next < schedule.count && seconds > schedule.time(next) + tolerance) {
-      AVFrame* scaled = nullptr;
-      if (candidate->buf[0]) {
-        scaled = scaler.scale(*candidate);
-        if (!scaled) return GIFEncoderError::cannotFinalize;
-        av_frame_unref(candidate.get());
-      }
-      if (take(scaled) < 0) return GIFEncoderError::cannotFinalize;
-      ++next;
-      if (stop.stop_requested()) return Stopped{};
+      if (const auto failure = handOver()) return failure;
     }
     return std::nullopt;
   };
@@ -209,7 +215,14 @@ Outcome walk(const QString& path, const Schedule& schedule, Size size, const Tak
   }
   avcodec_send_packet(decoder, nullptr);
   if (const auto failure = receiveAll()) return *failure;
-  if (const auto failure = settleBefore(std::numeric_limits<double>::infinity())) return *failure;
+  // The source is read to its end: the frame still chosen takes the next time, and no later
+  // time can get one.
+  if (candidate->buf[0] && next < schedule.count) {
+    if (const auto failure = handOver()) return *failure;
+  }
+  if (next < schedule.count) {
+    if (const auto failure = handOver(schedule.count - next)) return *failure;
+  }
   return {};
 }
 
@@ -391,7 +404,7 @@ Outcome encode(const QString& video, const QString& to, const Options& options, 
   qint64 found = 0;
   const Outcome counted = walk(
       video, schedule, size,
-      [&](AVFrame* frame) {
+      [&](AVFrame* frame, int) {
         if (!frame) return 0;
         frame->pts = found++;
         return statistics.push(0, frame);
@@ -422,13 +435,13 @@ Outcome encode(const QString& video, const QString& to, const Options& options, 
   int handled = 0;
   const Outcome drawn = walk(
       video, schedule, size,
-      [&](AVFrame* frame) {
+      [&](AVFrame* frame, int times) {
         if (frame) {
           frame->pts = handled;
           if (const int pushed = dithering.push(0, frame); pushed < 0) return pushed;
           if (const int pulled = dithering.pull(write); pulled < 0) return pulled;
         }
-        ++handled;
+        handled += times;
         if (progress) progress(double(handled) / schedule.count);
         return 0;
       },

@@ -249,8 +249,10 @@ TEST_F(GIFEncoderTest, TimesWithoutAFrameAreLeftOutButCountedForProgress) {
     reported.push_back(fraction);
     offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
   }));
+  // The two times after the source's last frame are counted together once it has ended.
   std::vector<double> expected;
-  for (int k = 1; k <= 14; ++k) expected.push_back(double(k) / 14);
+  for (int k = 1; k <= 12; ++k) expected.push_back(double(k) / 14);
+  expected.push_back(1);
   EXPECT_EQ(reported, expected);
   EXPECT_TRUE(offGuiThread);
   EXPECT_EQ(GIFEncoder::inspect(gif), (Facts{5, 0.35, {32, 24}}));
@@ -283,6 +285,32 @@ TEST_F(GIFEncoderTest, AStopEndsTheEncodingAfterTheFrameInHand) {
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error(), Failure(GIFEncoder::Stopped{}));
   EXPECT_EQ(reported, 3);
+}
+
+TEST_F(GIFEncoderTest, AFileClaimingYearsBecomesAGifOfTheFramesItHolds) {
+  // A damaged recording: 0.6 s of 48x32 video at 10 fps beside a sound track whose length says
+  // 23 billion seconds. Walking every time of that length took minutes; a stop after a
+  // thousand reports tells.
+  const QString source =
+      test::sourceDir() + QStringLiteral("/Tests/fuzz/corpus/video-conversion/audio-claims-years.mp4");
+  const QString gif = path(QStringLiteral("years.gif"));
+  std::stop_source stop;
+  int reported = 0;
+  double last = 0;
+  const auto made = encode(
+      source, gif, at(15),
+      [&](double fraction) {
+        last = fraction;
+        if (++reported == 1000) stop.request_stop();
+      },
+      stop.get_token());
+  ASSERT_TRUE(made) << "reported " << reported << " times";
+  EXPECT_EQ(last, 1.0);
+  const auto facts = GIFEncoder::inspect(gif);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->size, (Size{48, 32}));
+  EXPECT_GE(facts->frames, 1);
+  EXPECT_LE(facts->frames, 6);
 }
 
 TEST_F(GIFEncoderTest, AFileWithoutVideoFailsBeforeTheDestinationIsTouched) {
