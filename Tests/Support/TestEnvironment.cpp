@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -21,6 +22,14 @@ std::unique_ptr<QTemporaryDir>& root() {
 
 void setEnv(const char* name, const QString& value) {
   ::setenv(name, value.toLocal8Bit().constData(), 1);
+}
+
+// The shared X server ctest handed this test ("id:2,slots:1"); the first when the test was
+// started by hand.
+QString sharedServerId() {
+  static const QRegularExpression id(QStringLiteral("^id:(\\d+),"));
+  const QRegularExpressionMatch match = id.match(qEnvironmentVariable("CTEST_RESOURCE_GROUP_0_XSERVER"));
+  return match.hasMatch() ? match.captured(1) : QStringLiteral("0");
 }
 
 bool makePrivateDir(const QString& path) {
@@ -70,7 +79,7 @@ bool prepareEnvironment(bool x11, QString* error) {
     ::unsetenv("DISPLAY");
     return true;
   }
-  QFile file(QStringLiteral(PICTAVO_TEST_DISPLAY_FILE));
+  QFile file(QStringLiteral(PICTAVO_TEST_XSERVER_DIR "/") + sharedServerId() + QStringLiteral("/display"));
   if (!file.open(QIODevice::ReadOnly)) {
     *error = QStringLiteral("no shared X server: ") + file.fileName() + QStringLiteral(" is missing");
     return false;

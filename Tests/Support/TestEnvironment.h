@@ -3,7 +3,7 @@
 #include <QString>
 
 // The environment every test process runs in: a private home and runtime folder,
-// UTC, the C.UTF-8 locale, a pinned font set and an offscreen (or the shared Xvfb)
+// UTC, the C.UTF-8 locale, a pinned font set and an offscreen (or a shared Xvfb's)
 // display. Prepared before the application object exists.
 namespace tovi::test {
 
