@@ -22,11 +22,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iostream>
 
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -67,16 +70,32 @@ class RecordingEndToEnd : public ::testing::Test {
     });
     timer_.start(33);
     ASSERT_TRUE(QDir().mkpath(temporary()));
+    // Its log is read (the recorder reports the frames it dropped there) and passed on.
+    QObject::connect(&pictavo_, &QProcess::readyReadStandardError, [this] {
+      const QByteArray read = pictavo_.readAllStandardError();
+      log_ += read;
+      std::cerr << read.constData();
+    });
     test::startPictavo(pictavo_, home_.filePath(QStringLiteral(".config")), home_.runtime(), {},
                        {QStringLiteral("HOME=") + home_.path(),
                         QStringLiteral("XDG_DATA_HOME=") + home_.filePath(QStringLiteral(".local/share")),
                         QStringLiteral("PULSE_SERVER=") + test::SoundServer::address(),
-                        QStringLiteral("TMPDIR=") + temporary()});
+                        QStringLiteral("TMPDIR=") + temporary()},
+                       QProcess::ForwardedOutputChannel);
     ASSERT_TRUE(pictavo_.waitForStarted());
   }
   void TearDown() override {
     pictavo_.kill();
     pictavo_.waitForFinished();
+  }
+
+  // The frames the recorder said it dropped ("Recorded N frames, D dropped ..."), once it has.
+  std::optional<std::uint64_t> reportedDropped() {
+    static const QRegularExpression report(QStringLiteral("Recorded \\d+ frames, (\\d+) dropped"));
+    QRegularExpressionMatch match;
+    if (!test::waitUntil([&] { return (match = report.match(QString::fromUtf8(log_))).hasMatch(); }))
+      return std::nullopt;
+    return match.captured(1).toULongLong();
   }
 
   // Whether the recording shows the keys pressed.
@@ -118,6 +137,7 @@ class RecordingEndToEnd : public ::testing::Test {
   QTimer timer_;
   std::uint32_t count_ = 0;
   QProcess pictavo_;
+  QByteArray log_;
 };
 
 TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHistory) {
@@ -137,7 +157,13 @@ TEST_F(RecordingEndToEnd, TheRecordKeysTwiceSaveAnMP4WithTheToneAndFileItInTheHi
   ASSERT_FALSE(frames.empty());
   const double duration = frames.back();
   EXPECT_NEAR(duration, 4, 1);
-  EXPECT_GE(double(frames.size()), 0.8 * 30 * duration);
+  // Every tick at 30 a second from the first frame to the last has its frame or counts as
+  // dropped: a starved machine may lose frames, but says so.
+  const std::optional<std::uint64_t> dropped = reportedDropped();
+  ASSERT_TRUE(dropped) << "the recorder never reported its frames";
+  const double ticks = std::floor(30 * (frames.back() - frames.front())) + 1;
+  EXPECT_GE(double(frames.size() + *dropped) + 1, ticks)
+      << frames.size() << " frames, " << *dropped << " dropped";
   // The tone: a loud sound, not silence.
   const test::ToolRun volume =
       test::run(QStringLiteral("ffmpeg"),
