@@ -20,6 +20,10 @@ constexpr std::uint32_t kColour = 0xE0A020;
 TEST(QuickAccessControllerEndToEnd, ANewUsersCapturesStackUpInTheCornerAndCloseThemselves) {
   const test::NewUserHome home;
   ASSERT_TRUE(home.isValid());
+  // The thumbnails close 30 s after they show rather than 7: a loaded machine may take longer
+  // than 7 s from one thumbnail to the next capture's, and the first would be gone.
+  const std::shared_ptr<DefaultsStore> settings = home.standardSuite();
+  ASSERT_TRUE(settings && settings->set(QStringLiteral("quickAccessAutoClose"), qint64(30)));
   test::CaptureSession session(home, kColour);
   ASSERT_TRUE(session.started());
   const auto shows = [&](const Rect& frame) { return session.shows(frame); };
