@@ -142,6 +142,9 @@ QCoro::Task<> ScrollingCaptureController::run(std::uint64_t generation, ContentF
     // The capture may have been stopped, or another begun, while the grab was under way.
     if (life.expired() || generation != generation_ || !stitcher_) co_return;
     grabStitched_ = grab;
+    // The panel shows once the first frame is in: a user who scrolls as soon as it appears
+    // would otherwise scroll the page's top away before a busy machine had grabbed it.
+    if (panel_ && !panel_->isVisible()) panel_->show();
     if (!frame) {
       model_.setStatus(frame.error().errorDescription());
       // Without windows nothing could end this capture: a display gone since the selection.
@@ -210,7 +213,6 @@ void ScrollingCaptureController::showWindows(QScreen* screen, const Rect& area) 
   border_->show();
   panel_ = new ScrollingPanel(model_, true);
   panel_->setGeometry(onScreen(place.panel));
-  panel_->show();
 }
 
 void ScrollingCaptureController::closeWindows() {

@@ -35,7 +35,8 @@ class ScrollingPanel;
 // The one scrolling capture of the application: it grabs an area again and again while the
 // page under it scrolls (by the user's wheel, or by wheel clicks of its own), stitches the
 // frames into one tall page and delivers that as a capture. A dashed border marks the area
-// and a side panel shows the page so far (ScrollingPanel). GUI thread only.
+// and a side panel, shown once the first frame is in, shows the page so far
+// (ScrollingPanel). GUI thread only.
 //
 // The frame loop and the auto-scroll loop are coroutines on the GUI thread; a capture
 // ends through finish() (delivers), stop() (delivers nothing), a full page or, while
@@ -93,7 +94,8 @@ class ScrollingCaptureController {
  private:
   QCoro::Task<> run(std::uint64_t generation, ContentFilter filter, std::stop_token stop);
   QCoro::Task<> scrollOnItsOwn(Point centre, std::stop_token stop);
-  // Shows the border and the panel on `screen` around `area` (global points).
+  // Shows the border on `screen` around `area` (global points) and makes the panel beside
+  // it, which run() shows once the first frame is in.
   void showWindows(QScreen* screen, const Rect& area);
   void closeWindows();
 

@@ -198,6 +198,20 @@ TEST_F(ScrollingCapture, AGrabEvery110MsAfterTheLastFrameWasDone) {
   EXPECT_EQ(grabber.areas.back(), Rect(40, 30, width, height));
 }
 
+TEST_F(ScrollingCapture, ThePanelShowsOnceTheFirstFrameIsIn) {
+  // A busy machine: the first grab takes a while. A user scrolls once the panel shows, and
+  // the page's top must be in the capture by then.
+  grabber.grabTime = 500ms;
+  start();
+  ASSERT_NE(controller.panel(), nullptr);
+  ASSERT_NE(controller.border(), nullptr);
+  EXPECT_TRUE(controller.border()->isVisible());
+  EXPECT_FALSE(controller.panel()->isVisible());
+  clock.advance(500ms);
+  EXPECT_TRUE(controller.panel()->isVisible());
+  EXPECT_EQ(model.height(), height);
+}
+
 TEST_F(ScrollingCapture, AFailedGrabShowsItsReasonAndTheLoopGoesOn) {
   start();
   grabber.failing = true;
