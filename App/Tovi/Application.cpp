@@ -53,8 +53,6 @@
 #include "Tovi/PreferenceViews.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/QuickAccessSettings.h"
-#include "Tovi/Recording/KeystrokeOverlay.h"
-#include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingResultController.h"
 #include "Tovi/Recording/RecordingSettings.h"
@@ -133,7 +131,6 @@ struct Application::Parts {
   CaptureDelivery delivery;
   TextCapture textCapture;
   RecordingWindows recordingWindows;
-  KeystrokeOverlay keys;
   RecordingController recorder;
   ScrollingCaptureController scrolling;
   CaptureCoordinator coordinator;
@@ -195,10 +192,11 @@ Application::Parts::Parts(Application& app)
       editors(editorServices(app), app, history, app, app),
       delivery(deliveryServices(app), app, history, app, app),
       textCapture(app.textCaptureServices(), app),
-      keys([&app](std::uint32_t key, std::uint16_t modifiers) {
-        return app.hotkeys().holdsKey(key, modifiers);
-      }),
-      recorder(recorderServices(app), app, *app.views().recording, app.grabber_,
+      recordingWindows(&QDateTime::currentDateTime,
+                       [&app](std::uint32_t key, std::uint16_t modifiers) {
+                         return app.hotkeys().holdsKey(key, modifiers);
+                       }),
+      recorder(recordingWindows, recorderServices(app), app, *app.views().recording, app.grabber_,
                [] { return std::make_unique<X11ScreenStream>(); }),
       scrolling({deliverFinished(app)}, app, app.grabber_, *injector),
       coordinator(app.captureCoordinatorServices(), app, app, recorder, app, app) {}
@@ -268,19 +266,6 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
 
 RecordingController::Services Application::Parts::recorderServices(Application& app) {
   RecordingController::Services s{deliverFinished(app)};
-  s.showBorder = [&app](const RecordTarget& target) { app.parts().recordingWindows.showBorder(target); };
-  s.showPanel = [&app] {
-    Parts& parts = app.parts();
-    std::optional<Rect> capsule;
-    if (const KeystrokeView* view = parts.keys.window()) capsule = Rect::fromQRectF(QRectF(view->geometry()));
-    parts.recordingWindows.showPanel(parts.recorder, capsule);
-  };
-  s.closeWindows = [&app] { app.parts().recordingWindows.close(); };
-  s.prepareKeystrokes = [&app](const RecordTarget& target) -> std::optional<std::uint32_t> {
-    return app.parts().keys.prepare(target);
-  };
-  s.startKeystrokes = [&app] { app.parts().keys.start(); };
-  s.stopKeystrokes = [&app] { app.parts().keys.stop(); };
   s.started = [&app] {
     if (app.preferences().afterSave())
       SaveFolderCheck::warnBeforeRecording(app.saveSettings().target(std::nullopt, std::nullopt).folder, app);

@@ -56,10 +56,11 @@ Rect sourcePixels(const RecordTarget& target) {
 
 }  // namespace
 
-RecordingController::RecordingController(Services services, Notifier& notifier,
+RecordingController::RecordingController(Windows& windows, Services services, Notifier& notifier,
                                          const RecordingSettings& settings, ScreenGrabber& grabber,
                                          StreamFactory makeStream)
-    : services_(std::move(services)),
+    : windows_(windows),
+      services_(std::move(services)),
       notifier_(notifier),
       settings_(settings),
       grabber_(grabber),
@@ -125,7 +126,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   }
   // The keystroke overlay needs no permission on X11.
   const bool keys = settings_.recordShowKeys();
-  if (std::holds_alternative<RecordTarget::Area>(target.value)) services_.showBorder(target);
+  if (std::holds_alternative<RecordTarget::Area>(target.value)) windows_.showBorder(target);
   if (settings_.recordCountdown()) {
     auto countdown = Countdown::run(3);
     co_await countdown;
@@ -137,13 +138,13 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     co_return;
   }
 
-  const std::optional<std::uint32_t> keyWindow = keys ? services_.prepareKeystrokes(target) : std::nullopt;
+  const std::optional<std::uint32_t> keyWindow = keys ? windows_.prepareKeystrokes(target) : std::nullopt;
   auto fetched = grabber_.content();
   const Result<ShareableContent, CaptureError> content = co_await fetched;
   if (!alive) co_return;
   if (!content) {
     tearDownUI();
-    if (keys) services_.stopKeystrokes();
+    if (keys) windows_.stopKeystrokes();
     setState({State::Kind::idle, {}});
     notifier_.report(content.error());
     co_return;
@@ -166,7 +167,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   const Result<QString, CaptureError> file = newFileURL();
   if (!file) {
     tearDownUI();
-    if (keys) services_.stopKeystrokes();
+    if (keys) windows_.stopKeystrokes();
     setState({State::Kind::idle, {}});
     notifier_.report(file.error());
     co_return;
@@ -189,7 +190,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   if (!alive) co_return;
   if (refused) {
     tearDownUI();
-    if (keys) services_.stopKeystrokes();
+    if (keys) windows_.stopKeystrokes();
     stream_.reset();
     // Whatever the stream left behind is no recording.
     removeFile();
@@ -200,7 +201,7 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
   // A stop, cancel or restart that came while the stream was set up: it ends here, as one
   // during the countdown does.
   if (abortPreparing_) {
-    if (keys) services_.stopKeystrokes();
+    if (keys) windows_.stopKeystrokes();
     tearDownUI();
     co_await endStream();
     if (!alive) co_return;
@@ -208,10 +209,10 @@ QCoro::Task<> RecordingController::begin(RecordTarget target) {
     setState({State::Kind::idle, {}});
     co_return;
   }
-  if (keys) services_.startKeystrokes();
+  if (keys) windows_.startKeystrokes();
   watchExit();
   setState({State::Kind::recording, QDateTime::currentDateTime()});
-  services_.showPanel();
+  windows_.showPanel(*this);
   services_.started();
 }
 
@@ -224,7 +225,7 @@ QCoro::Task<> RecordingController::finish(bool keep) {
   if (state_.kind != State::Kind::recording || !stream_) co_return;
   const QDateTime since = state_.since;
   setState({State::Kind::finishing, {}});
-  services_.stopKeystrokes();
+  windows_.stopKeystrokes();
   tearDownUI();
   co_await endStream();
   if (!alive) co_return;
@@ -384,7 +385,7 @@ void RecordingController::endDemoRecording() {
   setState({});
 }
 
-void RecordingController::tearDownUI() { services_.closeWindows(); }
+void RecordingController::tearDownUI() { windows_.close(); }
 
 void RecordingController::removeFile() {
   if (fileURL_) QFile::remove(*fileURL_);

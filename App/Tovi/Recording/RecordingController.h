@@ -49,20 +49,30 @@ class RecordingController final : public Recorder {
     friend bool operator==(const State&, const State&) = default;
   };
 
-  // Where a recording goes when it ends, and the windows that go with it.
+  // The windows that go with a recording: the border around an area, the panel with the
+  // clock and the buttons, and the capsule showing the keys pressed.
+  class Windows {
+   public:
+    virtual ~Windows() = default;
+    // Opens the border around an area target whose display is there; otherwise nothing.
+    virtual void showBorder(const RecordTarget& target) = 0;
+    // Opens the panel of `recorder`'s recording, clear of the keystroke capsule.
+    virtual void showPanel(RecordingController& recorder) = 0;
+    // Closes the panel and the border.
+    virtual void close() = 0;
+    // Makes the capsule's panel for `target` and gives its window, which the recording lets
+    // in; none when there is no window to let in.
+    virtual std::optional<std::uint32_t> prepareKeystrokes(const RecordTarget& target) = 0;
+    // Shows every key pressed from now on.
+    virtual void startKeystrokes() = 0;
+    // Stops showing keys and closes the capsule.
+    virtual void stopKeystrokes() = 0;
+  };
+
+  // Where a recording goes when it ends.
   struct Services {
     // Hands the finished recording to the after-capture steps.
     std::function<void(const std::shared_ptr<CaptureItem>& item, bool playSound)> deliver;
-    // The recording's border around an area, its panel and its keystroke overlay; each does
-    // nothing until those windows are bound. prepareKeystrokes makes the overlay's panel for
-    // the target and gives its window, which the recording lets in.
-    std::function<void(const RecordTarget& target)> showBorder = [](const RecordTarget&) {};
-    std::function<void()> showPanel = [] {};
-    std::function<void()> closeWindows = [] {};
-    std::function<std::optional<std::uint32_t>(const RecordTarget& target)> prepareKeystrokes =
-        [](const RecordTarget&) { return std::optional<std::uint32_t>(); };
-    std::function<void()> startKeystrokes = [] {};
-    std::function<void()> stopKeystrokes = [] {};
     // The recording runs: what its end will need (the save folder) is checked now.
     std::function<void()> started = [] {};
   };
@@ -84,11 +94,12 @@ class RecordingController final : public Recorder {
   static constexpr double gifFPS = 15;
   static constexpr int gifMaxPixelSide = 1200;
 
-  // Tells `notifier` what went wrong and what it does meanwhile, reads `settings` as each
-  // recording starts and ends, fetches the shareable content through `grabber` and records
-  // through the streams `makeStream` makes (none owned but the streams).
-  RecordingController(Services services, Notifier& notifier, const RecordingSettings& settings,
-                      ScreenGrabber& grabber, StreamFactory makeStream);
+  // Opens and closes each recording's `windows`, tells `notifier` what went wrong and what
+  // it does meanwhile, reads `settings` as each recording starts and ends, fetches the
+  // shareable content through `grabber` and records through the streams `makeStream` makes
+  // (none owned but the streams).
+  RecordingController(Windows& windows, Services services, Notifier& notifier,
+                      const RecordingSettings& settings, ScreenGrabber& grabber, StreamFactory makeStream);
   ~RecordingController() override;
   RecordingController(const RecordingController&) = delete;
   RecordingController& operator=(const RecordingController&) = delete;
@@ -174,6 +185,7 @@ class RecordingController final : public Recorder {
   // the threads joined, and the file is left for the next start to recover.
   void watchExit();
 
+  Windows& windows_;
   Services services_;
   Notifier& notifier_;
   const RecordingSettings& settings_;

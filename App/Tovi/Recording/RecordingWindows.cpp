@@ -2,7 +2,7 @@
 
 #include "Platform/DisplayGeometry.h"
 #include "Tovi/Recording/AreaBorder.h"
-#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingPanel.h"
 
 #include <QScreen>
@@ -19,7 +19,8 @@ Rect onScreen(const Rect& area, const QScreen& screen) {
 
 }  // namespace
 
-RecordingWindows::RecordingWindows(RecordingPanelModel::Now now) : now_(std::move(now)) {}
+RecordingWindows::RecordingWindows(RecordingPanelModel::Now now, KeystrokeOverlay::IsHotkey isHotkey)
+    : now_(std::move(now)), keys_(std::move(isHotkey)) {}
 
 RecordingWindows::~RecordingWindows() = default;
 
@@ -66,7 +67,10 @@ void RecordingWindows::openBorder(const Rect& area, bool clickThrough) {
   border_->raise();
 }
 
-void RecordingWindows::showPanel(RecordingController& controller, const std::optional<Rect>& keystrokes) {
+void RecordingWindows::showPanel(RecordingController& controller) {
+  std::optional<Rect> keystrokes;
+  if (const KeystrokeView* capsule = keys_.window())
+    keystrokes = Rect::fromQRectF(QRectF(capsule->geometry()));
   panel_ = std::make_unique<RecordingPanel>(new RecordingPanelModel(controller, now_));
   const QScreen* screen = DisplayGeometry::screenUnderMouse();
   const Rect visible = screen ? Rect::fromQRectF(QRectF(screen->availableGeometry())) : Rect();
@@ -88,6 +92,14 @@ void RecordingWindows::close() {
   }
   border_.reset();
 }
+
+std::optional<std::uint32_t> RecordingWindows::prepareKeystrokes(const RecordTarget& target) {
+  return keys_.prepare(target);
+}
+
+void RecordingWindows::startKeystrokes() { keys_.start(); }
+
+void RecordingWindows::stopKeystrokes() { keys_.stop(); }
 
 std::vector<QWidget*> RecordingWindows::demoPanels(RecordingController& controller, const Rect& area,
                                                    QScreen* screen) {

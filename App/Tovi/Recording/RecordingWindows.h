@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Tovi/Capture/RecordTarget.h"
+#include "Tovi/Recording/KeystrokeOverlay.h"
+#include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingPanelModel.h"
 #include "ToviKit/Model/Point.h"
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/Size.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,12 +19,12 @@ class QWidget;
 namespace tovi {
 
 class AreaBorder;
-class RecordingController;
 class RecordingPanel;
 
-// The windows around a running recording: the dashed border just outside a recorded area
-// and the floating panel with the clock and the buttons. GUI thread only.
-class RecordingWindows {
+// The windows around a running recording: the dashed border just outside a recorded area,
+// the floating panel with the clock and the buttons, and the keystroke overlay. GUI thread
+// only.
+class RecordingWindows final : public RecordingController::Windows {
  public:
   static constexpr double borderGrowth = 4;
   // Between the border's bottom and the panel's top.
@@ -29,9 +32,11 @@ class RecordingWindows {
   // Between the panel's bottom and the bottom of the screen's visible part.
   static constexpr double panelMargin = 24;
 
-  // `now` is the time the panel's clock reads.
-  explicit RecordingWindows(RecordingPanelModel::Now now = &QDateTime::currentDateTime);
-  ~RecordingWindows();
+  // `now` is the time the panel's clock reads; `isHotkey` picks the keys the overlay leaves
+  // out.
+  explicit RecordingWindows(RecordingPanelModel::Now now = &QDateTime::currentDateTime,
+                            KeystrokeOverlay::IsHotkey isHotkey = {});
+  ~RecordingWindows() override;
   RecordingWindows(const RecordingWindows&) = delete;
   RecordingWindows& operator=(const RecordingWindows&) = delete;
 
@@ -49,13 +54,14 @@ class RecordingWindows {
   static Point panelOrigin(Size panel, const Rect& visibleFrame, const std::optional<Rect>& border,
                            const std::optional<Rect>& keystrokes = std::nullopt);
 
-  // Opens the border around an area target whose display is there; otherwise nothing.
-  void showBorder(const RecordTarget& target);
-  // Opens the panel of `controller`'s recording on the screen under the pointer, clear of
-  // the keystroke capsule at `keystrokes` when the recording shows keys.
-  void showPanel(RecordingController& controller, const std::optional<Rect>& keystrokes = std::nullopt);
-  // Closes the panel and the border.
-  void close();
+  void showBorder(const RecordTarget& target) override;
+  // On the screen under the pointer, clear of the keystroke overlay's capsule while it is
+  // prepared.
+  void showPanel(RecordingController& controller) override;
+  void close() override;
+  std::optional<std::uint32_t> prepareKeystrokes(const RecordTarget& target) override;
+  void startKeystrokes() override;
+  void stopKeystrokes() override;
 
   // For the snapshot mode: puts `controller` in a recording of 12 s and opens a floating
   // border over `area` (points from `screen`'s top-left corner) and the panel; gives the
@@ -64,6 +70,8 @@ class RecordingWindows {
 
   RecordingPanel* panel() const { return panel_.get(); }
   AreaBorder* border() const { return border_.get(); }
+  // The overlay that prepareKeystrokes, startKeystrokes and stopKeystrokes drive.
+  KeystrokeOverlay& keystrokes() { return keys_; }
 
  private:
   void openBorder(const Rect& area, bool clickThrough);
@@ -71,6 +79,7 @@ class RecordingWindows {
   RecordingPanelModel::Now now_;
   std::unique_ptr<RecordingPanel> panel_;
   std::unique_ptr<AreaBorder> border_;
+  KeystrokeOverlay keys_;
 };
 
 }  // namespace tovi

@@ -2,6 +2,7 @@
 
 #include "ContentGrabber.h"
 #include "FakeRecordingSettings.h"
+#include "FakeRecordingWindows.h"
 #include "Platform/Async.h"
 #include "Platform/TemporaryFolder.h"
 #include "Support/FakeScreenStream.h"
@@ -26,7 +27,9 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <variant>
+#include <vector>
 
 namespace tovi {
 namespace {
@@ -126,7 +129,9 @@ class RecordingControllerTest : public ::testing::Test, public Notifier {
   FakeScreenStream::Finish finishOutcome = FakeScreenStream::Finish::promptly;
   // How often the controller said a recording runs.
   int started = 0;
+  test::FakeRecordingWindows windows;
   RecordingController controller{
+      windows,
       [this] {
         RecordingController::Services s{[this](const std::shared_ptr<CaptureItem>& item, bool playSound) {
           delivered.push_back(item);
@@ -135,7 +140,9 @@ class RecordingControllerTest : public ::testing::Test, public Notifier {
         s.started = [this] { ++started; };
         return s;
       }(),
-      *this, settings, grabber,
+      *this,
+      settings,
+      grabber,
       [this] {
         auto made = std::make_unique<LoggedStream>(log);
         made->startOutcome = startOutcome;
@@ -227,6 +234,116 @@ TEST_F(RecordingControllerTest, AStopOrCancelDuringStreamSetUpStopsTheStreamAndD
     EXPECT_EQ(states.back(), Kind::idle);
     states.clear();
     streams.clear();
+  }
+}
+
+// However a recording of an area showing keys starts and ends, every window it opened (the
+// border, the keystroke capsule, the panel once it runs) is closed by the time it is idle.
+TEST_F(RecordingControllerTest, EveryWindowARecordingOpenedIsClosedHoweverItEnds) {
+  settings.showKeys = true;
+  const auto startAndStopWhileTheStreamStarts = [&](bool keep) {
+    startOutcome = FakeScreenStream::Start::waits;
+    startArea();
+    ASSERT_TRUE(test::waitUntil([&] { return stream() != nullptr && stream()->starts.size() == 1; }));
+    keep ? controller.stop() : controller.cancel();
+    outputWrites();
+    stream()->releaseStart();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    // Whether the capsule was made, and whether the recording ran (with its panel).
+    bool keys;
+    bool ran;
+  };
+  const std::vector<Case> cases{
+      {"stopped",
+       [&] {
+         record();
+         outputWrites();
+         controller.stop();
+       },
+       true, true},
+      {"stopped with nothing written",
+       [&] {
+         record();
+         controller.stop();
+       },
+       true, true},
+      {"cancelled",
+       [&] {
+         record();
+         outputWrites();
+         controller.cancel();
+       },
+       true, true},
+      {"restarted, then stopped",
+       [&] {
+         record();
+         outputWrites();
+         const std::size_t starts = log.starts.size();
+         controller.restart();
+         ASSERT_TRUE(test::waitUntil(
+             [&] { return log.starts.size() == starts + 1 && controller.state().kind == Kind::recording; }));
+         outputWrites();
+         controller.stop();
+       },
+       true, true},
+      {"ended with the application",
+       [&] {
+         record();
+         outputWrites();
+         controller.end();
+       },
+       true, true},
+      {"the recorded display went",
+       [&] {
+         record();
+         outputWrites();
+         stream()->stopOnItsOwn(CaptureError::failed(QStringLiteral("The display was disconnected.")));
+       },
+       true, true},
+      {"stopped during the countdown",
+       [&] {
+         settings.countdown = true;
+         startArea();
+         controller.stop();
+         clock.advance(5s);
+       },
+       false, false},
+      {"stopped while the stream starts", [&] { startAndStopWhileTheStreamStarts(true); }, true, false},
+      {"cancelled while the stream starts", [&] { startAndStopWhileTheStreamStarts(false); }, true, false},
+      {"no content to record",
+       [&] {
+         grabber.failure = CaptureError::failed(QStringLiteral("No content."));
+         startArea();
+       },
+       true, false},
+      {"the stream failed to start",
+       [&] {
+         startOutcome = FakeScreenStream::Start::fails;
+         startArea();
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    windows.calls.clear();
+    c.run();
+    ASSERT_TRUE(idle());
+    const QString calls = windows.calls.join(QStringLiteral(", "));
+    EXPECT_TRUE(windows.calls.contains(QStringLiteral("border"))) << calls.toStdString();
+    EXPECT_EQ(windows.calls.contains(QStringLiteral("prepare keys")), c.keys) << calls.toStdString();
+    EXPECT_EQ(windows.calls.contains(QStringLiteral("panel")), c.ran) << calls.toStdString();
+    EXPECT_FALSE(windows.anyOpen()) << calls.toStdString();
+
+    if (const auto& file = controller.fileURL()) {
+      QFile::remove(*file);
+      QFile::remove(RecordingController::gifURL(*file));
+    }
+    settings.countdown = false;
+    grabber.failure.reset();
+    startOutcome = FakeScreenStream::Start::succeeds;
   }
 }
 

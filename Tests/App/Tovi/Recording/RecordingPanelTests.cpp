@@ -2,6 +2,7 @@
 
 #include "ContentGrabber.h"
 #include "FakeRecordingSettings.h"
+#include "FakeRecordingWindows.h"
 #include "Platform/DisplayGeometry.h"
 #include "Support/ChildRun.h"
 #include "Support/FakeNotifier.h"
@@ -56,9 +57,10 @@ class RecordingPanelModelTest : public ::testing::Test {
   QStringList reported;
   test::FakeNotifier notifier{&reported};
   QDateTime now = QDateTime::currentDateTime();
+  test::FakeRecordingWindows fakeWindows;
   std::unique_ptr<RecordingController> controller = std::make_unique<RecordingController>(
-      RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier, settings,
-      grabber, [] { return std::make_unique<FakeScreenStream>(); });
+      fakeWindows, RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier,
+      settings, grabber, [] { return std::make_unique<FakeScreenStream>(); });
 };
 
 TEST_F(RecordingPanelModelTest, TheClockShowsWholeSecondsAndNeverFoldsMinutesIntoHours) {
@@ -116,11 +118,9 @@ TEST_F(RecordingPanelModelTest, EachButtonStopsTheClockThenEndsTheRecording) {
 // The panel's Stop ends the recording, which closes that very panel.
 TEST_F(RecordingPanelModelTest, StopOnThePanelClosesIt) {
   RecordingWindows windows;
-  RecordingController::Services services;
-  services.showPanel = [&] { windows.showPanel(*controller); };
-  services.closeWindows = [&] { windows.close(); };
-  controller = std::make_unique<RecordingController>(std::move(services), notifier, settings, grabber,
-                                                     [] { return std::make_unique<FakeScreenStream>(); });
+  controller = std::make_unique<RecordingController>(
+      windows, RecordingController::Services{[](const std::shared_ptr<CaptureItem>&, bool) {}}, notifier,
+      settings, grabber, [] { return std::make_unique<FakeScreenStream>(); });
   record();
   ASSERT_NE(windows.panel(), nullptr);
   const QPointer<QWidget> panel = windows.panel();
@@ -157,7 +157,8 @@ TEST(RecordingPanel, ShowsTheClockAndTheThreeButtonsWithTheirHelp) {
   test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, settings, grabber,
+  test::FakeRecordingWindows windows;
+  RecordingController controller(windows, {}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   // The clock stays at the demo's 0:12 however slow the machine is.
@@ -289,19 +290,18 @@ TEST(RecordingPanelPlacement, NeverMeetsTheKeystrokeCapsuleOnAnyScreenOrTarget) 
 TEST(RecordingPanelPlacement, OpensClearOfThePreparedCapsule) {
   QScreen* screen = QGuiApplication::primaryScreen();
   QCursor::setPos(screen->geometry().center());
-  KeystrokeOverlay keys;
-  keys.prepare(RecordTarget::display(DisplayGeometry::display(screen)));
-  ASSERT_NE(keys.window(), nullptr);
-  const QRect capsule = keys.window()->geometry();
+  RecordingWindows windows;
+  windows.prepareKeystrokes(RecordTarget::display(DisplayGeometry::display(screen)));
+  ASSERT_NE(windows.keystrokes().window(), nullptr);
+  const QRect capsule = windows.keystrokes().window()->geometry();
 
   test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, settings, grabber,
+  RecordingController controller(windows, {}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
-  RecordingWindows windows;
-  windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule)));
+  windows.showPanel(controller);
   ASSERT_NE(windows.panel(), nullptr);
   EXPECT_FALSE(windows.panel()->geometry().intersects(capsule));
   EXPECT_TRUE(screen->availableGeometry().contains(windows.panel()->geometry()));
@@ -344,7 +344,7 @@ TEST(AreaBorder, FramesTheAreaOnItsScreenFourPointsOutAndLeavesTheAreaUncovered)
   test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, settings, grabber,
+  RecordingController controller(windows, {}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   windows.showPanel(controller);
   ASSERT_NE(windows.panel(), nullptr);
@@ -362,7 +362,8 @@ TEST(RecordingPanelDemo, RecordsForTwelveSecondsWithAFloatingBorderAndThePanelUn
   test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, settings, grabber,
+  test::FakeRecordingWindows unused;
+  RecordingController controller(unused, {}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   RecordingWindows windows([&] { return controller.state().since.addSecs(12); });
   QScreen* screen = QGuiApplication::primaryScreen();

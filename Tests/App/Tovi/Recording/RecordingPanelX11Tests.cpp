@@ -2,13 +2,13 @@
 
 #include "ContentGrabber.h"
 #include "FakeRecordingSettings.h"
+#include "FakeRecordingWindows.h"
 #include "Platform/Async.h"
 #include "Platform/DisplayGeometry.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeScreenStream.h"
 #include "Support/ReferencePicture.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
 #include "Tovi/Recording/RecordingController.h"
 #include "Tovi/Recording/RecordingPanelModel.h"
@@ -40,7 +40,8 @@ TEST(RecordingPanelX11, MovesWhenDraggedByItsBackgroundAndNeverTakesTheFocus) {
   test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, settings, grabber,
+  test::FakeRecordingWindows windows;
+  RecordingController controller(windows, {}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   RecordingPanel panel(new RecordingPanelModel(controller));
   panel.move(100, 100);
@@ -65,21 +66,21 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
   Async::ManualClock clock;
   QScreen* screen = QGuiApplication::primaryScreen();
   QCursor::setPos(screen->geometry().center());
-  KeystrokeOverlay keys;
-  keys.prepare(RecordTarget::display(DisplayGeometry::display(screen)));
-  keys.model().show(QStringLiteral("Ctrl+Shift+S"));
-  KeystrokeView* capsule = keys.window();
-  ASSERT_NE(capsule, nullptr);
-
   test::FakeRecordingSettings settings;
   test::ContentGrabber grabber;
   test::FakeNotifier notifier;
-  RecordingController controller({}, notifier, settings, grabber,
+  // The windows under test are shown by hand below, not by the recorder.
+  test::FakeRecordingWindows unused;
+  RecordingController controller(unused, {}, notifier, settings, grabber,
                                  [] { return std::make_unique<FakeScreenStream>(); });
   controller.demoRecording();
   // The panel's clock stays at the demo's 0:12 however long the pictures below take.
   RecordingWindows windows([&] { return controller.state().since.addSecs(12); });
-  windows.showPanel(controller, Rect::fromQRectF(QRectF(capsule->geometry())));
+  windows.prepareKeystrokes(RecordTarget::display(DisplayGeometry::display(screen)));
+  windows.keystrokes().model().show(QStringLiteral("Ctrl+Shift+S"));
+  KeystrokeView* capsule = windows.keystrokes().window();
+  ASSERT_NE(capsule, nullptr);
+  windows.showPanel(controller);
   ASSERT_NE(windows.panel(), nullptr);
   ASSERT_TRUE(test::waitUntil(
       [&] { return windows.panel()->windowHandle()->isExposed() && capsule->windowHandle()->isExposed(); }));
@@ -101,7 +102,7 @@ TEST(RecordingPanelX11, StaysClearOfTheKeystrokeCapsuleOnTheScreen) {
       << capsule->frameGeometry().top();
   EXPECT_GT(windows.panel()->geometry().bottom(), screen->geometry().center().y()) << "still at the bottom";
   windows.close();
-  keys.stop();
+  windows.stopKeystrokes();
   clock.advance(std::chrono::seconds(2));
 }
 
