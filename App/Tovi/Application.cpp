@@ -273,6 +273,47 @@ RecordingController::Services Application::Parts::recorderServices(Application& 
   return s;
 }
 
+class Application::SnapshotSubject final : public SnapshotMode::Subject {
+ public:
+  explicit SnapshotSubject(Application& app) : app_(app) {}
+
+  void showOnboarding(OnboardingStep step) override {
+    // Only pictured: the permission page as a user without the permission sees it, and
+    // nothing of the desktop is asked or changed.
+    OnboardingModel::Services staged;
+    staged.screenCaptureGranted = [] { return false; };
+    staged.applyStandardKeys = [](bool) {};
+    staged.loginItemEnabled = [] { return false; };
+    staged.setLoginItem = [](bool) {};
+    staged.relaunch = [] {};
+    OnboardingController::show(step, *app_.views().onboarding, staged);
+  }
+  void showSettings(SettingsTab tab) override {
+    SettingsWindowController::show(tab, app_.settingsServices());
+  }
+  void showHistory(const QString& query) override { app_.showHistory(query); }
+  void showWhatsNew() override { app_.showWhatsNew(); }
+  std::unique_ptr<StatusItemController> makeStatusItem() override {
+    return std::make_unique<StatusItemController>(app_.statusItem());
+  }
+  SnapshotSettings& settings(std::shared_ptr<DefaultsStore> scratch) override {
+    Preferences::setDefaultsOverride(std::move(scratch));
+    return *app_.views().snapshot;
+  }
+  SnapshotMode::Controllers controllers() override {
+    Parts& p = app_.parts();
+    return {p.history,   p.pins,     p.thumbnails,       p.editors,
+            p.scrolling, p.recorder, p.recordingWindows, p.recordingResults};
+  }
+  QString recordingTitle(const CaptureItem& item) override {
+    return item.suggestedBaseName(app_.saveSettings(), std::nullopt);
+  }
+  void quit() override { Quit::request(); }
+
+ private:
+  Application& app_;
+};
+
 Application::Application()
     : hotkeys_(X11Hotkeys::connect()), grabber_(X11Grabber::application()), updater_({}, {}) {}
 
@@ -481,40 +522,8 @@ void Application::runSaveCheck(const QString& folder, const QString& report) {
 }
 
 void Application::runSnapshots(const QString& folder) {
-  SnapshotMode::Services s;
-  s.showOnboarding = [this](OnboardingStep step) {
-    // Only pictured: the permission page as a user without the permission sees it, and
-    // nothing of the desktop is asked or changed.
-    OnboardingModel::Services staged;
-    staged.screenCaptureGranted = [] { return false; };
-    staged.applyStandardKeys = [](bool) {};
-    staged.loginItemEnabled = [] { return false; };
-    staged.setLoginItem = [](bool) {};
-    staged.relaunch = [] {};
-    OnboardingController::show(step, *views().onboarding, staged);
-  };
-  s.showSettings = [this](SettingsTab tab) { SettingsWindowController::show(tab, settingsServices()); };
-  s.showHistory = [this](const QString& query) { showHistory(query); };
-  s.recording.showPanels = [this](const Rect& area, QScreen* screen) {
-    return parts().recordingWindows.demoPanels(recorder(), area, screen);
-  };
-  s.recording.endPanels = [this] { recorder().endDemoRecording(); };
-  s.recording.resultTitle = [this](const CaptureItem& item) {
-    return item.suggestedBaseName(saveSettings(), std::nullopt);
-  };
-  s.recording.openResult = [this](const Item& item) { openRecording(item); };
-  s.showWhatsNew = [this] { showWhatsNew(); };
-  s.makeStatusItem = [this] { return std::make_unique<StatusItemController>(statusItem()); };
-  s.settings = [this](std::shared_ptr<DefaultsStore> scratch) -> SnapshotSettings& {
-    Preferences::setDefaultsOverride(std::move(scratch));
-    return *views().snapshot;
-  };
-  s.controllers = [this] {
-    Parts& p = parts();
-    return SnapshotMode::Controllers{p.history, p.pins, p.thumbnails, p.editors, p.scrolling};
-  };
-  s.quit = Quit::request;
-  SnapshotMode::run(folder, std::move(s), *this);
+  snapshots_ = std::make_unique<SnapshotSubject>(*this);
+  SnapshotMode::run(folder, *snapshots_, *this);
 }
 
 void Application::followSettings(Preferences& prefs) {

@@ -166,6 +166,8 @@ class Application final : public Notifier,
   // The features' views of the preferences.
   struct Views;
   Views& views();
+  // The application as the snapshot mode stages it.
+  class SnapshotSubject;
 
   // Made before the other parts, which read them while they are made, and the features'
   // views of them with them.
@@ -177,6 +179,7 @@ class Application final : public Notifier,
   ScreenGrabber grabber_;
   Updater updater_;
   std::unique_ptr<Parts> parts_;
+  std::unique_ptr<SnapshotSubject> snapshots_;
 };
 
 }  // namespace tovi

@@ -2,9 +2,12 @@
 
 #include "Platform/Async.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Capture/RecordingResults.h"
 #include "Tovi/Recording/KeystrokeModel.h"
 #include "Tovi/Recording/KeystrokeOverlay.h"
 #include "Tovi/Recording/KeystrokeView.h"
+#include "Tovi/Recording/RecordingController.h"
+#include "Tovi/Recording/RecordingWindows.h"
 #include "Tovi/Snapshot/WindowSnapshots.h"
 
 #include <QApplication>
@@ -28,12 +31,13 @@ std::vector<QWidget*> present(const std::vector<QPointer<QWidget>>& windows) {
 }
 
 // 25: the panel and border of a recording twelve seconds in.
-QCoro::Task<> panelScene(WindowSnapshots& shots, const Services& services, Rect area, QScreen* screen) {
-  const std::vector<QWidget*> shown = services.showPanels(area, screen);
-  const std::vector<QPointer<QWidget>> windows(shown.begin(), shown.end());
+QCoro::Task<> panelScene(WindowSnapshots& shots, RecordingController& recorder, RecordingWindows& windows,
+                         Rect area, QScreen* screen) {
+  const std::vector<QWidget*> shown = windows.demoPanels(recorder, area, screen);
+  const std::vector<QPointer<QWidget>> panels(shown.begin(), shown.end());
   co_await settle(900ms);
-  shots.save(QStringLiteral("25-recording"), present(windows));
-  services.endPanels();
+  shots.save(QStringLiteral("25-recording"), present(panels));
+  recorder.endDemoRecording();
 }
 
 // 26: the capsule of a key combination at the bottom centre of the screen's free area, on
@@ -58,12 +62,11 @@ QCoro::Task<> keystrokeScene(WindowSnapshots& shots, QScreen* screen) {
 }
 
 // 27: the demo recording's result window, found by its title as the user would see it.
-QCoro::Task<> resultScene(WindowSnapshots& shots, const Services& services,
-                          std::shared_ptr<CaptureItem> recording) {
+QCoro::Task<> resultScene(WindowSnapshots& shots, RecordingResults& results,
+                          std::shared_ptr<CaptureItem> recording, QString title) {
   if (!recording) co_return;
-  services.openResult(recording);
+  results.open(recording);
   co_await settle(1500ms);
-  const QString title = services.resultTitle(*recording);
   // Untitled windows are not the result's.
   if (title.isEmpty()) co_return;
   shots.save(QStringLiteral("27-recording-result"), windowsTitled(title));
@@ -85,11 +88,12 @@ std::vector<QWidget*> windowsTitled(const QString& title) {
   return windows;
 }
 
-QCoro::Task<> run(WindowSnapshots& shots, const Services& services, Rect area, QScreen* screen,
-                  std::shared_ptr<CaptureItem> recording) {
-  co_await panelScene(shots, services, area, screen);
+QCoro::Task<> run(WindowSnapshots& shots, RecordingController& recorder, RecordingWindows& windows,
+                  RecordingResults& results, Rect area, QScreen* screen,
+                  std::shared_ptr<CaptureItem> recording, QString resultTitle) {
+  co_await panelScene(shots, recorder, windows, area, screen);
   co_await keystrokeScene(shots, screen);
-  co_await resultScene(shots, services, std::move(recording));
+  co_await resultScene(shots, results, std::move(recording), std::move(resultTitle));
 }
 
 }  // namespace tovi::RecordingScenes

@@ -27,6 +27,7 @@
 #include "Tovi/Snapshot/GlyphSheet.h"
 #include "Tovi/Snapshot/Measurements.h"
 #include "Tovi/Snapshot/OverlayScenes.h"
+#include "Tovi/Snapshot/RecordingScenes.h"
 #include "Tovi/Snapshot/SnapshotSettings.h"
 #include "Tovi/Snapshot/WindowSnapshots.h"
 #include "Tovi/WhatsNew/WhatsNew.h"
@@ -85,16 +86,16 @@ std::shared_ptr<CaptureItem> mailItem(const Stage& stage) {
 }
 
 // Onboarding 01-03, when the window opens at all; it is closed afterwards.
-QCoro::Task<> onboardingScenes(WindowSnapshots& shots, const Services& services) {
-  services.showOnboarding(OnboardingStep::welcome);
+QCoro::Task<> onboardingScenes(WindowSnapshots& shots, Subject& subject) {
+  subject.showOnboarding(OnboardingStep::welcome);
   co_await settle(900ms);
   QPointer<QDialog> window = OnboardingController::window();
   if (!window) co_return;
   shots.save(QStringLiteral("01-onboarding-welcome"), {window});
-  services.showOnboarding(OnboardingStep::permission);
+  subject.showOnboarding(OnboardingStep::permission);
   co_await settle(500ms);
   shots.save(QStringLiteral("02-onboarding-permission"), {window});
-  services.showOnboarding(OnboardingStep::shortcuts);
+  subject.showOnboarding(OnboardingStep::shortcuts);
   co_await settle(500ms);
   shots.save(QStringLiteral("03-onboarding-shortcuts"), {window});
   if (window) window->close();
@@ -132,9 +133,9 @@ QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage, PinController
 // 17 and 18: five captures filed, given time to be stored and read, then the history
 // window, plain and searching; closed afterwards.
 QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Measurements::Items& items,
-                            const Services& services, SnapshotSettings& settings) {
+                            Subject& subject, SnapshotSettings& settings) {
   settings.setHistoryDays(30);
-  HistoryController& history = services.controllers().history;
+  HistoryController& history = subject.controllers().history;
   for (const std::shared_ptr<CaptureItem>& item :
        {items.mailItem, items.framedMailItem, items.recordingItem, items.hiddenItem})
     history.add(item);
@@ -142,7 +143,7 @@ QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Me
   history.add(std::make_shared<CaptureItem>(CaptureKind::scrolling, page, std::max(stage.scale, 1.0),
                                             QStringLiteral("Firefox"), QDateTime::currentDateTime()));
   co_await settle(6000ms);
-  services.showHistory(QString());
+  subject.showHistory(QString());
   co_await settle(1500ms);
   if (QPointer<QWidget> window = HistoryWindowController::window())
     shots.save(QStringLiteral("17-history"), {window});
@@ -179,10 +180,10 @@ QAbstractScrollArea* scrollView(QWidget* window) {
 
 // 19-26: every settings page in sidebar order, the saving page also scrolled to its end
 // (20b); the window is closed afterwards.
-QCoro::Task<> settingsScenes(WindowSnapshots& shots, const Services& services) {
+QCoro::Task<> settingsScenes(WindowSnapshots& shots, Subject& subject) {
   int number = 19;
   for (const SettingsTab tab : allCases<SettingsTab>()) {
-    services.showSettings(tab);
+    subject.showSettings(tab);
     co_await settle(800ms);
     QPointer<QWidget> window = SettingsWindowController::window();
     if (window) shots.save(QStringLiteral("%1-settings-%2").arg(number).arg(rawValue(tab)), {window});
@@ -226,8 +227,8 @@ QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage,
 }
 
 // 35: what's new, closed afterwards.
-QCoro::Task<> whatsNewScene(WindowSnapshots& shots, const Services& services) {
-  services.showWhatsNew();
+QCoro::Task<> whatsNewScene(WindowSnapshots& shots, Subject& subject) {
+  subject.showWhatsNew();
   co_await settle(900ms);
   if (QPointer<QDialog> window = WhatsNew::window()) {
     shots.save(QStringLiteral("35-whats-new"), {window});
@@ -270,8 +271,8 @@ QCoro::Task<> countdownScene(WindowSnapshots& shots) {
 }
 
 // "menu.txt": the rows of the menu bar item's menu, one a line.
-void menuScene(WindowSnapshots& shots, const Stage& stage, const Services& services) {
-  const std::unique_ptr<StatusItemController> item = services.makeStatusItem();
+void menuScene(WindowSnapshots& shots, const Stage& stage, Subject& subject) {
+  const std::unique_ptr<StatusItemController> item = subject.makeStatusItem();
   const QStringList titles = item->menuTitles();
   AtomicFile::replace(TextLines::utf8(titles), QDir(stage.folder).filePath(QStringLiteral("menu.txt")));
   // The rows are made anew on each asking; the count is of a second asking.
@@ -280,8 +281,8 @@ void menuScene(WindowSnapshots& shots, const Stage& stage, const Services& servi
 
 // The scenes in run order. Each stages its window, lets it settle and saves it; a scene
 // whose window does not appear is left out, and the run goes on.
-QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& services,
-                        SnapshotSettings& settings, Notifier& notifier) {
+QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, Subject& subject, SnapshotSettings& settings,
+                        Notifier& notifier) {
   Stage stage;
   stage.screen = QGuiApplication::primaryScreen();
   stage.scale = stage.screen ? stage.screen->devicePixelRatio() : 1.0;
@@ -289,12 +290,12 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
   const QSize points = stage.screen ? stage.screen->size() : QSize();
   stage.desktop = DemoContent::desktop(points, stage.scale);
   shots.note(screenLine(points, stage.scale, QSysInfo::prettyProductName()));
-  co_await onboardingScenes(shots, services);
+  co_await onboardingScenes(shots, subject);
   const std::vector<OverlayScenes::Staging> overlays = OverlayScenes::stagings(stage.desktop);
   for (const OverlayScenes::Staging& staging : overlays)
     co_await OverlayScenes::run(shots, staging, stage.desktop.image, stage.screen, settings.selection());
   const std::optional<Measurements::Items> measured = co_await Measurements::run(shots, stage.desktop, stage.scale);
-  const Controllers controllers = services.controllers();
+  const Controllers controllers = subject.controllers();
   if (measured) {
     co_await quickAccessScenes(shots, *measured, settings, controllers.thumbnails);
     co_await EditorScenes::markScenes(shots, *measured, stage.scale, controllers.editors,
@@ -302,29 +303,32 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, const Services& 
     co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale, controllers.editors);
   }
   co_await pinScene(shots, stage, controllers.pins);
-  if (measured) co_await historyScenes(shots, stage, *measured, services, settings);
-  co_await settingsScenes(shots, services);
+  if (measured) co_await historyScenes(shots, stage, *measured, subject, settings);
+  co_await settingsScenes(shots, subject);
   // Made before the co_await: GCC 12 destroys a conditional's temporary inside one twice.
   const std::shared_ptr<CaptureItem> recordingItem = measured ? measured->recordingItem : nullptr;
-  co_await RecordingScenes::run(shots, services.recording, stage.desktop.notesWindow, stage.screen, recordingItem);
+  const QString recordingTitle = recordingItem ? subject.recordingTitle(*recordingItem) : QString();
+  co_await RecordingScenes::run(shots, controllers.recorder, controllers.recordingWindows,
+                                controllers.recordingResults, stage.desktop.notesWindow, stage.screen,
+                                recordingItem, recordingTitle);
   co_await scrollingScene(shots, stage, controllers.scrolling);
-  co_await whatsNewScene(shots, services);
+  co_await whatsNewScene(shots, subject);
   co_await iconsScene(shots);
   co_await toastScene(shots, notifier);
   co_await countdownScene(shots);
-  menuScene(shots, stage, services);
+  menuScene(shots, stage, subject);
   // Last: the scenes show the recording until the end.
   if (measured) Measurements::removeFiles(*measured);
 }
 
 QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history,
-                     Services services, SnapshotSettings& settings, Notifier& notifier) {
+                     Subject& subject, SnapshotSettings& settings, Notifier& notifier) {
   WindowSnapshots shots(folder);
-  co_await runScenes(shots, folder, services, settings, notifier);
+  co_await runScenes(shots, folder, subject, settings, notifier);
   shots.note(QStringLiteral("done"));
   shots.writeReport();
   // Last, once the windows have closed and kept what they keep on closing.
-  services.quit();
+  subject.quit();
   scratch->removeDomain();
   QDir(history).removeRecursively();
 }
@@ -371,19 +375,19 @@ std::vector<Annotation> sampleMarks(Size, double k) {
   };
 }
 
-void run(const QString& folder, Services services, Notifier& notifier) {
+void run(const QString& folder, Subject& subject, Notifier& notifier) {
   const QString target = resolved(folder, QDir::currentPath());
   QDir().mkpath(target);
   // Before anything asks for the settings or the history: from here on they live in
   // scratch places, and the user's own are neither read nor written.
   std::shared_ptr<DefaultsStore> scratch = DefaultsStore::suite(suiteName());
   scratch->removeDomain();
-  SnapshotSettings& settings = services.settings(scratch);
+  SnapshotSettings& settings = subject.settings(scratch);
   const QString history = QDir(QDir::tempPath())
                               .filePath(QStringLiteral("tovi-snapshot-history-") +
                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   HistoryController::setFolderOverride(history);
-  script(target, std::move(scratch), history, std::move(services), settings, notifier);
+  script(target, std::move(scratch), history, subject, settings, notifier);
 }
 
 }  // namespace tovi::SnapshotMode

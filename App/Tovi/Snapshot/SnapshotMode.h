@@ -2,25 +2,27 @@
 
 #include "Tovi/Onboarding/OnboardingStep.h"
 #include "Tovi/Settings/SettingsTab.h"
-#include "Tovi/Snapshot/RecordingScenes.h"
 #include "ToviKit/Annotation/Annotation.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace tovi {
 
+class CaptureItem;
 class EditorController;
 class HistoryController;
 class Notifier;
 class PinController;
 class DefaultsStore;
+class RecordingController;
+class RecordingResults;
+class RecordingWindows;
 class SnapshotSettings;
 class QuickAccessController;
 class ScrollingCaptureController;
@@ -31,7 +33,7 @@ class StatusItemController;
 // "report.txt" there and ends the application. The user's settings and history are never
 // touched: the run keeps both in scratch places that are gone when it ends. Main thread only.
 //
-//   SnapshotMode::run(folder, services, notifier);   // returns at once; the script goes on
+//   SnapshotMode::run(folder, subject, notifier);   // returns at once; the script goes on
 namespace SnapshotMode {
 
 // The application's controllers the scenes stage their windows with.
@@ -41,29 +43,35 @@ struct Controllers {
   QuickAccessController& thumbnails;
   EditorController& editors;
   ScrollingCaptureController& scrolling;
+  RecordingController& recorder;
+  RecordingWindows& recordingWindows;
+  RecordingResults& recordingResults;
 };
 
-struct Services {
+// The application as the script stages it.
+class Subject {
+ public:
+  virtual ~Subject() = default;
   // Opens the onboarding window at a step, or moves the open one there; its permission
   // probe answers false, so the permission page shows its requests.
-  std::function<void(OnboardingStep step)> showOnboarding;
+  virtual void showOnboarding(OnboardingStep step) = 0;
   // Opens the settings window on a page, or switches the open one there.
-  std::function<void(SettingsTab tab)> showSettings;
+  virtual void showSettings(SettingsTab tab) = 0;
   // Opens the history window searching for a query, or brings the open one forward.
-  std::function<void(const QString& query)> showHistory;
-  // The recorder's panels and the result window's title.
-  RecordingScenes::Services recording;
+  virtual void showHistory(const QString& query) = 0;
   // Opens the what's new window, or brings the open one forward.
-  std::function<void()> showWhatsNew;
+  virtual void showWhatsNew() = 0;
   // A menu bar item of its own, for its menu's rows.
-  std::function<std::unique_ptr<StatusItemController>()> makeStatusItem;
+  virtual std::unique_ptr<StatusItemController> makeStatusItem() = 0;
   // The application's settings, kept from now on in `scratch` rather than in the user's
   // suite; asked for before anything else of the application is.
-  std::function<SnapshotSettings&(std::shared_ptr<DefaultsStore> scratch)> settings;
+  virtual SnapshotSettings& settings(std::shared_ptr<DefaultsStore> scratch) = 0;
   // The controllers, over the scratch settings and history by the time the script asks.
-  std::function<Controllers()> controllers;
+  virtual Controllers controllers() = 0;
+  // The title of a recording's result window.
+  virtual QString recordingTitle(const CaptureItem& item) = 0;
   // Ends the application through its normal quit.
-  std::function<void()> quit;
+  virtual void quit() = 0;
 };
 
 // The scratch settings suite: the application's own name followed by ".snapshots".
@@ -84,8 +92,9 @@ std::vector<Annotation> sampleMarks(Size size, double k);
 
 // Makes the folder (failing quietly: the pictures and the report then fail the same way),
 // moves settings and history to scratch places and starts the script, which ends the
-// application when it is done. Its toast is shown through `notifier`.
-void run(const QString& folder, Services services, Notifier& notifier);
+// application when it is done. Its toast is shown through `notifier`; `subject` lasts until
+// the application ends.
+void run(const QString& folder, Subject& subject, Notifier& notifier);
 
 }  // namespace SnapshotMode
 
