@@ -5,13 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovi::test {
 
 // A sound server of the test's own, in the test's runtime folder, with one silent output
-// ("test_output") and the further `modules` loaded ("name arguments", one each): a tone
-// played into the output, a tone as a microphone.
+// ("test_output", the default) and the further `modules` loaded ("name arguments", one
+// each): a tone played into the output, a tone as a microphone.
 class SoundServer {
  public:
   explicit SoundServer(const QStringList& modules = {});
@@ -30,11 +32,14 @@ class SoundServer {
 
   // module-sine playing a tone of `hertz` into the output: the system's sound.
   static QString playedTone(int hertz);
-  // module-sine-source as the default source, "test_microphone", a tone of `hertz`.
-  static QString microphoneTone(int hertz);
+  // The modules of a microphone, "test_microphone", that hears a tone of `hertz`.
+  static QStringList microphoneTone(int hertz);
 
  private:
+  bool listenToEverySource();
+
   QProcess server_;
+  std::vector<std::unique_ptr<QProcess>> listeners_;
   bool running_ = false;
 };
 

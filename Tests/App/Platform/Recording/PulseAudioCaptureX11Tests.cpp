@@ -41,8 +41,8 @@ bool heard(PulseAudioCapture& capture) {
 // tone, both already heard: a server just started on a loaded machine can take longer to
 // play than a short recording lasts.
 std::unique_ptr<test::SoundServer> tonesServer() {
-  auto server = std::make_unique<test::SoundServer>(
-      QStringList{test::SoundServer::playedTone(kSystemTone), test::SoundServer::microphoneTone(kMicrophoneTone)});
+  auto server = std::make_unique<test::SoundServer>(QStringList{test::SoundServer::playedTone(kSystemTone)} +
+                                                    test::SoundServer::microphoneTone(kMicrophoneTone));
   if (!server->running()) return server;
   test::SoundServer::pactl({"set-default-source", "test_microphone"});
   for (const PulseAudioCapture::Sources& sources :

@@ -139,7 +139,7 @@ TEST(Permissions, SettingsOpenTheFirstInstalledProgram) {
 TEST(Permissions, TheMicrophoneIsGrantedWithoutAskingWhereThereIsOne) {
   Launches launches;
   EXPECT_FALSE(QCoro::waitFor(Permissions::requestMicrophone())) << "no sound server yet";
-  const test::SoundServer server({test::SoundServer::microphoneTone(880)});
+  const test::SoundServer server(test::SoundServer::microphoneTone(880));
   ASSERT_TRUE(server.running());
   EXPECT_TRUE(QCoro::waitFor(Permissions::requestMicrophone()));
   EXPECT_TRUE(Permissions::granted(Permissions::Pane::microphone));
