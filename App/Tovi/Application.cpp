@@ -294,7 +294,7 @@ class Application::SnapshotSubject final : public SnapshotMode::Subject {
   void showHistory(const QString& query) override { app_.showHistory(query); }
   void showWhatsNew() override { app_.showWhatsNew(); }
   std::unique_ptr<StatusItemController> makeStatusItem() override {
-    return std::make_unique<StatusItemController>(app_.statusItem());
+    return std::make_unique<StatusItemController>(app_.statusItem(), app_);
   }
   SnapshotSettings& settings(std::shared_ptr<DefaultsStore> scratch) override {
     Preferences::setDefaultsOverride(std::move(scratch));
@@ -308,7 +308,7 @@ class Application::SnapshotSubject final : public SnapshotMode::Subject {
   QString recordingTitle(const CaptureItem& item) override {
     return item.suggestedBaseName(app_.saveSettings(), std::nullopt);
   }
-  void quit() override { Quit::request(); }
+  void quit() override { app_.quit(); }
 
  private:
   Application& app_;
@@ -479,6 +479,7 @@ void Application::showHistory(const QString& query) {
 void Application::showSettings() { SettingsWindowController::show(std::nullopt, settingsServices()); }
 void Application::showAbout() { SettingsWindowController::show(SettingsTab::about, settingsServices()); }
 void Application::showWhatsNew() { WhatsNew::show(*views().shortcuts); }
+void Application::quit() { Quit::request(); }
 void Application::showOnboarding(OnboardingStep step) {
   OnboardingModel::Services s;
   s.screenCaptureGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
@@ -628,11 +629,7 @@ StatusItemController::Services Application::statusItem() {
           &thumbnails(),
           commands(),
           [this](int seconds) { coordinator().captureScreen(seconds, false); },
-          [this] { recorder().stop(); },
-          [this] { showSettings(); },
-          [this] { showAbout(); },
-          [this] { showWhatsNew(); },
-          Quit::request};
+          [this] { recorder().stop(); }};
 }
 
 }  // namespace tovi

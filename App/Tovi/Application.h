@@ -8,6 +8,7 @@
 #include "Tovi/Capture/TextCapture.h"
 #include "Tovi/Capture/ThumbnailSink.h"
 #include "Tovi/CommandTable.h"
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Updater.h"
@@ -42,8 +43,9 @@ class RecordingController;
 // (Preferences::setDefaultsOverride, HistoryController::setFolderOverride). They go in the
 // reverse order when the application object goes, which must be before QApplication.
 // It is the application's one notifier, the one place that says what a capture can become,
-// the capture coordinator's screen and follow-up, and the parts' way to the thumbnails,
-// which are made after some of the parts that show them. Main thread only.
+// the capture coordinator's screen and follow-up, the parts' way to the thumbnails, which
+// are made after some of the parts that show them, and the menus' way to its own windows
+// and its end. Main thread only.
 //
 //   Application application;           // after the QApplication
 //   application.showHistory(QString());
@@ -51,7 +53,8 @@ class Application final : public Notifier,
                           public CaptureActions,
                           public CaptureCoordinator::Screen,
                           public CaptureCoordinator::FollowUp,
-                          public ThumbnailSink {
+                          public ThumbnailSink,
+                          public ApplicationWindows {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
@@ -88,15 +91,17 @@ class Application final : public Notifier,
   // Applies the history's retention setting, and shows the history window searching for
   // `query`.
   void purgeHistory();
-  void showHistory(const QString& query);
+  void showHistory(const QString& query) override;
   // The settings captures are saved under now, smart titles going to the history.
   SaveSettings saveSettings();
   // Settings, about, what's new and onboarding windows. The settings window opens on the
   // page last shown, the about window is its About page.
-  void showSettings();
-  void showAbout();
-  void showWhatsNew();
+  void showSettings() override;
+  void showAbout() override;
+  void showWhatsNew() override;
   void showOnboarding(OnboardingStep step);
+  // Ends the application through its normal quit.
+  void quit() override;
   // Replaces every global hot key of the application with the current ones.
   void registerHotkeys();
 
@@ -131,7 +136,8 @@ class Application final : public Notifier,
   HotkeyCommands commands();
   // The desktop's screenshot shortcuts, for the launch's take-over.
   CommandTable::Shortcuts shortcuts();
-  // What the menu bar item's rows do.
+  // What the menu bar item's capture and recording rows do; its other rows open this
+  // application's windows.
   StatusItemController::Services statusItem();
   // The capture coordinator's overlay and countdown, and text capture's services.
   CaptureCoordinator::Services captureCoordinatorServices();

@@ -8,7 +8,6 @@
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/Preferences.h"
-#include "Tovi/Common/Quit.h"
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Updater.h"
 #include "Tovi/Common/WindowRegistry.h"
@@ -64,8 +63,7 @@ Preferences& ApplicationServices::preferences() { return app_.preferences(); }
 
 void ApplicationServices::installMainMenu() {
   MainMenu::whenFirstNeeded([this](QWidget* window) {
-    mainMenu_ = MainMenu::make(qApp, {[this] { app_.showAbout(); }, [this] { app_.showSettings(); },
-                                      [this] { app_.showHistory(QString()); }, Quit::request});
+    mainMenu_ = MainMenu::make(qApp, app_);
     MainMenu::install(*mainMenu_, window);
     MainMenu::validate(*mainMenu_);
     MainMenu::installInTrackedWindows(*mainMenu_);
@@ -143,7 +141,7 @@ void ApplicationServices::announceSettingsReset() {
 
 void ApplicationServices::createStatusItem() {
   statusItem_.reset();
-  statusItem_ = std::make_unique<StatusItemController>(app_.statusItem());
+  statusItem_ = std::make_unique<StatusItemController>(app_.statusItem(), app_);
   statusItem_->show();
 }
 

@@ -1,5 +1,6 @@
 #include "Tovi/MenuBar/MainMenu.h"
 
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/MenuBar/ResponderChain.h"
 
@@ -149,13 +150,15 @@ class FirstWindow : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QMenuBar> make(QObject* application, Handlers h) {
+std::unique_ptr<QMenuBar> make(QObject* application, ApplicationWindows& windows) {
   auto bar = std::make_unique<QMenuBar>();
   addMenu(bar.get(), QString(),
-          {closure("About Pictavo", h.showAbout), separator(),
-           closure("Settings…", h.showSettings, command(Qt::Key_Comma)), separator(),
-           closure("Hide Pictavo", hideApplication, command(Qt::Key_H)),
-           closure("Quit Pictavo", h.quit, command(Qt::Key_Q))},
+          {closure("About Pictavo", [&windows] { windows.showAbout(); }), separator(),
+           closure(
+               "Settings…", [&windows] { windows.showSettings(); }, command(Qt::Key_Comma)),
+           separator(), closure("Hide Pictavo", hideApplication, command(Qt::Key_H)),
+           closure(
+               "Quit Pictavo", [&windows] { windows.quit(); }, command(Qt::Key_Q))},
           application);
   addMenu(bar.get(), tr("File"),
           {standard("Save", "saveDocument", command(Qt::Key_S)),
@@ -187,7 +190,7 @@ std::unique_ptr<QMenuBar> make(QObject* application, Handlers h) {
                  if (QWidget* window = activeWindow()) window->showMinimized();
                },
                command(Qt::Key_M)),
-           closure("History", h.showHistory)},
+           closure("History", [&windows] { windows.showHistory(QString()); })},
           application);
   new Validator(*bar, application);
   return bar;

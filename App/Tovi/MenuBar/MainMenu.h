@@ -15,18 +15,16 @@ class QWidget;
 // a command without a closure of its own goes down the responder chain (ResponderChain),
 // so the active window answers save, undo or zoom and its focused field cut and paste.
 // GUI thread only.
+namespace tovi {
+class ApplicationWindows;
+}
+
 namespace tovi::MainMenu {
 
-// What the menu's own commands open.
-struct Handlers {
-  std::function<void()> showAbout;
-  std::function<void()> showSettings;
-  std::function<void()> showHistory;
-  std::function<void()> quit;
-};
-
-// The menu; `application` ends the responder chain (the application object).
-std::unique_ptr<QMenuBar> make(QObject* application, Handlers handlers);
+// The menu; `application` ends the responder chain (the application object), and the
+// menu's own commands (about, settings, quit, history) go to `windows`, which must outlive
+// the menu.
+std::unique_ptr<QMenuBar> make(QObject* application, ApplicationWindows& windows);
 
 // Enables each command that goes down the responder chain as the object answering it now
 // says (ResponderChain::isEnabled). The menu does so itself as a window becomes active and

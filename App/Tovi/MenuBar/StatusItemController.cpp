@@ -1,9 +1,10 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
-#include "Tovi/Icons/Brand.h"
-#include "Tovi/Icons/GlyphImages.h"
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Icons/Brand.h"
+#include "Tovi/Icons/GlyphImages.h"
 #include "Tovi/Pin/PinController.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 
@@ -49,7 +50,8 @@ QAction* addRow(QMenu* menu, const QString& title, std::function<void()> run) {
 
 }  // namespace
 
-StatusItemController::StatusItemController(Services services) : services_(std::move(services)) {
+StatusItemController::StatusItemController(Services services, ApplicationWindows& windows)
+    : services_(std::move(services)), windows_(windows) {
   item_.setIcon(Brand::menuBarImage(false));
   item_.setToolTip(QStringLiteral("Pictavo"));
   item_.setContextMenu(&menu_);
@@ -121,14 +123,14 @@ void StatusItemController::menuNeedsUpdate(QMenu* menu) {
   }
   menu->addSeparator();
 
-  setKeyEquivalent(addRow(menu, localized("Settings…"), services_.showSettings), QStringLiteral(","),
-                   KeyCombo::command);
+  setKeyEquivalent(addRow(menu, localized("Settings…"), [this] { windows_.showSettings(); }),
+                   QStringLiteral(","), KeyCombo::command);
   if (Updater::Controller* updater = services_.updater->controller()) {
     addRow(menu, localized("Check for Updates…"), [updater] { updater->checkForUpdates(); });
   }
-  addRow(menu, localized("What's New in Pictavo"), services_.showWhatsNew);
-  addRow(menu, localized("About Pictavo"), services_.showAbout);
-  setKeyEquivalent(addRow(menu, localized("Quit Pictavo"), services_.quit), QStringLiteral("q"),
+  addRow(menu, localized("What's New in Pictavo"), [this] { windows_.showWhatsNew(); });
+  addRow(menu, localized("About Pictavo"), [this] { windows_.showAbout(); });
+  setKeyEquivalent(addRow(menu, localized("Quit Pictavo"), [this] { windows_.quit(); }), QStringLiteral("q"),
                    KeyCombo::command);
 }
 

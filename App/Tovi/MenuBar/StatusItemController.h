@@ -15,6 +15,7 @@
 
 namespace tovi {
 
+class ApplicationWindows;
 class PinController;
 class ShortcutSettings;
 class QuickAccessController;
@@ -28,7 +29,7 @@ class Updater;
 // instance. GUI thread only.
 class StatusItemController : public QObject {
  public:
-  // What the menu's rows do, and where they read what they show.
+  // What the capture and recording rows do, and where the menu reads what it shows.
   struct Services {
     // The shortcuts the command rows show.
     const ShortcutSettings* shortcuts = nullptr;
@@ -42,15 +43,12 @@ class StatusItemController : public QObject {
     // The whole-display capture after a delay in seconds.
     std::function<void(int seconds)> captureScreenAfter;
     std::function<void()> stopRecording;
-    std::function<void()> showSettings;
-    std::function<void()> showAbout;
-    std::function<void()> showWhatsNew;
-    std::function<void()> quit;
   };
 
   // Makes the tray icon, hidden until show(), and follows the recording controller's state
-  // (replacing whatever followed it before).
-  explicit StatusItemController(Services services);
+  // (replacing whatever followed it before). The settings, what's new, about and quit rows
+  // go to `windows`, which must outlive the item.
+  StatusItemController(Services services, ApplicationWindows& windows);
   ~StatusItemController() override;
 
   // Puts the icon in the tray, as soon as the desktop has one. Snapshot mode reads the menu
@@ -76,6 +74,7 @@ class StatusItemController : public QObject {
   void addCommand(QMenu* menu, const QString& title, Glyph glyph, HotkeyAction action);
 
   Services services_;
+  ApplicationWindows& windows_;
   QMenu menu_;
   QSystemTrayIcon item_;
   bool recording_ = false;

@@ -3,6 +3,7 @@
 #include "Tovi/Editor/EditorController.h"
 
 #include "EditorTestSupport.h"
+#include "Support/FakeApplicationWindows.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -41,7 +42,8 @@ TEST(EditorWindowOnX11, DrivenWithTheKeyboard) {
   services.screen = QGuiApplication::primaryScreen()->availableGeometry();
   EditorController editors(services.services(), services, services.history, services.thumbnails, services);
   QObject application;
-  const std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
+  test::FakeApplicationWindows windows;
+  const std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, windows);
   MainMenu::installInTrackedWindows(*menu);
 
   const QRgb red = RGBA::Red().qColor().rgb();

@@ -3,6 +3,7 @@
 #include "Tovi/MenuBar/MainMenu.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"
+#include "Support/FakeApplicationWindows.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/MenuBar/ResponderChain.h"
@@ -65,16 +66,12 @@ void activate(QWidget& window) {
 
 class MainMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    menu_ = MainMenu::make(
-        &application_,
-        {[this] { log << QStringLiteral("about"); }, [this] { log << QStringLiteral("settings"); },
-         [this] { log << QStringLiteral("history"); }, [this] { log << QStringLiteral("quit"); }});
-  }
+  void SetUp() override { menu_ = MainMenu::make(&application_, windows_); }
 
   FakeApplication application_;
-  std::unique_ptr<QMenuBar> menu_;
   QStringList log;
+  test::FakeApplicationWindows windows_{&log};
+  std::unique_ptr<QMenuBar> menu_;
 };
 
 TEST_F(MainMenuTest, ItemsAndShortcuts) {
@@ -107,9 +104,28 @@ TEST_F(MainMenuTest, ItemsAndShortcuts) {
                                         "Window",
                                         "  Minimize  Ctrl+M",
                                         "  History"}));
-  for (const char* title : {"About Pictavo", "Settings…", "Quit Pictavo", "History"})
-    item(*menu_, title)->trigger();
-  EXPECT_EQ(log, (QStringList{"about", "settings", "quit", "history"}));
+}
+
+TEST_F(MainMenuTest, OwnItemsReachTheirWindowsAndQuit) {
+  struct Case {
+    const char* item;
+    QString call;
+  };
+  const std::vector<Case> cases{
+      {.item = "About Pictavo", .call = "about"},
+      {.item = "Settings…", .call = "settings"},
+      {.item = "Quit Pictavo", .call = "quit"},
+      // The whole history, not a search.
+      {.item = "History", .call = "history ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    log.clear();
+    QAction* action = item(*menu_, c.item);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(log, QStringList{c.call});
+  }
 }
 
 TEST_F(MainMenuTest, ZoomInAlsoTakesCtrlEqualsForLayoutsWhereThePlusNeedsShift) {

@@ -6,6 +6,7 @@
 #include "Tovi/MenuBar/StatusItemController.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"
+#include "Support/FakeApplicationWindows.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -155,7 +156,7 @@ class TrayX11Test : public ::testing::Test {
     s.updater = &updater_;
     s.captureScreenAfter = [](int) {};
     s.stopRecording = [this] { log << QStringLiteral("stop"); };
-    controller_ = std::make_unique<StatusItemController>(std::move(s));
+    controller_ = std::make_unique<StatusItemController>(std::move(s), windows_);
     controller_->show();
     return *controller_;
   }
@@ -166,8 +167,10 @@ class TrayX11Test : public ::testing::Test {
   Updater updater_{{}, nullptr};
   // The application's recorder, pins and thumbnails.
   Application app_;
-  std::unique_ptr<StatusItemController> controller_;
+  // What the item ran: the stop, or a window of the application.
   QStringList log;
+  test::FakeApplicationWindows windows_{&log};
+  std::unique_ptr<StatusItemController> controller_;
 };
 
 TEST_F(TrayX11Test, IconSitsInTheTrayAndAClickOpensTheRebuiltMenu) {
@@ -212,7 +215,8 @@ TEST_F(TrayX11Test, WhileRecordingAClickStopsAndOpensNoMenu) {
 
 TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
   QObject application;
-  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
+  test::FakeApplicationWindows windows;
+  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, windows);
   MainMenu::installInTrackedWindows(*menu);
   test::FakeEditor editor;
   editor.resize(300, 200);
@@ -225,7 +229,8 @@ TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
 
 TEST(MainMenuX11, ARefusedCommandsKeyDoesNotFire) {
   QObject application;
-  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, {});
+  test::FakeApplicationWindows windows;
+  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, windows);
   MainMenu::installInTrackedWindows(*menu);
   test::FakeEditor editor;
   editor.resize(300, 200);

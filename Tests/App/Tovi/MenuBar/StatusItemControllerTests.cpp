@@ -2,6 +2,7 @@
 // click that stops a recording.
 #include "Tovi/MenuBar/StatusItemController.h"
 
+#include "Support/FakeApplicationWindows.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Application.h"
@@ -75,11 +76,7 @@ class StatusItemTest : public ::testing::Test {
     }
     s.captureScreenAfter = [this](int seconds) { log << QStringLiteral("after %1").arg(seconds); };
     s.stopRecording = [this] { log << QStringLiteral("stop"); };
-    s.showSettings = [this] { log << QStringLiteral("settings"); };
-    s.showAbout = [this] { log << QStringLiteral("about"); };
-    s.showWhatsNew = [this] { log << QStringLiteral("whatsNew"); };
-    s.quit = [this] { log << QStringLiteral("quit"); };
-    controller_ = std::make_unique<StatusItemController>(std::move(s));
+    controller_ = std::make_unique<StatusItemController>(std::move(s), windows_);
     return *controller_;
   }
 
@@ -102,8 +99,10 @@ class StatusItemTest : public ::testing::Test {
                       }};
   // The application's recorder, pins and thumbnails.
   Application app_;
-  std::unique_ptr<StatusItemController> controller_;
+  // What the rows ran, commands and windows alike.
   QStringList log;
+  test::FakeApplicationWindows windows_{&log};
+  std::unique_ptr<StatusItemController> controller_;
 };
 
 TEST_F(StatusItemTest, TheIconShowsOnlyWhenAsked) {
@@ -196,18 +195,41 @@ TEST_F(StatusItemTest, PinsThumbnailsAndUpdaterAddTheirRowsInPlace) {
 }
 
 TEST_F(StatusItemTest, RowsRunTheirCommands) {
+  struct Case {
+    const char* row;
+    QString call;
+  };
+  const std::vector<Case> cases{
+      {.row = "Capture Area", .call = "captureArea"},
+      {.row = "Capture Window", .call = "captureWindow"},
+      {.row = "Capture Screen", .call = "captureScreen"},
+      {.row = "Capture Previous Area", .call = "repeatArea"},
+      {.row = "All-in-One", .call = "allInOne"},
+      {.row = "Scrolling Capture", .call = "scrolling"},
+      {.row = "Capture Text", .call = "captureText"},
+      {.row = "Record Screen", .call = "recordVideo"},
+      {.row = "Record GIF", .call = "recordGIF"},
+      {.row = "Open History", .call = "openHistory"},
+      {.row = "Settings…", .call = "settings"},
+      {.row = "What's New in Pictavo", .call = "whatsNew"},
+      {.row = "About Pictavo", .call = "about"},
+      {.row = "Quit Pictavo", .call = "quit"},
+  };
   make().menuTitles();
-  for (const char* title :
-       {"Capture Area", "Capture Window", "Capture Screen", "Capture Previous Area", "All-in-One",
-        "Scrolling Capture", "Capture Text", "Record Screen", "Record GIF", "Open History", "Settings…",
-        "What's New in Pictavo", "About Pictavo", "Quit Pictavo"}) {
-    row(title)->trigger();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    log.clear();
+    QAction* action = row(c.row);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(log, QStringList{c.call});
   }
-  for (QAction* delay : row("Capture Screen After")->menu()->actions()) delay->trigger();
-  EXPECT_EQ(log, (QStringList{"captureArea", "captureWindow", "captureScreen", "repeatArea", "allInOne",
-                              "scrolling", "captureText", "recordVideo", "recordGIF", "openHistory",
-                              "settings", "whatsNew", "about", "quit", "after 3", "after 5", "after 10"}));
-  EXPECT_EQ(row("Capture Screen After")->menu()->actions()[0]->text(), "3 Seconds");
+
+  log.clear();
+  QMenu* after = row("Capture Screen After")->menu();
+  for (QAction* delay : after->actions()) delay->trigger();
+  EXPECT_EQ(log, (QStringList{"after 3", "after 5", "after 10"}));
+  EXPECT_EQ(after->actions()[0]->text(), "3 Seconds");
 }
 
 TEST_F(StatusItemTest, RecordingModeClickStopsOnceAndTheMenuReturnsAfter) {
