@@ -1,6 +1,7 @@
 // The launch's hot keys on the shared X server: one registration per command with a
 // combination, from the scheme in force; the launch-time take-over of the standard keys
-// with its toast; and the toast about settings that could not be read.
+// with its toast; the toast about settings that could not be read; and the menus' rows
+// that open the application's own windows.
 #include "Tovi/ApplicationServices.h"
 
 #include "Platform/Async.h"
@@ -14,11 +15,23 @@
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
+#include "Tovi/History/HistoryView.h"
+#include "Tovi/History/HistoryWindowController.h"
+#include "Tovi/MenuBar/MainMenu.h"
 #include "Tovi/MenuBar/StatusItemController.h"
+#include "Tovi/Settings/SettingsModel.h"
+#include "Tovi/Settings/SettingsTab.h"
+#include "Tovi/Settings/SettingsWindowController.h"
+#include "Tovi/WhatsNew/WhatsNew.h"
+#include "ToviKit/Model/RawValue.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -231,6 +244,71 @@ TEST(ApplicationServices, TheMenuBarItemGoesInATrayWhenThereIsOne) {
   EXPECT_TRUE(services.statusItem()->item().isVisible());
   tray.kill();
   tray.waitForFinished();
+}
+
+// The application's own windows open now: "settings <page>", "what's new", "history".
+QStringList openWindows() {
+  QStringList open;
+  if (SettingsWindowController::window())
+    open << QStringLiteral("settings ") + rawValue(SettingsWindowController::model().tab());
+  if (WhatsNew::window()) open << QStringLiteral("what's new");
+  if (HistoryWindowController::window()) open << QStringLiteral("history");
+  return open;
+}
+
+void closeWindows() {
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           SettingsWindowController::window(), WhatsNew::window(), HistoryWindowController::window()}) {
+    if (window) window->close();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QAction* row(const QList<QAction*>& actions, const QString& title) {
+  for (QAction* action : actions) {
+    if (action->text() == title) return action;
+  }
+  return nullptr;
+}
+
+// The rows of the menu bar item and of the main menu that open the application's own
+// windows, over the real application, each opening its own window and no other.
+TEST(ApplicationServices, TheMenusOpenTheApplicationsOwnWindows) {
+  Application app;
+  ApplicationServices services(app);
+  services.createStatusItem();
+  ASSERT_TRUE(services.statusItem());
+  services.statusItem()->menuTitles();
+  const QList<QAction*> itemRows = services.statusItem()->menu().actions();
+  const std::unique_ptr<QMenuBar> mainMenu = MainMenu::make(qApp, app);
+  QList<QAction*> mainRows;
+  for (const QAction* top : mainMenu->actions()) mainRows += top->menu()->actions();
+
+  struct Case {
+    const QList<QAction*>* menu;
+    const char* row;
+    QString opened;
+  };
+  const std::vector<Case> cases{
+      // Settings opens on the page last shown, set to History before each row.
+      {.menu = &itemRows, .row = "Settings…", .opened = "settings history"},
+      {.menu = &itemRows, .row = "About Pictavo", .opened = "settings about"},
+      {.menu = &itemRows, .row = "What's New in Pictavo", .opened = "what's new"},
+      {.menu = &mainRows, .row = "Settings…", .opened = "settings history"},
+      {.menu = &mainRows, .row = "About Pictavo", .opened = "settings about"},
+      {.menu = &mainRows, .row = "History", .opened = "history"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.menu == &itemRows ? "menu bar item: " : "main menu: ") + c.row);
+    closeWindows();
+    ASSERT_EQ(openWindows(), QStringList());
+    SettingsWindowController::model().setTab(SettingsTab::history);
+    QAction* action = row(*c.menu, QString::fromUtf8(c.row));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(openWindows(), QStringList{c.opened});
+  }
+  closeWindows();
 }
 
 }  // namespace
