@@ -274,41 +274,46 @@ QAction* row(const QList<QAction*>& actions, const QString& title) {
 // The rows of the menu bar item and of the main menu that open the application's own
 // windows, over the real application, each opening its own window and no other.
 TEST(ApplicationServices, TheMenusOpenTheApplicationsOwnWindows) {
-  Application app;
-  ApplicationServices services(app);
-  services.createStatusItem();
-  ASSERT_TRUE(services.statusItem());
-  services.statusItem()->menuTitles();
-  const QList<QAction*> itemRows = services.statusItem()->menu().actions();
-  const std::unique_ptr<QMenuBar> mainMenu = MainMenu::make(qApp, app);
-  QList<QAction*> mainRows;
-  for (const QAction* top : mainMenu->actions()) mainRows += top->menu()->actions();
+  {
+    Application app;
+    ApplicationServices services(app);
+    services.createStatusItem();
+    ASSERT_TRUE(services.statusItem());
+    services.statusItem()->menuTitles();
+    const QList<QAction*> itemRows = services.statusItem()->menu().actions();
+    const std::unique_ptr<QMenuBar> mainMenu = MainMenu::make(qApp, app);
+    QList<QAction*> mainRows;
+    for (const QAction* top : mainMenu->actions()) mainRows += top->menu()->actions();
 
-  struct Case {
-    const QList<QAction*>* menu;
-    const char* row;
-    QString opened;
-  };
-  const std::vector<Case> cases{
-      // Settings opens on the page last shown, set to History before each row.
-      {.menu = &itemRows, .row = "Settings…", .opened = "settings history"},
-      {.menu = &itemRows, .row = "About Pictavo", .opened = "settings about"},
-      {.menu = &itemRows, .row = "What's New in Pictavo", .opened = "what's new"},
-      {.menu = &mainRows, .row = "Settings…", .opened = "settings history"},
-      {.menu = &mainRows, .row = "About Pictavo", .opened = "settings about"},
-      {.menu = &mainRows, .row = "History", .opened = "history"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.menu == &itemRows ? "menu bar item: " : "main menu: ") + c.row);
+    struct Case {
+      const QList<QAction*>* menu;
+      const char* row;
+      QString opened;
+    };
+    const std::vector<Case> cases{
+        // Settings opens on the page last shown, set to History before each row.
+        {.menu = &itemRows, .row = "Settings…", .opened = "settings history"},
+        {.menu = &itemRows, .row = "About Pictavo", .opened = "settings about"},
+        {.menu = &itemRows, .row = "What's New in Pictavo", .opened = "what's new"},
+        {.menu = &mainRows, .row = "Settings…", .opened = "settings history"},
+        {.menu = &mainRows, .row = "About Pictavo", .opened = "settings about"},
+        {.menu = &mainRows, .row = "History", .opened = "history"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.menu == &itemRows ? "menu bar item: " : "main menu: ") + c.row);
+      closeWindows();
+      ASSERT_EQ(openWindows(), QStringList());
+      SettingsWindowController::model().setTab(SettingsTab::history);
+      QAction* action = row(*c.menu, QString::fromUtf8(c.row));
+      ASSERT_NE(action, nullptr);
+      action->trigger();
+      EXPECT_EQ(openWindows(), QStringList{c.opened});
+    }
     closeWindows();
-    ASSERT_EQ(openWindows(), QStringList());
-    SettingsWindowController::model().setTab(SettingsTab::history);
-    QAction* action = row(*c.menu, QString::fromUtf8(c.row));
-    ASSERT_NE(action, nullptr);
-    action->trigger();
-    EXPECT_EQ(openWindows(), QStringList{c.opened});
   }
-  closeWindows();
+  // History's reload, asleep as the application went, ends on a queued call: deliver it,
+  // as the program does after its event loop.
+  QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace
