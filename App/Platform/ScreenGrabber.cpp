@@ -82,24 +82,28 @@ Rect ScreenGrabber::pixelRect(const Display& display, const Rect& rect) {
 }
 
 QCoro::Task<Result<QImage, CaptureError>> ScreenGrabber::capture(Display display, std::optional<Rect> rect,
-                                                                 Options options) {
+                                                                 Options options, const ShareableContent* listed) {
   const Rect points = rect.value_or(Rect(0, 0, display.frame.width(), display.frame.height()));
   const auto leftOut = [options](const ShareableContent& content) {
     return excludedWindows(content, options, {});
   };
-  co_return co_await grab(std::move(display), points, leftOut, options.showsCursor);
+  co_return co_await grab(std::move(display), points, leftOut, options.showsCursor, listed);
 }
 
 QCoro::Task<Result<QImage, CaptureError>> ScreenGrabber::grab(Display display, Rect points, LeftOut leftOut,
-                                                              bool showsCursor) {
+                                                              bool showsCursor, const ShareableContent* listed) {
   const Rect pixels = pixelRect(display, points).intersected(display.pixelFrame);
   if (pixels.isEmpty())
     co_return CaptureError::failed(
         QCoreApplication::translate("ScreenGrabber", "The area is outside the screen."));
-  const Result<ShareableContent, CaptureError> content = co_await this->content();
-  if (!content) co_return content.error();
+  std::optional<ShareableContent> listedNow;
+  if (!listed) {
+    Result<ShareableContent, CaptureError> content = co_await this->content();
+    if (!content) co_return content.error();
+    listed = &listedNow.emplace(std::move(content.value()));
+  }
   std::vector<ShareableWindow> over;
-  for (const ShareableWindow& w : leftOut(content.value()))
+  for (const ShareableWindow& w : leftOut(*listed))
     if (w.topLevelPixelFrame.intersects(pixels)) over.push_back(w);
 
   // What the hidden windows uncover of the grabbed part has to be drawn again first, by the

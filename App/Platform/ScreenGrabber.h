@@ -100,9 +100,10 @@ class ScreenGrabber {
 
   // A still of the whole display, or of `rect` (points from the display's top-left corner)
   // clipped to the display, without the windows excludedWindows() names (with no window
-  // kept) as far as they can be hidden. The windows are listed anew for each grab.
+  // kept) as far as they can be hidden. The windows are those of `listed` where the caller
+  // has just read them (each listing costs a round trip a window), else listed now.
   virtual QCoro::Task<Result<QImage, CaptureError>> capture(Display display, std::optional<Rect> rect,
-                                                            Options options);
+                                                            Options options, const ShareableContent* listed = nullptr);
 
   // A still of one window with its decorations, whatever covers it, and the scale of the
   // display it is on, once its programs have drawn what was covered (see RepaintWatch).
@@ -135,10 +136,11 @@ class ScreenGrabber {
  private:
   using LeftOut = std::function<std::vector<ShareableWindow>(const ShareableContent&)>;
 
-  // A still of `points` on the display. The windows on the screen are listed now; those of
-  // them `leftOut` picks that are ours and lie over the grabbed part are hidden for its moment.
+  // A still of `points` on the display. Of the windows on the screen (`listed`, else listed
+  // now), those `leftOut` picks that are ours and lie over the grabbed part are hidden for its
+  // moment.
   QCoro::Task<Result<QImage, CaptureError>> grab(Display display, Rect points, LeftOut leftOut,
-                                                 bool showsCursor);
+                                                 bool showsCursor, const ShareableContent* listed = nullptr);
 
   X11Grabber& x11_;
 };

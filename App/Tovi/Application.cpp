@@ -385,8 +385,9 @@ void Application::showPermissionOnboarding() { showOnboarding(OnboardingStep::pe
 QCoro::Task<Result<ShareableContent, CaptureError>> Application::content() { return grabber_.content(); }
 
 QCoro::Task<Result<QImage, CaptureError>> Application::grab(Display display, std::optional<Rect> rect,
-                                                            ScreenGrabber::Options options) {
-  return grabber_.capture(std::move(display), rect, options);
+                                                            ScreenGrabber::Options options,
+                                                            const ShareableContent* listed) {
+  return grabber_.capture(std::move(display), rect, options, listed);
 }
 
 std::uint32_t Application::displayUnderMouse() {

@@ -151,7 +151,8 @@ class Application final : public Notifier,
   void showPermissionOnboarding() override;
   QCoro::Task<Result<ShareableContent, CaptureError>> content() override;
   QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
-                                                 ScreenGrabber::Options options) override;
+                                                 ScreenGrabber::Options options,
+                                                   const ShareableContent* listed) override;
   std::uint32_t displayUnderMouse() override;
   double pixelScale(std::uint32_t displayID) override;
   bool liveScreenShowsThrough() override;

@@ -145,7 +145,7 @@ QCoro::Task<> CaptureCoordinator::selectionTask(SelectionPurpose purpose, bool w
                        purpose == SelectionPurpose::allInOne;
   if (freezes || !screen_.liveScreenShowsThrough()) {
     for (const Display& display : content->displays) {
-      const auto image = co_await screen_.grab(display, std::nullopt, grabOptions());
+      const auto image = co_await screen_.grab(display, std::nullopt, grabOptions(), &content.value());
       if (life.expired()) co_return;
       if (image)
         frozen[display.id] = image.value();
@@ -299,7 +299,7 @@ QCoro::Task<> CaptureCoordinator::directCapture(std::optional<std::uint32_t> dis
     finishWithError(CaptureError::noDisplay());
     co_return;
   }
-  const auto image = co_await grabLive(*display, rect, nullptr);
+  const auto image = co_await screen_.grab(*display, rect, grabOptions(), &content.value());
   if (life.expired()) co_return;
   if (!image) {
     finishWithError(image.error());
@@ -346,7 +346,7 @@ QCoro::Task<Result<QImage, CaptureError>> CaptureCoordinator::grabLive(Display d
     // What it gives is not looked at: its caller ends too.
     if (life.expired()) co_return CaptureError::noDisplay();
   }
-  co_return co_await screen_.grab(std::move(display), rect, grabOptions());
+  co_return co_await screen_.grab(std::move(display), rect, grabOptions(), nullptr);
 }
 
 ScreenGrabber::Options CaptureCoordinator::grabOptions() const {

@@ -66,8 +66,10 @@ class CaptureCoordinator {
     virtual bool screenAccessGranted() = 0;
     virtual void showPermissionOnboarding() = 0;
     virtual QCoro::Task<Result<ShareableContent, CaptureError>> content() = 0;
+    // A grab as ScreenGrabber::capture makes it, of the windows `listed` when not null.
     virtual QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
-                                                           ScreenGrabber::Options options) = 0;
+                                                           ScreenGrabber::Options options,
+                                                           const ShareableContent* listed) = 0;
     // The id of the display under the pointer (else the main one); 0 without displays.
     virtual std::uint32_t displayUnderMouse() = 0;
     // Pixels per point of the screen showing the display.

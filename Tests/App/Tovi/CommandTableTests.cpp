@@ -67,8 +67,8 @@ class CommandTableTest : public ::testing::Test,
     content.displays = {{1, QStringLiteral("A"), {0, 0, 100, 100}, {0, 0, 100, 100}, 1}};
     co_return content;
   }
-  QCoro::Task<Result<QImage, CaptureError>> grab(Display, std::optional<Rect>,
-                                                 ScreenGrabber::Options) override {
+  QCoro::Task<Result<QImage, CaptureError>> grab(Display, std::optional<Rect>, ScreenGrabber::Options,
+                                                 const ShareableContent*) override {
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     co_return image;

@@ -123,6 +123,7 @@ class CaptureCoordinatorTest : public ::testing::Test,
   void showPermissionOnboarding() override { log << QStringLiteral("onboarding"); }
   QCoro::Task<Result<ShareableContent, CaptureError>> content() override {
     log << QStringLiteral("content");
+    ++windowListings;
     // Arrives later, as the X server's answer does; grabs count their wait from here.
     co_await Async::sleep(10ms);
     mark_ = clock.now();
@@ -130,7 +131,9 @@ class CaptureCoordinatorTest : public ::testing::Test,
     co_return ShareableContent(listed);  // a copy: this compiler moves from a bare member here
   }
   QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
-                                                 ScreenGrabber::Options options) override {
+                                                 ScreenGrabber::Options options,
+                                                 const ShareableContent* listed) override {
+    if (!listed) ++windowListings;
     const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - mark_).count();
     log << QStringLiteral("grab %1 %2 after %3ms")
                .arg(display.id)
@@ -254,6 +257,8 @@ class CaptureCoordinatorTest : public ::testing::Test,
   std::uint32_t mouseDisplay = 1;
   std::optional<QString> frontApp = QStringLiteral("front");
   std::optional<ScreenGrabber::Options> grabOptions;
+  // How often the windows on the screen were listed: by content(), or by a grab not handed them.
+  int windowListings = 0;
   QImage lastImage;
   FakeSelection* selection_ = nullptr;
   CaptureCoordinator::FrozenImages frozen_;
@@ -646,6 +651,28 @@ TEST_F(CaptureCoordinatorTest, ScreenCaptureTakesTheDisplayUnderThePointer) {
   settle();
   EXPECT_EQ(log, (QStringList{"countdown 3", "content", "grab 1 whole after 0ms",
                               "item screen 2 3024x1964 app=none", "deliver sound=1 clipboard=0"}));
+  expectIdle();
+}
+
+// Each listing asks the X server about every window; what was listed just before a grab is
+// handed to it. Only a grab after the user's selection lists them again.
+TEST_F(CaptureCoordinatorTest, TheWindowsAreListedOnceBeforeTheScreenIsGrabbed) {
+  coordinator_->captureScreen(0, false);
+  settle();
+  EXPECT_EQ(windowListings, 1) << "a screen capture";
+
+  windowListings = 0;
+  prefs_->setLastArea(Preferences::LastArea{1, {0, 0, 5, 5}});
+  coordinator_->repeatArea();
+  settle();
+  EXPECT_EQ(windowListings, 1) << "a repeated area";
+
+  windowListings = 0;
+  coordinator_->start(SelectionPurpose::screenshot, false);
+  settle();
+  EXPECT_EQ(log.filter("grab").size(), 4) << "pictures of both displays before the overlay";
+  EXPECT_EQ(windowListings, 1) << "a selection's frozen pictures";
+  choose(Outcome::Cancelled{});
   expectIdle();
 }
 

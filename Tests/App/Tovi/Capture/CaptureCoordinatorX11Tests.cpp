@@ -83,8 +83,9 @@ class ForeignFront final : public CaptureCoordinator::Screen, public CaptureCoor
   void showPermissionOnboarding() override { app_.showPermissionOnboarding(); }
   QCoro::Task<Result<ShareableContent, CaptureError>> content() override { return app_.content(); }
   QCoro::Task<Result<QImage, CaptureError>> grab(Display display, std::optional<Rect> rect,
-                                                 ScreenGrabber::Options options) override {
-    return app_.grab(std::move(display), rect, options);
+                                                 ScreenGrabber::Options options,
+                                                 const ShareableContent* listed) override {
+    return app_.grab(std::move(display), rect, options, listed);
   }
   std::uint32_t displayUnderMouse() override { return app_.displayUnderMouse(); }
   double pixelScale(std::uint32_t displayID) override { return app_.pixelScale(displayID); }
