@@ -40,6 +40,11 @@ class IdleCaptureActions : public CaptureActions {
  public:
   bool copy(const CaptureItem&) override { return false; }
   Result<QString, Exporter::SaveError> save(const Item&, bool) override { return QString(); }
+  void saveAs(const Item&, QWidget*, std::function<void(const QString&)>) override {}
+  Result<std::optional<QString>, ExportError> resave(const CaptureItem&) override {
+    return std::optional<QString>();
+  }
+  Result<QString, ExportError> exportFile(const CaptureItem&) override { return QString(); }
   void pin(const Item&) override {}
   void openEditor(const Item&) override {}
 };

@@ -229,8 +229,6 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
 ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app) {
   ThumbnailModel::Services s;
   s.settings = app.views().quickAccess.get();
-  s.saveAs = [&app](const Item& item) { SaveAs::saveAs(item, nullptr, app.saveSettings(), app); };
-  s.resave = Resave::resave;
   s.reveal = FileViewer::reveal;
   s.recognizeText = [](QImage image) {
     return recognizedText([image] { return image; }, OcrReadings::Priority::userInitiated);
@@ -238,7 +236,6 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };
   s.showHistory = [&app](const QString& query) { app.showHistory(query); };
-  s.exportForDrag = fileExporter(app);
   return s;
 }
 
@@ -246,12 +243,7 @@ EditorWindowController::Services Application::Parts::editorServices(Application&
   EditorWindowController::Services s;
   s.settings = app.views().editor.get();
   s.saveSettings = [&app] { return app.saveSettings(); };
-  s.saveAs = [&app](const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
-    SaveAs::saveAs(item, window, app.saveSettings(), app, std::move(saved));
-  };
-  s.exportFile = fileExporter(app);
   s.share = SharePicker::show;
-  s.resave = Resave::resave;
   s.alert = [](const QString& text) {
     QMessageBox alert(QMessageBox::Warning, AppInfo::name(), text, QMessageBox::Ok);
     alert.setWindowModality(Qt::ApplicationModal);
@@ -444,6 +436,18 @@ Result<QString, Exporter::SaveError> Application::save(const Item& item, bool an
   return Exporter::save(item, std::nullopt, std::nullopt, announce ? this : nullptr, saveSettings());
 }
 
+void Application::saveAs(const Item& item, QWidget* window, std::function<void(const QString& path)> saved) {
+  SaveAs::saveAs(item, window, saveSettings(), *this, std::move(saved));
+}
+
+Result<std::optional<QString>, ExportError> Application::resave(const CaptureItem& item) {
+  return Resave::resave(item);
+}
+
+Result<QString, ExportError> Application::exportFile(const CaptureItem& item) {
+  return item.exportFile(saveSettings(), std::nullopt);
+}
+
 void Application::pin(const Item& item) { pins().pin(item); }
 
 void Application::showThumbnail(const Item& item) { thumbnails().show(item); }
@@ -467,9 +471,6 @@ HistoryWindowController::Services Application::historyWindowServices() {
   HistoryModel::Services s;
   s.setClipboardText = CaptureClipboard::copyText;
   s.reveal = FileViewer::reveal;
-  s.saveAs = [this](const Item& item, QWidget* window) {
-    SaveAs::saveAs(item, window, saveSettings(), *this);
-  };
   return {&history(), std::move(s), &preferences().defaults()};
 }
 

@@ -78,9 +78,13 @@ class Application final : public Notifier,
   void dismiss(const QString& title) override;
   void report(const CaptureError& error) override;
 
-  // The clipboard, the save folder with saveSettings(), the pins and the editor.
+  // The clipboard, the save folder and the Save As dialog with saveSettings(), the pins
+  // and the editor.
   bool copy(const CaptureItem& item) override;
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
+  void saveAs(const Item& item, QWidget* window, std::function<void(const QString& path)> saved) override;
+  Result<std::optional<QString>, ExportError> resave(const CaptureItem& item) override;
+  Result<QString, ExportError> exportFile(const CaptureItem& item) override;
   void pin(const Item& item) override;
   void openEditor(const Item& item) override;
   // The thumbnails.

@@ -5,9 +5,9 @@
 
 #include <QStringList>
 
-// What a capture can become, only noted in order ("copy", "save", "save announced", "pin",
-// "edit"), each followed by " other" when the item is not `mine`; answering from plain
-// fields.
+// What a capture can become, only noted in order ("copy", "save", "save announced", "save
+// as", "resave", "export", "pin", "edit"), each followed by " other" when the item is not
+// `mine`; answering from plain fields.
 namespace tovi::test {
 
 class FakeCaptureActions : public CaptureActions {
@@ -17,9 +17,11 @@ class FakeCaptureActions : public CaptureActions {
 
   // The item the notes are about; others are noted as " other".
   const CaptureItem* mine = nullptr;
-  // Whether the clipboard takes a copy, and what a save gives.
+  // Whether the clipboard takes a copy, and what a save, a resave and an export give.
   bool copies = true;
   Result<QString, Exporter::SaveError> saved = QString();
+  Result<std::optional<QString>, ExportError> resaved = std::optional<QString>();
+  Result<QString, ExportError> exported = QString();
 
   const QStringList& calls() const { return *log_; }
 
@@ -30,6 +32,18 @@ class FakeCaptureActions : public CaptureActions {
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     note(announce ? QStringLiteral("save announced") : QStringLiteral("save"), item.get());
     return saved;
+  }
+  // The dialog is never shown: nothing is written and `saved` is not called.
+  void saveAs(const Item& item, QWidget*, std::function<void(const QString&)>) override {
+    note(QStringLiteral("save as"), item.get());
+  }
+  Result<std::optional<QString>, ExportError> resave(const CaptureItem& item) override {
+    note(QStringLiteral("resave"), &item);
+    return resaved;
+  }
+  Result<QString, ExportError> exportFile(const CaptureItem& item) override {
+    note(QStringLiteral("export"), &item);
+    return exported;
   }
   void pin(const Item& item) override { note(QStringLiteral("pin"), item.get()); }
   void openEditor(const Item& item) override { note(QStringLiteral("edit"), item.get()); }

@@ -122,7 +122,7 @@ void EditorWindowController::saveDocument() {
   canvas_->endEditing();
   // Once saved, the capture is its file: saving again puts the marks there, not in a copy.
   if (const std::optional<QString> previous = item_->savedURL) {
-    const auto rewritten = services_.resave(*item_);
+    const auto rewritten = captureActions_.resave(*item_);
     if (!rewritten) {
       services_.alert(
           Exporter::SaveError{QFileInfo(*previous).absolutePath(), rewritten.error().description()}
@@ -142,7 +142,7 @@ void EditorWindowController::saveDocument() {
 void EditorWindowController::saveDocumentAs() {
   canvas_->endEditing();
   // The window is named after the file it writes to from now on.
-  services_.saveAs(item_, this, [self = QPointer<EditorWindowController>(this)](const QString& path) {
+  captureActions_.saveAs(item_, this, [self = QPointer<EditorWindowController>(this)](const QString& path) {
     if (self) self->setWindowTitle(QFileInfo(path).fileName());
   });
 }
@@ -171,7 +171,7 @@ bool EditorWindowController::validateCommand(const QByteArray& selector) const {
 
 void EditorWindowController::share(QWidget* anchor) {
   canvas_->endEditing();
-  const auto file = services_.exportFile(*item_);
+  const auto file = captureActions_.exportFile(*item_);
   if (file) services_.share(file.value(), anchor);
 }
 
@@ -208,7 +208,7 @@ void EditorWindowController::closeEvent(QCloseEvent* event) {
   thumbnails_.refreshThumbnail(item_);
   const QString saved = item_->savedURL.value_or(QString());
   // The window is going: a file that did not take the marks is said, so they are not lost unseen.
-  if (const auto rewritten = services_.resave(*item_); !rewritten)
+  if (const auto rewritten = captureActions_.resave(*item_); !rewritten)
     notifier_.toast(Exporter::SaveError{QFileInfo(saved).absolutePath(), rewritten.error().description()}
                         .errorDescription(),
                     QFileInfo(saved).fileName(), QStringLiteral("exclamationmark.triangle.fill"),

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Tovi/Capture/ExportError.h"
 #include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/Editor/EditorActions.h"
-#include "ToviKit/Model/Result.h"
 #include "ToviKit/Model/Size.h"
 
 #include <QByteArray>
@@ -12,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace tovi {
 
@@ -45,17 +42,8 @@ class EditorWindowController : public QWidget {
     EditorSettings* settings = nullptr;
     // The settings captures are named under now, for the window's title.
     std::function<SaveSettings()> saveSettings;
-    // Asks where to save a copy, over `window`; `saved` is told the file once it is written.
-    std::function<void(const Item& item, QWidget* window, std::function<void(const QString& path)> saved)>
-        saveAs;
-    // A temporary file of the rendered capture, in the preferred format.
-    std::function<Result<QString, ExportError>(const CaptureItem& item)> exportFile;
     // Offers `file` to other programs in a picker below `anchor` (at the pointer without one).
     std::function<void(const QString& file, QWidget* anchor)> share;
-    // The close sequence's update of the saved file, after the history's and the
-    // thumbnail's: writes the capture over the file it was saved to last and gives that
-    // file; none when there is no such file to write.
-    std::function<Result<std::optional<QString>, ExportError>(const CaptureItem& item)> resave;
     // Shows a failure in an application-modal alert.
     std::function<void(const QString& text)> alert;
     // The screen area the window is sized for: the primary screen's available geometry.
@@ -66,8 +54,9 @@ class EditorWindowController : public QWidget {
   static constexpr QSize smallestSize{820, 480};
 
   // The window of `item`'s editor, sized to its capture and centred, not yet shown. It
-  // saves into the save folder, copies and pins through `captureActions`; its close updates
-  // the capture's row in `history` and its thumbnail in `thumbnails`. Its toasts go to
+  // saves (Save As too), rewrites the saved file, writes the file it shares, copies and pins
+  // through `captureActions`; its close updates the capture's row in `history` and its
+  // thumbnail in `thumbnails`, then the saved file. Its toasts go to
   // `notifier`, which must outlive the work the window starts.
   EditorWindowController(Item item, Services services, CaptureActions& captureActions, HistorySink& history,
                          ThumbnailSink& thumbnails, Notifier& notifier);

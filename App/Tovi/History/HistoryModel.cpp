@@ -246,7 +246,7 @@ QCoro::Task<> HistoryModel::saveAs(HistoryItem row, QWidget* window) {
   const QPointer<QWidget> sheetOn(window);
   auto reopening = captureItem(std::move(row));
   const Item item = co_await reopening;
-  if (item) services_.saveAs(item, sheetOn.data());
+  if (item) actions_.saveAs(item, sheetOn.data(), {});
 }
 
 QCoro::Task<> HistoryModel::pin(HistoryItem row) {

@@ -52,14 +52,12 @@ class HistoryModel : public QObject {
     std::function<bool(const QString& text)> setClipboardText;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
-    // Asks where to save a copy, as a sheet on `window`, and writes it there.
-    std::function<void(const Item& item, QWidget* window)> saveAs;
   };
 
   // Over `history` (its store and its rows' captures), following its changes while it
-  // lives. No reload runs until one is asked for. The rows are copied, edited and pinned
-  // through `actions`, recordings opened through `recordings`; the row actions tell
-  // `notifier` how they went.
+  // lives. No reload runs until one is asked for. The rows are copied, edited, pinned and
+  // saved through Save As with `actions`, recordings opened through `recordings`; the row
+  // actions tell `notifier` how they went.
   HistoryModel(HistoryController* history, Services services, CaptureActions& actions,
                RecordingResults& recordings, Notifier& notifier, QObject* parent = nullptr);
   ~HistoryModel() override;

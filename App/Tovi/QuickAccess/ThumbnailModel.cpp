@@ -53,7 +53,7 @@ QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::It
   if (found < 1) co_return;
   if (model) model->setImage(ThumbnailModel::makeImage(*item));
   history.update(item);
-  services.resave(*item);
+  actions.resave(*item);
   if (services.settings->copyAfterCapture()) actions.copy(*item);
 }
 
@@ -192,7 +192,7 @@ void ThumbnailModel::pin() {
   actions_.pin(item_);
 }
 
-void ThumbnailModel::saveAs() { services_.saveAs(item_); }
+void ThumbnailModel::saveAs() { actions_.saveAs(item_, nullptr, {}); }
 
 void ThumbnailModel::makeGIF() { recordings_.makeGIF(item_); }
 
@@ -210,7 +210,7 @@ void ThumbnailModel::deleteItem() {
 }
 
 std::optional<QString> ThumbnailModel::dragFile() const {
-  const Result<QString, ExportError> file = services_.exportForDrag(*item_);
+  const Result<QString, ExportError> file = actions_.exportFile(*item_);
   if (!file || !QFileInfo::exists(file.value())) return std::nullopt;
   return file.value();
 }

@@ -2,8 +2,6 @@
 
 #include "Platform/Async.h"
 #include "Platform/CaptureError.h"
-#include "Tovi/Capture/ExportError.h"
-#include "ToviKit/Model/Result.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -49,10 +47,6 @@ class ThumbnailModel : public QObject {
   struct Services {
     // Whether captures are copied, read when hidden text has been redacted.
     const QuickAccessSettings* settings = nullptr;
-    // Asks where to save a copy, and writes it there.
-    std::function<void(const Item& item)> saveAs;
-    // Rewrites the saved file after an edit, when there is one.
-    std::function<void(const CaptureItem& item)> resave;
     // Shows a file selected in the file manager.
     std::function<void(const QString& path)> reveal;
     // The text on a picture (its lines, else its codes); "" when none or unreadable.
@@ -64,11 +58,10 @@ class ThumbnailModel : public QObject {
     std::function<QCoro::Task<int>(Item item)> redact;
     // The history window, searching for `query`.
     std::function<void(const QString& query)> showHistory;
-    // A file holding the item, for dragging it out.
-    std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
   };
 
-  // Copies, saves, edits and pins through `actions`, keeps the item's history row through
+  // Copies, saves (Save As too), edits, pins, rewrites the saved file after a redaction and
+  // writes the file a drag carries through `actions`, keeps the item's history row through
   // `history` and opens and converts recordings through `recordings`; what the thumbnail's
   // actions come to, and what failed, is told to `notifier`. All must outlive the work the
   // thumbnail starts.

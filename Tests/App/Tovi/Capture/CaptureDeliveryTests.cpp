@@ -1,13 +1,13 @@
 #include "Tovi/Capture/CaptureDelivery.h"
 
 #include "Platform/Async.h"
-#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/DeliverySettings.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
 
 #include "SelectionTestSupport.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeThumbnailSink.h"
@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 // The test is the delivery's capture actions: it notes what it is asked, and what it is told
 // beside it.
-class DeliveryTest : public ::testing::Test, public CaptureActions {
+class DeliveryTest : public ::testing::Test, public test::FakeCaptureActions {
  protected:
   bool copy(const CaptureItem&) override {
     log << QStringLiteral("copy");

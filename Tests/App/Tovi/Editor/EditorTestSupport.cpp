@@ -3,6 +3,7 @@
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/Resave.h"
+#include "Tovi/Capture/SaveAs.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/PreferenceViews.h"
 
@@ -137,21 +138,10 @@ EditorWindowController::Services EditorServices::services() {
   EditorWindowController::Services s;
   s.settings = settings.get();
   s.saveSettings = [this] { return PreferenceViews::save(preferences); };
-  s.saveAs = [this](const std::shared_ptr<CaptureItem>&, QWidget* window, const auto&) {
-    log << QStringLiteral("save as");
-    saveAsWindow = window;
-  };
-  s.exportFile = [this](const CaptureItem& item) {
-    return item.exportFile(PreferenceViews::save(preferences), std::nullopt);
-  };
   s.share = [this](const QString& file, QWidget* anchor) {
     log << QStringLiteral("share ") + QFileInfo(file).fileName();
     sharedFile = file;
     shareAnchor = anchor;
-  };
-  s.resave = [this](const CaptureItem& item) {
-    log << QStringLiteral("resave");
-    return Resave::resave(item);
   };
   s.alert = [this](const QString& text) { log << QStringLiteral("alert ") + text; };
   s.screenArea = [this] { return screen; };
@@ -174,6 +164,24 @@ bool EditorServices::copy(const CaptureItem& item) {
 
 Result<QString, Exporter::SaveError> EditorServices::save(const Item& item, bool) {
   return Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(preferences));
+}
+
+void EditorServices::saveAs(const Item& item, QWidget* window, std::function<void(const QString&)> saved) {
+  if (realSaveAs) {
+    SaveAs::saveAs(item, window, PreferenceViews::save(preferences), *realSaveAs, std::move(saved));
+    return;
+  }
+  log << QStringLiteral("save as");
+  saveAsWindow = window;
+}
+
+Result<std::optional<QString>, ExportError> EditorServices::resave(const CaptureItem& item) {
+  log << QStringLiteral("resave");
+  return Resave::resave(item);
+}
+
+Result<QString, ExportError> EditorServices::exportFile(const CaptureItem& item) {
+  return item.exportFile(PreferenceViews::save(preferences), std::nullopt);
 }
 
 void EditorServices::pin(const Item&) { log << QStringLiteral("pin"); }

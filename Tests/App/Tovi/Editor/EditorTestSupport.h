@@ -74,8 +74,8 @@ struct ScrolledCanvas {
 // Services, capture actions, history, thumbnails and the notifier of editor windows that
 // note in `log` what a window asks of them, on a screen of 1440 x 900 points. Saving,
 // exporting and resaving are real (into the preferences' save folder, without the "Saved"
-// toast); the history and the thumbnail are only noted, and so is a copy unless
-// `realClipboard`.
+// toast); the history and the thumbnail are only noted, and so are a copy unless
+// `realClipboard` and Save As unless `realSaveAs`.
 struct EditorServices : CaptureActions, Notifier {
   explicit EditorServices(Preferences& preferences);
 
@@ -87,6 +87,9 @@ struct EditorServices : CaptureActions, Notifier {
 
   bool copy(const CaptureItem& item) override;
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
+  void saveAs(const Item& item, QWidget* window, std::function<void(const QString& path)> saved) override;
+  Result<std::optional<QString>, ExportError> resave(const CaptureItem& item) override;
+  Result<QString, ExportError> exportFile(const CaptureItem& item) override;
   void pin(const Item& item) override;
   void openEditor(const Item& item) override;
 
@@ -96,6 +99,9 @@ struct EditorServices : CaptureActions, Notifier {
   QRect screen{0, 0, 1440, 900};
   // Whether a copy goes to the real clipboard, to see what it leaves there.
   bool realClipboard = false;
+  // Where a real Save As (through SaveAs::saveAs, with the preferences' save settings) says
+  // what it wrote; none notes "save as" and the window it was asked over instead.
+  Notifier* realSaveAs = nullptr;
   // "history update", "thumbnail refreshed", "resave", "copy", "pin", "save as", "toast
   // <title>|<symbol>|<seconds>", "dismiss <title>", "report <reason>", "alert <text>", "share <file name>",
   // "editor".

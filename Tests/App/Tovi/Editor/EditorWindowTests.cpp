@@ -350,17 +350,14 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
        [&](const QString& text, QWidget*) { services.log << QStringLiteral("alert ") + text; }});
   // Where Save As says what it wrote.
   test::FakeNotifier savedAs;
-  EditorWindowController::Services s = services.services();
-  s.saveAs = [&](const std::shared_ptr<CaptureItem>& item, QWidget* window,
-                 std::function<void(const QString& path)> saved) {
-    SaveAs::saveAs(item, window, PreferenceViews::save(*prefs), savedAs, std::move(saved));
-  };
+  services.realSaveAs = &savedAs;
   const auto item = capture(120, 80);
   // Saved as it was taken, before the editor opened.
   ASSERT_TRUE(Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(*prefs)));
   const QString captured = folder.filePath(QStringLiteral("Shot 001.png"));
   ASSERT_EQ(item->savedURL, captured);
-  EditorWindowController window(item, s, services, services.history, services.thumbnails, services);
+  EditorWindowController window(item, services.services(), services, services.history, services.thumbnails,
+                                services);
   EXPECT_EQ(window.windowTitle(), "Shot 001");
 
   addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());

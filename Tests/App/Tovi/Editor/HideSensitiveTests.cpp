@@ -269,13 +269,8 @@ class HideSensitiveClose : public HideSensitiveTest {
   // A window on a saved capture whose close updates note how many redactions they see.
   std::unique_ptr<EditorWindowController> openSaved() {
     prefs->setSaveFolderChosen(folder.path());
-    EditorWindowController::Services s = services.services();
-    s.resave = [this](const CaptureItem& item) {
-      seen("resave", item);
-      return Resave::resave(item);
-    };
-    auto window =
-        std::make_unique<EditorWindowController>(striped(), s, services, history, thumbnails, services);
+    auto window = std::make_unique<EditorWindowController>(striped(), services.services(), services, history,
+                                                           thumbnails, services);
     window->model().setReaders(readers(slow));
     window->saveDocument();
     window->show();
@@ -302,7 +297,15 @@ class HideSensitiveClose : public HideSensitiveTest {
   }
 
   QTemporaryDir folder;
-  EditorServices services{*prefs};
+  // The close's resave notes how many redactions it sees.
+  struct Services : EditorServices {
+    explicit Services(HideSensitiveClose& test) : EditorServices(*test.prefs), test(test) {}
+    Result<std::optional<QString>, ExportError> resave(const CaptureItem& item) override {
+      test.seen("resave", item);
+      return Resave::resave(item);
+    }
+    HideSensitiveClose& test;
+  } services{*this};
 };
 
 TEST_F(HideSensitiveClose, AClosingWindowWaitsForTheRedactionThenWritesIt) {

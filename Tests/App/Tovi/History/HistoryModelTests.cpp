@@ -3,7 +3,6 @@
 #include "Tovi/History/HistoryModel.h"
 
 #include "Platform/Async.h"
-#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Common/Notifier.h"
@@ -11,6 +10,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/History/SQLiteDatabase.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeRecordingResults.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
@@ -73,7 +73,7 @@ struct Search {
 
 // The test is the rows' capture actions, noting what it is handed by history id, and their
 // notifier, keeping what the model tells the user in `toasts`.
-class HistoryModelTest : public ::testing::Test, public CaptureActions, public Notifier {
+class HistoryModelTest : public ::testing::Test, public test::FakeCaptureActions, public Notifier {
  protected:
   bool copy(const CaptureItem& item) override {
     handed << QStringLiteral("copy ") + *item.historyID;
@@ -82,6 +82,9 @@ class HistoryModelTest : public ::testing::Test, public CaptureActions, public N
   Result<QString, Exporter::SaveError> save(const Item& item, bool) override {
     handed << QStringLiteral("save ") + *item->historyID;
     return QString();
+  }
+  void saveAs(const Item& item, QWidget*, std::function<void(const QString&)>) override {
+    handed << QStringLiteral("saveAs ") + *item->historyID;
   }
   void openEditor(const Item& item) override { handed << QStringLiteral("editor ") + *item->historyID; }
   void pin(const Item& item) override { handed << QStringLiteral("pin ") + *item->historyID; }
@@ -106,7 +109,6 @@ class HistoryModelTest : public ::testing::Test, public CaptureActions, public N
     HistoryModel::Services s;
     s.setClipboardText = CaptureClipboard::copyText;
     s.reveal = [this](const QString& path) { handed << QStringLiteral("reveal ") + path; };
-    s.saveAs = [this](const Item& item, QWidget*) { handed << QStringLiteral("saveAs ") + *item->historyID; };
     return s;
   }
 

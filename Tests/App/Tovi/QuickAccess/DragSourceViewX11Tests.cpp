@@ -42,8 +42,8 @@ class DragSourceViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    controller = std::make_unique<QuickAccessController>(
-        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier, history, recordings);
+    controller = std::make_unique<QuickAccessController>(*settings, test::loggingServices(*settings, log),
+                                                         actions, notifier, history, recordings);
   }
   void TearDown() override {
     controller.reset();
@@ -85,11 +85,16 @@ class DragSourceViewTest : public ::testing::Test {
   test::ScratchPreferences prefs;
   std::unique_ptr<QuickAccessSettings> settings = PreferenceViews::quickAccess(*prefs);
   QStringList log;
-  // The editor opening says whether it found the thumbnail still open.
+  // The editor opening says whether it found the thumbnail still open; a drag's file is
+  // written for real, with the test's save settings.
   struct Actions : test::FakeCaptureActions {
-    explicit Actions(DragSourceViewTest& test) : test(test) {}
+    explicit Actions(DragSourceViewTest& test) : FakeCaptureActions(&test.log), test(test) {}
     void openEditor(const Item&) override {
       test.log << (test.isOpen() ? "editor over the open thumbnail" : "editor");
+    }
+    Result<QString, ExportError> exportFile(const CaptureItem& item) override {
+      FakeCaptureActions::exportFile(item);
+      return item.exportFile(PreferenceViews::save(*test.prefs), std::nullopt);
     }
     DragSourceViewTest& test;
   } actions{*this};

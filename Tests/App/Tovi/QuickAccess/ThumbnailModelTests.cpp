@@ -4,7 +4,6 @@
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
 #include "Platform/Async.h"
-#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Redactor.h"
 #include "Tovi/Capture/Resave.h"
@@ -17,6 +16,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeRecordingResults.h"
@@ -73,27 +73,15 @@ Async::Duration after(double seconds) {
   return std::chrono::duration_cast<Async::Duration>(std::chrono::duration<double>(seconds));
 }
 
-// The test is the thumbnails' capture actions: a save writes a real file, the others note
-// what they are asked, and what the thumbnails tell the user is noted in the log too.
-class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
+// What the thumbnails ask of their capture actions and the services, and what they tell the
+// user, is noted in the log.
+class ThumbnailModelTest : public ::testing::Test {
  protected:
-  bool copy(const CaptureItem&) override {
-    log << QStringLiteral("copy");
-    return !clipboardRefuses;
-  }
-  Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
-    log << QStringLiteral("save");
-    return Exporter::save(item, std::nullopt, std::nullopt, announce ? &notifier : nullptr,
-                          PreferenceViews::save(*prefs));
-  }
-  void openEditor(const Item&) override { opened(QStringLiteral("editor")); }
-  void pin(const Item&) override { opened(QStringLiteral("pin")); }
-
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
-    controller =
-        std::make_unique<QuickAccessController>(*settings, services(), *this, notifier, history, recordings);
+    controller = std::make_unique<QuickAccessController>(*settings, services(), actions, notifier, history,
+                                                         recordings);
     start = clock.now();
   }
   void TearDown() override {
@@ -105,11 +93,6 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   ThumbnailModel::Services services() {
     ThumbnailModel::Services s;
     s.settings = settings.get();
-    s.saveAs = [this](const Item&) { log << QStringLiteral("save as"); };
-    s.resave = [this](const CaptureItem& item) {
-      log << QStringLiteral("resave");
-      Resave::resave(item);
-    };
     s.reveal = [this](const QString& path) { log << QStringLiteral("reveal ") + path; };
     s.recognizeText = [this](QImage image) -> QCoro::Task<QString> {
       recognized = image;
@@ -118,7 +101,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
     };
     s.setClipboardText = [this](const QString& text) {
       log << QStringLiteral("clipboard ") + text;
-      return !clipboardRefuses;
+      return !clipboardRefusesText;
     };
     s.redact = [this](Item item) -> QCoro::Task<int> {
       log << QStringLiteral("redact");
@@ -162,6 +145,23 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   std::unique_ptr<QuickAccessController> controller;
   QStringList log;
   test::FakeNotifier notifier{&log};
+  // A save writes a real file and a resave rewrites it; the editor and the pin opening say
+  // whether they found the thumbnail still open.
+  struct Actions : test::FakeCaptureActions {
+    explicit Actions(ThumbnailModelTest& test) : FakeCaptureActions(&test.log), test(test) {}
+    Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
+      FakeCaptureActions::save(item, announce);
+      return Exporter::save(item, std::nullopt, std::nullopt, announce ? &test.notifier : nullptr,
+                            PreferenceViews::save(*test.prefs));
+    }
+    Result<std::optional<QString>, ExportError> resave(const CaptureItem& item) override {
+      FakeCaptureActions::resave(item);
+      return Resave::resave(item);
+    }
+    void openEditor(const Item&) override { test.opened(QStringLiteral("editor")); }
+    void pin(const Item&) override { test.opened(QStringLiteral("pin")); }
+    ThumbnailModelTest& test;
+  } actions{*this};
   test::FakeHistorySink history{&log};
   // The result window opening says whether it found the thumbnail still open.
   struct Recordings : test::FakeRecordingResults {
@@ -172,7 +172,7 @@ class ThumbnailModelTest : public ::testing::Test, public CaptureActions {
   ThumbnailModel* shown = nullptr;
   QImage recognized;
   QString recognizedText;
-  bool clipboardRefuses = false;
+  bool clipboardRefusesText = false;
   std::vector<Rect> redactions;
   Async::Duration redactionTakes{};
 };
@@ -272,13 +272,13 @@ TEST_F(ThumbnailModelTest, SaveWritesTheFileThenRevealsItAndSavesAgainOnceItIsGo
   const auto saidSaved = [](const QString& path) {
     return "toast Saved | " + QFileInfo(path).fileName() + " | arrow.down.circle.fill | 1.8";
   };
-  EXPECT_EQ(log, QStringList({"save", saidSaved(first), "reveal " + first}));
+  EXPECT_EQ(log, QStringList({"save announced", saidSaved(first), "reveal " + first}));
 
   ASSERT_TRUE(QFile::remove(first));
   log.clear();
   model->save();
   ASSERT_TRUE(model->item()->savedURL);
-  EXPECT_EQ(log, QStringList({"save", saidSaved(*model->item()->savedURL)}));
+  EXPECT_EQ(log, QStringList({"save announced", saidSaved(*model->item()->savedURL)}));
   EXPECT_TRUE(QFile::exists(*model->item()->savedURL));
   EXPECT_TRUE(isOpen(model));
 }
@@ -292,7 +292,7 @@ TEST_F(ThumbnailModelTest, ASaveThatFailsIsReportedAndTheThumbnailStays) {
   ThumbnailModel* model = show(still());
   model->save();
   ASSERT_EQ(log.size(), 2);
-  EXPECT_EQ(log[0], QStringLiteral("save"));
+  EXPECT_EQ(log[0], QStringLiteral("save announced"));
   EXPECT_TRUE(log[1].startsWith(QStringLiteral("report Couldn't save to \u201cShots\u201d: "))) << log[1].toStdString();
   EXPECT_GT(log[1].size(), QStringLiteral("report Couldn't save to \u201cShots\u201d: ").size());
   EXPECT_FALSE(model->isSaved());
@@ -303,7 +303,9 @@ TEST_F(ThumbnailModelTest, ACopyTheClipboardRefusedIsToldAndTheThumbnailStays) {
   const QString refused = QStringLiteral(
       "toast Couldn't copy to the clipboard | Another program kept the clipboard. Try again."
       " | exclamationmark.triangle.fill | 3");
-  clipboardRefuses = true;
+  // The clipboard takes neither the picture nor the text.
+  actions.copies = false;
+  clipboardRefusesText = true;
   ThumbnailModel* model = show(still());
   model->copy();
   EXPECT_EQ(log, (QStringList{"copy", refused}));
@@ -463,7 +465,7 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier, history, recordings);
+  controller = std::make_unique<QuickAccessController>(*settings, s, actions, notifier, history, recordings);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -483,7 +485,7 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   controller = nullptr;
   ThumbnailModel::Services s = services();
   s.redact = [this](Item item) { return Redactor::apply(std::move(item), &notifier); };
-  controller = std::make_unique<QuickAccessController>(*settings, s, *this, notifier, history, recordings);
+  controller = std::make_unique<QuickAccessController>(*settings, s, actions, notifier, history, recordings);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

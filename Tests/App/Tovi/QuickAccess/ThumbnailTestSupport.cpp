@@ -1,11 +1,9 @@
 #include "ThumbnailTestSupport.h"
 
 #include "Tovi/Capture/CaptureItem.h"
-#include "Tovi/Capture/SaveSettings.h"
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "Support/X11Helpers.h"
-#include "Tovi/PreferenceViews.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -30,25 +28,18 @@ std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, boo
   return item;
 }
 
-ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings,
-                                         QStringList& log) {
+ThumbnailModel::Services loggingServices(const QuickAccessSettings& settings, QStringList& log) {
   ThumbnailModel::Services s;
   s.settings = &settings;
   const auto says = [&log](const char* what) {
     return [&log, what](const auto&...) { log << QString::fromLatin1(what); };
   };
-  s.saveAs = says("save as");
-  s.resave = says("resave");
   s.reveal = says("reveal");
   s.setClipboardText = [&log](const QString&) {
     log << QStringLiteral("clipboard");
     return true;
   };
   s.showHistory = says("history window");
-  s.exportForDrag = [&log, &prefs](const CaptureItem& item) {
-    log << QStringLiteral("export");
-    return item.exportFile(PreferenceViews::save(prefs), std::nullopt);
-  };
   return s;
 }
 

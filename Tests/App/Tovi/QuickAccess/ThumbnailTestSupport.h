@@ -10,7 +10,6 @@
 namespace tovi {
 
 class CaptureItem;
-class Preferences;
 class QuickAccessSettings;
 
 namespace test {
@@ -22,12 +21,10 @@ std::shared_ptr<CaptureItem> still(int width, int height);
 // (which need not exist); a GIF capture when `gif`.
 std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, bool gif = false);
 
-// Thumbnail services that write what they are asked into `log` ("save as", "export",
-// "clipboard"...), the export for a drag writing real files with `prefs`' settings. The
-// capture actions, history and recording results beside them are the fakes of Support
-// noting into the same log.
-ThumbnailModel::Services loggingServices(Preferences& prefs, const QuickAccessSettings& settings,
-                                         QStringList& log);
+// Thumbnail services that write what they are asked into `log` ("reveal", "clipboard",
+// "history window"). The capture actions, history and recording results beside them are
+// the fakes of Support noting into the same log.
+ThumbnailModel::Services loggingServices(const QuickAccessSettings& settings, QStringList& log);
 
 // A notifier for those services: writes "toast" and "report" into the same log.
 class LoggingNotifier : public Notifier {

@@ -41,8 +41,8 @@ class ThumbnailViewTest : public ::testing::Test {
  protected:
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
-    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*prefs_, *settings_, log_),
-                                              actions_, notifier_, history_, recordings_);
+    model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*settings_, log_), actions_,
+                                              notifier_, history_, recordings_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;

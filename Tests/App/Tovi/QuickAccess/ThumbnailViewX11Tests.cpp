@@ -51,8 +51,8 @@ class ThumbnailViewOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
-    controller = std::make_unique<QuickAccessController>(
-        *settings, test::loggingServices(*prefs, *settings, log), actions, notifier, history, recordings);
+    controller = std::make_unique<QuickAccessController>(*settings, test::loggingServices(*settings, log),
+                                                         actions, notifier, history, recordings);
   }
   void TearDown() override {
     controller.reset();

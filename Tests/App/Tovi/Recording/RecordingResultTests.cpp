@@ -10,13 +10,13 @@
 #include "Tovi/Recording/VideoConversions.h"
 
 #include "Platform/TemporaryFolder.h"
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeThumbnailSink.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureClipboard.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
@@ -142,15 +142,13 @@ QStringList urlsOnClipboard() {
 // The test is the window's video conversions, noting what they are asked, and its capture
 // actions (the real clipboard, and real saves into its save folder); what the windows and
 // conversions tell the user is noted in the log too.
-class RecordingResultTest : public ::testing::Test, public VideoConversions, public CaptureActions {
+class RecordingResultTest : public ::testing::Test, public VideoConversions, public test::FakeCaptureActions {
  protected:
   bool copy(const CaptureItem& item) override { return CaptureClipboard::copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? &notifier : nullptr,
                           PreferenceViews::save(*prefs));
   }
-  void pin(const Item&) override {}
-  void openEditor(const Item&) override {}
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());

@@ -2,6 +2,7 @@
 // on the shared X server: a synthetic clip plays on the screen (its frames read through the
 // player's video sink, the screen through X), a real trim replaces the filed recording and
 // its length, and a real compact saves a small copy.
+#include "Support/FakeCaptureActions.h"
 #include "Support/FakeNotifier.h"
 #include "Support/FakeThumbnailSink.h"
 #include "Tovi/Application.h"
@@ -16,7 +17,6 @@
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
-#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/SaveSettings.h"
@@ -66,15 +66,13 @@ qsizetype count(const QImage& image, QRgb colour) {
 
 // The test is the window's capture actions (the application's clipboard, and real saves
 // into the test's own save folder); what the window tells the user is noted in the log.
-class RecordingResultWindow : public ::testing::Test, public CaptureActions {
+class RecordingResultWindow : public ::testing::Test, public test::FakeCaptureActions {
  protected:
   bool copy(const CaptureItem& item) override { return app.copy(item); }
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override {
     return Exporter::save(item, std::nullopt, std::nullopt, announce ? &told : nullptr,
                           PreferenceViews::save(*prefs));
   }
-  void pin(const Item&) override {}
-  void openEditor(const Item&) override {}
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
