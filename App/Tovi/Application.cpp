@@ -176,11 +176,6 @@ std::function<void(const Item&, bool)> deliverFinished(Application& app) {
   return [&app](const Item& item, bool playSound) { app.coordinator().deliver(item, playSound); };
 }
 
-// A file of the capture for dragging out and sharing.
-std::function<Result<QString, ExportError>(const CaptureItem&)> fileExporter(Application& app) {
-  return [&app](const CaptureItem& item) { return item.exportFile(app.saveSettings(), std::nullopt); };
-}
-
 }  // namespace
 
 Application::Parts::Parts(Application& app)
@@ -518,10 +513,8 @@ void Application::runSaveCheck(const QString& folder, const QString& report) {
   };
   s.prewarmSmartTitles = [] { SmartTitle::prewarm(); };
   s.deliver = [this](const Item& item) { coordinator().deliver(item, false); };
-  s.exportForDrag = fileExporter(*this);
   s.closeThumbnails = [this] { thumbnails().closeAll(); };
-  s.quit = Quit::request;
-  SaveCheck::run(folder, report, std::move(s));
+  SaveCheck::run(folder, report, std::move(s), *this, *this);
 }
 
 void Application::runSnapshots(const QString& folder) {

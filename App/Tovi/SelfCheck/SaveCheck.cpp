@@ -2,7 +2,9 @@
 
 #include "Platform/Async.h"
 #include "Platform/DefaultsStore.h"
+#include "Tovi/Capture/CaptureActions.h"
 #include "Tovi/Capture/CaptureItem.h"
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/History/HistoryController.h"
 #include "Tovi/SelfCheck/SaveCheckSettings.h"
 #include "Tovi/SelfCheck/TestPicture.h"
@@ -63,18 +65,19 @@ QString quoted(const QString& name) {
 }
 
 void firstLaunch(const QString& folder, const QString& report, SaveCheckSettings& settings,
-                 DefaultsStore& scratch, QStringList lines, const Services& services) {
+                 DefaultsStore& scratch, QStringList lines, ApplicationWindows& windows) {
   settings.chooseFolder(folder);
   scratch.set(phaseKey, QStringLiteral("chosen"));
   lines << QStringLiteral("run 1: folder chosen ") + settings.chosenFolder();
   writeReport(lines, report);
-  services.quit();
+  windows.quit();
 }
 
 // The second launch once its capture is made: everything here waits on the clock, and
 // the steps go on however a wait ends.
 QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines,
-                    std::shared_ptr<DefaultsStore> scratch, QString history, Services services) {
+                    std::shared_ptr<DefaultsStore> scratch, QString history, Services services,
+                    CaptureActions& actions, ApplicationWindows& windows) {
   co_await Async::sleep(4s);
   services.deliver(item);
   co_await Async::sleep(300ms);
@@ -94,7 +97,7 @@ QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines
 
   // What a drag out of the thumbnail does to the files: the dragged copy is made, and
   // the receiver is done with it.
-  if (const Result<QString, ExportError> dragged = services.exportForDrag(*item)) QFile::remove(dragged.value());
+  if (const Result<QString, ExportError> dragged = actions.exportFile(*item)) QFile::remove(dragged.value());
   lines << QStringLiteral("after a drag, the saved file stays: ") +
                text(item->savedURL && QFile::exists(*item->savedURL));
 
@@ -102,13 +105,13 @@ QCoro::Task<> check(Item item, QString folder, QString report, QStringList lines
   scratch->removeDomain();
   services.closeThumbnails();
   writeReport(lines, report);
-  services.quit();
+  windows.quit();
   QDir(history).removeRecursively();
 }
 
 void secondLaunch(const QString& folder, const QString& report, const SaveCheckSettings& settings,
                   std::shared_ptr<DefaultsStore> scratch, const QString& history, QStringList lines,
-                  const Services& services) {
+                  const Services& services, CaptureActions& actions, ApplicationWindows& windows) {
   lines << QStringLiteral("run 2: folder after relaunch ") + settings.chosenFolder() +
                QStringLiteral(" — same: ") + text(sameFolder(settings.saveFolder(), folder));
   const std::optional<QImage> picture = TestPicture::make();
@@ -116,20 +119,22 @@ void secondLaunch(const QString& folder, const QString& report, const SaveCheckS
     // Nothing to deliver: the launch ends with what it found, and the phase stays for
     // another try.
     writeReport(lines, report);
-    services.quit();
+    windows.quit();
     return;
   }
   auto item = std::make_shared<CaptureItem>(CaptureKind::area, *picture, 2, QStringLiteral("Check"),
                                             QDateTime::currentDateTime());
   services.prewarmSmartTitles();
-  check(std::move(item), folder, report, std::move(lines), std::move(scratch), history, services);
+  check(std::move(item), folder, report, std::move(lines), std::move(scratch), history, services, actions,
+        windows);
 }
 
 }  // namespace
 
 QString suiteName() { return DefaultsStore::bundleIdentifier + QStringLiteral(".savecheck"); }
 
-void run(const QString& given, const QString& report, Services services) {
+void run(const QString& given, const QString& report, Services services, CaptureActions& actions,
+         ApplicationWindows& windows) {
   // The folder as the file system names it from here, "." and ".." resolved and no "/"
   // at its end, so that the report and the chosen folder say where the files went.
   const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(given));
@@ -144,9 +149,10 @@ void run(const QString& given, const QString& report, Services services) {
   HistoryController::setFolderOverride(history);
   QStringList lines = readReport(report);
   if (scratch->value(phaseKey))
-    secondLaunch(folder, report, settings, std::move(scratch), history, std::move(lines), services);
+    secondLaunch(folder, report, settings, std::move(scratch), history, std::move(lines), services, actions,
+                 windows);
   else
-    firstLaunch(folder, report, settings, *scratch, std::move(lines), services);
+    firstLaunch(folder, report, settings, *scratch, std::move(lines), windows);
 }
 
 QStringList readReport(const QString& path) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Tovi/Capture/ExportError.h"
-#include "ToviKit/Model/Result.h"
-
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -12,6 +9,8 @@
 
 namespace tovi {
 
+class ApplicationWindows;
+class CaptureActions;
 class CaptureItem;
 class DefaultsStore;
 class SaveCheckSettings;
@@ -24,7 +23,7 @@ class SaveCheckSettings;
 // capture stays out of the user's history, and both append their findings to the
 // report, one line each. Main thread only.
 //
-//   SaveCheck::run(folder, report, services);   // then return from the launch
+//   SaveCheck::run(folder, report, services, actions, windows);   // then return from the launch
 namespace SaveCheck {
 
 struct Services {
@@ -34,11 +33,7 @@ struct Services {
   std::function<void()> prewarmSmartTitles;
   // Delivers a capture as every capture is delivered, without the shutter sound.
   std::function<void(const std::shared_ptr<CaptureItem>& item)> deliver;
-  // The file a drag out of the capture's thumbnail hands over.
-  std::function<Result<QString, ExportError>(const CaptureItem& item)> exportForDrag;
   std::function<void()> closeThumbnails;
-  // Ends the application.
-  std::function<void()> quit;
 };
 
 // The scratch suite's key that tells the launches apart: absent in the first.
@@ -48,9 +43,12 @@ QString suiteName();
 
 // One launch of the check, returning at once: the first launch has written its line and
 // asked the application to end; the second has started the task that checks, writes its
-// lines and ends the application. A relative `folder` names a folder in the working
-// directory; the check reports it absolute, without a "/" at its end.
-void run(const QString& folder, const QString& report, Services services);
+// lines and ends the application. The file a drag out of the capture's thumbnail hands
+// over is written by `actions`, and each launch ends through `windows`; both outlive the
+// check. A relative `folder` names a folder in the working directory; the check reports
+// it absolute, without a "/" at its end.
+void run(const QString& folder, const QString& report, Services services, CaptureActions& actions,
+         ApplicationWindows& windows);
 
 // The report's lines so far when the file reads as UTF-8, else none. The line feed that
 // ends the last line starts no line of its own.

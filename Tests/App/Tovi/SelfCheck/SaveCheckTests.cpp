@@ -10,6 +10,9 @@
 #include "Tovi/PreferenceViews.h"
 #include "Tovi/SelfCheck/SaveCheckSettings.h"
 
+#include "Support/FakeApplicationWindows.h"
+#include "Support/FakeCaptureActions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -166,18 +169,23 @@ class SaveCheckLaunches : public ::testing::Test {
       const QString path = folder() + QStringLiteral("/Shot.png");
       if (item->writePicture(ImageFormat::png, path)) item->savedURL = path;
     };
-    s.exportForDrag = [this](const CaptureItem& item) -> Result<QString, ExportError> {
-      calls << QStringLiteral("export");
-      const QString path = dragFolder() + QStringLiteral("/drag.png");
-      if (const auto written = item.writePicture(ImageFormat::png, path); !written) return written.error();
-      return path;
-    };
     s.closeThumbnails = [this] { calls << QStringLiteral("closeThumbnails"); };
-    s.quit = [this] { calls << QStringLiteral("quit"); };
     return s;
   }
 
   QStringList calls;
+  // The file a drag hands over is written into a folder of its own.
+  struct Actions : test::FakeCaptureActions {
+    explicit Actions(SaveCheckLaunches& test) : FakeCaptureActions(&test.calls), test(test) {}
+    Result<QString, ExportError> exportFile(const CaptureItem& item) override {
+      FakeCaptureActions::exportFile(item);
+      const QString path = test.dragFolder() + QStringLiteral("/drag.png");
+      if (const auto written = item.writePicture(ImageFormat::png, path); !written) return written.error();
+      return path;
+    }
+    SaveCheckLaunches& test;
+  } actions{*this};
+  test::FakeApplicationWindows windows{&calls};
   std::shared_ptr<CaptureItem> delivered;
   bool saveOnDelivery = true;
 
@@ -193,7 +201,7 @@ TEST_F(SaveCheckLaunches, TheFirstLaunchChoosesTheFolderInTheScratchSuiteAndEnds
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier text");
   }
-  SaveCheck::run(folder(), report(), services());
+  SaveCheck::run(folder(), report(), services(), actions, windows);
   EXPECT_EQ(calls, QStringList{QStringLiteral("quit")});
   EXPECT_EQ(reportLines(), (QStringList{QStringLiteral("earlier text"), QStringLiteral("run 1: folder chosen ") + folder()}));
 
@@ -215,7 +223,7 @@ TEST_F(SaveCheckLaunches, TheFolderIsChosenAndReportedAsTheFileSystemNamesIt) {
                                folder() + QStringLiteral("/"), folder() + QStringLiteral("//")}) {
     QFile::remove(report());
     scratch()->removeDomain();
-    SaveCheck::run(given, report(), services());
+    SaveCheck::run(given, report(), services(), actions, windows);
     EXPECT_EQ(reportLines(), QStringList{QStringLiteral("run 1: folder chosen ") + folder()}) << given.toStdString();
     EXPECT_EQ(Preferences(scratch()).saveFolderChosen(), folder()) << given.toStdString();
   }
@@ -223,10 +231,10 @@ TEST_F(SaveCheckLaunches, TheFolderIsChosenAndReportedAsTheFileSystemNamesIt) {
 }
 
 TEST_F(SaveCheckLaunches, TheSecondLaunchTimesTheRenameAndKeepsTheSavedFileAfterADrag) {
-  SaveCheck::run(folder() + QStringLiteral("/"), report(), services());
+  SaveCheck::run(folder() + QStringLiteral("/"), report(), services(), actions, windows);
   calls.clear();
   Async::ManualClock clock;
-  SaveCheck::run(folder() + QStringLiteral("/"), report(), services());
+  SaveCheck::run(folder() + QStringLiteral("/"), report(), services(), actions, windows);
   EXPECT_EQ(calls, QStringList{QStringLiteral("prewarm")});
 
   clock.advance(4s - 1ms);
@@ -264,10 +272,10 @@ TEST_F(SaveCheckLaunches, TheSecondLaunchTimesTheRenameAndKeepsTheSavedFileAfter
 
 TEST_F(SaveCheckLaunches, NothingSavedWaitsOutTheNamingAndSaysSo) {
   saveOnDelivery = false;
-  SaveCheck::run(folder(), report(), services());
+  SaveCheck::run(folder(), report(), services(), actions, windows);
   calls.clear();
   Async::ManualClock clock;
-  SaveCheck::run(folder(), report(), services());
+  SaveCheck::run(folder(), report(), services(), actions, windows);
   clock.advance(4s + 300ms + 25s - 1ms);
   EXPECT_FALSE(calls.contains(QStringLiteral("quit")));
   clock.advance(1ms);
