@@ -291,8 +291,6 @@ class Application::SnapshotSubject final : public SnapshotMode::Subject {
   void showSettings(SettingsTab tab) override {
     SettingsWindowController::show(tab, app_.settingsServices());
   }
-  void showHistory(const QString& query) override { app_.showHistory(query); }
-  void showWhatsNew() override { app_.showWhatsNew(); }
   std::unique_ptr<StatusItemController> makeStatusItem() override {
     return std::make_unique<StatusItemController>(app_.statusItem(), app_);
   }
@@ -308,7 +306,6 @@ class Application::SnapshotSubject final : public SnapshotMode::Subject {
   QString recordingTitle(const CaptureItem& item) override {
     return item.suggestedBaseName(app_.saveSettings(), std::nullopt);
   }
-  void quit() override { app_.quit(); }
 
  private:
   Application& app_;
@@ -525,7 +522,7 @@ void Application::runSaveCheck(const QString& folder, const QString& report) {
 
 void Application::runSnapshots(const QString& folder) {
   snapshots_ = std::make_unique<SnapshotSubject>(*this);
-  SnapshotMode::run(folder, *snapshots_, *this);
+  SnapshotMode::run(folder, *snapshots_, *this, *this);
 }
 
 void Application::followSettings(Preferences& prefs) {
