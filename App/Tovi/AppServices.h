@@ -20,7 +20,7 @@ enum class InstanceClaim {
   notResponding,
 };
 
-// Everything the application delegate starts and asks at launch and afterwards, behind
+// Everything the launch sequence starts and asks at launch and afterwards, behind
 // one interface, so that the launch can be followed step by step (tests). The real one
 // is ApplicationServices.
 class AppServices {

@@ -260,26 +260,51 @@ RecordingController::Services Application::Parts::recorderServices(Application& 
   return s;
 }
 
+// The desktop onboarding asks and changes: the screen-capture permission, the screenshot
+// keys and the login item.
+class Application::OnboardingDesktop final : public OnboardingModel::Desktop {
+ public:
+  explicit OnboardingDesktop(Application& app) : app_(app) {}
+
+  bool screenCaptureGranted() override { return Permissions::granted(Permissions::Pane::screenCapture); }
+  void applyStandardKeys(bool on) override { app_.shortcuts().apply(on); }
+  bool loginItemEnabled() override { return LoginItem::enabled(); }
+  void setLoginItem(bool on) override { LoginItem::set(on); }
+  bool hasPermissionSettings() override { return Permissions::hasSettings(Permissions::Pane::screenCapture); }
+  void openPermissionSettings() override { Permissions::open(Permissions::Pane::screenCapture); }
+  void relaunch() override { Permissions::relaunch(); }
+
+ private:
+  Application& app_;
+};
+
+namespace {
+
+// The desktop as the snapshot mode pictures onboarding on it: the permission page as a user
+// without the permission sees it, and nothing of the real desktop asked or changed.
+class StagedDesktop final : public OnboardingModel::Desktop {
+ public:
+  bool screenCaptureGranted() override { return false; }
+  void applyStandardKeys(bool) override {}
+  bool loginItemEnabled() override { return false; }
+  void setLoginItem(bool) override {}
+  bool hasPermissionSettings() override { return false; }
+  void openPermissionSettings() override {}
+  void relaunch() override {}
+};
+
+}  // namespace
+
 class Application::SnapshotSubject final : public SnapshotMode::Subject {
  public:
   explicit SnapshotSubject(Application& app) : app_(app) {}
 
   void showOnboarding(OnboardingStep step) override {
-    // Only pictured: the permission page as a user without the permission sees it, and
-    // nothing of the desktop is asked or changed.
-    OnboardingModel::Services staged;
-    staged.screenCaptureGranted = [] { return false; };
-    staged.applyStandardKeys = [](bool) {};
-    staged.loginItemEnabled = [] { return false; };
-    staged.setLoginItem = [](bool) {};
-    staged.relaunch = [] {};
-    OnboardingController::show(step, *app_.views().onboarding, staged);
+    OnboardingController::show(step, *app_.views().onboarding, staged_);
   }
   void showSettings(SettingsTab tab) override {
     SettingsWindowController::show(tab, app_.settingsServices());
   }
-  void showHistory(const QString& query) override { app_.showHistory(query); }
-  void showWhatsNew() override { app_.showWhatsNew(); }
   std::unique_ptr<StatusItemController> makeStatusItem() override {
     return std::make_unique<StatusItemController>(app_.statusItem(), app_);
   }
@@ -295,14 +320,17 @@ class Application::SnapshotSubject final : public SnapshotMode::Subject {
   QString recordingTitle(const CaptureItem& item) override {
     return item.suggestedBaseName(app_.saveSettings(), std::nullopt);
   }
-  void quit() override { app_.quit(); }
 
  private:
   Application& app_;
+  StagedDesktop staged_;
 };
 
 Application::Application()
-    : hotkeys_(X11Hotkeys::connect()), grabber_(X11Grabber::application()), updater_({}, {}) {}
+    : hotkeys_(X11Hotkeys::connect()),
+      grabber_(X11Grabber::application()),
+      updater_({}, {}),
+      onboardingDesktop_(std::make_unique<OnboardingDesktop>(*this)) {}
 
 // The parts go in the reverse order of their making, while QApplication is still there.
 Application::~Application() = default;
@@ -478,15 +506,7 @@ void Application::showAbout() { SettingsWindowController::show(SettingsTab::abou
 void Application::showWhatsNew() { WhatsNew::show(*views().shortcuts); }
 void Application::quit() { Quit::request(); }
 void Application::showOnboarding(OnboardingStep step) {
-  OnboardingModel::Services s;
-  s.screenCaptureGranted = [] { return Permissions::granted(Permissions::Pane::screenCapture); };
-  s.applyStandardKeys = shortcuts().apply;
-  s.loginItemEnabled = LoginItem::enabled;
-  s.setLoginItem = LoginItem::set;
-  if (Permissions::hasSettings(Permissions::Pane::screenCapture))
-    s.openPermissionSettings = [] { Permissions::open(Permissions::Pane::screenCapture); };
-  s.relaunch = Permissions::relaunch;
-  OnboardingController::show(step, *views().onboarding, s);
+  OnboardingController::show(step, *views().onboarding, *onboardingDesktop_);
 }
 
 void Application::registerHotkeys() { CommandTable::registerHotkeys(hotkeys_, preferences(), commands()); }
@@ -519,7 +539,7 @@ void Application::runSaveCheck(const QString& folder, const QString& report) {
 
 void Application::runSnapshots(const QString& folder) {
   snapshots_ = std::make_unique<SnapshotSubject>(*this);
-  SnapshotMode::run(folder, *snapshots_, *this);
+  SnapshotMode::run(folder, *snapshots_, *this, *this);
 }
 
 void Application::followSettings(Preferences& prefs) {

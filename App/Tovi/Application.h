@@ -177,6 +177,8 @@ class Application final : public Notifier,
   // The features' views of the preferences.
   struct Views;
   Views& views();
+  // The desktop as onboarding sees it.
+  class OnboardingDesktop;
   // The application as the snapshot mode stages it.
   class SnapshotSubject;
 
@@ -190,6 +192,7 @@ class Application final : public Notifier,
   ScreenGrabber grabber_;
   Updater updater_;
   std::unique_ptr<Parts> parts_;
+  std::unique_ptr<OnboardingDesktop> onboardingDesktop_;
   std::unique_ptr<SnapshotSubject> snapshots_;
 };
 

@@ -107,7 +107,7 @@ InstanceClaim ApplicationServices::becomeSingleInstance(std::function<void()> re
     return InstanceClaim::notResponding;
   }
   instance_ = std::move(claim).value();
-  // A desktop brings an application forward when it is opened again; then the delegate
+  // A desktop brings an application forward when it is opened again; then the launch
   // decides what more to open.
   QObject::connect(instance_.get(), &SingleInstance::reopenRequested, instance_.get(),
                    [reopen = std::move(reopen)] {

@@ -13,7 +13,7 @@ class Application;
 class SingleInstance;
 class StatusItemController;
 
-// The real parts the delegate starts; the windows, the history and the command-line modes
+// The real parts the launch starts; the windows, the history and the command-line modes
 // are the application's.
 class ApplicationServices final : public AppServices {
  public:

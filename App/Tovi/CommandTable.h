@@ -16,7 +16,7 @@ class Preferences;
 
 // The twelve global commands bound to what they do, their system-wide hot keys, and the
 // launch's decision to take over the desktop's own screenshot shortcuts. The application
-// delegate runs registerHotkeys() at launch and after every change of a shortcut setting.
+// runs registerHotkeys() at launch and after every change of a shortcut setting.
 // Main thread only.
 namespace CommandTable {
 

@@ -3,13 +3,13 @@
 #include "Platform/DisplayCheck.h"
 #include "Platform/SelectionTimeGuard.h"
 #include "Platform/TerminationSignals.h"
-#include "Tovi/AppDelegate.h"
 #include "Tovi/Application.h"
 #include "Tovi/ApplicationServices.h"
 #include "Tovi/Common/AppInfo.h"
 #include "Tovi/Common/LaunchArguments.h"
 #include "Tovi/Common/Quit.h"
 #include "Tovi/Icons/Brand.h"
+#include "Tovi/Launch.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -62,15 +62,16 @@ int ToviMain::main(int argc, char** argv) {
   {
     Application application;
     ApplicationServices services(application);
-    AppDelegate delegate(services);
-    QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    Launch launch(services);
+    // Closing its last window does not end the application: it stays in the tray (or runs on
+    // unseen where there is none) until it is quit.
+    QApplication::setQuitOnLastWindowClosed(false);
     // A logout's SIGTERM, or Ctrl+C, ends the application as its Quit command does; a window
     // that will not close does not keep it from ending.
-    QObject::connect(&termination, &TerminationSignals::requested, &delegate, [] {
+    QObject::connect(&termination, &TerminationSignals::requested, &launch, [] {
       if (!Quit::request()) QCoreApplication::quit();
     });
-    QTimer::singleShot(0, &delegate,
-                       [&] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
+    QTimer::singleShot(0, &launch, [&] { launch.run(QApplication::arguments()); });
     status = QApplication::exec();
     // A recording still running is finished as Stop would, saved and filed, and its threads
     // are joined, while the application object is still there.

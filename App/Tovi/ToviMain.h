@@ -2,8 +2,8 @@
 
 namespace tovi {
 
-// The process entry: makes the application object and its delegate, lets the delegate
-// launch from inside the event loop (so a mode can end the process as it finishes), and
+// The process entry: makes the application object and its launch sequence, runs the launch
+// from inside the event loop (so a mode can end the process as it finishes), and
 // runs the loop. Returns 0 however the loop ends; 0 at once after printing the help or
 // the version; 1 at once when the X server it would draw on does not answer; 2 at once
 // for an option it does not know.

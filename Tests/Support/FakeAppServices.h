@@ -6,7 +6,7 @@
 
 #include <utility>
 
-// Services for the application delegate that only note, in order, what was asked of
+// Services for the launch sequence that only note, in order, what was asked of
 // them ("showOnboarding welcome"), answering from plain fields.
 namespace tovi::test {
 

@@ -25,8 +25,8 @@ class Updater;
 // that shortcuts, pins, thumbnails and the updater show as they are then. While a
 // recording runs the icon turns red and a click on it stops the recording instead of
 // opening the menu. The menu is kept whether or not the desktop has a tray to show the
-// icon in (menuTitles() serves the snapshot mode). The application delegate owns the one
-// instance. GUI thread only.
+// icon in (menuTitles() serves the snapshot mode). ApplicationServices owns the
+// application's one instance. GUI thread only.
 class StatusItemController : public QObject {
  public:
   // What the capture and recording rows do, and where the menu reads what it shows.

@@ -35,7 +35,7 @@ std::optional<Step> step(int raw) {
   }
 }
 
-void show(Step startAt, OnboardingSettings& settings, const OnboardingModel::Services& services) {
+void show(Step startAt, OnboardingSettings& settings, OnboardingModel::Desktop& desktop) {
   Open& state = open();
   if (state.window && state.model) {
     state.model->setStep(startAt);
@@ -44,7 +44,7 @@ void show(Step startAt, OnboardingSettings& settings, const OnboardingModel::Ser
   }
   // A dialog, so the primary button is the default one that Return presses.
   auto* window = new QDialog;
-  auto* model = new OnboardingModel(startAt, settings, services, window);
+  auto* model = new OnboardingModel(startAt, settings, desktop, window);
   // Every way of closing a dialog ends in finished: forget both there, and stop the poll.
   QObject::connect(window, &QDialog::finished, window, [window, model] {
     model->stopPolling();

@@ -24,9 +24,9 @@ inline constexpr QSize windowSize{620, 580};
 // The step of a raw value (welcome 0, permission 1, shortcuts 2); none for any other.
 std::optional<Step> step(int raw);
 
-// Opens the window at `startAt` over `settings` (which must outlive it) and `services`, or
+// Opens the window at `startAt` over `settings` and `desktop` (which must outlive it), or
 // moves the open one to that step (only when it shows another) and brings it forward.
-void show(Step startAt, OnboardingSettings& settings, const OnboardingModel::Services& services);
+void show(Step startAt, OnboardingSettings& settings, OnboardingModel::Desktop& desktop);
 
 // The open window and its model; null when there is none.
 QDialog* window();

@@ -4,16 +4,16 @@
 
 namespace tovi {
 
-OnboardingModel::OnboardingModel(Step step, OnboardingSettings& settings, Services services, QObject* parent)
+OnboardingModel::OnboardingModel(Step step, OnboardingSettings& settings, Desktop& desktop, QObject* parent)
     : QObject(parent),
       settings_(settings),
-      services_(std::move(services)),
+      desktop_(desktop),
       step_(step),
-      granted_(services_.screenCaptureGranted()),
+      granted_(desktop_.screenCaptureGranted()),
       standardKeys_(settings.useStandardKeys()) {
   // The timer is the model's own: it cannot fire into a model that is gone.
   poll_.setInterval(pollInterval);
-  connect(&poll_, &QTimer::timeout, this, [this] { setGranted(services_.screenCaptureGranted()); });
+  connect(&poll_, &QTimer::timeout, this, [this] { setGranted(desktop_.screenCaptureGranted()); });
   poll_.start();
 }
 
@@ -62,21 +62,21 @@ void OnboardingModel::back() {
 
 void OnboardingModel::finish() {
   settings_.storeFinished(standardKeys_);
-  services_.applyStandardKeys(standardKeys_);
+  desktop_.applyStandardKeys(standardKeys_);
   // Switched off, an existing login item stays: onboarding only ever adds one.
-  if (launchAtLogin_ && !services_.loginItemEnabled()) services_.setLoginItem(true);
+  if (launchAtLogin_ && !desktop_.loginItemEnabled()) desktop_.setLoginItem(true);
   emit finished();
 }
 
 void OnboardingModel::requestPermission() {
   // The desktop has no prompt to show: asking is looking, and a no leads to the settings.
-  if (!services_.screenCaptureGranted()) openPermissionSettings();
+  if (!desktop_.screenCaptureGranted()) openPermissionSettings();
 }
 
 void OnboardingModel::openPermissionSettings() {
-  if (services_.openPermissionSettings) services_.openPermissionSettings();
+  if (desktop_.hasPermissionSettings()) desktop_.openPermissionSettings();
 }
 
-void OnboardingModel::relaunch() { services_.relaunch(); }
+void OnboardingModel::relaunch() { desktop_.relaunch(); }
 
 }  // namespace tovi

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 
 namespace tovi {
 
@@ -25,26 +24,30 @@ class OnboardingModel : public QObject {
 
   static constexpr std::chrono::milliseconds pollInterval{1000};
 
-  // What onboarding asks of the system and does on finishing.
-  struct Services {
+  // What onboarding may ask of the desktop and change on it.
+  class Desktop {
+   public:
+    virtual ~Desktop() = default;
     // Whether the screen may be captured now; polled.
-    std::function<bool()> screenCaptureGranted;
+    virtual bool screenCaptureGranted() = 0;
     // Takes the desktop's screenshot keys over (true) or gives them back, then registers
     // the hot keys again; tells the user itself when it cannot.
-    std::function<void(bool on)> applyStandardKeys;
+    virtual void applyStandardKeys(bool on) = 0;
     // Whether the application is opened at login; registers it there (true) or not.
-    std::function<bool()> loginItemEnabled;
-    std::function<void(bool on)> setLoginItem;
-    // Opens the desktop's settings of the screen-capture permission; empty where the
-    // desktop has none (X11 asks no such permission).
-    std::function<void()> openPermissionSettings;
+    virtual bool loginItemEnabled() = 0;
+    virtual void setLoginItem(bool on) = 0;
+    // Whether the desktop has settings of the screen-capture permission to open, and opens
+    // them; X11 asks no such permission, so a desktop may have none.
+    virtual bool hasPermissionSettings() = 0;
+    virtual void openPermissionSettings() = 0;
     // Starts the application again and ends this instance.
-    std::function<void()> relaunch;
+    virtual void relaunch() = 0;
   };
 
   // At `step`, asking for the permission at once; the choices start with login on and the
-  // stored standard-keys choice (on when never made). `settings` must outlive the model.
-  OnboardingModel(Step step, OnboardingSettings& settings, Services services, QObject* parent = nullptr);
+  // stored standard-keys choice (on when never made). `settings` and `desktop` must outlive
+  // the model.
+  OnboardingModel(Step step, OnboardingSettings& settings, Desktop& desktop, QObject* parent = nullptr);
 
   Step step() const { return step_; }
   void setStep(Step step);
@@ -71,7 +74,7 @@ class OnboardingModel : public QObject {
   // Asks for the permission; when it is not there, opens its settings where there are any.
   void requestPermission();
   // Whether there are settings of the permission to open.
-  bool hasPermissionSettings() const { return bool(services_.openPermissionSettings); }
+  bool hasPermissionSettings() const { return desktop_.hasPermissionSettings(); }
   void openPermissionSettings();
   void relaunch();
 
@@ -87,7 +90,7 @@ class OnboardingModel : public QObject {
   void setGranted(bool granted);
 
   OnboardingSettings& settings_;
-  Services services_;
+  Desktop& desktop_;
   Step step_;
   bool granted_;
   bool launchAtLogin_ = true;

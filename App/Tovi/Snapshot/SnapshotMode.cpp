@@ -5,6 +5,7 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/Countdown.h"
 #include "Tovi/Capture/CountdownView.h"
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/LaunchArguments.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Toast.h"
@@ -133,7 +134,7 @@ QCoro::Task<> pinScene(WindowSnapshots& shots, const Stage& stage, PinController
 // 17 and 18: five captures filed, given time to be stored and read, then the history
 // window, plain and searching; closed afterwards.
 QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Measurements::Items& items,
-                            Subject& subject, SnapshotSettings& settings) {
+                            Subject& subject, ApplicationWindows& windows, SnapshotSettings& settings) {
   settings.setHistoryDays(30);
   HistoryController& history = subject.controllers().history;
   for (const std::shared_ptr<CaptureItem>& item :
@@ -143,7 +144,7 @@ QCoro::Task<> historyScenes(WindowSnapshots& shots, const Stage& stage, const Me
   history.add(std::make_shared<CaptureItem>(CaptureKind::scrolling, page, std::max(stage.scale, 1.0),
                                             QStringLiteral("Firefox"), QDateTime::currentDateTime()));
   co_await settle(6000ms);
-  subject.showHistory(QString());
+  windows.showHistory(QString());
   co_await settle(1500ms);
   if (QPointer<QWidget> window = HistoryWindowController::window())
     shots.save(QStringLiteral("17-history"), {window});
@@ -227,8 +228,8 @@ QCoro::Task<> scrollingScene(WindowSnapshots& shots, const Stage& stage,
 }
 
 // 35: what's new, closed afterwards.
-QCoro::Task<> whatsNewScene(WindowSnapshots& shots, Subject& subject) {
-  subject.showWhatsNew();
+QCoro::Task<> whatsNewScene(WindowSnapshots& shots, ApplicationWindows& windows) {
+  windows.showWhatsNew();
   co_await settle(900ms);
   if (QPointer<QDialog> window = WhatsNew::window()) {
     shots.save(QStringLiteral("35-whats-new"), {window});
@@ -281,8 +282,8 @@ void menuScene(WindowSnapshots& shots, const Stage& stage, Subject& subject) {
 
 // The scenes in run order. Each stages its window, lets it settle and saves it; a scene
 // whose window does not appear is left out, and the run goes on.
-QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, Subject& subject, SnapshotSettings& settings,
-                        Notifier& notifier) {
+QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, Subject& subject, ApplicationWindows& windows,
+                        SnapshotSettings& settings, Notifier& notifier) {
   Stage stage;
   stage.screen = QGuiApplication::primaryScreen();
   stage.scale = stage.screen ? stage.screen->devicePixelRatio() : 1.0;
@@ -303,7 +304,7 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, Subject& subject
     co_await EditorScenes::textAndPenScenes(shots, *measured, stage.scale, controllers.editors);
   }
   co_await pinScene(shots, stage, controllers.pins);
-  if (measured) co_await historyScenes(shots, stage, *measured, subject, settings);
+  if (measured) co_await historyScenes(shots, stage, *measured, subject, windows, settings);
   co_await settingsScenes(shots, subject);
   // Made before the co_await: GCC 12 destroys a conditional's temporary inside one twice.
   const std::shared_ptr<CaptureItem> recordingItem = measured ? measured->recordingItem : nullptr;
@@ -312,7 +313,7 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, Subject& subject
                                 controllers.recordingResults, stage.desktop.notesWindow, stage.screen,
                                 recordingItem, recordingTitle);
   co_await scrollingScene(shots, stage, controllers.scrolling);
-  co_await whatsNewScene(shots, subject);
+  co_await whatsNewScene(shots, windows);
   co_await iconsScene(shots);
   co_await toastScene(shots, notifier);
   co_await countdownScene(shots);
@@ -322,13 +323,14 @@ QCoro::Task<> runScenes(WindowSnapshots& shots, QString folder, Subject& subject
 }
 
 QCoro::Task<> script(QString folder, std::shared_ptr<DefaultsStore> scratch, QString history,
-                     Subject& subject, SnapshotSettings& settings, Notifier& notifier) {
+                     Subject& subject, ApplicationWindows& windows, SnapshotSettings& settings,
+                     Notifier& notifier) {
   WindowSnapshots shots(folder);
-  co_await runScenes(shots, folder, subject, settings, notifier);
+  co_await runScenes(shots, folder, subject, windows, settings, notifier);
   shots.note(QStringLiteral("done"));
   shots.writeReport();
   // Last, once the windows have closed and kept what they keep on closing.
-  subject.quit();
+  windows.quit();
   scratch->removeDomain();
   QDir(history).removeRecursively();
 }
@@ -375,7 +377,7 @@ std::vector<Annotation> sampleMarks(Size, double k) {
   };
 }
 
-void run(const QString& folder, Subject& subject, Notifier& notifier) {
+void run(const QString& folder, Subject& subject, ApplicationWindows& windows, Notifier& notifier) {
   const QString target = resolved(folder, QDir::currentPath());
   QDir().mkpath(target);
   // Before anything asks for the settings or the history: from here on they live in
@@ -387,7 +389,7 @@ void run(const QString& folder, Subject& subject, Notifier& notifier) {
                               .filePath(QStringLiteral("tovi-snapshot-history-") +
                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   HistoryController::setFolderOverride(history);
-  script(target, std::move(scratch), history, subject, settings, notifier);
+  script(target, std::move(scratch), history, subject, windows, settings, notifier);
 }
 
 }  // namespace tovi::SnapshotMode

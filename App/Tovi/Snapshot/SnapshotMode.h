@@ -14,6 +14,7 @@
 
 namespace tovi {
 
+class ApplicationWindows;
 class CaptureItem;
 class EditorController;
 class HistoryController;
@@ -33,7 +34,7 @@ class StatusItemController;
 // "report.txt" there and ends the application. The user's settings and history are never
 // touched: the run keeps both in scratch places that are gone when it ends. Main thread only.
 //
-//   SnapshotMode::run(folder, subject, notifier);   // returns at once; the script goes on
+//   SnapshotMode::run(folder, subject, windows, notifier);   // returns at once; the script goes on
 namespace SnapshotMode {
 
 // The application's controllers the scenes stage their windows with.
@@ -48,19 +49,16 @@ struct Controllers {
   RecordingResults& recordingResults;
 };
 
-// The application as the script stages it.
+// What the script needs of the application beyond its own windows (ApplicationWindows).
 class Subject {
  public:
   virtual ~Subject() = default;
   // Opens the onboarding window at a step, or moves the open one there; its permission
   // probe answers false, so the permission page shows its requests.
   virtual void showOnboarding(OnboardingStep step) = 0;
-  // Opens the settings window on a page, or switches the open one there.
+  // Opens the settings window on a page, or switches the open one there: the scenes picture
+  // every page, where the menus only ever open the last one shown or About.
   virtual void showSettings(SettingsTab tab) = 0;
-  // Opens the history window searching for a query, or brings the open one forward.
-  virtual void showHistory(const QString& query) = 0;
-  // Opens the what's new window, or brings the open one forward.
-  virtual void showWhatsNew() = 0;
   // A menu bar item of its own, for its menu's rows.
   virtual std::unique_ptr<StatusItemController> makeStatusItem() = 0;
   // The application's settings, kept from now on in `scratch` rather than in the user's
@@ -70,8 +68,6 @@ class Subject {
   virtual Controllers controllers() = 0;
   // The title of a recording's result window.
   virtual QString recordingTitle(const CaptureItem& item) = 0;
-  // Ends the application through its normal quit.
-  virtual void quit() = 0;
 };
 
 // The scratch settings suite: the application's own name followed by ".snapshots".
@@ -92,9 +88,10 @@ std::vector<Annotation> sampleMarks(Size size, double k);
 
 // Makes the folder (failing quietly: the pictures and the report then fail the same way),
 // moves settings and history to scratch places and starts the script, which ends the
-// application when it is done. Its toast is shown through `notifier`; `subject` lasts until
-// the application ends.
-void run(const QString& folder, Subject& subject, Notifier& notifier);
+// application through `windows` when it is done; the history and what's new are opened
+// there too. Its toast is shown through `notifier`; `subject` and `windows` last until the
+// application ends.
+void run(const QString& folder, Subject& subject, ApplicationWindows& windows, Notifier& notifier);
 
 }  // namespace SnapshotMode
 

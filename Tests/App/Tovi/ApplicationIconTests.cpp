@@ -1,9 +1,10 @@
 // The application's icon where windows keep a band for it: onboarding's welcome page, What's
 // New and the About page show the icon the launch gives the application.
+#include "Support/FakeOnboardingDesktop.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Icons/Brand.h"
 #include "Tovi/Common/ShortcutSettings.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Icons/Brand.h"
 #include "Tovi/Onboarding/OnboardingModel.h"
 #include "Tovi/Onboarding/OnboardingSettings.h"
 #include "Tovi/Onboarding/OnboardingView.h"
@@ -60,10 +61,8 @@ TEST(ApplicationIcon, ShowsInTheBandsOfWelcomeWhatsNewAndAbout) {
   const WithApplicationIcon icon;
   test::ScratchPreferences prefs;
   const auto settings = PreferenceViews::onboarding(*prefs);
-  OnboardingModel::Services services;
-  services.screenCaptureGranted = [] { return true; };
-  services.loginItemEnabled = [] { return false; };
-  OnboardingModel model(OnboardingModel::Step::welcome, *settings, services);
+  test::FakeOnboardingDesktop desktop;
+  OnboardingModel model(OnboardingModel::Step::welcome, *settings, desktop);
   Updater updater({}, [] { return nullptr; });
   updater.start();
 

@@ -530,6 +530,10 @@ TEST_F(Pictavo, AnUpdateShowsWhatsNewOnceAndReturnClosesIt) {
   test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
   test::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   EXPECT_TRUE(test::waitUntil([&] { return test::windowsTitled(title).isEmpty(); }));
+  // Closing its last window leaves the application running: a second launch only reopens it.
+  QProcess& reopen = start({});
+  EXPECT_TRUE(reopen.waitForFinished(test::eventBound)) << "the second launch found no running one";
+  EXPECT_EQ(first.state(), QProcess::Running);
   first.kill();
   first.waitForFinished();
 

@@ -66,9 +66,8 @@ struct FakeDesktop {
 
 using test::LogCapture;
 
-// A launched delegate whose hot-key registrations are counted from here on.
-// Stands in for the application delegate's registration of the hot keys.
-class Delegate {
+// Stands in for the application's registration of the hot keys, counting them.
+class Registrar {
  public:
   int registrations() const { return registrations_; }
   std::function<void()> registerHotkeys() {
@@ -313,46 +312,46 @@ class SettingsPrograms {
 };
 
 TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegistersAgain) {
-  Delegate delegate;
+  Registrar registrar;
   SettingsPrograms programs;
   QStringList told;
   test::FakeNotifier notifier(&told);
   fake.canSet = false;
   install();
 
-  SystemShortcuts::apply(desktop, true, store(), notifier, delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, true, store(), notifier, registrar.registerHotkeys());
   EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
   EXPECT_EQ(told, QStringList{"toast Turn off the system's screenshot shortcuts | In your desktop's keyboard "
                               "settings, switch them off; Pictavo then takes Ctrl+Shift+3, Ctrl+Shift+4 and "
                               "Ctrl+Shift+5. | keyboard | 6"});
   EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
-  EXPECT_EQ(delegate.registrations(), 1);
+  EXPECT_EQ(registrar.registrations(), 1);
 
   // A take-over that works shows nothing.
   told.clear();
   fake.canSet = true;
   install();
   programs.launches.clear();
-  SystemShortcuts::apply(desktop, true, store(), notifier, delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, true, store(), notifier, registrar.registerHotkeys());
   EXPECT_EQ(told, QStringList());
   EXPECT_TRUE(programs.launches.isEmpty());
-  EXPECT_EQ(delegate.registrations(), 2);
+  EXPECT_EQ(registrar.registrations(), 2);
 }
 
 TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
-  Delegate delegate;
+  Registrar registrar;
   test::FakeNotifier notifier;
 
   // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(desktop, false, store(), notifier, delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, false, store(), notifier, registrar.registerHotkeys());
   EXPECT_EQ(fake.writes, 0);
-  EXPECT_EQ(delegate.registrations(), 1);
+  EXPECT_EQ(registrar.registrations(), 1);
 
   ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
-  SystemShortcuts::apply(desktop, false, store(), notifier, delegate.registerHotkeys());
+  SystemShortcuts::apply(desktop, false, store(), notifier, registrar.registerHotkeys());
   EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
   EXPECT_TRUE(fake.hotkeys.empty());
-  EXPECT_EQ(delegate.registrations(), 2);
+  EXPECT_EQ(registrar.registrations(), 2);
   EXPECT_EQ(notifier.calls(), QStringList());
 }
 

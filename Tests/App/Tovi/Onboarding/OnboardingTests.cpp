@@ -4,6 +4,7 @@
 #include "Tovi/Onboarding/OnboardingController.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Support/FakeOnboardingDesktop.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
@@ -33,31 +34,7 @@ namespace {
 
 using Step = OnboardingStep;
 
-// The desktop as onboarding sees it, recording every call in order.
-struct FakeDesktop {
-  bool granted = true;
-  bool loginItem = false;
-  QStringList calls;
-  // Runs inside applyStandardKeys, to see what was stored by then.
-  std::function<void()> duringApply;
-
-  OnboardingModel::Services services() {
-    OnboardingModel::Services s;
-    s.screenCaptureGranted = [this] { return granted; };
-    s.applyStandardKeys = [this](bool on) {
-      calls << (on ? QStringLiteral("apply on") : QStringLiteral("apply off"));
-      if (duringApply) duringApply();
-    };
-    s.loginItemEnabled = [this] { return loginItem; };
-    s.setLoginItem = [this](bool on) {
-      calls << (on ? QStringLiteral("login item on") : QStringLiteral("login item off"));
-      loginItem = on;
-    };
-    s.openPermissionSettings = [this] { calls << QStringLiteral("open settings"); };
-    s.relaunch = [this] { calls << QStringLiteral("relaunch"); };
-    return s;
-  }
-};
+using FakeDesktop = test::FakeOnboardingDesktop;
 
 // How often a signal of a model fired.
 class Spy {
@@ -127,13 +104,13 @@ TEST(OnboardingModel, NextAndBackWalkThePagesAndBackStopsAtWelcome) {
     const auto settings = PreferenceViews::onboarding(*prefs);
     FakeDesktop desktop;
     desktop.granted = false;  // going on never waits for the permission
-    OnboardingModel back(c.from, *settings, desktop.services());
+    OnboardingModel back(c.from, *settings, desktop);
     Spy backChanges(&back, &OnboardingModel::stepChanged);
     back.back();
     EXPECT_EQ(back.step(), c.afterBack) << int(c.from);
     EXPECT_EQ(backChanges.size(), c.afterBack == c.from ? 0 : 1) << int(c.from);
 
-    OnboardingModel next(c.from, *settings, desktop.services());
+    OnboardingModel next(c.from, *settings, desktop);
     Spy finished(&next, &OnboardingModel::finished);
     next.next();
     if (c.afterNext) {
@@ -152,7 +129,7 @@ TEST(OnboardingModel, FinishStoresTheChoiceBeforeApplyingItAndANoIsStoredAsNo) {
   test::ScratchPreferences prefs;
   const auto settings = PreferenceViews::onboarding(*prefs);
   FakeDesktop desktop;
-  OnboardingModel model(Step::shortcuts, *settings, desktop.services());
+  OnboardingModel model(Step::shortcuts, *settings, desktop);
   Spy finished(&model, &OnboardingModel::finished);
   bool doneWhenApplied = false;
   std::optional<bool> storedWhenApplied;
@@ -191,7 +168,7 @@ TEST(OnboardingModel, FinishAddsALoginItemOnlyWhenAskedAndNotThereAndNeverRemove
     const auto settings = PreferenceViews::onboarding(*prefs);
     FakeDesktop desktop;
     desktop.loginItem = c.enabledBefore;
-    OnboardingModel model(Step::shortcuts, *settings, desktop.services());
+    OnboardingModel model(Step::shortcuts, *settings, desktop);
     model.setLaunchAtLogin(c.launchAtLogin);
     model.next();
     EXPECT_EQ(desktop.calls, c.calls) << c.name;
@@ -212,11 +189,12 @@ TEST(OnboardingModel, ALoginItemThatCannotBeWrittenDoesNotKeepOnboardingFromFini
   }
   test::ScratchPreferences prefs;
   const auto settings = PreferenceViews::onboarding(*prefs);
-  FakeDesktop desktop;
-  OnboardingModel::Services services = desktop.services();
-  services.loginItemEnabled = LoginItem::enabled;
-  services.setLoginItem = LoginItem::set;
-  OnboardingModel model(Step::shortcuts, *settings, services);
+  // The desktop's own login item.
+  struct : FakeDesktop {
+    bool loginItemEnabled() override { return LoginItem::enabled(); }
+    void setLoginItem(bool on) override { LoginItem::set(on); }
+  } desktop;
+  OnboardingModel model(Step::shortcuts, *settings, desktop);
   Spy finished(&model, &OnboardingModel::finished);
   model.next();
   EXPECT_EQ(finished.size(), 1);
@@ -229,7 +207,7 @@ TEST(OnboardingModel, SettersSignalOnlyRealChanges) {
   test::ScratchPreferences prefs;
   const auto settings = PreferenceViews::onboarding(*prefs);
   FakeDesktop desktop;
-  OnboardingModel model(Step::welcome, *settings, desktop.services());
+  OnboardingModel model(Step::welcome, *settings, desktop);
   Spy step(&model, &OnboardingModel::stepChanged);
   Spy login(&model, &OnboardingModel::launchAtLoginChanged);
   Spy keys(&model, &OnboardingModel::standardKeysChanged);
@@ -267,9 +245,8 @@ TEST(OnboardingModel, ThePermissionActionsGoToTheDesktopAndLeaveTheModelAlone) {
     const auto settings = PreferenceViews::onboarding(*prefs);
     FakeDesktop desktop;
     desktop.granted = c.granted;
-    OnboardingModel::Services services = desktop.services();
-    if (!c.settings) services.openPermissionSettings = nullptr;
-    OnboardingModel model(Step::permission, *settings, services);
+    desktop.permissionSettings = c.settings;
+    OnboardingModel model(Step::permission, *settings, desktop);
     EXPECT_EQ(model.hasPermissionSettings(), c.settings);
     Spy granted(&model, &OnboardingModel::grantedChanged);
     (model.*c.action)();
@@ -290,7 +267,7 @@ TEST(OnboardingModel, ChoicesStartWithLoginOnAndTheStoredKeysChoice) {
     const auto settings = PreferenceViews::onboarding(*prefs);
     prefs->setUseStandardKeysStored(c.stored);
     FakeDesktop desktop;
-    OnboardingModel model(Step::welcome, *settings, desktop.services());
+    OnboardingModel model(Step::welcome, *settings, desktop);
     EXPECT_TRUE(model.launchAtLogin());
     EXPECT_EQ(model.standardKeys(), c.standardKeys);
   }
@@ -307,7 +284,7 @@ class OnboardingWindow : public ::testing::Test {
 };
 
 TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
-  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_);
   QPointer<QDialog> window = OnboardingController::window();
   ASSERT_TRUE(window);
   OnboardingModel* model = OnboardingController::model();
@@ -318,10 +295,10 @@ TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
   EXPECT_TRUE(window->isVisible());
 
   Spy changes(model, &OnboardingModel::stepChanged);
-  OnboardingController::show(Step::permission, *settings_, desktop_.services());
+  OnboardingController::show(Step::permission, *settings_, desktop_);
   EXPECT_EQ(model->step(), Step::permission) << "jumps back";
   EXPECT_EQ(changes.size(), 1);
-  OnboardingController::show(Step::permission, *settings_, desktop_.services());
+  OnboardingController::show(Step::permission, *settings_, desktop_);
   EXPECT_EQ(changes.size(), 1) << "the same step is not set again";
   EXPECT_EQ(OnboardingController::window(), window.data());
   EXPECT_EQ(OnboardingController::model(), model);
@@ -332,7 +309,7 @@ TEST_F(OnboardingWindow, ShowingAgainMovesTheOneWindowOnlyWhenTheStepDiffers) {
 }
 
 TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
-  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_);
   QPointer<OnboardingModel> model = OnboardingController::model();
   ASSERT_TRUE(model);
   EXPECT_TRUE(model->isPolling());
@@ -352,7 +329,7 @@ TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
   EXPECT_TRUE(desktop_.calls.isEmpty());
 
   // A later window starts over: nothing of the closed one carries over.
-  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_);
   ASSERT_TRUE(OnboardingController::model());
   EXPECT_TRUE(OnboardingController::model()->launchAtLogin());
   EXPECT_TRUE(OnboardingController::model()->standardKeys());
@@ -360,7 +337,7 @@ TEST_F(OnboardingWindow, ClosingStoresNothingStopsThePollAndForgetsBoth) {
 }
 
 TEST_F(OnboardingWindow, FinishingClosesTheWindow) {
-  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_);
   QPointer<QDialog> window = OnboardingController::window();
   ASSERT_TRUE(window);
   viewOf(window)->primaryButton()->click();
@@ -375,9 +352,8 @@ TEST_F(OnboardingWindow, FinishingClosesTheWindow) {
 // settings of the permission there is no button that would open them.
 TEST_F(OnboardingWindow, ThePermissionPageSaysX11AsksNoneAndOffersNoSettingsWhereThereAreNone) {
   desktop_.granted = false;
-  OnboardingModel::Services services = desktop_.services();
-  services.openPermissionSettings = nullptr;
-  OnboardingController::show(Step::permission, *settings_, services);
+  desktop_.permissionSettings = false;
+  OnboardingController::show(Step::permission, *settings_, desktop_);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->allowButton()->isVisible());
@@ -395,7 +371,7 @@ TEST_F(OnboardingWindow, ThePermissionPageSaysX11AsksNoneAndOffersNoSettingsWher
 
 TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowedLabel) {
   desktop_.granted = false;
-  OnboardingController::show(Step::permission, *settings_, desktop_.services());
+  OnboardingController::show(Step::permission, *settings_, desktop_);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->permissionButtons()->isVisible());
@@ -416,7 +392,7 @@ TEST_F(OnboardingWindow, APermissionGrantedWhileOpenSwapsTheButtonsForTheAllowed
 TEST_F(OnboardingWindow, ThePagesLookAsTheirPictures) {
   // The icon the launch gives the application.
   QApplication::setWindowIcon(Brand::applicationIcon());
-  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   for (const auto& [step, name] : {std::pair{Step::welcome, "onboarding-welcome"},
@@ -440,7 +416,7 @@ TEST_F(OnboardingWindow, TheBottomBarPerStep) {
       {Step::permission, true, "Continue", "onboarding-permission"},
       {Step::shortcuts, true, "Start Using Pictavo", "onboarding-shortcuts"},
   };
-  OnboardingController::show(Step::welcome, *settings_, desktop_.services());
+  OnboardingController::show(Step::welcome, *settings_, desktop_);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   for (const Case& c : cases) {
@@ -457,7 +433,7 @@ TEST_F(OnboardingWindow, TheBottomBarPerStep) {
 }
 
 TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
-  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   const auto rows = [&] {
@@ -494,7 +470,7 @@ TEST_F(OnboardingWindow, TheStandardKeysSwitchChangesTheTextAndAllSixRows) {
 
 TEST_F(OnboardingWindow, TheRowsShowTheBuiltInKeysNotRecordedOnes) {
   prefs_->setCombo(KeyCombo{/*keyCode*/ 0, KeyCombo::command | KeyCombo::shift}, HotkeyAction::captureArea);
-  OnboardingController::show(Step::shortcuts, *settings_, desktop_.services());
+  OnboardingController::show(Step::shortcuts, *settings_, desktop_);
   OnboardingView* view = viewOf(OnboardingController::window());
   ASSERT_TRUE(view);
   EXPECT_EQ(keysOf(*view->shortcutCaps().first()), QStringLiteral("Ctrl Shift 4"));

@@ -1,6 +1,6 @@
 // The launch sequence against services that note each step: the order, the modes that
 // replace it, the one-time migration, the first window, reopen and the daily prune.
-#include "Tovi/AppDelegate.h"
+#include "Tovi/Launch.h"
 
 #include "Support/FakeAppServices.h"
 #include "Support/ScratchPreferences.h"
@@ -15,16 +15,16 @@ namespace {
 
 const QStringList modeSteps{"installMainMenu", "registerFonts"};
 
-class AppDelegateTest : public ::testing::Test {
+class LaunchTest : public ::testing::Test {
  protected:
-  // Launches a delegate on a preferences object made over the store as it is now.
-  QStringList launch(const QStringList& arguments,
-                     const std::function<void(test::FakeAppServices&)>& setUp = {}) {
+  // Runs a launch on a preferences object made over the store as it is now.
+  QStringList run(const QStringList& arguments,
+                  const std::function<void(test::FakeAppServices&)>& setUp = {}) {
     preferences = std::make_unique<Preferences>(store);
     services = std::make_unique<test::FakeAppServices>(*preferences);
     if (setUp) setUp(*services);
-    delegate = std::make_unique<AppDelegate>(*services);
-    delegate->applicationDidFinishLaunching(arguments);
+    launch = std::make_unique<Launch>(*services);
+    launch->run(arguments);
     return services->calls;
   }
 
@@ -32,36 +32,35 @@ class AppDelegateTest : public ::testing::Test {
   const std::shared_ptr<DefaultsStore> store = scratch.store();
   std::unique_ptr<Preferences> preferences;
   std::unique_ptr<test::FakeAppServices> services;
-  std::unique_ptr<AppDelegate> delegate;
+  std::unique_ptr<Launch> launch;
 };
 
-TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrder) {
-  EXPECT_EQ(launch({"pictavo"}),
+TEST_F(LaunchTest, AFirstLaunchRunsEveryStepInOrder) {
+  EXPECT_EQ(run({"pictavo"}),
             (QStringList{"installMainMenu", "registerFonts", "becomeSingleInstance", "createStatusItem",
                          "installHotkeyHandler", "takeStandardKeysIfNeeded", "registerHotkeys",
                          "announceSettingsReset", "startUpdater", "purgeHistory", "recoverRecordings",
                          "updateDock", "showOnboarding welcome"}));
-  EXPECT_TRUE(store->get<bool>(AppDelegate::migrationKey).value_or(false));
+  EXPECT_TRUE(store->get<bool>(Launch::migrationKey).value_or(false));
   EXPECT_TRUE(store->get<bool>(QStringLiteral("afterSave")).value_or(false));
-  EXPECT_EQ(store->get<QString>(AppDelegate::lastSeenVersionKey), QStringLiteral("2.0"));
-  EXPECT_TRUE(delegate->pruneTimer().isActive());
-  EXPECT_EQ(delegate->pruneTimer().intervalAsDuration(), std::chrono::hours(24));
-  EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+  EXPECT_EQ(store->get<QString>(Launch::lastSeenVersionKey), QStringLiteral("2.0"));
+  EXPECT_TRUE(launch->pruneTimer().isActive());
+  EXPECT_EQ(launch->pruneTimer().intervalAsDuration(), std::chrono::hours(24));
 
   // The timer's tick prunes.
   services->calls.clear();
-  QMetaObject::invokeMethod(const_cast<QTimer*>(&delegate->pruneTimer()), "timeout", Qt::DirectConnection);
+  QMetaObject::invokeMethod(const_cast<QTimer*>(&launch->pruneTimer()), "timeout", Qt::DirectConnection);
   EXPECT_EQ(services->calls, QStringList{"purgeHistory"});
 }
 
-TEST_F(AppDelegateTest, SmartNamesWarmUpBeforeThePrune) {
+TEST_F(LaunchTest, SmartNamesWarmUpBeforeThePrune) {
   store->set(QStringLiteral("smartNames"), true);
-  const QStringList calls = launch({"pictavo"});
+  const QStringList calls = run({"pictavo"});
   EXPECT_EQ(calls.indexOf("prewarmSmartTitles"), calls.indexOf("startUpdater") + 1);
   EXPECT_EQ(calls.indexOf("purgeHistory"), calls.indexOf("prewarmSmartTitles") + 1);
 }
 
-TEST_F(AppDelegateTest, ModesReplaceTheLaunchAfterTheFonts) {
+TEST_F(LaunchTest, ModesReplaceTheLaunchAfterTheFonts) {
   const struct {
     QStringList arguments;
     QString call;
@@ -72,41 +71,41 @@ TEST_F(AppDelegateTest, ModesReplaceTheLaunchAfterTheFonts) {
       {{"pictavo", "--snapshot-windows", "/out"}, "runSnapshots /out"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(launch(c.arguments), modeSteps + QStringList{c.call}) << c.arguments.join(' ').toStdString();
-    EXPECT_FALSE(store->value(AppDelegate::migrationKey)) << "no migration in a mode";
-    EXPECT_FALSE(delegate->pruneTimer().isActive());
+    EXPECT_EQ(run(c.arguments), modeSteps + QStringList{c.call}) << c.arguments.join(' ').toStdString();
+    EXPECT_FALSE(store->value(Launch::migrationKey)) << "no migration in a mode";
+    EXPECT_FALSE(launch->pruneTimer().isActive());
   }
   // A flag short of its values is passed over: the normal start runs.
-  EXPECT_TRUE(launch({"pictavo", "--check-save", "/a"}).contains("createStatusItem"));
-  EXPECT_TRUE(launch({"pictavo", "--check-system-keys"}).contains("createStatusItem"));
+  EXPECT_TRUE(run({"pictavo", "--check-save", "/a"}).contains("createStatusItem"));
+  EXPECT_TRUE(run({"pictavo", "--check-system-keys"}).contains("createStatusItem"));
 }
 
-TEST_F(AppDelegateTest, ASecondInstanceGoesNoFurther) {
+TEST_F(LaunchTest, ASecondInstanceGoesNoFurther) {
   // Whether the running one answered or not.
   for (const InstanceClaim claim : {InstanceClaim::reopened, InstanceClaim::notResponding}) {
-    EXPECT_EQ(launch({"pictavo"}, [&](test::FakeAppServices& s) { s.instance = claim; }),
+    EXPECT_EQ(run({"pictavo"}, [&](test::FakeAppServices& s) { s.instance = claim; }),
               modeSteps + QStringList{"becomeSingleInstance"});
-    EXPECT_FALSE(store->value(AppDelegate::migrationKey));
+    EXPECT_FALSE(store->value(Launch::migrationKey));
   }
 }
 
-TEST_F(AppDelegateTest, TheMigrationRunsOnce) {
-  launch({"pictavo"});
+TEST_F(LaunchTest, TheMigrationRunsOnce) {
+  run({"pictavo"});
   preferences->setAfterSave(false);
-  launch({"pictavo"});
+  run({"pictavo"});
   EXPECT_FALSE(preferences->afterSave()) << "a later choice of the user stands";
   EXPECT_EQ(store->get<bool>(QStringLiteral("afterSave")), false);
 }
 
-TEST_F(AppDelegateTest, AnOlderStoreKeepsItsVersionOnceOnboardingIsDone) {
+TEST_F(LaunchTest, AnOlderStoreKeepsItsVersionOnceOnboardingIsDone) {
   store->set(QStringLiteral("onboardingDone"), true);
-  store->set(AppDelegate::lastSeenVersionKey, QStringLiteral("1.0"));
-  launch({"pictavo"});
-  EXPECT_EQ(store->get<QString>(AppDelegate::lastSeenVersionKey), QStringLiteral("1.0"))
+  store->set(Launch::lastSeenVersionKey, QStringLiteral("1.0"));
+  run({"pictavo"});
+  EXPECT_EQ(store->get<QString>(Launch::lastSeenVersionKey), QStringLiteral("1.0"))
       << "what's new (a service) records the version, not the launch";
 }
 
-TEST_F(AppDelegateTest, FirstWindowDecisionTable) {
+TEST_F(LaunchTest, FirstWindowDecisionTable) {
   const struct {
     bool onboardingDone;
     bool permission;
@@ -127,7 +126,7 @@ TEST_F(AppDelegateTest, FirstWindowDecisionTable) {
     store->set(QStringLiteral("onboardingDone"), c.onboardingDone);
     QStringList arguments{"pictavo"};
     if (c.login) arguments << "--launched-at-login";
-    const QStringList calls = launch(arguments, [&](test::FakeAppServices& s) {
+    const QStringList calls = run(arguments, [&](test::FakeAppServices& s) {
       s.screenCapture = c.permission;
       s.whatsNew = c.whatsNew;
     });
@@ -138,7 +137,7 @@ TEST_F(AppDelegateTest, FirstWindowDecisionTable) {
 
 // Settings that could not be read start over, but not the user's first run: onboarding
 // comes back only for a readable file without its flag.
-TEST_F(AppDelegateTest, DamagedSettingsBringNoOnboardingButAMissingFlagDoes) {
+TEST_F(LaunchTest, DamagedSettingsBringNoOnboardingButAMissingFlagDoes) {
   const struct {
     const char* name;
     QByteArray file;
@@ -158,16 +157,16 @@ TEST_F(AppDelegateTest, DamagedSettingsBringNoOnboardingButAMissingFlagDoes) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       file.write(c.file);
     }
-    const QStringList calls = launch({"pictavo"});
+    const QStringList calls = run({"pictavo"});
     EXPECT_EQ(calls.mid(calls.indexOf("updateDock") + 1), c.tail);
     // The next launch decides alike.
     EXPECT_EQ(store->boolValue(QStringLiteral("onboardingDone")), !c.file.isEmpty());
   }
 }
 
-TEST_F(AppDelegateTest, ReopenOpensTheHistoryOnlyWithNoWindowVisible) {
+TEST_F(LaunchTest, ReopenOpensTheHistoryOnlyWithNoWindowVisible) {
   store->set(QStringLiteral("onboardingDone"), true);
-  launch({"pictavo", "--launched-at-login"});
+  run({"pictavo", "--launched-at-login"});
   services->calls.clear();
   services->visibleWindows = true;
   services->reopen();
@@ -175,7 +174,6 @@ TEST_F(AppDelegateTest, ReopenOpensTheHistoryOnlyWithNoWindowVisible) {
   services->visibleWindows = false;
   services->reopen();
   EXPECT_EQ(services->calls, QStringList{"showHistory "});
-  EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
 }
 
 }  // namespace

@@ -13,10 +13,13 @@ namespace tovi {
 
 class AppServices;
 
-// The application's delegate: brings every part of the application up at launch, in a
-// fixed order, or hands the process to a command-line mode; answers a reopen; and
-// prunes the history daily. Main thread only.
-class AppDelegate : public QObject {
+// The launch sequence: brings every part of the application up, in a fixed order, or hands
+// the process to a command-line mode; answers a reopen; and prunes the history daily. Main
+// thread only.
+//
+//   Launch launch(services);
+//   launch.run(QApplication::arguments());   // from inside the event loop
+class Launch : public QObject {
   Q_OBJECT
 
  public:
@@ -25,22 +28,15 @@ class AppDelegate : public QObject {
   static constexpr QLatin1String lastSeenVersionKey = WhatsNew::lastSeenVersionKey;
   static constexpr std::chrono::seconds prunePeriod{86400};
 
-  // `services` must outlive the delegate.
-  explicit AppDelegate(AppServices& services, QObject* parent = nullptr);
-  ~AppDelegate() override;
+  // `services` must outlive the launch.
+  explicit Launch(AppServices& services, QObject* parent = nullptr);
+  ~Launch() override;
 
   // The launch, with the process's arguments (argument 0 being the program).
-  void applicationDidFinishLaunching(const QStringList& arguments);
+  void run(const QStringList& arguments);
   // The user opened the application again: with none of its windows visible, the
-  // history window opens. Always true.
-  bool applicationShouldHandleReopen(bool hasVisibleWindows);
-  // Closing the last window never ends the application.
-  bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
-
-  // Replaces every global hot key of the application with the current ones (after a
-  // shortcut setting changed).
-  void registerHotkeys();
-  void takeStandardKeysIfNeeded();
+  // history window opens.
+  void reopen(bool hasVisibleWindows);
 
   // Runs the history's retention every prunePeriod once the launch started it.
   const QTimer& pruneTimer() const { return pruneTimer_; }

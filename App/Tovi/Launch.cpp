@@ -1,4 +1,4 @@
-#include "Tovi/AppDelegate.h"
+#include "Tovi/Launch.h"
 
 #include "Tovi/AppServices.h"
 #include "Tovi/Common/LaunchArguments.h"
@@ -10,14 +10,14 @@
 
 namespace tovi {
 
-AppDelegate::AppDelegate(AppServices& services, QObject* parent) : QObject(parent), services_(services) {
+Launch::Launch(AppServices& services, QObject* parent) : QObject(parent), services_(services) {
   pruneTimer_.setInterval(prunePeriod);
   connect(&pruneTimer_, &QTimer::timeout, this, [this] { services_.purgeHistory(); });
 }
 
-AppDelegate::~AppDelegate() = default;
+Launch::~Launch() = default;
 
-void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
+void Launch::run(const QStringList& arguments) {
   services_.installMainMenu();
   services_.registerFonts();
 
@@ -35,8 +35,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
     services_.runSnapshots(snapshots->folder);
     return;
   }
-  switch (services_.becomeSingleInstance(
-      [this] { applicationShouldHandleReopen(services_.hasVisibleWindows()); })) {
+  switch (services_.becomeSingleInstance([this] { reopen(services_.hasVisibleWindows()); })) {
     case InstanceClaim::claimed:
       break;
     case InstanceClaim::reopened:
@@ -54,9 +53,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
   if (settings.defaults().setAsideFile() && !settings.onboardingDone()) settings.setOnboardingDone(true);
   services_.createStatusItem();
   services_.installHotkeyHandler();
-  takeStandardKeysIfNeeded();
+  services_.takeStandardKeysIfNeeded();
   // After the take-over: the registration reads the choice it may have recorded.
-  registerHotkeys();
+  services_.registerHotkeys();
   // Last of the launch's messages, so none of them replaces it.
   services_.announceSettingsReset();
   services_.startUpdater();
@@ -71,16 +70,11 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
   pruneTimer_.start();
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+void Launch::reopen(bool hasVisibleWindows) {
   if (!hasVisibleWindows) services_.showHistory(QString());
-  return true;
 }
 
-void AppDelegate::registerHotkeys() { services_.registerHotkeys(); }
-
-void AppDelegate::takeStandardKeysIfNeeded() { services_.takeStandardKeysIfNeeded(); }
-
-void AppDelegate::runMigration() {
+void Launch::runMigration() {
   Preferences& preferences = services_.preferences();
   if (preferences.defaults().boolValue(migrationKey)) return;
   // Saving after each capture is switched on once; a later choice of the user stands.
@@ -88,7 +82,7 @@ void AppDelegate::runMigration() {
   preferences.defaults().set(migrationKey, true);
 }
 
-void AppDelegate::showFirstWindow(bool loginItemLaunch) {
+void Launch::showFirstWindow(bool loginItemLaunch) {
   const bool onboardingDone = services_.preferences().onboardingDone();
   if (!onboardingDone || !services_.screenCaptureGranted()) {
     services_.showOnboarding(onboardingDone ? OnboardingStep::permission : OnboardingStep::welcome);
