@@ -109,6 +109,7 @@ EditorWindowController::Commands EditorWindowController::makeCommands() {
   };
   selectionChanged(model_->selectedID());
   connect(model_, &EditorModel::selectedIDChanged, commands.deleteSelection, selectionChanged);
+  // Follows the focus, which leaves the field for the toolbar's controls while it stays open.
   connect(qApp, &QApplication::focusChanged, this, [this, commands](QWidget*, QWidget* now) {
     const bool typing = now && now == canvas_->textEditor();
     commands.zoomIn->setEnabled(!typing);

@@ -63,10 +63,10 @@ class EditorWindowController : public QWidget {
     std::function<QRect()> screenArea;
   };
 
-  // The menu's commands the window answers, with the menu's keys while it is the active
-  // window. Undo, redo and delete are enabled only with something to act on; zoom in and
-  // out are disabled while a text mark being typed has the focus: its field takes their
-  // keys, as it did before these actions existed, and the canvas keeps its zoom.
+  // The menu's commands the window answers, on the menu's keys while it is the active
+  // window. Undo, redo and delete are enabled only with something to act on. Zoom in and
+  // out are off while a text mark being typed has the focus: their keys are the field's
+  // then, and the canvas keeps its zoom.
   struct Commands {
     QAction* save;
     QAction* saveAs;

@@ -1,7 +1,7 @@
 // The inline text editor in a real editor window on the X server with the window manager,
 // at zoom 2, typed into with keys through Qt's window system (QTest): the rendered text's ink
 // lies where the editor stood, and the undo and zoom keys while typing stay with the text
-// field: undo undoes the typing only, and the canvas keeps its zoom.
+// field: undo undoes the typing only, and the canvas keeps its zoom until the field closes.
 // The window as the screen shows it is compared with a reference picture.
 #define QTEST_QPA_MOUSE_HANDLING
 
@@ -127,6 +127,10 @@ TEST(CanvasTextOnX11, TypedTextIsDrawnWhereItsEditorStood) {
   ASSERT_FALSE(ink.isNull());
   EXPECT_TRUE(stood.adjusted(-4, -4, 4, 4).contains(ink)) << "ink " << testing::PrintToString(ink) << " editor " << testing::PrintToString(stood);
   EXPECT_GT(ink.width(), stood.width() / 2);
+
+  // With the field gone the zoom keys are the window's again.
+  QTest::keyClick(w, Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(window.scroll().magnification(), 2.5);
 }
 
 }  // namespace

@@ -189,28 +189,28 @@ TEST_F(EditorWindowTest, UndoRedoAndDeleteAreEnabledOnlyWithSomethingToActOn) {
     QStringList on;
     for (const auto& [name, action] :
          {std::pair{"undo", commands.undo}, std::pair{"redo", commands.redo},
-          std::pair{"deleteSelection", commands.deleteSelection}, std::pair{"saveDocument", commands.save},
-          std::pair{"zoomIn", commands.zoomIn}})
+          std::pair{"delete", commands.deleteSelection}, std::pair{"save", commands.save},
+          std::pair{"zoom in", commands.zoomIn}})
       if (action->isEnabled()) on << QLatin1String(name);
     return on;
   };
-  EXPECT_EQ(enabled(), (QStringList{"saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"save", "zoom in"}));
 
   const Annotation mark = addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
-  EXPECT_EQ(enabled(), (QStringList{"undo", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "save", "zoom in"}));
   window->model().select(mark);
-  EXPECT_EQ(enabled(), (QStringList{"undo", "deleteSelection", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "delete", "save", "zoom in"}));
 
   run(*window, &Commands::deleteSelection);
   EXPECT_TRUE(window->model().document().annotations.empty());
-  EXPECT_EQ(enabled(), (QStringList{"undo", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "save", "zoom in"}));
   run(*window, &Commands::undo);
   run(*window, &Commands::undo);
   EXPECT_TRUE(window->model().document().annotations.empty());
-  EXPECT_EQ(enabled(), (QStringList{"redo", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"redo", "save", "zoom in"}));
   run(*window, &Commands::redo);
   EXPECT_EQ(window->model().document().annotations.size(), 1u);
-  EXPECT_EQ(enabled(), (QStringList{"undo", "redo", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "redo", "save", "zoom in"}));
 }
 
 TEST_F(EditorWindowTest, SavingWritesTheAnnotatedCaptureIntoTheSaveFolder) {
