@@ -63,9 +63,8 @@ Preferences& ApplicationServices::preferences() { return app_.preferences(); }
 
 void ApplicationServices::installMainMenu() {
   MainMenu::whenFirstNeeded([this](QWidget* window) {
-    mainMenu_ = MainMenu::make(qApp, app_);
+    mainMenu_ = MainMenu::make(app_);
     MainMenu::install(*mainMenu_, window);
-    MainMenu::validate(*mainMenu_);
     MainMenu::installInTrackedWindows(*mainMenu_);
   });
 }

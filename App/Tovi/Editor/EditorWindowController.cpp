@@ -6,13 +6,17 @@
 #include "Tovi/Capture/Exporter.h"
 #include "Tovi/Capture/HistorySink.h"
 #include "Tovi/Capture/ThumbnailSink.h"
+#include "Tovi/Common/CommandKeys.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Editor/CanvasScrollView.h"
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/EditorSettings.h"
 #include "Tovi/Editor/EditorToolbar.h"
+#include "Tovi/Editor/InlineTextEditor.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -51,7 +55,8 @@ EditorWindowController::EditorWindowController(Item item, Services services, Cap
       model_(new EditorModel(item_, *services_.settings, notifier_, this)),
       canvas_(new CanvasView(*model_)),
       scroll_(new CanvasScrollView(canvas_)),
-      toolbar_(new EditorToolbar(*model_, actions(), this)) {
+      toolbar_(new EditorToolbar(*model_, actions(), this)),
+      commands_(makeCommands()) {
   setWindowTitle(item_->suggestedBaseName(services_.saveSettings(), std::nullopt));
   setMinimumSize(smallestSize);
   resize(openingSize);
@@ -74,6 +79,44 @@ EditorWindowController::EditorWindowController(Item item, Services services, Cap
 }
 
 EditorActions EditorWindowController::actions() { return {this}; }
+
+EditorWindowController::Commands EditorWindowController::makeCommands() {
+  const auto add = [this](void (EditorWindowController::*run)(), const QList<QKeySequence>& keys) {
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, run);
+    addAction(action);
+    return action;
+  };
+  const Commands commands{
+      .save = add(&EditorWindowController::saveDocument, {CommandKeys::save()}),
+      .saveAs = add(&EditorWindowController::saveDocumentAs, {CommandKeys::saveAs()}),
+      .undo = add(&EditorWindowController::undo, {CommandKeys::undo()}),
+      .redo = add(&EditorWindowController::redo, {CommandKeys::redo()}),
+      .copy = add(&EditorWindowController::copy, {CommandKeys::copy()}),
+      .deleteSelection = add(&EditorWindowController::deleteSelection, {}),
+      .zoomIn = add(&EditorWindowController::zoomIn, CommandKeys::zoomIn()),
+      .zoomOut = add(&EditorWindowController::zoomOut, {CommandKeys::zoomOut()}),
+      .actualSize = add(&EditorWindowController::zoomToActualSize, {CommandKeys::actualSize()}),
+      .zoomToFit = add(&EditorWindowController::zoomToFit, {CommandKeys::zoomToFit()}),
+  };
+  commands.undo->setEnabled(model_->canUndo());
+  connect(model_, &EditorModel::canUndoChanged, commands.undo, &QAction::setEnabled);
+  commands.redo->setEnabled(model_->canRedo());
+  connect(model_, &EditorModel::canRedoChanged, commands.redo, &QAction::setEnabled);
+  const auto selectionChanged = [action = commands.deleteSelection](const std::optional<QUuid>& id) {
+    action->setEnabled(id.has_value());
+  };
+  selectionChanged(model_->selectedID());
+  connect(model_, &EditorModel::selectedIDChanged, commands.deleteSelection, selectionChanged);
+  // Follows the focus, which leaves the field for the toolbar's controls while it stays open.
+  connect(qApp, &QApplication::focusChanged, this, [this, commands](QWidget*, QWidget* now) {
+    const bool typing = now && now == canvas_->textEditor();
+    commands.zoomIn->setEnabled(!typing);
+    commands.zoomOut->setEnabled(!typing);
+  });
+  return commands;
+}
 
 QSize EditorWindowController::fittedSize(Size canvas, QSize screen) {
   const double width =
@@ -161,13 +204,6 @@ void EditorWindowController::undo() { model_->undo(); }
 void EditorWindowController::redo() { model_->redo(); }
 
 void EditorWindowController::deleteSelection() { model_->deleteSelection(); }
-
-bool EditorWindowController::validateCommand(const QByteArray& selector) const {
-  if (selector == "undo") return model_->canUndo();
-  if (selector == "redo") return model_->canRedo();
-  if (selector == "deleteSelection") return model_->selectedID().has_value();
-  return true;
-}
 
 void EditorWindowController::share(QWidget* anchor) {
   canvas_->endEditing();

@@ -4,12 +4,13 @@
 #include "Tovi/Editor/EditorActions.h"
 #include "ToviKit/Model/Size.h"
 
-#include <QByteArray>
 #include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+class QAction;
 
 namespace tovi {
 
@@ -25,7 +26,7 @@ class Notifier;
 class ThumbnailSink;
 
 // One capture's editor window: the toolbar above the canvas in its scroll view, the
-// zoom, the menu's commands (which reach it through the responder chain) and the close
+// zoom, the menu's commands (its own actions, on the menu's keys) and the close
 // sequence that takes the edits to the saved file, the history and the thumbnail. The
 // edits themselves live in its EditorModel, which writes them into the shared item at
 // once. Main thread only.
@@ -50,6 +51,23 @@ class EditorWindowController : public QWidget {
     std::function<QRect()> screenArea;
   };
 
+  // The menu's commands the window answers, on the menu's keys while it is the active
+  // window. Undo, redo and delete are enabled only with something to act on. Zoom in and
+  // out are off while a text mark being typed has the focus: their keys are the field's
+  // then, and the canvas keeps its zoom.
+  struct Commands {
+    QAction* save;
+    QAction* saveAs;
+    QAction* undo;
+    QAction* redo;
+    QAction* copy;
+    QAction* deleteSelection;
+    QAction* zoomIn;
+    QAction* zoomOut;
+    QAction* actualSize;
+    QAction* zoomToFit;
+  };
+
   static constexpr QSize openingSize{1100, 760};
   static constexpr QSize smallestSize{820, 480};
 
@@ -69,6 +87,7 @@ class EditorWindowController : public QWidget {
   EditorToolbar& toolbar() const { return *toolbar_; }
   // What the toolbar holds of this window.
   EditorActions actions();
+  const Commands& commands() const { return commands_; }
 
   // Called once, at the end of the close sequence.
   void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
@@ -91,7 +110,6 @@ class EditorWindowController : public QWidget {
   // toast, once a running redaction has ended.
   void done();
 
- public slots:
   // The main menu's commands. Save, Save As and Copy commit the text being typed first.
   // Save writes over the file the capture was saved to last, and saves a new file into
   // the save folder only when there is none.
@@ -107,11 +125,6 @@ class EditorWindowController : public QWidget {
   // The whole canvas with a margin of 30 points, never enlarged beyond 100 %.
   void zoomToFit();
 
- public:
-  // Whether the menu's `selector` may run now: undo, redo and delete need something to
-  // act on, every other command always may.
-  Q_INVOKABLE bool validateCommand(const QByteArray& selector) const;
-
  protected:
   // Every close runs the close sequence: the close button, Ctrl+W and quitting alike. While
   // sensitive text is being hidden it waits for that to end.
@@ -119,6 +132,7 @@ class EditorWindowController : public QWidget {
 
  private:
   void modelChanged();
+  Commands makeCommands();
 
   Item item_;
   Services services_;
@@ -130,6 +144,7 @@ class EditorWindowController : public QWidget {
   CanvasView* canvas_;
   CanvasScrollView* scroll_;
   EditorToolbar* toolbar_;
+  Commands commands_;
   std::function<void()> onClose_;
   bool closed_ = false;
   bool copyOnClose_ = false;

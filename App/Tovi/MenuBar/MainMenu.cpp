@@ -1,8 +1,8 @@
 #include "Tovi/MenuBar/MainMenu.h"
 
 #include "Tovi/Common/ApplicationWindows.h"
+#include "Tovi/Common/CommandKeys.h"
 #include "Tovi/Common/WindowRegistry.h"
-#include "Tovi/MenuBar/ResponderChain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QWidget>
 
 #include <utility>
@@ -21,33 +20,25 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("MainMenu", text); }
 
-// One item of a menu: a closure, or a command for the responder chain.
+// One item of a menu: a closure, or a command the active window answers with an action of
+// its own (no closure).
 struct Item {
   const char* title = nullptr;  // null: a separator
-  QKeySequence key;
-  // A second key for the same command.
-  QKeySequence alternate;
-  const char* selector = nullptr;
+  QList<QKeySequence> keys;
   std::function<void()> handler;
 };
 
 QKeySequence command(Qt::Key key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, key)); }
 
-QKeySequence shiftCommand(Qt::Key key) {
-  return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key));
-}
-
 Item separator() { return {}; }
 
-Item standard(const char* title, const char* selector, QKeySequence key = {}, QKeySequence alternate = {}) {
-  return {title, key, alternate, selector, {}};
-}
+Item answered(const char* title, QList<QKeySequence> keys = {}) { return {title, std::move(keys), {}}; }
 
 Item closure(const char* title, std::function<void()> handler, QKeySequence key = {}) {
-  return {title, key, {}, nullptr, std::move(handler)};
+  return {title, {key}, std::move(handler)};
 }
 
-QMenu* addMenu(QMenuBar* bar, const QString& title, const std::vector<Item>& items, QObject* application) {
+QMenu* addMenu(QMenuBar* bar, const QString& title, const std::vector<Item>& items) {
   QMenu* menu = bar->addMenu(title);
   for (const Item& item : items) {
     if (!item.title) {
@@ -55,16 +46,8 @@ QMenu* addMenu(QMenuBar* bar, const QString& title, const std::vector<Item>& ite
       continue;
     }
     QAction* action = menu->addAction(tr(item.title));
-    action->setShortcuts({item.key, item.alternate});
-    if (item.selector) {
-      action->setProperty("selector", QByteArray(item.selector));
-      QObject::connect(action, &QAction::triggered, action,
-                       [selector = QByteArray(item.selector), app = QPointer<QObject>(application)] {
-                         ResponderChain::send(selector.constData(), app);
-                       });
-    } else {
-      QObject::connect(action, &QAction::triggered, action, item.handler);
-    }
+    action->setShortcuts(item.keys);
+    if (item.handler) QObject::connect(action, &QAction::triggered, action, item.handler);
   }
   return menu;
 }
@@ -78,34 +61,18 @@ void hideApplication() {
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
-// Enables each command of the chain as its target says: again as a window becomes active,
-// and before every key is matched to the shortcuts, so a refused command's key does not
-// fire.
-class Validator : public QObject {
- public:
-  Validator(QMenuBar& menu, QObject* application) : QObject(&menu), menu_(menu), application_(application) {
-    qApp->installEventFilter(this);
-  }
-
-  void validate() const {
-    for (const QAction* top : menu_.actions()) {
-      for (QAction* action : top->menu()->actions()) {
-        const QByteArray selector = action->property("selector").toByteArray();
-        if (!selector.isEmpty())
-          action->setEnabled(ResponderChain::isEnabled(selector.constData(), application_));
-      }
+// Whether `window` has an action of its own on one of `item`'s keys. Two actions on one key
+// would leave the key with neither, so the window's own takes it; elsewhere the menu's item
+// takes the key and does nothing, as no window there answers it.
+bool answers(const QWidget& window, const QAction& item) {
+  for (const QAction* own : window.actions()) {
+    if (own == &item) continue;
+    for (const QKeySequence& key : own->shortcuts()) {
+      if (item.shortcuts().contains(key)) return true;
     }
   }
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::WindowActivate) validate();
-    return false;
-  }
-
- private:
-  QMenuBar& menu_;
-  QPointer<QObject> application_;
-};
+  return false;
+}
 
 // The tracked window that `event` activates, if any.
 QWidget* activatedTrackedWindow(QObject* watched, QEvent* event) {
@@ -150,7 +117,7 @@ class FirstWindow : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QMenuBar> make(QObject* application, ApplicationWindows& windows) {
+std::unique_ptr<QMenuBar> make(ApplicationWindows& windows) {
   auto bar = std::make_unique<QMenuBar>();
   addMenu(bar.get(), QString(),
           {closure("About Pictavo", [&windows] { windows.showAbout(); }), separator(),
@@ -158,31 +125,25 @@ std::unique_ptr<QMenuBar> make(QObject* application, ApplicationWindows& windows
                "Settings…", [&windows] { windows.showSettings(); }, command(Qt::Key_Comma)),
            separator(), closure("Hide Pictavo", hideApplication, command(Qt::Key_H)),
            closure(
-               "Quit Pictavo", [&windows] { windows.quit(); }, command(Qt::Key_Q))},
-          application);
-  addMenu(bar.get(), tr("File"),
-          {standard("Save", "saveDocument", command(Qt::Key_S)),
-           standard("Save As…", "saveDocumentAs", shiftCommand(Qt::Key_S)), separator(),
-           closure(
-               "Close",
-               [] {
-                 if (QWidget* window = activeWindow()) window->close();
-               },
-               command(Qt::Key_W))},
-          application);
+               "Quit Pictavo", [&windows] { windows.quit(); }, command(Qt::Key_Q))});
+  addMenu(
+      bar.get(), tr("File"),
+      {answered("Save", {CommandKeys::save()}), answered("Save As…", {CommandKeys::saveAs()}), separator(),
+       closure(
+           "Close",
+           [] {
+             if (QWidget* window = activeWindow()) window->close();
+           },
+           command(Qt::Key_W))});
   addMenu(bar.get(), tr("Edit"),
-          {standard("Undo", "undo", command(Qt::Key_Z)), standard("Redo", "redo", shiftCommand(Qt::Key_Z)),
-           separator(), standard("Cut", "cut", command(Qt::Key_X)),
-           standard("Copy", "copy", command(Qt::Key_C)), standard("Paste", "paste", command(Qt::Key_V)),
-           standard("Delete", "deleteSelection"), standard("Select All", "selectAll", command(Qt::Key_A))},
-          application);
+          {answered("Undo", {CommandKeys::undo()}), answered("Redo", {CommandKeys::redo()}), separator(),
+           answered("Cut", {CommandKeys::cut()}), answered("Copy", {CommandKeys::copy()}),
+           answered("Paste", {CommandKeys::paste()}), answered("Delete"),
+           answered("Select All", {CommandKeys::selectAll()})});
   addMenu(bar.get(), tr("View"),
-          // "+" needs Shift on most layouts; Ctrl+= is the same key without it.
-          {standard("Zoom In", "zoomIn", command(Qt::Key_Plus), command(Qt::Key_Equal)),
-           standard("Zoom Out", "zoomOut", command(Qt::Key_Minus)),
-           standard("Actual Size", "zoomToActualSize", command(Qt::Key_0)),
-           standard("Zoom to Fit", "zoomToFit", command(Qt::Key_9))},
-          application);
+          {answered("Zoom In", CommandKeys::zoomIn()), answered("Zoom Out", {CommandKeys::zoomOut()}),
+           answered("Actual Size", {CommandKeys::actualSize()}),
+           answered("Zoom to Fit", {CommandKeys::zoomToFit()})});
   addMenu(bar.get(), tr("Window"),
           {closure(
                "Minimize",
@@ -190,22 +151,15 @@ std::unique_ptr<QMenuBar> make(QObject* application, ApplicationWindows& windows
                  if (QWidget* window = activeWindow()) window->showMinimized();
                },
                command(Qt::Key_M)),
-           closure("History", [&windows] { windows.showHistory(QString()); })},
-          application);
-  new Validator(*bar, application);
+           closure("History", [&windows] { windows.showHistory(QString()); })});
   return bar;
-}
-
-void validate(const QMenuBar& menu) {
-  for (const QObject* child : menu.children()) {
-    if (const auto* validator = dynamic_cast<const Validator*>(child)) validator->validate();
-  }
 }
 
 void install(const QMenuBar& menu, QWidget* window) {
   for (const QAction* top : menu.actions()) {
     for (QAction* action : top->menu()->actions()) {
-      if (!action->shortcut().isEmpty() && !window->actions().contains(action)) window->addAction(action);
+      if (!action->shortcut().isEmpty() && !window->actions().contains(action) && !answers(*window, *action))
+        window->addAction(action);
     }
   }
 }

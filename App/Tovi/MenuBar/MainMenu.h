@@ -6,14 +6,14 @@
 #include <memory>
 
 class QMenuBar;
-class QObject;
 class QWidget;
 
 // The application's main menu: the application, File, Edit, View and Window menus with
 // their key equivalents. X11 has no menu bar shared by all windows, so the menu is a model
-// that is never shown: each of our windows carries its commands' shortcuts (install), and
-// a command without a closure of its own goes down the responder chain (ResponderChain),
-// so the active window answers save, undo or zoom and its focused field cut and paste.
+// that is never shown: each of our windows carries its commands' shortcuts (install). The
+// menu's own commands (about, settings, hide, quit, close, minimize, history) run from
+// here; save, undo, copy or zoom are answered by a window's own actions on the same keys
+// (CommandKeys), and a focused text field keeps its editing keys as Qt gives them to it.
 // GUI thread only.
 namespace tovi {
 class ApplicationWindows;
@@ -21,18 +21,14 @@ class ApplicationWindows;
 
 namespace tovi::MainMenu {
 
-// The menu; `application` ends the responder chain (the application object), and the
-// menu's own commands (about, settings, quit, history) go to `windows`, which must outlive
-// the menu.
-std::unique_ptr<QMenuBar> make(QObject* application, ApplicationWindows& windows);
-
-// Enables each command that goes down the responder chain as the object answering it now
-// says (ResponderChain::isEnabled). The menu does so itself as a window becomes active and
-// before a key is matched to its shortcuts.
-void validate(const QMenuBar& menu);
+// The menu; its own commands (about, settings, quit, history) go to `windows`, which must
+// outlive the menu.
+std::unique_ptr<QMenuBar> make(ApplicationWindows& windows);
 
 // Gives `window` the shortcuts of every command of `menu`, active while it is the active
-// window. Installing again changes nothing.
+// window, but for a key the window has an action of its own on: that action answers it.
+// Elsewhere a command no window answers takes its key and does nothing. Installing again
+// changes nothing.
 void install(const QMenuBar& menu, QWidget* window);
 
 // Installs `menu` into every window the window registry tracks, as it becomes active,

@@ -281,7 +281,7 @@ TEST(ApplicationServices, TheMenusOpenTheApplicationsOwnWindows) {
     ASSERT_TRUE(services.statusItem());
     services.statusItem()->menuTitles();
     const QList<QAction*> itemRows = services.statusItem()->menu().actions();
-    const std::unique_ptr<QMenuBar> mainMenu = MainMenu::make(qApp, app);
+    const std::unique_ptr<QMenuBar> mainMenu = MainMenu::make(app);
     QList<QAction*> mainRows;
     for (const QAction* top : mainMenu->actions()) mainRows += top->menu()->actions();
 

@@ -1,6 +1,7 @@
 // The inline text editor in a real editor window on the X server with the window manager,
 // at zoom 2, typed into with keys through Qt's window system (QTest): the rendered text's ink
-// lies where the editor stood, and Undo from the menu while typing undoes the typing only.
+// lies where the editor stood, and the undo and zoom keys while typing stay with the text
+// field: undo undoes the typing only, and the canvas keeps its zoom until the field closes.
 // The window as the screen shows it is compared with a reference picture.
 #define QTEST_QPA_MOUSE_HANDLING
 
@@ -11,7 +12,6 @@
 #include "Tovi/Editor/CanvasView.h"
 #include "Tovi/Editor/EditorModel.h"
 #include "Tovi/Editor/InlineTextEditor.h"
-#include "Tovi/MenuBar/ResponderChain.h"
 
 #include "EditorTestSupport.h"
 #include "Support/ReferencePicture.h"
@@ -84,14 +84,20 @@ TEST(CanvasTextOnX11, TypedTextIsDrawnWhereItsEditorStood) {
   ASSERT_EQ(model.document().annotations.size(), 1u);
   EXPECT_TRUE(model.document().annotations.front().text.isEmpty());
 
-  // Undo from the menu reaches the editor first: the typing goes, the document stays.
+  // The undo key reaches the text field before the window's own undo: the typing goes,
+  // the document stays.
   const EditorDocument placed = model.document();
-  ASSERT_TRUE(ResponderChain::send("undo", qApp));
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_NE(editor->toPlainText(), "Hello");
   EXPECT_EQ(model.document(), placed);
   EXPECT_EQ(model.undoStack().past.size(), 1u);
   typeInto(w, QStringLiteral("Hello"));
   ASSERT_EQ(editor->toPlainText(), "Hello");
+  // The zoom keys go to the field too, which does not zoom the canvas.
+  QTest::keyClick(w, Qt::Key_Equal, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(window.scroll().magnification(), 2);
+  EXPECT_EQ(editor->toPlainText(), "Hello");
 
   const QRect stood(editor->mapTo(&window, QPoint(0, 0)), editor->size());
   const QRgb red = RGBA::Red().qColor().rgb();
@@ -121,6 +127,10 @@ TEST(CanvasTextOnX11, TypedTextIsDrawnWhereItsEditorStood) {
   ASSERT_FALSE(ink.isNull());
   EXPECT_TRUE(stood.adjusted(-4, -4, 4, 4).contains(ink)) << "ink " << testing::PrintToString(ink) << " editor " << testing::PrintToString(stood);
   EXPECT_GT(ink.width(), stood.width() / 2);
+
+  // With the field gone the zoom keys are the window's again.
+  QTest::keyClick(w, Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(window.scroll().magnification(), 2.5);
 }
 
 }  // namespace

@@ -15,19 +15,20 @@
 #include "Tovi/Editor/InlineTextEditor.h"
 #include "Tovi/PreferenceViews.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMetaObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
-#include <string_view>
+#include <utility>
 
 namespace tovi {
 namespace {
@@ -37,6 +38,8 @@ std::shared_ptr<CaptureItem> capture(int width, int height) {
                                        QDateTime::currentDateTime());
 }
 
+using Commands = EditorWindowController::Commands;
+
 class EditorWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<EditorWindowController> open(int width, int height) {
@@ -44,9 +47,11 @@ class EditorWindowTest : public ::testing::Test {
                                                     services.history, services.thumbnails, services);
   }
 
-  // Runs a command by its name, as the responder chain does.
-  static void run(EditorWindowController& window, const char* selector) {
-    ASSERT_TRUE(QMetaObject::invokeMethod(&window, selector)) << selector;
+  using Command = QAction* Commands::*;
+
+  // Runs a command through the window's own action, as its key does.
+  static void run(const EditorWindowController& window, Command command) {
+    (window.commands().*command)->trigger();
   }
 
   static double zoom(const EditorWindowController& window) { return window.scroll().magnification(); }
@@ -64,17 +69,19 @@ class EditorWindowTest : public ::testing::Test {
 TEST_F(EditorWindowTest, TheZoomCommandsStepAndStayWithinTheirBounds) {
   struct Case {
     double from;
-    const char* command;
+    const char* name;
+    Command command;
     double to;
   };
   const Case cases[] = {
-      {1.0, "zoomIn", 1.25},          {7.0, "zoomIn", 8.0},           {8.0, "zoomIn", 8.0},
-      {1.0, "zoomOut", 0.8},          {0.11, "zoomOut", 0.1},         {0.1, "zoomOut", 0.1},
-      {3.0, "zoomToActualSize", 1.0}, {0.2, "zoomToActualSize", 1.0},
+      {1.0, "zoom in", &Commands::zoomIn, 1.25},        {7.0, "zoom in", &Commands::zoomIn, 8.0},
+      {8.0, "zoom in", &Commands::zoomIn, 8.0},         {1.0, "zoom out", &Commands::zoomOut, 0.8},
+      {0.11, "zoom out", &Commands::zoomOut, 0.1},      {0.1, "zoom out", &Commands::zoomOut, 0.1},
+      {3.0, "actual size", &Commands::actualSize, 1.0}, {0.2, "actual size", &Commands::actualSize, 1.0},
   };
   const auto window = open(300, 200);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.command << " from " << c.from);
+    SCOPED_TRACE(testing::Message() << c.name << " from " << c.from);
     window->scroll().setMagnification(c.from);
     run(*window, c.command);
     EXPECT_DOUBLE_EQ(zoom(*window), c.to);
@@ -106,7 +113,7 @@ TEST_F(EditorWindowTest, ZoomToFitLeavesAMarginAndNeverEnlarges) {
   window->resize(1060, 760);
   window->show();
   window->scroll().setMagnification(3);
-  run(*window, "zoomToFit");
+  run(*window, &Commands::zoomToFit);
   EXPECT_DOUBLE_EQ(zoom(*window), 0.5);
 }
 
@@ -171,35 +178,39 @@ TEST_F(EditorWindowTest, ACropRefitsTheZoomAColourChangeDoesNot) {
 
   // Undoing the crop gives the large canvas back, fitted again.
   window->scroll().setMagnification(2);
-  run(*window, "undo");
+  run(*window, &Commands::undo);
   EXPECT_DOUBLE_EQ(zoom(*window), largeCaptureZoom(*window));
 }
 
 TEST_F(EditorWindowTest, UndoRedoAndDeleteAreEnabledOnlyWithSomethingToActOn) {
   const auto window = open(300, 200);
   const auto enabled = [&] {
+    const EditorWindowController::Commands& commands = window->commands();
     QStringList on;
-    for (const char* selector : {"undo", "redo", "deleteSelection", "saveDocument", "zoomIn"})
-      if (window->validateCommand(selector)) on << QLatin1String(selector);
+    for (const auto& [name, action] :
+         {std::pair{"undo", commands.undo}, std::pair{"redo", commands.redo},
+          std::pair{"delete", commands.deleteSelection}, std::pair{"save", commands.save},
+          std::pair{"zoom in", commands.zoomIn}})
+      if (action->isEnabled()) on << QLatin1String(name);
     return on;
   };
-  EXPECT_EQ(enabled(), (QStringList{"saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"save", "zoom in"}));
 
   const Annotation mark = addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
-  EXPECT_EQ(enabled(), (QStringList{"undo", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "save", "zoom in"}));
   window->model().select(mark);
-  EXPECT_EQ(enabled(), (QStringList{"undo", "deleteSelection", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "delete", "save", "zoom in"}));
 
-  run(*window, "deleteSelection");
+  run(*window, &Commands::deleteSelection);
   EXPECT_TRUE(window->model().document().annotations.empty());
-  EXPECT_EQ(enabled(), (QStringList{"undo", "saveDocument", "zoomIn"}));
-  run(*window, "undo");
-  run(*window, "undo");
+  EXPECT_EQ(enabled(), (QStringList{"undo", "save", "zoom in"}));
+  run(*window, &Commands::undo);
+  run(*window, &Commands::undo);
   EXPECT_TRUE(window->model().document().annotations.empty());
-  EXPECT_EQ(enabled(), (QStringList{"redo", "saveDocument", "zoomIn"}));
-  run(*window, "redo");
+  EXPECT_EQ(enabled(), (QStringList{"redo", "save", "zoom in"}));
+  run(*window, &Commands::redo);
   EXPECT_EQ(window->model().document().annotations.size(), 1u);
-  EXPECT_EQ(enabled(), (QStringList{"undo", "redo", "saveDocument", "zoomIn"}));
+  EXPECT_EQ(enabled(), (QStringList{"undo", "redo", "save", "zoom in"}));
 }
 
 TEST_F(EditorWindowTest, SavingWritesTheAnnotatedCaptureIntoTheSaveFolder) {
@@ -208,7 +219,7 @@ TEST_F(EditorWindowTest, SavingWritesTheAnnotatedCaptureIntoTheSaveFolder) {
   prefs->setFileNameTemplate(QStringLiteral("Shot {n}"));
   const auto window = open(120, 80);
   addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
-  run(*window, "saveDocument");
+  run(*window, &Commands::save);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Shot 001.png"});
   EXPECT_EQ(window->item()->savedURL, folder.filePath(QStringLiteral("Shot 001.png")));
   EXPECT_EQ(QImage(folder.filePath(QStringLiteral("Shot 001.png"))).convertToFormat(QImage::Format_RGB32),
@@ -229,7 +240,7 @@ TEST_F(EditorWindowTest, ASaveThatFailsIsShownAndChangesNothing) {
   const QString title = window->windowTitle();
   const EditorDocument document = window->model().document();
 
-  run(*window, "saveDocument");
+  run(*window, &Commands::save);
   ASSERT_EQ(services.log.size(), 1);
   EXPECT_TRUE(services.log[0].startsWith(QStringLiteral("alert Couldn't save to “Screenshots”: ")))
       << services.log[0].toStdString();
@@ -242,8 +253,8 @@ TEST_F(EditorWindowTest, ASaveThatFailsIsShownAndChangesNothing) {
 
 TEST_F(EditorWindowTest, CopyAndSaveAsGoToTheirServices) {
   const auto window = open(120, 80);
-  run(*window, "copy");
-  run(*window, "saveDocumentAs");
+  run(*window, &Commands::copy);
+  run(*window, &Commands::saveAs);
   EXPECT_EQ(services.log,
             (QStringList{"copy", "toast Copied to the clipboard|doc.on.clipboard.fill|1.8", "save as"}));
   EXPECT_TRUE(services.saveAsWindow == window.get());
@@ -293,8 +304,23 @@ TEST_F(EditorWindowTest, EveryCloseRunsTheThreeUpdatesInOrderOnce) {
 }
 
 TEST_F(EditorWindowTest, EveryCommandThatReadsTheDocumentCommitsTheTypedTextFirst) {
-  for (const char* command : {"saveDocument", "saveDocumentAs", "copy", "share", "close"}) {
-    SCOPED_TRACE(command);
+  struct Case {
+    const char* name;
+    std::function<void(EditorWindowController& window)> run;
+  };
+  const Case cases[] = {
+      {"save", [](EditorWindowController& window) { run(window, &Commands::save); }},
+      {"save as", [](EditorWindowController& window) { run(window, &Commands::saveAs); }},
+      {"copy", [](EditorWindowController& window) { run(window, &Commands::copy); }},
+      {"share", [](EditorWindowController& window) { window.share(nullptr); }},
+      {"close",
+       [](EditorWindowController& window) {
+         window.show();
+         window.close();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const auto window = open(120, 80);
     Annotation note = window->model().newAnnotation(Annotation::Kind::text, {10, 10});
     note.text = QStringLiteral("Old");
@@ -303,14 +329,7 @@ TEST_F(EditorWindowTest, EveryCommandThatReadsTheDocumentCommitsTheTypedTextFirs
     window->model().change(next);
     window->canvas().beginEditing(note);
     window->canvas().textEditor()->insertPlainText(QStringLiteral("Typed"));
-    if (command == std::string_view("share")) {
-      window->share(nullptr);
-    } else if (command == std::string_view("close")) {
-      window->show();
-      window->close();
-    } else {
-      run(*window, command);
-    }
+    c.run(*window);
     EXPECT_EQ(window->canvas().textEditor(), nullptr);
     ASSERT_EQ(window->item()->document.annotations.size(), 1u);
     EXPECT_EQ(window->item()->document.annotations.front().text, "Typed");
@@ -321,7 +340,7 @@ TEST_F(EditorWindowTest, ClosingAfterTheSavedFileWasDeletedDoesNotRecreateIt) {
   QTemporaryDir folder;
   prefs->setSaveFolderChosen(folder.path());
   const auto window = open(120, 80);
-  run(*window, "saveDocument");
+  run(*window, &Commands::save);
   ASSERT_TRUE(window->item()->savedURL);
   ASSERT_TRUE(QFile::remove(*window->item()->savedURL));
   addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
@@ -361,7 +380,7 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   EXPECT_EQ(window.windowTitle(), "Shot 001");
 
   addBox(window.model(), {10, 10}, {60, 60}, RGBA::Red());
-  run(window, "saveDocument");
+  run(window, &Commands::save);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Shot 001.png"});
   EXPECT_EQ(pixels(captured), item->renderedPicture().convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(item->savedURL, captured);
@@ -369,13 +388,13 @@ TEST_F(EditorWindowTest, SaveWritesTheMarksIntoTheFileSavedLastAndSaveAsMovesTha
   const QImage firstMarks = pixels(captured);
 
   services.log.clear();
-  run(window, "saveDocumentAs");
+  run(window, &Commands::saveAs);
   EXPECT_EQ(item->savedURL, elsewhere);
   EXPECT_EQ(services.log, QStringList());
   EXPECT_EQ(savedAs.calls(), QStringList{"toast Saved | Chosen.jpg | arrow.down.circle.fill | 1.8"});
   EXPECT_EQ(window.windowTitle(), "Chosen.jpg") << "the window does not say which file it writes to";
   addBox(window.model(), {70, 20}, {110, 70}, RGBA::palette()[4]);
-  run(window, "saveDocument");
+  run(window, &Commands::save);
   EXPECT_EQ(QImageReader(elsewhere).format(), "jpeg");
   const QImage second = item->renderedPicture().convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(near(pixels(elsewhere).pixel(90, 45), second.pixel(90, 45), 24))
@@ -403,7 +422,7 @@ TEST_F(EditorWindowTest, AFileThatCannotTakeTheMarksIsSaidAtSaveAndAtClose) {
   window->item()->savedURL = taken;
   addBox(window->model(), {10, 10}, {60, 60}, RGBA::Red());
 
-  run(*window, "saveDocument");
+  run(*window, &Commands::save);
   ASSERT_EQ(services.log.size(), 2);
   const QString reason = QStringLiteral("Couldn't save to “%1”: ").arg(QFileInfo(folder.path()).fileName());
   EXPECT_TRUE(services.log[1].startsWith(QStringLiteral("alert ") + reason)) << services.log[1].toStdString();

@@ -41,9 +41,8 @@ TEST(EditorWindowOnX11, DrivenWithTheKeyboard) {
   EditorServices services(*prefs);
   services.screen = QGuiApplication::primaryScreen()->availableGeometry();
   EditorController editors(services.services(), services, services.history, services.thumbnails, services);
-  QObject application;
   test::FakeApplicationWindows windows;
-  const std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, windows);
+  const std::unique_ptr<QMenuBar> menu = MainMenu::make(windows);
   MainMenu::installInTrackedWindows(*menu);
 
   const QRgb red = RGBA::Red().qColor().rgb();

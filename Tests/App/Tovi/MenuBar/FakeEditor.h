@@ -1,23 +1,30 @@
 #pragma once
 
+#include "Tovi/Common/CommandKeys.h"
+
+#include <QAction>
 #include <QWidget>
 
 namespace tovi::test {
 
-// A window that answers save and undo, as the editor does, and refuses undo while it has
-// nothing to undo.
+// A window that answers save and undo with actions of its own on the menu's keys, as the
+// editor does, and disables undo while it has nothing to undo.
 class FakeEditor : public QWidget {
-  Q_OBJECT
- public slots:
-  void saveDocument() { ++saves; }
-  void undo() { ++undos; }
-
  public:
-  Q_INVOKABLE bool validateCommand(const QByteArray& selector) const { return selector != "undo" || canUndo; }
+  FakeEditor() {
+    save->setShortcut(CommandKeys::save());
+    connect(save, &QAction::triggered, this, [this] { ++saves; });
+    undo->setShortcut(CommandKeys::undo());
+    connect(undo, &QAction::triggered, this, [this] { ++undos; });
+    addActions({save, undo});
+  }
 
+  void setCanUndo(bool can) { undo->setEnabled(can); }
+
+  QAction* save = new QAction(this);
+  QAction* undo = new QAction(this);
   int saves = 0;
   int undos = 0;
-  bool canUndo = true;
 };
 
 }  // namespace tovi::test

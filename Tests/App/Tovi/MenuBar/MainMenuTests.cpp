@@ -1,19 +1,21 @@
-// The main menu's items and shortcuts, their installation in our windows, and the
-// responder chain that takes a command to the active window first.
+// The main menu's items and shortcuts, their installation in our windows beside a window's
+// own actions, and the keys a focused text field keeps.
 #include "Tovi/MenuBar/MainMenu.h"
 
 #include "App/Tovi/MenuBar/FakeEditor.h"
 #include "Support/FakeApplicationWindows.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Common/WindowRegistry.h"
-#include "Tovi/MenuBar/ResponderChain.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,16 +24,6 @@
 namespace tovi {
 
 using test::FakeEditor;
-
-// The end of the chain: answers save too, so that a save nobody else takes is seen.
-class FakeApplication : public QObject {
-  Q_OBJECT
- public slots:
-  void saveDocument() { ++saves; }
-
- public:
-  int saves = 0;
-};
 
 namespace {
 
@@ -66,9 +58,8 @@ void activate(QWidget& window) {
 
 class MainMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { menu_ = MainMenu::make(&application_, windows_); }
+  void SetUp() override { menu_ = MainMenu::make(windows_); }
 
-  FakeApplication application_;
   QStringList log;
   test::FakeApplicationWindows windows_{&log};
   std::unique_ptr<QMenuBar> menu_;
@@ -134,75 +125,95 @@ TEST_F(MainMenuTest, ZoomInAlsoTakesCtrlEqualsForLayoutsWhereThePlusNeedsShift) 
       (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}));
 }
 
-TEST_F(MainMenuTest, ACommandFollowsWhatTheActiveWindowSaysOfIt) {
+// Presses `key` where the window system sends it: to the focused widget, else the active
+// window.
+void press(const QKeySequence& key) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
+}
+
+TEST_F(MainMenuTest, AWindowsOwnActionTakesItsKeyAndTheMenusItemTakesTheRest) {
   FakeEditor editor;
   QWidget other;
   MainMenu::install(*menu_, &editor);
   MainMenu::install(*menu_, &other);
-  QAction* undo = item(*menu_, "Undo");
+  EXPECT_FALSE(editor.actions().contains(item(*menu_, "Save")));
+  EXPECT_FALSE(editor.actions().contains(item(*menu_, "Undo")));
+  EXPECT_TRUE(editor.actions().contains(item(*menu_, "Redo")));
+  EXPECT_TRUE(other.actions().contains(item(*menu_, "Save")));
 
-  editor.canUndo = false;
   activate(editor);
-  EXPECT_FALSE(undo->isEnabled());
-  EXPECT_TRUE(item(*menu_, "Save")->isEnabled());
-  EXPECT_TRUE(item(*menu_, "Redo")->isEnabled()) << "nobody answers it, nobody refuses it";
-  undo->trigger();
+  press(CommandKeys::save());
+  EXPECT_EQ(editor.saves, 1);
+  // A disabled action lets its key go, and the menu's item does not take it instead.
+  editor.setCanUndo(false);
+  press(CommandKeys::undo());
   EXPECT_EQ(editor.undos, 0);
-
-  editor.canUndo = true;
-  MainMenu::validate(*menu_);
-  EXPECT_TRUE(undo->isEnabled());
-  undo->trigger();
+  editor.setCanUndo(true);
+  press(CommandKeys::undo());
   EXPECT_EQ(editor.undos, 1);
 
-  // Another window that does not refuse it.
-  editor.canUndo = false;
+  // Elsewhere nobody answers save: the menu's item takes the key and nothing runs.
   activate(other);
-  EXPECT_TRUE(undo->isEnabled());
+  press(CommandKeys::save());
+  EXPECT_EQ(editor.saves, 1);
   other.close();
   editor.close();
 }
 
-TEST_F(MainMenuTest, SaveGoesToTheActiveEditorElseToTheApplication) {
-  FakeEditor editor;
-  QWidget other;
-  MainMenu::install(*menu_, &editor);
-  MainMenu::install(*menu_, &other);
-  QAction* save = item(*menu_, "Save");
-
-  activate(editor);
-  save->trigger();
-  EXPECT_EQ(editor.saves, 1);
-  EXPECT_EQ(application_.saves, 0);
-
-  activate(other);
-  save->trigger();
-  EXPECT_EQ(editor.saves, 1);
-  EXPECT_EQ(application_.saves, 1);
-
-  // Nobody answers zooming: nothing runs.
-  EXPECT_FALSE(ResponderChain::send("zoomIn", &application_));
-  other.close();
-  editor.close();
-}
-
-TEST_F(MainMenuTest, TheFocusedFieldAnswersBeforeItsWindow) {
+// The editing keys a text field takes itself before its window's shortcuts, whether the window
+// answers the command (undo) or only the menu's item holds the key (the others).
+TEST_F(MainMenuTest, TheFocusedFieldKeepsItsEditingKeys) {
+  struct Case {
+    const char* name;
+    QKeySequence key;
+    QString text;
+    QString selected;
+    QString clipboard;
+  };
+  const std::vector<Case> cases{
+      {.name = "undo", .key = CommandKeys::undo(), .text = "", .selected = "", .clipboard = "before"},
+      {.name = "redo", .key = CommandKeys::redo(), .text = "typed", .selected = "", .clipboard = "before"},
+      {.name = "select all",
+       .key = CommandKeys::selectAll(),
+       .text = "typed",
+       .selected = "typed",
+       .clipboard = "before"},
+      {.name = "copy",
+       .key = CommandKeys::copy(),
+       .text = "typed",
+       .selected = "typed",
+       .clipboard = "typed"},
+      {.name = "cut", .key = CommandKeys::cut(), .text = "", .selected = "", .clipboard = "typed"},
+      {.name = "paste", .key = CommandKeys::paste(), .text = "typed", .selected = "", .clipboard = "typed"},
+  };
   FakeEditor editor;
   auto* field = new QLineEdit(&editor);
   auto* layout = new QVBoxLayout(&editor);
   layout->addWidget(field);
+  MainMenu::install(*menu_, &editor);
   activate(editor);
   field->setFocus();
   ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+  QApplication::clipboard()->setText(QStringLiteral("before"));
   field->insert(QStringLiteral("typed"));
-
-  item(*menu_, "Undo")->trigger();
-  EXPECT_EQ(field->text(), QString());
+  // Each case starts from what the one before it left.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    press(c.key);
+    EXPECT_EQ(field->text(), c.text);
+    EXPECT_EQ(field->selectedText(), c.selected);
+    EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard);
+  }
   EXPECT_EQ(editor.undos, 0);
 
-  field->clearFocus();
+  // Keys the field has no use for go to the window.
+  press(CommandKeys::save());
+  EXPECT_EQ(editor.saves, 1);
   editor.setFocus();
-  item(*menu_, "Undo")->trigger();
+  press(CommandKeys::undo());
   EXPECT_EQ(editor.undos, 1);
   editor.close();
 }
@@ -217,8 +228,9 @@ TEST_F(MainMenuTest, TrackedWindowsGetTheShortcutsOnceAsTheyBecomeActive) {
   WindowRegistry::present(&editor);
   ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
   const qsizetype installed = editor.actions().size();
-  EXPECT_EQ(installed, 17);  // every item with a shortcut
-  EXPECT_TRUE(editor.actions().contains(item(*menu_, "Save")));
+  // Every item with a shortcut, save and undo being the window's own.
+  EXPECT_EQ(installed, 2 + 15);
+  EXPECT_TRUE(editor.actions().contains(item(*menu_, "Copy")));
   MainMenu::install(*menu_, &editor);
   EXPECT_EQ(editor.actions().size(), installed);
 
@@ -251,5 +263,3 @@ TEST(MainMenu, OnlyTheFirstTrackedWindowToBecomeActiveIsReported) {
 
 }  // namespace
 }  // namespace tovi
-
-#include "MainMenuTests.moc"

@@ -214,9 +214,8 @@ TEST_F(TrayX11Test, WhileRecordingAClickStopsAndOpensNoMenu) {
 }
 
 TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
-  QObject application;
   test::FakeApplicationWindows windows;
-  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, windows);
+  std::unique_ptr<QMenuBar> menu = MainMenu::make(windows);
   MainMenu::installInTrackedWindows(*menu);
   test::FakeEditor editor;
   editor.resize(300, 200);
@@ -228,13 +227,12 @@ TEST(MainMenuX11, TypedShortcutReachesTheActiveWindow) {
 }
 
 TEST(MainMenuX11, ARefusedCommandsKeyDoesNotFire) {
-  QObject application;
   test::FakeApplicationWindows windows;
-  std::unique_ptr<QMenuBar> menu = MainMenu::make(&application, windows);
+  std::unique_ptr<QMenuBar> menu = MainMenu::make(windows);
   MainMenu::installInTrackedWindows(*menu);
   test::FakeEditor editor;
   editor.resize(300, 200);
-  editor.canUndo = false;
+  editor.setCanUndo(false);
   WindowRegistry::present(&editor);
   ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
   // The save after it shows the undo key has been handled.
@@ -242,8 +240,7 @@ TEST(MainMenuX11, ARefusedCommandsKeyDoesNotFire) {
   ASSERT_TRUE(test::waitUntil([&] { return editor.saves == 1; }));
   EXPECT_EQ(editor.undos, 0);
 
-  // Nothing told the menu: the key asks the window again itself.
-  editor.canUndo = true;
+  editor.setCanUndo(true);
   ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+z"}), 0);
   EXPECT_TRUE(test::waitUntil([&] { return editor.undos == 1; }));
   editor.close();
