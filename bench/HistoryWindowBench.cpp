@@ -40,6 +40,9 @@ class IdleCaptureActions : public CaptureActions {
  public:
   bool copy(const CaptureItem&) override { return false; }
   Result<QString, Exporter::SaveError> save(const Item&, bool) override { return QString(); }
+  QCoro::Task<Result<QString, Exporter::SaveError>> saveOffThread(Item, bool) override {
+    co_return QString();
+  }
   void saveAs(const Item&, QWidget*, std::function<void(const QString&)>) override {}
   Result<std::optional<QString>, ExportError> resave(const CaptureItem&) override {
     return std::optional<QString>();

@@ -213,9 +213,6 @@ CaptureDelivery::Services Application::Parts::deliveryServices(Application& app)
   s.settings = app.views().delivery.get();
   s.playShutter = [&app] { Sound::playShutter(app.preferences().playSound()); };
   s.redact = [](Item item) -> QCoro::Task<> { co_await Redactor::apply(std::move(item), nullptr); };
-  s.saveOffThread = [&app](const Item& item, bool announce) {
-    return Exporter::saveOffThread(item, announce ? &app : nullptr, app.saveSettings());
-  };
   s.clipboardHolds = CaptureClipboard::holdsFile;
   s.log = log;
   return s;
@@ -469,6 +466,10 @@ Result<std::optional<QString>, ExportError> Application::resave(const CaptureIte
 
 Result<QString, ExportError> Application::exportFile(const CaptureItem& item) {
   return item.exportFile(saveSettings(), std::nullopt);
+}
+
+QCoro::Task<Result<QString, Exporter::SaveError>> Application::saveOffThread(Item item, bool announce) {
+  return Exporter::saveOffThread(std::move(item), announce ? this : nullptr, saveSettings());
 }
 
 void Application::pin(const Item& item) { pins().pin(item); }

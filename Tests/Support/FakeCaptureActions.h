@@ -33,6 +33,9 @@ class FakeCaptureActions : public CaptureActions {
     note(announce ? QStringLiteral("save announced") : QStringLiteral("save"), item.get());
     return saved;
   }
+  QCoro::Task<Result<QString, Exporter::SaveError>> saveOffThread(Item item, bool announce) override {
+    co_return save(item, announce);
+  }
   // The dialog is never shown: nothing is written and `saved` is not called.
   void saveAs(const Item& item, QWidget*, std::function<void(const QString&)>) override {
     note(QStringLiteral("save as"), item.get());

@@ -4,6 +4,8 @@
 #include "Tovi/Capture/Exporter.h"
 #include "ToviKit/Model/Result.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
 #include <functional>
@@ -32,6 +34,9 @@ class CaptureActions {
   virtual bool copy(const CaptureItem& item) = 0;
   // Saves into the save folder in the preferred format; with `announce` says "Saved".
   virtual Result<QString, Exporter::SaveError> save(const Item& item, bool announce) = 0;
+  // The same save with a recording's copy made off the GUI thread; the task ends once the
+  // file is in place (or could not be).
+  virtual QCoro::Task<Result<QString, Exporter::SaveError>> saveOffThread(Item item, bool announce) = 0;
   // Asks where to save a copy, over `window` (over no window when none), and writes it
   // there; `saved`, when given, is told the new file once it is written.
   virtual void saveAs(const Item& item, QWidget* window, std::function<void(const QString& path)> saved) = 0;

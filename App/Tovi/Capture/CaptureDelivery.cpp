@@ -101,7 +101,7 @@ QCoro::Task<> CaptureDelivery::normalTask(Item item) {
   bool told = settings_.afterCopy() && !copied;
   if (settings_.afterSave()) {
     const bool announce = !settings_.afterQuickAccess();
-    const auto saved = co_await services_.saveOffThread(item, announce);
+    const auto saved = co_await actions_.saveOffThread(item, announce);
     if (running.deliveryGone()) co_return;
     told = told || announce;
     if (!saved) {

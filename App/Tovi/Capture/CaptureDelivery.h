@@ -40,10 +40,6 @@ class CaptureDelivery {
     std::function<void()> playShutter;
     // Adds redaction marks over the sensitive text found on the item, silently.
     std::function<QCoro::Task<>(Item item)> redact;
-    // Saves into the save folder in the preferred format off the GUI thread; with
-    // `announce` says "Saved". The task ends once the file is in place (or could not be).
-    std::function<QCoro::Task<Result<QString, Exporter::SaveError>>(const Item& item, bool announce)>
-        saveOffThread;
     // Whether the clipboard still holds the file at `path` that this program put there.
     std::function<bool(const QString& path)> clipboardHolds;
     std::function<void(const QString& line)> log;

@@ -35,7 +35,7 @@ class DeliveryTest : public ::testing::Test, public test::FakeCaptureActions {
     log << QStringLiteral("copy");
     return !copyRefused;
   }
-  // Delivery saves off the GUI thread (saveInTurn), never through this.
+  // Delivery saves off the GUI thread, never through this.
   Result<QString, Exporter::SaveError> save(const Item&, bool) override {
     log << QStringLiteral("save on the GUI thread");
     return QStringLiteral("/shots/a.png");
@@ -50,7 +50,7 @@ class DeliveryTest : public ::testing::Test, public test::FakeCaptureActions {
     if (redactionTakes > Async::Duration::zero()) co_await Async::sleep(redactionTakes);
     log << QStringLiteral("redacted");
   }
-  QCoro::Task<Result<QString, Exporter::SaveError>> saveInTurn(bool announce) {
+  QCoro::Task<Result<QString, Exporter::SaveError>> saveOffThread(Item, bool announce) override {
     log << (announce ? QStringLiteral("save announced") : QStringLiteral("save"));
     if (saving.isValid() && !saving.isFinished()) co_await saving;
     if (saveFails) co_return Exporter::SaveError{QStringLiteral("/nowhere/Shots"), failureReason};
@@ -67,7 +67,6 @@ class DeliveryTest : public ::testing::Test, public test::FakeCaptureActions {
     s.settings = settings.get();
     s.playShutter = [this] { log << QStringLiteral("sound"); };
     s.redact = [this](CaptureDelivery::Item) { return redaction(); };
-    s.saveOffThread = [this](const CaptureDelivery::Item&, bool announce) { return saveInTurn(announce); };
     s.clipboardHolds = [this](const QString& path) {
       return clipboardKept && path == QStringLiteral("/tmp/movie.mp4");
     };

@@ -166,6 +166,10 @@ Result<QString, Exporter::SaveError> EditorServices::save(const Item& item, bool
   return Exporter::save(item, std::nullopt, std::nullopt, nullptr, PreferenceViews::save(preferences));
 }
 
+QCoro::Task<Result<QString, Exporter::SaveError>> EditorServices::saveOffThread(Item item, bool announce) {
+  co_return save(item, announce);
+}
+
 void EditorServices::saveAs(const Item& item, QWidget* window, std::function<void(const QString&)> saved) {
   if (realSaveAs) {
     SaveAs::saveAs(item, window, PreferenceViews::save(preferences), *realSaveAs, std::move(saved));

@@ -87,6 +87,7 @@ struct EditorServices : CaptureActions, Notifier {
 
   bool copy(const CaptureItem& item) override;
   Result<QString, Exporter::SaveError> save(const Item& item, bool announce) override;
+  QCoro::Task<Result<QString, Exporter::SaveError>> saveOffThread(Item item, bool announce) override;
   void saveAs(const Item& item, QWidget* window, std::function<void(const QString& path)> saved) override;
   Result<std::optional<QString>, ExportError> resave(const CaptureItem& item) override;
   Result<QString, ExportError> exportFile(const CaptureItem& item) override;
