@@ -183,7 +183,7 @@ Application::Parts::Parts(Application& app)
       history(HistoryController::folderOverride(), historyServices(app), app),
       recordingResults(app.recordingResultServices(), videos, app, history, app, app),
       pins(app, app),
-      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app, history, recordingResults),
+      thumbnails(*app.views().quickAccess, thumbnailServices(app), app, app, history, recordingResults, app),
       editors(editorServices(app), app, history, app, app),
       delivery(deliveryServices(app), app, history, app, app),
       textCapture(app.textCaptureServices(), app),
@@ -227,7 +227,6 @@ ThumbnailModel::Services Application::Parts::thumbnailServices(Application& app)
   };
   s.setClipboardText = CaptureClipboard::copyText;
   s.redact = [&app](Item item) { return app.parts().editors.hideSensitive(std::move(item)); };
-  s.showHistory = [&app](const QString& query) { app.showHistory(query); };
   return s;
 }
 

@@ -33,14 +33,16 @@ void place(ThumbnailPanel* panel, QPoint at) {
 QuickAccessController::QuickAccessController(const QuickAccessSettings& settings,
                                              ThumbnailModel::Services services, CaptureActions& actions,
                                              Notifier& notifier, HistorySink& history,
-                                             RecordingResults& recordings, QObject* parent)
+                                             RecordingResults& recordings, ApplicationWindows& windows,
+                                             QObject* parent)
     : QObject(parent),
       settings_(settings),
       services_(std::move(services)),
       actions_(actions),
       notifier_(notifier),
       history_(history),
-      recordings_(recordings) {}
+      recordings_(recordings),
+      windows_(windows) {}
 
 QuickAccessController::~QuickAccessController() {
   for (ThumbnailPanel* panel : panels_) delete panel;
@@ -72,7 +74,8 @@ void QuickAccessController::show(const Item& item) {
     }
   }
   anchorScreen_ = DisplayGeometry::screenUnderMouse();
-  auto* panel = new ThumbnailPanel(item, services_, actions_, notifier_, history_, recordings_, this);
+  auto* panel =
+      new ThumbnailPanel(item, services_, actions_, notifier_, history_, recordings_, windows_, this);
   panels_.push_back(panel);
   // The oldest go as the screen's height needs, so the stack never leaves it.
   while (panels_.size() > std::size_t(maxVisible) || (panels_.size() > 1 && !stackFits()))

@@ -14,6 +14,7 @@
 
 namespace tovi {
 
+class ApplicationWindows;
 class CaptureActions;
 class CaptureItem;
 class HistorySink;
@@ -35,11 +36,11 @@ class QuickAccessController : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // `services`, `actions`, `history` and `recordings` serve the actions of every thumbnail,
-  // which tell `notifier` how they went. `settings` outlives the controller.
+  // `services`, `actions`, `history`, `recordings` and `windows` serve the actions of every
+  // thumbnail, which tell `notifier` how they went. `settings` outlives the controller.
   QuickAccessController(const QuickAccessSettings& settings, ThumbnailModel::Services services,
                         CaptureActions& actions, Notifier& notifier, HistorySink& history,
-                        RecordingResults& recordings, QObject* parent = nullptr);
+                        RecordingResults& recordings, ApplicationWindows& windows, QObject* parent = nullptr);
   // Takes the open thumbnails with it.
   ~QuickAccessController() override;
 
@@ -93,6 +94,7 @@ class QuickAccessController : public QObject {
   Notifier& notifier_;
   HistorySink& history_;
   RecordingResults& recordings_;
+  ApplicationWindows& windows_;
   std::vector<ThumbnailPanel*> panels_;
   QPointer<QScreen> anchorScreen_;
 };

@@ -5,6 +5,7 @@
 #include "Tovi/Capture/CaptureItem.h"
 #include "Tovi/Capture/HistorySink.h"
 #include "Tovi/Capture/RecordingResults.h"
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/QuickAccess/QuickAccessController.h"
 #include "Tovi/QuickAccess/QuickAccessSettings.h"
@@ -60,7 +61,8 @@ QCoro::Task<> hideSensitiveOf(QPointer<ThumbnailModel> model, ThumbnailModel::It
 }  // namespace
 
 ThumbnailModel::ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
-                               HistorySink& history, RecordingResults& recordings, QObject* parent)
+                               HistorySink& history, RecordingResults& recordings,
+                               ApplicationWindows& windows, QObject* parent)
     : QObject(parent),
       item_(std::move(item)),
       services_(std::move(services)),
@@ -68,6 +70,7 @@ ThumbnailModel::ThumbnailModel(Item item, Services services, CaptureActions& act
       notifier_(notifier),
       history_(history),
       recordings_(recordings),
+      windows_(windows),
       image_(makeImage(*item_)) {}
 
 ThumbnailModel::~ThumbnailModel() { cancelCountdown(); }
@@ -202,7 +205,7 @@ void ThumbnailModel::copyText() { copyTextOf(item_->renderedPicture(), services_
 
 void ThumbnailModel::hideSensitive() { hideSensitiveOf(this, item_, services_, actions_, history_); }
 
-void ThumbnailModel::showInHistory() { services_.showHistory(QString()); }
+void ThumbnailModel::showInHistory() { windows_.showHistory(QString()); }
 
 void ThumbnailModel::deleteItem() {
   if (item_->historyID) history_.deleteItem(*item_->historyID);

@@ -17,6 +17,7 @@
 
 namespace tovi {
 
+class ApplicationWindows;
 class CaptureActions;
 class CaptureItem;
 class HistorySink;
@@ -33,7 +34,7 @@ class ThumbnailPanel;
 // does nothing to it. The observed fields say when they change, and only then. Main
 // thread only.
 //
-//   ThumbnailModel model(item, services, actions, notifier, history, recordings);
+//   ThumbnailModel model(item, services, actions, notifier, history, recordings, windows);
 //   model.schedule(7);          // closes in 7 s unless the pointer rests on it
 //   model.hoverChanged(true);   // paused
 class ThumbnailModel : public QObject {
@@ -42,8 +43,9 @@ class ThumbnailModel : public QObject {
  public:
   using Item = std::shared_ptr<CaptureItem>;
 
-  // What the actions use beyond the thumbnail, the capture actions, the history and the
-  // recording results; the composition root binds the application's own.
+  // What the actions use beyond the thumbnail, the capture actions, the history, the
+  // recording results and the application's windows; the composition root binds the
+  // application's own.
   struct Services {
     // Whether captures are copied, read when hidden text has been redacted.
     const QuickAccessSettings* settings = nullptr;
@@ -56,17 +58,16 @@ class ThumbnailModel : public QObject {
     // Hides the sensitive text found on the item under redactions and says how many it
     // added, announcing the result.
     std::function<QCoro::Task<int>(Item item)> redact;
-    // The history window, searching for `query`.
-    std::function<void(const QString& query)> showHistory;
   };
 
   // Copies, saves (Save As too), edits, pins, rewrites the saved file after a redaction and
   // writes the file a drag carries through `actions`, keeps the item's history row through
-  // `history` and opens and converts recordings through `recordings`; what the thumbnail's
-  // actions come to, and what failed, is told to `notifier`. All must outlive the work the
-  // thumbnail starts.
+  // `history`, opens and converts recordings through `recordings` and opens the history
+  // window through `windows`; what the thumbnail's actions come to, and what failed, is told
+  // to `notifier`. All must outlive the work the thumbnail starts.
   ThumbnailModel(Item item, Services services, CaptureActions& actions, Notifier& notifier,
-                 HistorySink& history, RecordingResults& recordings, QObject* parent = nullptr);
+                 HistorySink& history, RecordingResults& recordings, ApplicationWindows& windows,
+                 QObject* parent = nullptr);
   ~ThumbnailModel() override;
 
   // The thumbnail's picture of the item: its rendered picture (the original when that
@@ -154,6 +155,7 @@ class ThumbnailModel : public QObject {
   Notifier& notifier_;
   HistorySink& history_;
   RecordingResults& recordings_;
+  ApplicationWindows& windows_;
   QImage image_;
   bool hovering_ = false;
   std::optional<Async::TimePoint> deadline_;

@@ -11,9 +11,10 @@ namespace tovi {
 
 ThumbnailPanel::ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
                                CaptureActions& actions, Notifier& notifier, HistorySink& history,
-                               RecordingResults& recordings, QuickAccessController* controller)
+                               RecordingResults& recordings, ApplicationWindows& windows,
+                               QuickAccessController* controller)
     : model_(new ThumbnailModel(std::move(item), std::move(services), actions, notifier, history, recordings,
-                                this)),
+                                windows, this)),
       view_(new ThumbnailView(model_, this)),
       motion_(this, "pos"),
       fade_(this, "windowOpacity") {

@@ -10,6 +10,7 @@
 
 namespace tovi {
 
+class ApplicationWindows;
 class CaptureActions;
 class CaptureItem;
 class HistorySink;
@@ -29,7 +30,8 @@ class ThumbnailPanel : public QWidget {
  public:
   ThumbnailPanel(std::shared_ptr<CaptureItem> item, ThumbnailModel::Services services,
                  CaptureActions& actions, Notifier& notifier, HistorySink& history,
-                 RecordingResults& recordings, QuickAccessController* controller);
+                 RecordingResults& recordings, ApplicationWindows& windows,
+                 QuickAccessController* controller);
 
   const std::shared_ptr<CaptureItem>& item() const { return model_->item(); }
   ThumbnailModel* model() const { return model_; }

@@ -11,6 +11,7 @@
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 #include "Tovi/QuickAccess/ThumbnailView.h"
 
+#include "Support/FakeApplicationWindows.h"
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeRecordingResults.h"
@@ -43,7 +44,7 @@ class DragSourceViewTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     controller = std::make_unique<QuickAccessController>(*settings, test::loggingServices(*settings, log),
-                                                         actions, notifier, history, recordings);
+                                                         actions, notifier, history, recordings, windows);
   }
   void TearDown() override {
     controller.reset();
@@ -108,6 +109,7 @@ class DragSourceViewTest : public ::testing::Test {
   } recordings{*this};
   test::LoggingNotifier notifier{log};
   test::FakeHistorySink history{&log};
+  test::FakeApplicationWindows windows{&log};
   std::unique_ptr<QuickAccessController> controller;
   ThumbnailPanel* panel = nullptr;
 };

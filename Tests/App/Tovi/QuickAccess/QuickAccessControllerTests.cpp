@@ -11,6 +11,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 
 #include "Support/ChildRun.h"
+#include "Support/FakeApplicationWindows.h"
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
@@ -88,7 +89,7 @@ class QuickAccessControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller_ = std::make_unique<QuickAccessController>(*settings_, ThumbnailModel::Services{}, actions_,
-                                                          notifier_, history_, recordings_);
+                                                          notifier_, history_, recordings_, windows_);
   }
   void TearDown() override {
     controller_.reset();
@@ -116,6 +117,7 @@ class QuickAccessControllerTest : public ::testing::Test {
   test::FakeNotifier notifier_;
   test::FakeHistorySink history_;
   test::FakeRecordingResults recordings_;
+  test::FakeApplicationWindows windows_;
   std::unique_ptr<QuickAccessController> controller_;
 };
 

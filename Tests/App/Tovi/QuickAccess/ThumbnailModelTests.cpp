@@ -16,6 +16,7 @@
 #include "ToviKit/Annotation/Annotation.h"
 #include "ToviKit/Text/TextRecognizer.h"
 
+#include "Support/FakeApplicationWindows.h"
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeNotifier.h"
@@ -81,7 +82,7 @@ class ThumbnailModelTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     prefs->setSaveFolderChosen(saveFolder());
     controller = std::make_unique<QuickAccessController>(*settings, services(), actions, notifier, history,
-                                                         recordings);
+                                                         recordings, windows);
     start = clock.now();
   }
   void TearDown() override {
@@ -110,7 +111,6 @@ class ThumbnailModelTest : public ::testing::Test {
         item->document.annotations.push_back(mark(Annotation::Kind::pixelate, box));
       co_return int(redactions.size());
     };
-    s.showHistory = [this](const QString& query) { log << QStringLiteral("history window '%1'").arg(query); };
     return s;
   }
 
@@ -169,6 +169,7 @@ class ThumbnailModelTest : public ::testing::Test {
     void open(const Item&) override { test.opened(QStringLiteral("result window")); }
     ThumbnailModelTest& test;
   } recordings{*this};
+  test::FakeApplicationWindows windows{&log};
   ThumbnailModel* shown = nullptr;
   QImage recognized;
   QString recognizedText;
@@ -407,7 +408,7 @@ TEST_F(ThumbnailModelTest, EachActionCallsItsServiceAndClosesWhenItEndsTheThumbn
       {"save as", &ThumbnailModel::saveAs, false, {"save as"}, false},
       {"make a GIF", &ThumbnailModel::makeGIF, true, {"make GIF"}, false},
       {"compact", &ThumbnailModel::compact, true, {"compact"}, false},
-      {"show in history", &ThumbnailModel::showInHistory, false, {"history window ''"}, false},
+      {"show in history", &ThumbnailModel::showInHistory, false, {"history ''"}, false},
       {"delete a capture never filed", &ThumbnailModel::deleteItem, false, {}, true},
   };
   for (const ActionCase& c : cases) {
@@ -465,7 +466,8 @@ TEST_F(ThumbnailModelTest, CopyTextFindsTheWordsOfATextMark) {
     const auto outcome = co_await TextRecognizer::recognize(image, false, {}, true);
     co_return outcome ? outcome->text() : QString();
   };
-  controller = std::make_unique<QuickAccessController>(*settings, s, actions, notifier, history, recordings);
+  controller =
+      std::make_unique<QuickAccessController>(*settings, s, actions, notifier, history, recordings, windows);
   QImage blank(900, 240, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   Item item = std::make_shared<CaptureItem>(CaptureKind::area, blank, 1, std::nullopt, QDateTime::currentDateTime());
@@ -485,7 +487,8 @@ TEST_F(ThumbnailModelTest, HideSensitiveDataPixelatesAnAddressOnTheCapture) {
   controller = nullptr;
   ThumbnailModel::Services s = services();
   s.redact = [this](Item item) { return Redactor::apply(std::move(item), &notifier); };
-  controller = std::make_unique<QuickAccessController>(*settings, s, actions, notifier, history, recordings);
+  controller =
+      std::make_unique<QuickAccessController>(*settings, s, actions, notifier, history, recordings, windows);
   QImage page(900, 200, QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
   {

@@ -39,7 +39,6 @@ ThumbnailModel::Services loggingServices(const QuickAccessSettings& settings, QS
     log << QStringLiteral("clipboard");
     return true;
   };
-  s.showHistory = says("history window");
   return s;
 }
 

@@ -21,9 +21,9 @@ std::shared_ptr<CaptureItem> still(int width, int height);
 // (which need not exist); a GIF capture when `gif`.
 std::shared_ptr<CaptureItem> recording(double seconds, const QString& movie, bool gif = false);
 
-// Thumbnail services that write what they are asked into `log` ("reveal", "clipboard",
-// "history window"). The capture actions, history and recording results beside them are
-// the fakes of Support noting into the same log.
+// Thumbnail services that write what they are asked into `log` ("reveal", "clipboard"). The
+// capture actions, history, recording results and application windows beside them are the
+// fakes of Support noting into the same log.
 ThumbnailModel::Services loggingServices(const QuickAccessSettings& settings, QStringList& log);
 
 // A notifier for those services: writes "toast" and "report" into the same log.

@@ -10,6 +10,7 @@
 #include "Tovi/QuickAccess/ThumbnailControls.h"
 #include "Tovi/QuickAccess/ThumbnailModel.h"
 
+#include "Support/FakeApplicationWindows.h"
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeRecordingResults.h"
@@ -42,7 +43,7 @@ class ThumbnailViewTest : public ::testing::Test {
   // The view of a thumbnail of `item`, with no panel around it.
   ThumbnailView& view(const Item& item) {
     model_ = std::make_unique<ThumbnailModel>(item, test::loggingServices(*settings_, log_), actions_,
-                                              notifier_, history_, recordings_);
+                                              notifier_, history_, recordings_, windows_);
     view_ = std::make_unique<ThumbnailView>(model_.get());
     view_->resize(240, 160);
     return *view_;
@@ -57,6 +58,7 @@ class ThumbnailViewTest : public ::testing::Test {
   test::LoggingNotifier notifier_{log_};
   test::FakeHistorySink history_{&log_};
   test::FakeRecordingResults recordings_{&log_};
+  test::FakeApplicationWindows windows_{&log_};
   std::unique_ptr<ThumbnailModel> model_;
   std::unique_ptr<ThumbnailView> view_;
 };

@@ -12,6 +12,7 @@
 #include "Tovi/QuickAccess/ThumbnailPanel.h"
 
 #include "CaptureSession.h"
+#include "Support/FakeApplicationWindows.h"
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeHistorySink.h"
 #include "Support/FakeRecordingResults.h"
@@ -52,7 +53,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
   void SetUp() override {
     prefs->setQuickAccessAutoClose(0);
     controller = std::make_unique<QuickAccessController>(*settings, test::loggingServices(*settings, log),
-                                                         actions, notifier, history, recordings);
+                                                         actions, notifier, history, recordings, windows);
   }
   void TearDown() override {
     controller.reset();
@@ -95,6 +96,7 @@ class ThumbnailViewOnX11 : public ::testing::Test {
   test::LoggingNotifier notifier{log};
   test::FakeHistorySink history{&log};
   test::FakeRecordingResults recordings{&log};
+  test::FakeApplicationWindows windows{&log};
   std::unique_ptr<QuickAccessController> controller;
 };
 
