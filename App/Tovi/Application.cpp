@@ -576,8 +576,8 @@ ShortcutRecorder::Services Application::shortcutRecorderServices() {
 }
 
 HistoryPane::Services Application::historyPaneServices() {
-  return {[this] { purgeHistory(); }, [this](const QString& query) { showHistory(query); },
-          [this] { return history().folder(); }, FileViewer::reveal, [this] { history().deleteAll(); }};
+  return {[this] { purgeHistory(); }, [this] { return history().folder(); }, FileViewer::reveal,
+          [this] { history().deleteAll(); }};
 }
 
 QWidget* Application::settingsPage(SettingsTab tab) {
@@ -612,7 +612,7 @@ QWidget* Application::settingsPage(SettingsTab tab) {
       return new ShortcutsPane(prefs, std::move(s));
     }
     case SettingsTab::history:
-      return new HistoryPane(prefs, historyPaneServices());
+      return new HistoryPane(prefs, historyPaneServices(), *this);
     case SettingsTab::about:
       break;
   }

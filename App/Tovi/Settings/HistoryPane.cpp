@@ -1,5 +1,6 @@
 #include "Tovi/Settings/HistoryPane.h"
 
+#include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/Preferences.h"
 #include "Tovi/Settings/RowDivider.h"
 #include "Tovi/Settings/SettingRow.h"
@@ -13,11 +14,12 @@
 
 namespace tovi {
 
-HistoryPane::HistoryPane(Preferences& prefs, Services services, QWidget* parent)
+HistoryPane::HistoryPane(Preferences& prefs, Services services, ApplicationWindows& windows, QWidget* parent)
     : SettingsPage(tr("History"), tr("Every capture, kept on this computer and searchable by its text."),
                    parent),
       prefs_(prefs),
       services_(std::move(services)),
+      windows_(windows),
       keep_(new QComboBox) {
   for (const Retention& retention : retentions) keep_->addItem(tr(retention.title), retention.days);
   keep_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -37,7 +39,7 @@ HistoryPane::HistoryPane(Preferences& prefs, Services services, QWidget* parent)
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(14, 14, 14, 14);
   open_ = new QPushButton(tr("Open History"), actions);
-  connect(open_, &QAbstractButton::clicked, this, [this] { services_.showHistory(QString()); });
+  connect(open_, &QAbstractButton::clicked, this, [this] { windows_.showHistory(QString()); });
   reveal_ = new QPushButton(tr("Show in Folder"), actions);
   connect(reveal_, &QAbstractButton::clicked, this, [this] { services_.reveal(services_.folder()); });
   clear_ = new QPushButton(tr("Clear History…"), actions);

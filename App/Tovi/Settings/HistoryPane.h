@@ -12,6 +12,7 @@ class QMessageBox;
 
 namespace tovi {
 
+class ApplicationWindows;
 class Preferences;
 
 // The History page: how long captures stay in the history, and three actions on it: open
@@ -24,8 +25,6 @@ class HistoryPane : public SettingsPage {
   struct Services {
     // Applies the retention setting to the history now.
     std::function<void()> purge;
-    // Opens the history window with a search, or brings the open one forward.
-    std::function<void(const QString& query)> showHistory;
     // The folder the history keeps its files in.
     std::function<QString()> folder;
     // Shows a folder in the file manager.
@@ -43,8 +42,9 @@ class HistoryPane : public SettingsPage {
                                              {QT_TR_NOOP("3 months"), 90}, {QT_TR_NOOP("A year"), 365},
                                              {QT_TR_NOOP("Forever"), 0},   {QT_TR_NOOP("Off"), -1}};
 
-  // `prefs` must outlive the page.
-  HistoryPane(Preferences& prefs, Services services, QWidget* parent = nullptr);
+  // "Open History" opens the history window through `windows`. `prefs` and `windows` must
+  // outlive the page.
+  HistoryPane(Preferences& prefs, Services services, ApplicationWindows& windows, QWidget* parent = nullptr);
 
   QComboBox* keepPicker() const { return keep_; }
   QAbstractButton* openButton() const { return open_; }
@@ -59,6 +59,7 @@ class HistoryPane : public SettingsPage {
 
   Preferences& prefs_;
   Services services_;
+  ApplicationWindows& windows_;
   QComboBox* keep_;
   QAbstractButton* open_ = nullptr;
   QAbstractButton* reveal_ = nullptr;

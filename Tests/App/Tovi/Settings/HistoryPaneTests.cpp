@@ -3,6 +3,7 @@
 #include "Tovi/Settings/HistoryPane.h"
 
 #include "SettingsTestSupport.h"
+#include "Support/FakeApplicationWindows.h"
 #include "Support/ScratchHistory.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Capture/CaptureItem.h"
@@ -39,9 +40,8 @@ class HistoryPage : public ::testing::Test {
   }
 
   HistoryPane::Services services() {
-    return {[this] { history->purge(); }, [this](const QString& query) { shownQueries << query; },
-            [this] { return history->folder(); }, [this](const QString& folder) { revealed << folder; },
-            [this] { history->deleteAll(); }};
+    return {[this] { history->purge(); }, [this] { return history->folder(); },
+            [this](const QString& folder) { revealed << folder; }, [this] { history->deleteAll(); }};
   }
 
   // A capture filed `days` ago; its id.
@@ -90,14 +90,14 @@ class HistoryPage : public ::testing::Test {
   QTemporaryDir dir;
   test::ScratchPreferences prefs;
   std::unique_ptr<HistoryController> history;
-  QStringList shownQueries;
+  test::FakeApplicationWindows windows;
   QStringList revealed;
   int changes = 0;
 };
 
 TEST_F(HistoryPage, TheRetentionPickerShowsAndStoresTheDays) {
   openHistory();
-  HistoryPane page(*prefs, services());
+  HistoryPane page(*prefs, services(), windows);
   page.resize(620, 420);
   EXPECT_TRUE(test::looksAsItsPicture(page, QStringLiteral("history")));
   QComboBox& picker = *page.keepPicker();
@@ -149,7 +149,7 @@ TEST_F(HistoryPage, EachRetentionDeletesWhatItNoLongerKeepsAndNeverASavedFile) {
     ASSERT_EQ(rows(), 2);
     ASSERT_EQ(historyFiles(), 4) << "a picture and a thumbnail each";
 
-    HistoryPane page(*prefs, services());
+    HistoryPane page(*prefs, services(), windows);
     choose(page, QString::fromUtf8(c.title));
     test::settle(*history);
     EXPECT_EQ(prefs->historyDays(), c.days);
@@ -165,11 +165,11 @@ TEST_F(HistoryPage, TheActionsOpenRevealAndClearTheHistory) {
   openHistory();
   fileCapture(1);
   fileCapture(2);
-  HistoryPane page(*prefs, services());
+  HistoryPane page(*prefs, services(), windows);
   page.show();
 
   page.openButton()->click();
-  EXPECT_EQ(shownQueries, QStringList{QString()});
+  EXPECT_EQ(windows.calls(), QStringList{QStringLiteral("history ''")});
   page.revealButton()->click();
   EXPECT_EQ(revealed, QStringList{historyFolder()});
 
@@ -195,7 +195,7 @@ TEST_F(HistoryPage, ADeletionStartedBeforeThePageClosesFinishes) {
   openHistory();
   fileCapture(1);
   {
-    HistoryPane page(*prefs, services());
+    HistoryPane page(*prefs, services(), windows);
     page.show();
     page.clearButton()->click();
     answer(page, QMessageBox::DestructiveRole);
@@ -210,7 +210,7 @@ TEST_F(HistoryPage, AHistoryThatCannotOpenLeavesThePageWorking) {
   blocker.close();
   openHistory();
   ASSERT_EQ(history->store(), nullptr);
-  HistoryPane page(*prefs, services());
+  HistoryPane page(*prefs, services(), windows);
   page.show();
   choose(page, QStringLiteral("Off"));
   EXPECT_EQ(prefs->historyDays(), -1);
