@@ -604,8 +604,7 @@ QWidget* Application::settingsPage(SettingsTab tab) {
       ShortcutsPane::Services s;
       // With no X server to ask, the page claims nothing about the desktop's keys.
       s.systemKeysOff = [this] {
-        return !hotkeys_.isAvailable() ||
-               SystemShortcuts::systemKeysOff(SystemShortcuts::x11Desktop(hotkeys_));
+        return !hotkeys_.isAvailable() || SystemShortcuts::systemKeysOff(shortcutsDesktop_);
       };
       s.applyStandardKeys = shortcuts().apply;
       s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
@@ -626,14 +625,13 @@ HotkeyCommands Application::commands() {
 
 CommandTable::Shortcuts Application::shortcuts() {
   DefaultsStore& store = preferences().defaults();
-  const SystemShortcuts::Desktop desktop = SystemShortcuts::x11Desktop(hotkeys_);
   return {[&store] { return SystemShortcuts::isTakenOver(store); },
-          [desktop, &store] { return SystemShortcuts::takeOver(desktop, store); },
-          [this, desktop, &store](bool on) {
-            SystemShortcuts::apply(desktop, on, store, *this, [this] { registerHotkeys(); });
+          [this, &store] { return SystemShortcuts::takeOver(shortcutsDesktop_, store); },
+          [this, &store](bool on) {
+            SystemShortcuts::apply(shortcutsDesktop_, on, store, *this, [this] { registerHotkeys(); });
           },
-          [this, desktop, &store] {
-            SystemShortcuts::reapplyIfNeeded(desktop, preferences().useStandardKeys(), store);
+          [this, &store] {
+            SystemShortcuts::reapplyIfNeeded(shortcutsDesktop_, preferences().useStandardKeys(), store);
           }};
 }
 

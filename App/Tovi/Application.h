@@ -12,6 +12,7 @@
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Common/X11ShortcutsDesktop.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 #include "Tovi/Recording/RecordingResultServices.h"
@@ -190,6 +191,7 @@ class Application final : public Notifier,
   // The application's one hold on global hot keys, its grabber of stills, and its updater,
   // which has no configuration on this platform.
   HotkeyCenter hotkeys_;
+  X11ShortcutsDesktop shortcutsDesktop_{hotkeys_};
   ScreenGrabber grabber_;
   Updater updater_;
   std::unique_ptr<Parts> parts_;
