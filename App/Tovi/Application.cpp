@@ -264,7 +264,7 @@ class Application::OnboardingDesktop final : public OnboardingModel::Desktop {
   explicit OnboardingDesktop(Application& app) : app_(app) {}
 
   bool screenCaptureGranted() override { return Permissions::granted(Permissions::Pane::screenCapture); }
-  void applyStandardKeys(bool on) override { app_.shortcuts().apply(on); }
+  void applyStandardKeys(bool on) override { app_.standardKeys().apply(on); }
   bool loginItemEnabled() override { return LoginItem::enabled(); }
   void setLoginItem(bool on) override { LoginItem::set(on); }
   bool hasPermissionSettings() override { return Permissions::hasSettings(Permissions::Pane::screenCapture); }
@@ -558,7 +558,7 @@ SettingsView::Services Application::settingsServices() {
   SettingsView::Services s;
   s.preferences = &preferences();
   s.page = [this](SettingsTab tab) { return settingsPage(tab); };
-  s.applyStandardKeys = shortcuts().apply;
+  s.standardKeys = &standardKeys();
   return s;
 }
 
@@ -606,7 +606,7 @@ QWidget* Application::settingsPage(SettingsTab tab) {
       s.systemKeysOff = [this] {
         return !hotkeys_.isAvailable() || SystemShortcuts::systemKeysOff(shortcutsDesktop_);
       };
-      s.applyStandardKeys = shortcuts().apply;
+      s.standardKeys = &standardKeys();
       s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
       s.recorder = shortcutRecorderServices();
       return new ShortcutsPane(prefs, std::move(s));
@@ -623,16 +623,11 @@ HotkeyCommands Application::commands() {
   return CommandTable::actions(coordinator(), [this] { showHistory(QString()); });
 }
 
-CommandTable::Shortcuts Application::shortcuts() {
-  DefaultsStore& store = preferences().defaults();
-  return {[&store] { return SystemShortcuts::isTakenOver(store); },
-          [this, &store] { return SystemShortcuts::takeOver(shortcutsDesktop_, store); },
-          [this, &store](bool on) {
-            SystemShortcuts::apply(shortcutsDesktop_, on, store, *this, [this] { registerHotkeys(); });
-          },
-          [this, &store] {
-            SystemShortcuts::reapplyIfNeeded(shortcutsDesktop_, preferences().useStandardKeys(), store);
-          }};
+StandardKeys& Application::standardKeys() {
+  if (!standardKeys_)
+    standardKeys_ = std::make_unique<StandardKeys>(shortcutsDesktop_, preferences().defaults(), *this,
+                                                   [this] { registerHotkeys(); });
+  return *standardKeys_;
 }
 
 StatusItemController::Services Application::statusItem() {

@@ -2,8 +2,6 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Common/HotkeyCenter.h"
-#include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Permissions.h"
 #include "Tovi/Common/X11ShortcutsDesktop.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/TextLines.h"
@@ -134,25 +132,6 @@ void reapplyIfNeeded(Desktop& desktop, bool useStandardKeys, const DefaultsStore
     const std::optional<bool> live = desktop.isLive(id);
     if (!live || *live) desktop.setLive(id, false);
   }
-}
-
-void apply(Desktop& desktop, bool on, DefaultsStore& store, Notifier& notifier,
-           const std::function<void()>& registerHotkeys) {
-  if (on) {
-    if (!takeOver(desktop, store)) {
-      notifier.toast(
-          QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
-          QCoreApplication::translate(
-              "SystemShortcuts",
-              "In your desktop's keyboard settings, switch them off; Pictavo then takes Ctrl+Shift+3, "
-              "Ctrl+Shift+4 and Ctrl+Shift+5."),
-          QStringLiteral("keyboard"), 6);
-      Permissions::openKeyboardShortcuts();
-    }
-  } else {
-    restore(desktop, store);
-  }
-  registerHotkeys();
 }
 
 void runCheck(HotkeyCenter& center, const QString& report,

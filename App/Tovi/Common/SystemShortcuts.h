@@ -18,7 +18,6 @@ namespace tovi {
 
 class DefaultsStore;
 class HotkeyCenter;
-class Notifier;
 
 namespace SystemShortcuts {
 
@@ -65,11 +64,6 @@ bool restore(Desktop& desktop, DefaultsStore& store);
 // over: switches off live whatever shortcut is in force again (or cannot be asked).
 // Settings untouched.
 void reapplyIfNeeded(Desktop& desktop, bool useStandardKeys, const DefaultsStore& store);
-// The user's choice from onboarding and the shortcut settings: takes the shortcuts over
-// (on a failure telling the user through `notifier` how to switch them off by hand) or
-// restores them, then registers the application's hot keys again with `registerHotkeys`.
-void apply(Desktop& desktop, bool on, DefaultsStore& store, Notifier& notifier,
-           const std::function<void()>& registerHotkeys);
 
 // The self-check: really takes the shortcuts over and gives them back, on a scratch
 // preferences suite that it first hands to `useScratch` (the application's settings are

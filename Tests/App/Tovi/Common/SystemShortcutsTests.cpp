@@ -1,24 +1,18 @@
 // Taking over and giving back the system's screenshot shortcuts over a scripted desktop:
-// the backup kept once, restore, the failure branches, the launch-time reapply and the
-// user's switch with its toast.
+// the backup kept once, restore, the failure branches and the launch-time reapply.
 #include "Tovi/Common/SystemShortcuts.h"
 
 #include "Platform/DefaultsStore.h"
-#include "Support/FakeNotifier.h"
 #include "Support/FakeShortcutsDesktop.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
-#include "Tovi/Common/Permissions.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,18 +24,6 @@ namespace S = SystemScreenshotShortcuts;
 using Dictionary = PlistValue::Dictionary;
 
 using test::LogCapture;
-
-// Stands in for the application's registration of the hot keys, counting them.
-class Registrar {
- public:
-  int registrations() const { return registrations_; }
-  std::function<void()> registerHotkeys() {
-    return [this] { ++registrations_; };
-  }
-
- private:
-  int registrations_ = 0;
-};
 
 Dictionary entry(bool enabled, qint64 character) {
   return {{QStringLiteral("enabled"), enabled},
@@ -239,72 +221,5 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   EXPECT_TRUE(fake.sets.empty());
 }
 
-// Stand-in settings programs on PATH, and the launches the application makes of them.
-class SettingsPrograms {
- public:
-  SettingsPrograms() : path_(qgetenv("PATH")) {
-    QFile program(dir_.filePath(QStringLiteral("gnome-control-center")));
-    program.open(QIODevice::WriteOnly);
-    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    qputenv("PATH", dir_.path().toLocal8Bit());
-    Permissions::setLauncher([this](const QString& program, const QStringList& arguments) {
-      launches << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-      return true;
-    });
-  }
-  ~SettingsPrograms() {
-    Permissions::setLauncher({});
-    qputenv("PATH", path_);
-  }
-  QStringList launches;
-
- private:
-  QTemporaryDir dir_;
-  QByteArray path_;
-};
-
-TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegistersAgain) {
-  Registrar registrar;
-  SettingsPrograms programs;
-  QStringList told;
-  test::FakeNotifier notifier(&told);
-  fake.canSet = false;
-
-  SystemShortcuts::apply(fake, true, store(), notifier, registrar.registerHotkeys());
-  EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
-  EXPECT_EQ(told, QStringList{"toast Turn off the system's screenshot shortcuts | In your desktop's keyboard "
-                              "settings, switch them off; Pictavo then takes Ctrl+Shift+3, Ctrl+Shift+4 and "
-                              "Ctrl+Shift+5. | keyboard | 6"});
-  EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
-  EXPECT_EQ(registrar.registrations(), 1);
-
-  // A take-over that works shows nothing.
-  told.clear();
-  fake.canSet = true;
-  programs.launches.clear();
-  SystemShortcuts::apply(fake, true, store(), notifier, registrar.registerHotkeys());
-  EXPECT_EQ(told, QStringList());
-  EXPECT_TRUE(programs.launches.isEmpty());
-  EXPECT_EQ(registrar.registrations(), 2);
-}
-
-TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
-  Registrar registrar;
-  test::FakeNotifier notifier;
-
-  // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(fake, false, store(), notifier, registrar.registerHotkeys());
-  EXPECT_EQ(fake.writes, 0);
-  EXPECT_EQ(registrar.registrations(), 1);
-
-  ASSERT_TRUE(SystemShortcuts::takeOver(fake, store()));
-  SystemShortcuts::apply(fake, false, store(), notifier, registrar.registerHotkeys());
-  EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
-  EXPECT_TRUE(fake.hotkeys.empty());
-  EXPECT_EQ(registrar.registrations(), 2);
-  EXPECT_EQ(notifier.calls(), QStringList());
-}
-
 }  // namespace
-
 }  // namespace tovi
