@@ -263,7 +263,7 @@ class Application::OnboardingDesktop final : public OnboardingModel::Desktop {
   explicit OnboardingDesktop(Application& app) : app_(app) {}
 
   bool screenCaptureGranted() override { return Permissions::granted(Permissions::Pane::screenCapture); }
-  void applyStandardKeys(bool on) override { app_.shortcuts().apply(on); }
+  void applyStandardKeys(bool on) override { app_.standardKeys().apply(on); }
   bool loginItemEnabled() override { return LoginItem::enabled(); }
   void setLoginItem(bool on) override { LoginItem::set(on); }
   bool hasPermissionSettings() override { return Permissions::hasSettings(Permissions::Pane::screenCapture); }
@@ -557,7 +557,7 @@ SettingsView::Services Application::settingsServices() {
   SettingsView::Services s;
   s.preferences = &preferences();
   s.page = [this](SettingsTab tab) { return settingsPage(tab); };
-  s.applyStandardKeys = shortcuts().apply;
+  s.standardKeys = &standardKeys();
   return s;
 }
 
@@ -603,10 +603,9 @@ QWidget* Application::settingsPage(SettingsTab tab) {
       ShortcutsPane::Services s;
       // With no X server to ask, the page claims nothing about the desktop's keys.
       s.systemKeysOff = [this] {
-        return !hotkeys_.isAvailable() ||
-               SystemShortcuts::systemKeysOff(SystemShortcuts::x11Desktop(hotkeys_));
+        return !hotkeys_.isAvailable() || SystemShortcuts::systemKeysOff(shortcutsDesktop_);
       };
-      s.applyStandardKeys = shortcuts().apply;
+      s.standardKeys = &standardKeys();
       s.openKeyboardShortcuts = Permissions::openKeyboardShortcuts;
       s.recorder = shortcutRecorderServices();
       return new ShortcutsPane(prefs, std::move(s));
@@ -623,17 +622,11 @@ HotkeyCommands Application::commands() {
   return CommandTable::actions(coordinator(), [this] { showHistory(QString()); });
 }
 
-CommandTable::Shortcuts Application::shortcuts() {
-  DefaultsStore& store = preferences().defaults();
-  const SystemShortcuts::Desktop desktop = SystemShortcuts::x11Desktop(hotkeys_);
-  return {[&store] { return SystemShortcuts::isTakenOver(store); },
-          [desktop, &store] { return SystemShortcuts::takeOver(desktop, store); },
-          [this, desktop, &store](bool on) {
-            SystemShortcuts::apply(desktop, on, store, *this, [this] { registerHotkeys(); });
-          },
-          [this, desktop, &store] {
-            SystemShortcuts::reapplyIfNeeded(desktop, preferences().useStandardKeys(), store);
-          }};
+StandardKeys& Application::standardKeys() {
+  if (!standardKeys_)
+    standardKeys_ = std::make_unique<StandardKeys>(shortcutsDesktop_, preferences().defaults(), *this,
+                                                   [this] { registerHotkeys(); });
+  return *standardKeys_;
 }
 
 StatusItemController::Services Application::statusItem() {

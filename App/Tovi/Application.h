@@ -11,7 +11,9 @@
 #include "Tovi/Common/ApplicationWindows.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "Tovi/Common/Updater.h"
+#include "Tovi/Common/X11ShortcutsDesktop.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/MenuBar/StatusItemController.h"
 #include "Tovi/Recording/RecordingResultServices.h"
@@ -139,8 +141,10 @@ class Application final : public Notifier,
   // The twelve global commands: the capture commands over the capture coordinator, "Open
   // History" to showHistory().
   HotkeyCommands commands();
-  // The desktop's screenshot shortcuts, for the launch's take-over.
-  CommandTable::Shortcuts shortcuts();
+  // The desktop's screenshot shortcuts under the standard keys' switch: for the launch's
+  // take-over, onboarding and the Shortcuts settings. Made with the preferences' store at
+  // its first need.
+  StandardKeys& standardKeys();
   // What the menu bar item's capture and recording rows do; its other rows open this
   // application's windows.
   StatusItemController::Services statusItem();
@@ -190,8 +194,10 @@ class Application final : public Notifier,
   // The application's one hold on global hot keys, its grabber of stills, and its updater,
   // which has no configuration on this platform.
   HotkeyCenter hotkeys_;
+  X11ShortcutsDesktop shortcutsDesktop_{hotkeys_};
   ScreenGrabber grabber_;
   Updater updater_;
+  std::unique_ptr<StandardKeys> standardKeys_;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<OnboardingDesktop> onboardingDesktop_;
   std::unique_ptr<SnapshotSubject> snapshots_;

@@ -147,7 +147,7 @@ void ApplicationServices::createStatusItem() {
 void ApplicationServices::installHotkeyHandler() { app_.hotkeys().install(); }
 
 void ApplicationServices::takeStandardKeysIfNeeded() {
-  CommandTable::takeStandardKeysIfNeeded(preferences(), app_.shortcuts(), app_);
+  CommandTable::takeStandardKeysIfNeeded(preferences(), app_.standardKeys(), app_);
 }
 
 void ApplicationServices::registerHotkeys() { app_.registerHotkeys(); }

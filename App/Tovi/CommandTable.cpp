@@ -4,6 +4,7 @@
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Notifier.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "ToviKit/Model/RawValue.h"
 
 #include <QCoreApplication>
@@ -52,22 +53,22 @@ void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const Hotke
   }
 }
 
-void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts, Notifier& notifier) {
+void takeStandardKeysIfNeeded(Preferences& prefs, StandardKeys& keys, Notifier& notifier) {
   const auto choice = prefs.useStandardKeysStored();
   if (!choice && prefs.onboardingDone()) {
     prefs.setUseStandardKeysStored(true);
-    if (shortcuts.takeOver())
+    if (keys.takeOver())
       notifier.toast(
           tr("Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5"),
           tr("The system's screenshot keys are off while this is on. Change it in Settings › Shortcuts."),
           QStringLiteral("keyboard"), 6);
     else
-      shortcuts.apply(true);
+      keys.apply(true);
   } else if (choice.value_or(false)) {
-    if (!shortcuts.isTakenOver())
-      shortcuts.takeOver();
+    if (!keys.isTakenOver())
+      keys.takeOver();
     else
-      shortcuts.reapplyIfNeeded();
+      keys.reapplyIfNeeded(prefs.useStandardKeys());
   }
 }
 

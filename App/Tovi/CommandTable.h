@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace tovi {
 
@@ -13,6 +12,7 @@ class CaptureCoordinator;
 class HotkeyCenter;
 class Notifier;
 class Preferences;
+class StandardKeys;
 
 // The twelve global commands bound to what they do, their system-wide hot keys, and the
 // launch's decision to take over the desktop's own screenshot shortcuts. The application
@@ -29,20 +29,10 @@ HotkeyCommands actions(CaptureCoordinator& coordinator, std::function<void()> op
 // command without a shortcut, or whose combination the desktop refuses, gets none.
 void registerHotkeys(HotkeyCenter& center, const Preferences& prefs, const HotkeyCommands& actions);
 
-// What the launch's take-over uses of the desktop's shortcuts.
-struct Shortcuts {
-  std::function<bool()> isTakenOver;
-  std::function<bool()> takeOver;
-  // Takes over (telling the user how to do it by hand when that fails again) and
-  // registers the hot keys again.
-  std::function<void(bool on)> apply;
-  std::function<void()> reapplyIfNeeded;
-};
-
 // At launch, before registerHotkeys(): when the choice was never made and onboarding is
-// done, makes it (on), takes over and announces it to `notifier`; when the choice is on,
+// done, makes it (on), takes `keys` over and announces it to `notifier`; when the choice is on,
 // takes over again or switches back off what came back on; otherwise nothing.
-void takeStandardKeysIfNeeded(Preferences& prefs, const Shortcuts& shortcuts, Notifier& notifier);
+void takeStandardKeysIfNeeded(Preferences& prefs, StandardKeys& keys, Notifier& notifier);
 
 }  // namespace CommandTable
 

@@ -2,8 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Tovi/Common/HotkeyCenter.h"
-#include "Tovi/Common/Notifier.h"
-#include "Tovi/Common/Permissions.h"
+#include "Tovi/Common/X11ShortcutsDesktop.h"
 #include "ToviKit/Files/AtomicFile.h"
 #include "ToviKit/Files/TextLines.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
@@ -21,8 +20,6 @@ namespace S = SystemScreenshotShortcuts;
 
 namespace {
 
-const QString hotkeysKey = QStringLiteral("AppleSymbolicHotKeys");
-const QString domainSuite = QStringLiteral("com.apple.symbolichotkeys");
 // The self-check's hot-key id.
 constexpr std::uint32_t checkHotkeyId = 77;
 
@@ -37,13 +34,10 @@ std::vector<std::optional<bool>> liveStates(const Desktop& desktop) {
   return states;
 }
 
-void setLiveAll(const Desktop& desktop, const std::function<bool(qint64 id)>& enabled) {
-  if (!desktop.setLive) return;
+template <typename Enabled>
+void setLiveAll(Desktop& desktop, Enabled enabled) {
+  if (!desktop.canSetLive()) return;
   for (const qint64 id : S::ids) desktop.setLive(id, enabled(id));
-}
-
-void reloadSettings(const Desktop& desktop) {
-  if (desktop.reloadSettings) desktop.reloadSettings();
 }
 
 // "[a, b, ...]", each item as `format` writes it.
@@ -81,25 +75,6 @@ void clearUnlessBackupLeft(DefaultsStore& scratch) {
 
 }  // namespace
 
-Desktop x11Desktop(HotkeyCenter& center) {
-  Desktop desktop;
-  desktop.readHotkeys = [] {
-    const auto suite = DefaultsStore::suite(domainSuite);
-    return suite->get<PlistValue::Dictionary>(hotkeysKey).value_or(PlistValue::Dictionary{});
-  };
-  desktop.writeHotkeys = [](const PlistValue::Dictionary& hotkeys) {
-    return DefaultsStore::suite(domainSuite)->set(hotkeysKey, hotkeys);
-  };
-  desktop.isLive = [&center](qint64 id) -> std::optional<bool> {
-    const std::optional<KeyCombo> combo = S::combo(id);
-    if (!combo || !center.isAvailable()) return std::nullopt;
-    // Grabs are exclusive: while we hold the combination, no other program has it.
-    if (center.holds(*combo)) return false;
-    return !center.probe(*combo);
-  };
-  return desktop;
-}
-
 bool isTakenOver(const DefaultsStore& store) { return store.get<QByteArray>(backupKey).has_value(); }
 
 bool systemKeysOff(const Desktop& desktop) {
@@ -110,7 +85,7 @@ bool systemKeysOff(const Desktop& desktop) {
   return true;
 }
 
-bool takeOver(const Desktop& desktop, DefaultsStore& store) {
+bool takeOver(Desktop& desktop, DefaultsStore& store) {
   const PlistValue::Dictionary hotkeys = desktop.readHotkeys();
   if (!isTakenOver(store)) {
     const std::optional<QByteArray> bytes = S::encode(S::backup(hotkeys));
@@ -124,14 +99,14 @@ bool takeOver(const Desktop& desktop, DefaultsStore& store) {
   }
   const bool written = desktop.writeHotkeys(S::disabled(hotkeys));
   setLiveAll(desktop, [](qint64) { return false; });
-  reloadSettings(desktop);
+  desktop.reloadSettings();
   if (written && systemKeysOff(desktop)) return true;
   log(QStringLiteral("Pictavo: the system's screenshot shortcuts could not be turned off (written %1)")
           .arg(text(written)));
   return false;
 }
 
-bool restore(const Desktop& desktop, DefaultsStore& store) {
+bool restore(Desktop& desktop, DefaultsStore& store) {
   const std::optional<QByteArray> bytes = store.get<QByteArray>(backupKey);
   if (!bytes) return true;
   std::optional<S::Backup> backup = S::decode(*bytes);
@@ -145,42 +120,23 @@ bool restore(const Desktop& desktop, DefaultsStore& store) {
   const PlistValue::Dictionary hotkeys = S::restored(desktop.readHotkeys(), *backup);
   const bool written = desktop.writeHotkeys(hotkeys);
   setLiveAll(desktop, [&](qint64 id) { return S::isEnabled(id, hotkeys); });
-  reloadSettings(desktop);
+  desktop.reloadSettings();
   if (!written) return false;
   store.remove(backupKey);
   return true;
 }
 
-void reapplyIfNeeded(const Desktop& desktop, bool useStandardKeys, const DefaultsStore& store) {
-  if (!useStandardKeys || !isTakenOver(store) || !desktop.setLive) return;
+void reapplyIfNeeded(Desktop& desktop, bool useStandardKeys, const DefaultsStore& store) {
+  if (!useStandardKeys || !isTakenOver(store) || !desktop.canSetLive()) return;
   for (const qint64 id : S::ids) {
     const std::optional<bool> live = desktop.isLive(id);
     if (!live || *live) desktop.setLive(id, false);
   }
 }
 
-void apply(const Desktop& desktop, bool on, DefaultsStore& store, Notifier& notifier,
-           const std::function<void()>& registerHotkeys) {
-  if (on) {
-    if (!takeOver(desktop, store)) {
-      notifier.toast(
-          QCoreApplication::translate("SystemShortcuts", "Turn off the system's screenshot shortcuts"),
-          QCoreApplication::translate(
-              "SystemShortcuts",
-              "In your desktop's keyboard settings, switch them off; Pictavo then takes Ctrl+Shift+3, "
-              "Ctrl+Shift+4 and Ctrl+Shift+5."),
-          QStringLiteral("keyboard"), 6);
-      Permissions::openKeyboardShortcuts();
-    }
-  } else {
-    restore(desktop, store);
-  }
-  registerHotkeys();
-}
-
 void runCheck(HotkeyCenter& center, const QString& report,
               const std::function<void(std::shared_ptr<DefaultsStore> scratch)>& useScratch) {
-  const Desktop desktop = x11Desktop(center);
+  X11ShortcutsDesktop desktop(center);
   // The backup of this run goes to a scratch suite; the user's settings stay untouched.
   const auto scratch =
       DefaultsStore::suite(DefaultsStore::bundleIdentifier + QStringLiteral(".systemkeys-check"));

@@ -1,6 +1,7 @@
 #include "Tovi/Settings/SettingsView.h"
 
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "Tovi/Settings/SettingsModel.h"
 #include "Tovi/Widgets/RowIcon.h"
 #include "Tovi/Widgets/SettingsStyle.h"
@@ -176,7 +177,7 @@ void SettingsView::confirmReset() {
 
 void SettingsView::reset() {
   services_.preferences->resetToDefaults();
-  services_.applyStandardKeys(true);
+  services_.standardKeys->apply(true);
 }
 
 }  // namespace tovi

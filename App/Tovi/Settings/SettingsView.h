@@ -16,6 +16,7 @@ namespace tovi {
 
 class Preferences;
 class SettingsModel;
+class StandardKeys;
 
 // The settings window's content: the sidebar of pages with "Reset to Defaults…" under it,
 // and the page of the model's tab beside it, built afresh each time the page is shown.
@@ -32,9 +33,8 @@ class SettingsView : public QWidget {
     Preferences* preferences = nullptr;
     // A new page for a tab, which the view then owns.
     std::function<QWidget*(SettingsTab)> page;
-    // Takes the standard screenshot keys over (true) or gives them back, then registers
-    // the application's hot keys again.
-    std::function<void(bool on)> applyStandardKeys;
+    // Taken over again by the reset.
+    StandardKeys* standardKeys = nullptr;
   };
 
   SettingsView(SettingsModel& model, Services services, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "Tovi/Settings/ShortcutsPane.h"
 
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "Tovi/Icons/SymbolIcon.h"
 #include "Tovi/Settings/RowDivider.h"
 #include "Tovi/Settings/ScreenshotKeysPicture.h"
@@ -123,7 +124,7 @@ QWidget* ShortcutsPane::makeWarning() {
 void ShortcutsPane::setStandardKeys(bool on) {
   // Stored as decided, off included.
   prefs_.setUseStandardKeysStored(on);
-  services_.applyStandardKeys(on);
+  services_.standardKeys->apply(on);
   keysOff_ = services_.systemKeysOff();
   refresh();
 }

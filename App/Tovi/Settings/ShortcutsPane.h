@@ -10,6 +10,7 @@ namespace tovi {
 
 class Preferences;
 class ScreenshotKeysPicture;
+class StandardKeys;
 class ToggleRow;
 
 // The Shortcuts page: the switch that hands the desktop's standard screenshot keys to the
@@ -23,9 +24,8 @@ class ShortcutsPane : public SettingsPage {
     // Whether none of the desktop's screenshot keys is known to be held by another
     // program, asked afresh.
     std::function<bool()> systemKeysOff;
-    // Takes the desktop's screenshot keys over (true) or gives them back, then registers
-    // the application's hot keys again.
-    std::function<void(bool on)> applyStandardKeys;
+    // Follows the switch.
+    StandardKeys* standardKeys = nullptr;
     // Opens the desktop's keyboard-shortcut settings.
     std::function<void()> openKeyboardShortcuts;
     ShortcutRecorder::Services recorder;

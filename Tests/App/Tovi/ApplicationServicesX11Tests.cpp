@@ -15,6 +15,7 @@
 #include "Tovi/Common/SystemShortcuts.h"
 #include "Tovi/Common/Toast.h"
 #include "Tovi/Common/ToastView.h"
+#include "Tovi/Common/X11ShortcutsDesktop.h"
 #include "Tovi/History/HistoryView.h"
 #include "Tovi/History/HistoryWindowController.h"
 #include "Tovi/MenuBar/MainMenu.h"
@@ -102,8 +103,8 @@ class TakeStandardKeys : public ::testing::Test {
 
   // Gives the desktop's shortcuts back as the application's hot keys see them.
   bool restore() {
-    return SystemShortcuts::restore(SystemShortcuts::x11Desktop(app_.hotkeys()),
-                                    app_.preferences().defaults());
+    X11ShortcutsDesktop desktop(app_.hotkeys());
+    return SystemShortcuts::restore(desktop, app_.preferences().defaults());
   }
 
   // Runs the launch-time decision; the toast it shows, if any.

@@ -6,13 +6,16 @@
 #include "Support/FakeCaptureActions.h"
 #include "Support/FakeHotkeyBackend.h"
 #include "Support/FakeNotifier.h"
+#include "Support/FakeShortcutsDesktop.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
+#include "Support/SettingsPrograms.h"
 #include "Tovi/Capture/CaptureCoordinator.h"
 #include "Tovi/Capture/CaptureSettings.h"
 #include "Tovi/Capture/Recorder.h"
 #include "Tovi/Common/HotkeyCenter.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "Tovi/PreferenceViews.h"
 #include "ToviKit/Model/RawValue.h"
 
@@ -211,43 +214,60 @@ struct TakeOverCase {
   const char* name;
   std::optional<bool> choice;
   bool onboardingDone;
-  bool takeOverSucceeds;
+  // Whether the desktop can switch its shortcuts off, and whether they are taken over
+  // already, with 30 back in force.
+  bool desktopObeys;
   bool takenOver;
-  QStringList expected;
+  QStringList told;
+  // The settings writes, the shortcuts switched off live and the hot-key registrations
+  // of the launch.
+  int writes;
+  int switchedOff;
+  int registrations;
   std::optional<bool> choiceAfter;
 };
 
 TEST_F(CommandTableTest, TakeOverAtLaunch) {
-  const QString toast =
+  const QString announced =
       "toast Pictavo now takes screenshots with Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5 | The system's "
-      "screenshot keys are off "
-      "while "
-      "this is on. Change it in Settings › Shortcuts. | keyboard | 6";
+      "screenshot keys are off while this is on. Change it in Settings › Shortcuts. | keyboard | 6";
+  const QString byHand =
+      "toast Turn off the system's screenshot shortcuts | In your desktop's keyboard settings, switch them "
+      "off; Pictavo then takes Ctrl+Shift+3, Ctrl+Shift+4 and Ctrl+Shift+5. | keyboard | 6";
   const std::vector<TakeOverCase> cases{
-      {"never chosen, onboarded, taken over", std::nullopt, true, true, false, {"takeOver", toast}, true},
-      {"never chosen, onboarded, refused", std::nullopt, true, false, false, {"takeOver", "apply 1"}, true},
-      {"never chosen, onboarding open", std::nullopt, false, true, false, {}, std::nullopt},
-      {"on, not taken over", true, true, false, false, {"isTakenOver", "takeOver"}, true},
-      {"on, taken over", true, false, true, true, {"isTakenOver", "reapplyIfNeeded"}, true},
-      {"off", false, true, true, false, {}, false},
+      {"never chosen, onboarded, taken over", std::nullopt, true, true, false, {announced}, 1, 6, 0, true},
+      {"never chosen, onboarded, refused", std::nullopt, true, false, false, {byHand}, 2, 0, 1, true},
+      {"never chosen, onboarding open", std::nullopt, false, true, false, {}, 0, 0, 0, std::nullopt},
+      {"on, not taken over", true, true, false, false, {}, 1, 0, 0, true},
+      {"on, taken over", true, false, true, true, {}, 0, 1, 0, true},
+      {"off", false, true, true, false, {}, 0, 0, 0, false},
   };
+  test::LogCapture failures;
+  test::SettingsPrograms programs;
   for (const TakeOverCase& c : cases) {
     SCOPED_TRACE(c.name);
-    log.clear();
+    test::ScratchPreferences scratch;
+    test::FakeShortcutsDesktop desktop;
+    QStringList told;
+    test::FakeNotifier launchNotifier(&told);
+    int registrations = 0;
+    StandardKeys keys(desktop, *scratch.store(), launchNotifier, [&] { ++registrations; });
+    if (c.takenOver) {
+      ASSERT_TRUE(keys.takeOver());
+      desktop.live[30] = true;
+      desktop.writes = 0;
+      desktop.sets.clear();
+    }
+    desktop.canSet = c.desktopObeys;
     prefs_->setUseStandardKeysStored(c.choice);
     prefs_->setOnboardingDone(c.onboardingDone);
-    CommandTable::Shortcuts shortcuts{[&] {
-                                        log << QStringLiteral("isTakenOver");
-                                        return c.takenOver;
-                                      },
-                                      [&] {
-                                        log << QStringLiteral("takeOver");
-                                        return c.takeOverSucceeds;
-                                      },
-                                      [&](bool on) { log << QStringLiteral("apply %1").arg(on); },
-                                      [&] { log << QStringLiteral("reapplyIfNeeded"); }};
-    CommandTable::takeStandardKeysIfNeeded(*prefs_, shortcuts, notifier);
-    EXPECT_EQ(log, c.expected);
+
+    CommandTable::takeStandardKeysIfNeeded(*prefs_, keys, launchNotifier);
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(desktop.writes, c.writes);
+    EXPECT_EQ(std::ranges::count(desktop.sets, false, &std::pair<qint64, bool>::second), c.switchedOff);
+    EXPECT_EQ(registrations, c.registrations);
+    EXPECT_EQ(keys.isTakenOver(), c.writes > 0 || c.takenOver) << "a take-over keeps its backup";
     EXPECT_EQ(prefs_->useStandardKeysStored(), c.choiceAfter);
   }
   // Written through: the next launch sees the choice and shows no toast.

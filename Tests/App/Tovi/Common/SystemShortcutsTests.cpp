@@ -1,23 +1,18 @@
 // Taking over and giving back the system's screenshot shortcuts over a scripted desktop:
-// the backup kept once, restore, the failure branches, the launch-time reapply and the
-// user's switch with its toast.
+// the backup kept once, restore, the failure branches and the launch-time reapply.
 #include "Tovi/Common/SystemShortcuts.h"
 
 #include "Platform/DefaultsStore.h"
-#include "Support/FakeNotifier.h"
+#include "Support/FakeShortcutsDesktop.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchPreferences.h"
-#include "Support/X11Helpers.h"
-#include "Tovi/Common/Permissions.h"
 #include "ToviKit/Hotkeys/SystemScreenshotShortcuts.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,55 +23,7 @@ namespace {
 namespace S = SystemScreenshotShortcuts;
 using Dictionary = PlistValue::Dictionary;
 
-// A desktop whose settings, live shortcuts and reloads are plain fields.
-struct FakeDesktop {
-  Dictionary hotkeys;
-  bool writeSucceeds = true;
-  int writes = 0;
-  // Live state per id; an id not here is in force (the system's default).
-  std::map<qint64, bool> live;
-  bool canAsk = true;
-  bool canSet = true;
-  std::vector<std::pair<qint64, bool>> sets;
-  int reloads = 0;
-
-  SystemShortcuts::Desktop desktop() {
-    SystemShortcuts::Desktop d;
-    d.readHotkeys = [this] { return hotkeys; };
-    d.writeHotkeys = [this](const Dictionary& h) {
-      ++writes;
-      if (writeSucceeds) hotkeys = h;
-      return writeSucceeds;
-    };
-    d.isLive = [this](qint64 id) -> std::optional<bool> {
-      if (!canAsk) return std::nullopt;
-      const auto found = live.find(id);
-      return found == live.end() || found->second;
-    };
-    if (canSet) {
-      d.setLive = [this](qint64 id, bool enabled) {
-        sets.emplace_back(id, enabled);
-        live[id] = enabled;
-      };
-    }
-    d.reloadSettings = [this] { ++reloads; };
-    return d;
-  }
-};
-
 using test::LogCapture;
-
-// Stands in for the application's registration of the hot keys, counting them.
-class Registrar {
- public:
-  int registrations() const { return registrations_; }
-  std::function<void()> registerHotkeys() {
-    return [this] { ++registrations_; };
-  }
-
- private:
-  int registrations_ = 0;
-};
 
 Dictionary entry(bool enabled, qint64 character) {
   return {{QStringLiteral("enabled"), enabled},
@@ -87,12 +34,7 @@ Dictionary entry(bool enabled, qint64 character) {
 
 class SystemShortcutsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LogCapture::lines().clear();
-    install();
-  }
-  // Puts the fake's current switches in place.
-  void install() { desktop = fake.desktop(); }
+  void SetUp() override { LogCapture::lines().clear(); }
   // The settings' store the backup is kept in, empty at the start.
   DefaultsStore& store() const { return *scratch.store(); }
   std::optional<QByteArray> storedBackup() const {
@@ -100,9 +42,8 @@ class SystemShortcutsTest : public ::testing::Test {
   }
 
   test::ScratchPreferences scratch;
-  FakeDesktop fake;
   // What the operations are handed.
-  SystemShortcuts::Desktop desktop;
+  test::FakeShortcutsDesktop fake;
   LogCapture log;
 };
 
@@ -113,7 +54,7 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
                   {QStringLiteral("1"), entry(true, 1)}};
   const Dictionary original = fake.hotkeys;
 
-  EXPECT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::takeOver(fake, store()));
   EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
   const std::optional<QByteArray> first = storedBackup();
   ASSERT_TRUE(first);
@@ -123,12 +64,12 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
 
   // The system switches 30 on again meanwhile; a second take-over keeps the first backup.
   fake.hotkeys.insert_or_assign(QStringLiteral("30"), entry(true, 52));
-  EXPECT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::takeOver(fake, store()));
   EXPECT_EQ(storedBackup(), first);
 
   fake.hotkeys.insert_or_assign(QStringLiteral("2"), entry(false, 2));
   fake.sets.clear();
-  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::restore(fake, store()));
   Dictionary expected = original;
   expected.insert_or_assign(QStringLiteral("2"), entry(false, 2));
   EXPECT_EQ(fake.hotkeys, expected) << "entries missing before are removed again; other ids are kept";
@@ -140,15 +81,15 @@ TEST_F(SystemShortcutsTest, TakingOverTwiceKeepsTheFirstBackupAndRestoreGivesThe
 }
 
 TEST_F(SystemShortcutsTest, AnEmptyDictionaryGetsSixDisabledEntriesThatRestoreRemoves) {
-  EXPECT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::takeOver(fake, store()));
   EXPECT_EQ(fake.hotkeys, S::disabled({}));
   EXPECT_EQ(fake.hotkeys.size(), 6u);
-  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::restore(fake, store()));
   EXPECT_TRUE(fake.hotkeys.empty());
 }
 
 TEST_F(SystemShortcutsTest, RestoreWithoutBackupWritesNothing) {
-  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::restore(fake, store()));
   EXPECT_EQ(fake.writes, 0);
   EXPECT_TRUE(fake.sets.empty());
   EXPECT_EQ(fake.reloads, 0);
@@ -170,15 +111,14 @@ TEST_F(SystemShortcutsTest, ShortcutsThatStayInForceFailTheTakeOverAndKeepTheBac
     SCOPED_TRACE(c.name);
     store().remove(QString(SystemShortcuts::backupKey));
     LogCapture::lines().clear();
-    fake = FakeDesktop{};
-    fake.canSet = c.canSet;
-    fake.canAsk = c.canAsk;
-    fake.writeSucceeds = c.writeSucceeds;
-    install();
+    test::FakeShortcutsDesktop desktop;
+    desktop.canSet = c.canSet;
+    desktop.canAsk = c.canAsk;
+    desktop.writeSucceeds = c.writeSucceeds;
 
     EXPECT_FALSE(SystemShortcuts::takeOver(desktop, store()));
     EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
-    EXPECT_EQ(fake.reloads, 1);
+    EXPECT_EQ(desktop.reloads, 1);
     EXPECT_EQ(
         LogCapture::lines(),
         QStringList{QStringLiteral("Pictavo: the system's screenshot shortcuts could not be turned off ") +
@@ -188,25 +128,22 @@ TEST_F(SystemShortcutsTest, ShortcutsThatStayInForceFailTheTakeOverAndKeepTheBac
 
 TEST_F(SystemShortcutsTest, SystemKeysOffOnlyWhenEveryShortcutIsKnownToBeOff) {
   for (const qint64 id : S::ids) fake.live[id] = false;
-  EXPECT_TRUE(SystemShortcuts::systemKeysOff(desktop));
+  EXPECT_TRUE(SystemShortcuts::systemKeysOff(fake));
   fake.live[184] = true;
-  EXPECT_FALSE(SystemShortcuts::systemKeysOff(desktop));
+  EXPECT_FALSE(SystemShortcuts::systemKeysOff(fake));
   fake.live[184] = false;
   fake.canAsk = false;
-  install();
-  EXPECT_FALSE(SystemShortcuts::systemKeysOff(desktop));
+  EXPECT_FALSE(SystemShortcuts::systemKeysOff(fake));
 }
 
 TEST_F(SystemShortcutsTest, AFailedRestoreKeepsTheBackup) {
-  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  ASSERT_TRUE(SystemShortcuts::takeOver(fake, store()));
   const std::optional<QByteArray> backup = storedBackup();
   fake.writeSucceeds = false;
-  install();
-  EXPECT_FALSE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_FALSE(SystemShortcuts::restore(fake, store()));
   EXPECT_EQ(storedBackup(), backup);
   fake.writeSucceeds = true;
-  install();
-  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::restore(fake, store()));
   EXPECT_TRUE(fake.hotkeys.empty());
 }
 
@@ -218,7 +155,7 @@ TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
   fake.hotkeys = {{QStringLiteral("30"), entry(true, 52)}};
   const Dictionary original = fake.hotkeys;
 
-  EXPECT_FALSE(SystemShortcuts::takeOver(desktop, store()));
+  EXPECT_FALSE(SystemShortcuts::takeOver(fake, store()));
   EXPECT_EQ(fake.writes, 0);
   EXPECT_EQ(fake.hotkeys, original);
   EXPECT_TRUE(fake.sets.empty());
@@ -231,21 +168,19 @@ TEST_F(SystemShortcutsTest, ABackupThatCannotBeStoredLeavesTheShortcutsOn) {
 }
 
 TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
-  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  ASSERT_TRUE(SystemShortcuts::takeOver(fake, store()));
   store().set(QString(SystemShortcuts::backupKey), QByteArray("not a property list"));
   fake.hotkeys.insert_or_assign(QStringLiteral("1"), entry(true, 1));
 
   // While the settings cannot be written the bytes stay, and restore says so.
   fake.writeSucceeds = false;
-  install();
-  EXPECT_FALSE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_FALSE(SystemShortcuts::restore(fake, store()));
   EXPECT_EQ(storedBackup(), QByteArray("not a property list"));
 
   fake.writeSucceeds = true;
   fake.sets.clear();
-  install();
   LogCapture::lines().clear();
-  EXPECT_TRUE(SystemShortcuts::restore(desktop, store()));
+  EXPECT_TRUE(SystemShortcuts::restore(fake, store()));
   EXPECT_EQ(fake.hotkeys, (Dictionary{{QStringLiteral("1"), entry(true, 1)}}));
   for (const qint64 id : S::ids) EXPECT_TRUE(fake.live.at(id)) << id;
   EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
@@ -256,13 +191,13 @@ TEST_F(SystemShortcutsTest, AnUnreadableBackupRestoresTheSystemDefaults) {
 }
 
 TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithStandardKeys) {
-  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
+  ASSERT_TRUE(SystemShortcuts::takeOver(fake, store()));
   const Dictionary settings = fake.hotkeys;
   fake.live[30] = true;
   fake.live.erase(184);
   fake.sets.clear();
   fake.reloads = 0;
-  SystemShortcuts::reapplyIfNeeded(desktop, true, store());
+  SystemShortcuts::reapplyIfNeeded(fake, true, store());
   EXPECT_EQ(fake.sets, (std::vector<std::pair<qint64, bool>>{{30, false}, {184, false}}));
   EXPECT_EQ(fake.hotkeys, settings);
   EXPECT_EQ(fake.writes, 1);
@@ -271,88 +206,19 @@ TEST_F(SystemShortcutsTest, ReapplySwitchesOffWhatIsInForceWhileTakenOverWithSta
   // Live state unknown: every shortcut is switched off.
   fake.canAsk = false;
   fake.sets.clear();
-  install();
-  SystemShortcuts::reapplyIfNeeded(desktop, true, store());
+  SystemShortcuts::reapplyIfNeeded(fake, true, store());
   EXPECT_EQ(fake.sets.size(), 6u);
 
   // Standard keys off: nothing.
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(desktop, false, store());
+  SystemShortcuts::reapplyIfNeeded(fake, false, store());
   EXPECT_TRUE(fake.sets.empty());
 
   // Not taken over: nothing.
-  ASSERT_TRUE(SystemShortcuts::restore(desktop, store()));
+  ASSERT_TRUE(SystemShortcuts::restore(fake, store()));
   fake.sets.clear();
-  SystemShortcuts::reapplyIfNeeded(desktop, true, store());
+  SystemShortcuts::reapplyIfNeeded(fake, true, store());
   EXPECT_TRUE(fake.sets.empty());
-}
-
-// Stand-in settings programs on PATH, and the launches the application makes of them.
-class SettingsPrograms {
- public:
-  SettingsPrograms() : path_(qgetenv("PATH")) {
-    QFile program(dir_.filePath(QStringLiteral("gnome-control-center")));
-    program.open(QIODevice::WriteOnly);
-    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    qputenv("PATH", dir_.path().toLocal8Bit());
-    Permissions::setLauncher([this](const QString& program, const QStringList& arguments) {
-      launches << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-      return true;
-    });
-  }
-  ~SettingsPrograms() {
-    Permissions::setLauncher({});
-    qputenv("PATH", path_);
-  }
-  QStringList launches;
-
- private:
-  QTemporaryDir dir_;
-  QByteArray path_;
-};
-
-TEST_F(SystemShortcutsTest, ApplyOnTellsHowToSwitchOffWhatCouldNotBeTakenAndRegistersAgain) {
-  Registrar registrar;
-  SettingsPrograms programs;
-  QStringList told;
-  test::FakeNotifier notifier(&told);
-  fake.canSet = false;
-  install();
-
-  SystemShortcuts::apply(desktop, true, store(), notifier, registrar.registerHotkeys());
-  EXPECT_TRUE(SystemShortcuts::isTakenOver(store()));
-  EXPECT_EQ(told, QStringList{"toast Turn off the system's screenshot shortcuts | In your desktop's keyboard "
-                              "settings, switch them off; Pictavo then takes Ctrl+Shift+3, Ctrl+Shift+4 and "
-                              "Ctrl+Shift+5. | keyboard | 6"});
-  EXPECT_EQ(programs.launches, QStringList{QStringLiteral("gnome-control-center keyboard")});
-  EXPECT_EQ(registrar.registrations(), 1);
-
-  // A take-over that works shows nothing.
-  told.clear();
-  fake.canSet = true;
-  install();
-  programs.launches.clear();
-  SystemShortcuts::apply(desktop, true, store(), notifier, registrar.registerHotkeys());
-  EXPECT_EQ(told, QStringList());
-  EXPECT_TRUE(programs.launches.isEmpty());
-  EXPECT_EQ(registrar.registrations(), 2);
-}
-
-TEST_F(SystemShortcutsTest, ApplyOffRestoresAndRegistersAgain) {
-  Registrar registrar;
-  test::FakeNotifier notifier;
-
-  // Nothing taken over: only the hot keys are registered again.
-  SystemShortcuts::apply(desktop, false, store(), notifier, registrar.registerHotkeys());
-  EXPECT_EQ(fake.writes, 0);
-  EXPECT_EQ(registrar.registrations(), 1);
-
-  ASSERT_TRUE(SystemShortcuts::takeOver(desktop, store()));
-  SystemShortcuts::apply(desktop, false, store(), notifier, registrar.registerHotkeys());
-  EXPECT_FALSE(SystemShortcuts::isTakenOver(store()));
-  EXPECT_TRUE(fake.hotkeys.empty());
-  EXPECT_EQ(registrar.registrations(), 2);
-  EXPECT_EQ(notifier.calls(), QStringList());
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include "Tovi/Settings/SettingsWindowController.h"
 
 #include "SettingsTestSupport.h"
+#include "Support/FakeNotifier.h"
+#include "Support/FakeShortcutsDesktop.h"
 #include "Support/ScratchPreferences.h"
 #include "Support/X11Helpers.h"
 #include "Tovi/Application.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "Tovi/Common/WindowRegistry.h"
 #include "Tovi/Settings/GeneralPane.h"
 #include "Tovi/Settings/SettingsModel.h"
@@ -118,10 +121,7 @@ class SettingsWindow : public ::testing::Test {
       page->setObjectName(rawValue(tab));
       return page;
     };
-    s.applyStandardKeys = [this](bool on) {
-      // What the preferences hold when the keys are taken over: the reset comes first.
-      applied.push_back({on, prefs->useStandardKeysStored(), prefs->afterEditor()});
-    };
+    s.standardKeys = &keys;
     return s;
   }
 
@@ -152,6 +152,13 @@ class SettingsWindow : public ::testing::Test {
   test::ScratchPreferences prefs;
   int pagesBuilt = 0;
   std::vector<Applied> applied;
+  test::FakeShortcutsDesktop desktop;
+  test::FakeNotifier notifier;
+  // What the preferences hold once the keys are taken over: the reset comes first.
+  StandardKeys keys{
+      desktop, *prefs.store(), notifier, [this] {
+        applied.push_back({keys.isTakenOver(), prefs->useStandardKeysStored(), prefs->afterEditor()});
+      }};
 };
 
 TEST_F(SettingsWindow, OpensOnTheLastPageShown) {

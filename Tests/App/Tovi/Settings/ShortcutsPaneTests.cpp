@@ -3,9 +3,12 @@
 #include "Tovi/Settings/ShortcutsPane.h"
 
 #include "SettingsTestSupport.h"
+#include "Support/FakeNotifier.h"
+#include "Support/FakeShortcutsDesktop.h"
 #include "Support/ReferencePicture.h"
 #include "Support/ScratchPreferences.h"
 #include "Tovi/Common/Preferences.h"
+#include "Tovi/Common/StandardKeys.h"
 #include "Tovi/Icons/GlyphView.h"
 #include "Tovi/Settings/RowDivider.h"
 #include "Tovi/Settings/ScreenshotKeysPicture.h"
@@ -33,7 +36,7 @@ class Shortcuts : public ::testing::Test {
       ++keysAsked_;
       return keysOff_;
     };
-    s.applyStandardKeys = [this](bool on) { applied_.push_back(on); };
+    s.standardKeys = &keys_;
     s.openKeyboardShortcuts = [this] { ++opened_; };
     s.recorder.unregisterHotkeys = [] {};
     s.recorder.registerHotkeys = [] {};
@@ -49,8 +52,13 @@ class Shortcuts : public ::testing::Test {
   test::ScratchPreferences prefs_;
   bool keysOff_ = true;
   int keysAsked_ = 0;
-  std::vector<bool> applied_;
   int opened_ = 0;
+  // The switch's desktop; after each change, whether its keys are taken over.
+  test::FakeShortcutsDesktop desktop_;
+  test::FakeNotifier notifier_;
+  std::vector<bool> applied_;
+  StandardKeys keys_{desktop_, *prefs_.store(), notifier_,
+                     [this] { applied_.push_back(keys_.isTakenOver()); }};
 };
 
 // The page as a person judged it: the standard keys' row over a PC keyboard's corner with
