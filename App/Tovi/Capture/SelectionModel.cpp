@@ -294,8 +294,7 @@ SelectionAction SelectionModel::defaultAction() const {
     case SelectionPurpose::allInOne:
       break;
   }
-  const std::optional<int> shown = callbacks_.toolbarTimer ? callbacks_.toolbarTimer() : std::nullopt;
-  const int delay = shown.value_or(timerSeconds_);
+  const int delay = toolbarTimer_.value_or(timerSeconds_);
   return delay >= 1 ? SelectionAction::timer(delay) : SelectionAction::capture();
 }
 

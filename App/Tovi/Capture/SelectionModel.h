@@ -26,8 +26,9 @@ class SelectionSettings;
 // handles, and finally one outcome. Every position is in the display's points, origin at
 // its top-left corner, y downward.
 //
-// What the model needs of its surroundings (the session it reports to, the toolbar the
-// view shows) goes through Callbacks; a callback that is not set is skipped.
+// What the model reports (to the session, to the view that shows the toolbar) goes through
+// Callbacks; a callback that is not set is skipped. The view tells it the delay of the
+// toolbar on display.
 class SelectionModel {
  public:
   enum class Mode { area, window };
@@ -67,8 +68,6 @@ class SelectionModel {
     std::function<void()> showToolbar;
     // The selection was forgotten: remove its toolbar.
     std::function<void()> removeToolbar;
-    // The delay the toolbar on display offers; none without a toolbar.
-    std::function<std::optional<int>()> toolbarTimer;
   };
 
   // `windows` front to back. `settings`, which outlive the model, are read when a size, a
@@ -94,7 +93,7 @@ class SelectionModel {
   // display without one, with `action`.
   void perform(const SelectionAction& action);
   // What Return does: for a capture, a timer of the delay the toolbar on display offers
-  // (timerSeconds() without a toolbar), else a plain capture.
+  // (see setToolbarTimer(); timerSeconds() without a toolbar), else a plain capture.
   SelectionAction defaultAction() const;
   // What a recording of the chosen format is: a GIF or a video.
   static SelectionAction recordAction(const SelectionSettings& settings);
@@ -117,6 +116,9 @@ class SelectionModel {
   // The delay chosen in the toolbar; 0 = none.
   int timerSeconds() const { return timerSeconds_; }
   void setTimerSeconds(int s) { timerSeconds_ = s; }
+  // The delay the toolbar on display offers; none without a toolbar. The view keeps it
+  // current from the moment a toolbar shows until it is removed.
+  void setToolbarTimer(std::optional<int> seconds) { toolbarTimer_ = seconds; }
 
   const std::optional<Point>& dragOrigin() const { return dragOrigin_; }
   const std::optional<PickedWindow>& selectedWindow() const { return selectedWindow_; }
@@ -200,6 +202,7 @@ class SelectionModel {
   std::optional<HandleDrag> handleDrag_;
   std::optional<MoveOrigin> moveOrigin_;
   int timerSeconds_ = 0;
+  std::optional<int> toolbarTimer_;
   Cursor cursor_ = Cursor::crosshair;
 };
 

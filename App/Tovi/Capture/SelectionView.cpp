@@ -97,10 +97,6 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
       .selectionStarted = [this] { emit selectionStarted(); },
       .showToolbar = [this] { showToolbar(); },
       .removeToolbar = [this] { removeToolbar(); },
-      .toolbarTimer = [this]() -> std::optional<int> {
-        if (!toolbarModel_) return std::nullopt;
-        return toolbarModel_->timer();
-      },
   });
 }
 
@@ -144,6 +140,10 @@ void SelectionView::showToolbar() {
   toolbar_->show();
   // The timer's title sets the toolbar's width.
   connect(toolbarModel_, &SelectionToolbarModel::timerChanged, this, &SelectionView::positionToolbar);
+  // Return uses the delay this toolbar shows, whatever was written to the view behind it.
+  model_.setToolbarTimer(toolbarModel_->timer());
+  connect(toolbarModel_, &SelectionToolbarModel::timerChanged, this,
+          [this](int seconds) { model_.setToolbarTimer(seconds); });
   positionToolbar();
 }
 
@@ -155,9 +155,12 @@ void SelectionView::removeToolbar() {
     toolbar_ = nullptr;
   }
   if (toolbarModel_) {
+    // A toolbar on its way out no longer speaks for the view.
+    disconnect(toolbarModel_, nullptr, this, nullptr);
     toolbarModel_->deleteLater();
     toolbarModel_ = nullptr;
   }
+  model_.setToolbarTimer(std::nullopt);
   model_.setTimerSeconds(0);
 }
 

@@ -36,7 +36,7 @@ const std::vector<SelectionModel::Window> windows{{11, mail, "Mail"}, {12, overE
 
 // One input to the model.
 struct Step {
-  enum class Kind { move, down, drag, up, key, perform, timer } kind;
+  enum class Kind { move, down, drag, up, key, perform, timer, toolbarTimer } kind;
   Point p{};
   bool shift = false;
   int clicks = 1;
@@ -64,6 +64,12 @@ Step perform(Action a) {
 }
 Step timerSeconds(int seconds) {
   Step s{Step::Kind::timer};
+  s.clicks = seconds;
+  return s;
+}
+// The delay a toolbar on display offers, as its view tells the model.
+Step toolbarTimer(int seconds) {
+  Step s{Step::Kind::toolbarTimer};
   s.clicks = seconds;
   return s;
 }
@@ -100,7 +106,6 @@ class Recorder {
         .selectionStarted = [this] { ++started; },
         .showToolbar = [this] { ++toolbars; },
         .removeToolbar = {},
-        .toolbarTimer = {},
     });
   }
   std::vector<SelectionOutcome> outcomes;
@@ -131,6 +136,9 @@ void run(SelectionModel& model, const std::vector<Step>& steps) {
         break;
       case Step::Kind::timer:
         model.setTimerSeconds(s.clicks);
+        break;
+      case Step::Kind::toolbarTimer:
+        model.setToolbarTimer(s.clicks);
         break;
     }
   }
@@ -389,6 +397,15 @@ TEST(SelectionModel, EdgeCases) {
        .purpose = Purpose::allInOne,
        .steps = dragged({10, 10}, {90, 90}) + std::vector{timerSeconds(5), key(Key::enter)},
        .outcomes = {Area{display, {10, 10, 80, 80}, Action::timer(5)}},
+       .selection = Rect(10, 10, 80, 80),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "Return uses the delay the toolbar shows over the one chosen before",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{timerSeconds(10), toolbarTimer(3), key(Key::enter),
+                                                          toolbarTimer(0), key(Key::enter)},
+       .outcomes = {Area{display, {10, 10, 80, 80}, Action::timer(3)},
+                    Area{display, {10, 10, 80, 80}, Action::capture()}},
        .selection = Rect(10, 10, 80, 80),
        .confirmed = true,
        .toolbars = 1},
