@@ -92,12 +92,10 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);
-  model_.setCallbacks({
-      .finish = [this](const SelectionOutcome& outcome) { finish(outcome); },
-      .selectionStarted = [this] { emit selectionStarted(); },
-      .showToolbar = [this] { showToolbar(); },
-      .removeToolbar = [this] { removeToolbar(); },
-  });
+  connect(&model_, &SelectionModel::finished, this, &SelectionView::finished);
+  connect(&model_, &SelectionModel::selectionStarted, this, &SelectionView::selectionStarted);
+  connect(&model_, &SelectionModel::selectionConfirmed, this, &SelectionView::showToolbar);
+  connect(&model_, &SelectionModel::selectionCleared, this, &SelectionView::removeToolbar);
 }
 
 void SelectionView::setMode(SelectionModel::Mode mode) {

@@ -101,12 +101,10 @@ struct Case {
 class Recorder {
  public:
   explicit Recorder(SelectionModel& model) {
-    model.setCallbacks({
-        .finish = [this](const SelectionOutcome& o) { outcomes.push_back(o); },
-        .selectionStarted = [this] { ++started; },
-        .showToolbar = [this] { ++toolbars; },
-        .removeToolbar = {},
-    });
+    QObject::connect(&model, &SelectionModel::finished, &model,
+                     [this](const SelectionOutcome& o) { outcomes.push_back(o); });
+    QObject::connect(&model, &SelectionModel::selectionStarted, &model, [this] { ++started; });
+    QObject::connect(&model, &SelectionModel::selectionConfirmed, &model, [this] { ++toolbars; });
   }
   std::vector<SelectionOutcome> outcomes;
   int started = 0;
