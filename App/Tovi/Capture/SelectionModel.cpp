@@ -88,7 +88,7 @@ void SelectionModel::mouseDown(Point p, int clickCount) {
   }
   if (mode_ == Mode::area) {
     clearSelection();
-    if (callbacks_.selectionStarted) callbacks_.selectionStarted();
+    emit selectionStarted();
     dragOrigin_ = mouse_;
   } else if (const Window* w = windowAt(mouse_)) {
     chooseWindow(*w);
@@ -163,7 +163,7 @@ void SelectionModel::mouseUp(Point p) {
       case SelectionPurpose::record:
       case SelectionPurpose::scroll:
         confirmed_ = true;
-        if (callbacks_.showToolbar) callbacks_.showToolbar();
+        emit selectionConfirmed();
         break;
       case SelectionPurpose::screenshot:
       case SelectionPurpose::text:
@@ -189,7 +189,7 @@ void SelectionModel::keyPressed(Key key, bool shift) {
       if (confirmed_ && purpose_ == SelectionPurpose::allInOne) {
         clearSelection();
       } else {
-        finish(SelectionOutcome::Cancelled{});
+        emit finished(SelectionOutcome::Cancelled{});
       }
       break;
     case Key::enter:
@@ -197,7 +197,7 @@ void SelectionModel::keyPressed(Key key, bool shift) {
         perform(defaultAction());
       } else if (purpose_ == SelectionPurpose::screenshot || purpose_ == SelectionPurpose::allInOne ||
                  purpose_ == SelectionPurpose::record) {
-        finish(SelectionOutcome::FullScreen{displayID_, defaultAction()});
+        emit finished(SelectionOutcome::FullScreen{displayID_, defaultAction()});
       }
       break;
     case Key::space:
@@ -231,7 +231,7 @@ void SelectionModel::clearSelection() {
   selectedWindow_.reset();
   confirmed_ = false;
   dragOrigin_.reset();
-  if (callbacks_.removeToolbar) callbacks_.removeToolbar();
+  emit selectionCleared();
 }
 
 void SelectionModel::chooseWindow(const Window& window) {
@@ -243,38 +243,34 @@ void SelectionModel::chooseWindow(const Window& window) {
       selectedWindow_ = PickedWindow{window.id, window.rect};
       confirmed_ = true;
       mode_ = Mode::area;
-      if (callbacks_.showToolbar) callbacks_.showToolbar();
+      emit selectionConfirmed();
       break;
     case SelectionPurpose::text:
       finishArea(window.rect.intersected(bounds()), SelectionAction::capture());
       break;
     case SelectionPurpose::screenshot:
-      finish(SelectionOutcome::Window{window.id, displayID_, window.rect, SelectionAction::capture()});
+      emit finished(SelectionOutcome::Window{window.id, displayID_, window.rect, SelectionAction::capture()});
       break;
   }
 }
 
 void SelectionModel::finishArea(const Rect& r, SelectionAction action) {
   if (purpose_ == SelectionPurpose::text) action = SelectionAction::text();
-  finish(SelectionOutcome::Area{displayID_, r.pixelAligned(), action});
+  emit finished(SelectionOutcome::Area{displayID_, r.pixelAligned(), action});
 }
 
 void SelectionModel::perform(const SelectionAction& action) {
   if (!selection_) {
-    finish(SelectionOutcome::FullScreen{displayID_, action});
+    emit finished(SelectionOutcome::FullScreen{displayID_, action});
     return;
   }
   const Rect area = selection_->pixelAligned();
   if (selectedWindow_ && keepsWindow(action) &&
       selectedWindow_->rect.intersected(bounds()).pixelAligned() == area) {
-    finish(SelectionOutcome::Window{selectedWindow_->id, displayID_, selectedWindow_->rect, action});
+    emit finished(SelectionOutcome::Window{selectedWindow_->id, displayID_, selectedWindow_->rect, action});
   } else {
-    finish(SelectionOutcome::Area{displayID_, area, action});
+    emit finished(SelectionOutcome::Area{displayID_, area, action});
   }
-}
-
-void SelectionModel::finish(const SelectionOutcome& outcome) {
-  if (callbacks_.finish) callbacks_.finish(outcome);
 }
 
 SelectionAction SelectionModel::recordAction(const SelectionSettings& settings) {
@@ -294,8 +290,7 @@ SelectionAction SelectionModel::defaultAction() const {
     case SelectionPurpose::allInOne:
       break;
   }
-  const std::optional<int> shown = callbacks_.toolbarTimer ? callbacks_.toolbarTimer() : std::nullopt;
-  const int delay = shown.value_or(timerSeconds_);
+  const int delay = toolbarTimer_.value_or(timerSeconds_);
   return delay >= 1 ? SelectionAction::timer(delay) : SelectionAction::capture();
 }
 

@@ -9,11 +9,11 @@
 #include "ToviKit/Model/Rect.h"
 #include "ToviKit/Model/Size.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,9 +26,11 @@ class SelectionSettings;
 // handles, and finally one outcome. Every position is in the display's points, origin at
 // its top-left corner, y downward.
 //
-// What the model needs of its surroundings (the session it reports to, the toolbar the
-// view shows) goes through Callbacks; a callback that is not set is skipped.
-class SelectionModel {
+// It tells its view what happened through its signals, and learns from the view the delay
+// of the toolbar on display.
+class SelectionModel : public QObject {
+  Q_OBJECT
+
  public:
   enum class Mode { area, window };
   enum class Handle { topLeft, top, topRight, right, bottomRight, bottom, bottomLeft, left };
@@ -58,25 +60,10 @@ class SelectionModel {
     friend bool operator==(const PickedWindow&, const PickedWindow&) = default;
   };
 
-  struct Callbacks {
-    // The selection's one result, for the session.
-    std::function<void(const SelectionOutcome&)> finish;
-    // A new drag starts here: other displays drop their selections.
-    std::function<void()> selectionStarted;
-    // A selection was confirmed: show a fresh toolbar for it.
-    std::function<void()> showToolbar;
-    // The selection was forgotten: remove its toolbar.
-    std::function<void()> removeToolbar;
-    // The delay the toolbar on display offers; none without a toolbar.
-    std::function<std::optional<int>()> toolbarTimer;
-  };
-
   // `windows` front to back. `settings`, which outlive the model, are read when a size, a
   // default action or the magnifier is needed.
   SelectionModel(SelectionPurpose purpose, std::uint32_t displayID, Size size, double scale,
                  std::vector<Window> windows, const SelectionSettings& settings);
-
-  void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
   // Pointer events at view positions; each is clamped to the display and stored in
   // mouse() first. Shift squares a new rectangle.
@@ -88,13 +75,14 @@ class SelectionModel {
   void keyPressed(Key key, bool shift);
 
   // Forgets the selection, the picked window, the confirmation and a drag's start, and
-  // removes the toolbar. The mode, the delay and a move or resize under way stay.
+  // reports selectionCleared, which removes the toolbar. The mode, the delay and a move or
+  // resize under way stay.
   void clearSelection();
   // Reports the selection (a window when one was picked and left as it was), or the whole
   // display without one, with `action`.
   void perform(const SelectionAction& action);
   // What Return does: for a capture, a timer of the delay the toolbar on display offers
-  // (timerSeconds() without a toolbar), else a plain capture.
+  // (see setToolbarTimer(); timerSeconds() without a toolbar), else a plain capture.
   SelectionAction defaultAction() const;
   // What a recording of the chosen format is: a GIF or a video.
   static SelectionAction recordAction(const SelectionSettings& settings);
@@ -117,6 +105,9 @@ class SelectionModel {
   // The delay chosen in the toolbar; 0 = none.
   int timerSeconds() const { return timerSeconds_; }
   void setTimerSeconds(int s) { timerSeconds_ = s; }
+  // The delay the toolbar on display offers; none without a toolbar. The view keeps it
+  // current from the moment a toolbar shows until it is removed.
+  void setToolbarTimer(std::optional<int> seconds) { toolbarTimer_ = seconds; }
 
   const std::optional<Point>& dragOrigin() const { return dragOrigin_; }
   const std::optional<PickedWindow>& selectedWindow() const { return selectedWindow_; }
@@ -162,6 +153,16 @@ class SelectionModel {
   static constexpr double loupeSide = 126;
   static constexpr int loupeSamples = 15;
 
+ signals:
+  // The selection's one result, for the session.
+  void finished(const tovi::SelectionOutcome& outcome);
+  // A new drag starts here: other displays drop their selections.
+  void selectionStarted();
+  // A selection was confirmed: show a fresh toolbar for it.
+  void selectionConfirmed();
+  // The selection was forgotten: remove its toolbar.
+  void selectionCleared();
+
  private:
   struct HandleDrag {
     Handle handle;
@@ -178,7 +179,6 @@ class SelectionModel {
   void updateCursor();
   void chooseWindow(const Window& window);
   void finishArea(const Rect& r, SelectionAction action);
-  void finish(const SelectionOutcome& outcome);
   void resize(const HandleDrag& drag);
   void nudge(double dx, double dy);
   const Window* windowAt(Point p) const;
@@ -189,7 +189,6 @@ class SelectionModel {
   double scale_;
   std::vector<Window> windows_;
   const SelectionSettings& settings_;
-  Callbacks callbacks_;
 
   Mode mode_ = Mode::area;
   Point mouse_;
@@ -200,6 +199,7 @@ class SelectionModel {
   std::optional<HandleDrag> handleDrag_;
   std::optional<MoveOrigin> moveOrigin_;
   int timerSeconds_ = 0;
+  std::optional<int> toolbarTimer_;
   Cursor cursor_ = Cursor::crosshair;
 };
 

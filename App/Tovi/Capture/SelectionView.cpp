@@ -92,16 +92,10 @@ SelectionView::SelectionView(SelectionPurpose purpose, const Display& display, s
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);
-  model_.setCallbacks({
-      .finish = [this](const SelectionOutcome& outcome) { finish(outcome); },
-      .selectionStarted = [this] { emit selectionStarted(); },
-      .showToolbar = [this] { showToolbar(); },
-      .removeToolbar = [this] { removeToolbar(); },
-      .toolbarTimer = [this]() -> std::optional<int> {
-        if (!toolbarModel_) return std::nullopt;
-        return toolbarModel_->timer();
-      },
-  });
+  connect(&model_, &SelectionModel::finished, this, &SelectionView::finished);
+  connect(&model_, &SelectionModel::selectionStarted, this, &SelectionView::selectionStarted);
+  connect(&model_, &SelectionModel::selectionConfirmed, this, &SelectionView::showToolbar);
+  connect(&model_, &SelectionModel::selectionCleared, this, &SelectionView::removeToolbar);
 }
 
 void SelectionView::setMode(SelectionModel::Mode mode) {
@@ -144,6 +138,10 @@ void SelectionView::showToolbar() {
   toolbar_->show();
   // The timer's title sets the toolbar's width.
   connect(toolbarModel_, &SelectionToolbarModel::timerChanged, this, &SelectionView::positionToolbar);
+  // Return uses the delay this toolbar shows, whatever was written to the view behind it.
+  model_.setToolbarTimer(toolbarModel_->timer());
+  connect(toolbarModel_, &SelectionToolbarModel::timerChanged, this,
+          [this](int seconds) { model_.setToolbarTimer(seconds); });
   positionToolbar();
 }
 
@@ -155,9 +153,12 @@ void SelectionView::removeToolbar() {
     toolbar_ = nullptr;
   }
   if (toolbarModel_) {
+    // A toolbar on its way out no longer speaks for the view.
+    disconnect(toolbarModel_, nullptr, this, nullptr);
     toolbarModel_->deleteLater();
     toolbarModel_ = nullptr;
   }
+  model_.setToolbarTimer(std::nullopt);
   model_.setTimerSeconds(0);
 }
 

@@ -36,7 +36,7 @@ const std::vector<SelectionModel::Window> windows{{11, mail, "Mail"}, {12, overE
 
 // One input to the model.
 struct Step {
-  enum class Kind { move, down, drag, up, key, perform, timer } kind;
+  enum class Kind { move, down, drag, up, key, perform, timer, toolbarTimer } kind;
   Point p{};
   bool shift = false;
   int clicks = 1;
@@ -64,6 +64,12 @@ Step perform(Action a) {
 }
 Step timerSeconds(int seconds) {
   Step s{Step::Kind::timer};
+  s.clicks = seconds;
+  return s;
+}
+// The delay a toolbar on display offers, as its view tells the model.
+Step toolbarTimer(int seconds) {
+  Step s{Step::Kind::toolbarTimer};
   s.clicks = seconds;
   return s;
 }
@@ -95,13 +101,10 @@ struct Case {
 class Recorder {
  public:
   explicit Recorder(SelectionModel& model) {
-    model.setCallbacks({
-        .finish = [this](const SelectionOutcome& o) { outcomes.push_back(o); },
-        .selectionStarted = [this] { ++started; },
-        .showToolbar = [this] { ++toolbars; },
-        .removeToolbar = {},
-        .toolbarTimer = {},
-    });
+    QObject::connect(&model, &SelectionModel::finished, &model,
+                     [this](const SelectionOutcome& o) { outcomes.push_back(o); });
+    QObject::connect(&model, &SelectionModel::selectionStarted, &model, [this] { ++started; });
+    QObject::connect(&model, &SelectionModel::selectionConfirmed, &model, [this] { ++toolbars; });
   }
   std::vector<SelectionOutcome> outcomes;
   int started = 0;
@@ -131,6 +134,9 @@ void run(SelectionModel& model, const std::vector<Step>& steps) {
         break;
       case Step::Kind::timer:
         model.setTimerSeconds(s.clicks);
+        break;
+      case Step::Kind::toolbarTimer:
+        model.setToolbarTimer(s.clicks);
         break;
     }
   }
@@ -389,6 +395,15 @@ TEST(SelectionModel, EdgeCases) {
        .purpose = Purpose::allInOne,
        .steps = dragged({10, 10}, {90, 90}) + std::vector{timerSeconds(5), key(Key::enter)},
        .outcomes = {Area{display, {10, 10, 80, 80}, Action::timer(5)}},
+       .selection = Rect(10, 10, 80, 80),
+       .confirmed = true,
+       .toolbars = 1},
+      {.name = "Return uses the delay the toolbar shows over the one chosen before",
+       .purpose = Purpose::allInOne,
+       .steps = dragged({10, 10}, {90, 90}) + std::vector{timerSeconds(10), toolbarTimer(3), key(Key::enter),
+                                                          toolbarTimer(0), key(Key::enter)},
+       .outcomes = {Area{display, {10, 10, 80, 80}, Action::timer(3)},
+                    Area{display, {10, 10, 80, 80}, Action::capture()}},
        .selection = Rect(10, 10, 80, 80),
        .confirmed = true,
        .toolbars = 1},
