@@ -118,6 +118,12 @@ EditorWindowController::Commands EditorWindowController::makeCommands() {
   return commands;
 }
 
+// The children go after this: a focused one gives the focus up on its way, which must not
+// reach the actions that went before it.
+EditorWindowController::~EditorWindowController() {
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 QSize EditorWindowController::fittedSize(Size canvas, QSize screen) {
   const double width =
       std::min(0.9 * screen.width(), std::max(canvas.width + roomWidth, double(smallestSize.width())));

@@ -78,6 +78,7 @@ class EditorWindowController : public QWidget {
   // `notifier`, which must outlive the work the window starts.
   EditorWindowController(Item item, Services services, CaptureActions& captureActions, HistorySink& history,
                          ThumbnailSink& thumbnails, Notifier& notifier);
+  ~EditorWindowController() override;
 
   const Item& item() const { return item_; }
   EditorModel& model() const { return *model_; }
