@@ -49,8 +49,9 @@ void Launch::run(const QStringList& arguments) {
   runMigration();
   // Damaged settings start over, but the user's first run does not: onboarding comes back
   // only when its own flag is missing from settings that could be read.
-  Preferences& settings = services_.preferences();
-  if (settings.defaults().setAsideFile() && !settings.onboardingDone()) settings.setOnboardingDone(true);
+  Preferences& preferences = services_.preferences();
+  if (preferences.defaults().setAsideFile() && !preferences.onboardingDone())
+    preferences.setOnboardingDone(true);
   services_.createStatusItem();
   services_.installHotkeyHandler();
   services_.takeStandardKeysIfNeeded();
@@ -59,13 +60,12 @@ void Launch::run(const QStringList& arguments) {
   // Last of the launch's messages, so none of them replaces it.
   services_.announceSettingsReset();
   services_.startUpdater();
-  if (services_.preferences().smartNames()) services_.prewarmSmartTitles();
+  if (preferences.smartNames()) services_.prewarmSmartTitles();
   services_.purgeHistory();
   services_.recoverRecordings();
   services_.updateDock();
   showFirstWindow(LaunchArguments::launchedAtLogin(arguments));
   // A first run records its version, so the next launch of it shows nothing new.
-  Preferences& preferences = services_.preferences();
   if (!preferences.onboardingDone()) preferences.defaults().set(lastSeenVersionKey, services_.appVersion());
   pruneTimer_.start();
 }

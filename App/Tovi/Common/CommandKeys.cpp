@@ -2,9 +2,9 @@
 
 namespace tovi::CommandKeys {
 
-namespace {
-
 QKeySequence command(Qt::Key key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, key)); }
+
+namespace {
 
 QKeySequence shiftCommand(Qt::Key key) {
   return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key));

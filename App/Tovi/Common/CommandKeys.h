@@ -7,6 +7,9 @@
 // undo, zoom…): the menu lists them, and such a window gives its actions the same keys.
 namespace tovi::CommandKeys {
 
+// Ctrl with `key`: every command's key, the menu's own commands' too.
+QKeySequence command(Qt::Key key);
+
 QKeySequence save();
 QKeySequence saveAs();
 QKeySequence undo();

@@ -28,8 +28,6 @@ struct Item {
   std::function<void()> handler;
 };
 
-QKeySequence command(Qt::Key key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, key)); }
-
 Item separator() { return {}; }
 
 Item answered(const char* title, QList<QKeySequence> keys = {}) { return {title, std::move(keys), {}}; }
@@ -122,10 +120,10 @@ std::unique_ptr<QMenuBar> make(ApplicationWindows& windows) {
   addMenu(bar.get(), QString(),
           {closure("About Pictavo", [&windows] { windows.showAbout(); }), separator(),
            closure(
-               "Settings…", [&windows] { windows.showSettings(); }, command(Qt::Key_Comma)),
-           separator(), closure("Hide Pictavo", hideApplication, command(Qt::Key_H)),
+               "Settings…", [&windows] { windows.showSettings(); }, CommandKeys::command(Qt::Key_Comma)),
+           separator(), closure("Hide Pictavo", hideApplication, CommandKeys::command(Qt::Key_H)),
            closure(
-               "Quit Pictavo", [&windows] { windows.quit(); }, command(Qt::Key_Q))});
+               "Quit Pictavo", [&windows] { windows.quit(); }, CommandKeys::command(Qt::Key_Q))});
   addMenu(
       bar.get(), tr("File"),
       {answered("Save", {CommandKeys::save()}), answered("Save As…", {CommandKeys::saveAs()}), separator(),
@@ -134,7 +132,7 @@ std::unique_ptr<QMenuBar> make(ApplicationWindows& windows) {
            [] {
              if (QWidget* window = activeWindow()) window->close();
            },
-           command(Qt::Key_W))});
+           CommandKeys::command(Qt::Key_W))});
   addMenu(bar.get(), tr("Edit"),
           {answered("Undo", {CommandKeys::undo()}), answered("Redo", {CommandKeys::redo()}), separator(),
            answered("Cut", {CommandKeys::cut()}), answered("Copy", {CommandKeys::copy()}),
@@ -150,7 +148,7 @@ std::unique_ptr<QMenuBar> make(ApplicationWindows& windows) {
                [] {
                  if (QWidget* window = activeWindow()) window->showMinimized();
                },
-               command(Qt::Key_M)),
+               CommandKeys::command(Qt::Key_M)),
            closure("History", [&windows] { windows.showHistory(QString()); })});
   return bar;
 }
