@@ -7,10 +7,18 @@ set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?state folder}
 
+# A run that was interrupted leaves its files behind, and by the next start their process
+# numbers may be other processes': only a process of the program the file names is ended.
 stop() {
-  for f in wm.pid xvfb.pid; do
+  local f program pid
+  for f in wm.pid:openbox xvfb.pid:Xvfb; do
+    program=${f#*:}
+    f=${f%:*}
     if [[ -f "$dir/$f" ]]; then
-      kill "$(cat "$dir/$f")" 2>/dev/null || true
+      pid=$(cat "$dir/$f")
+      if [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$program" ]]; then
+        kill "$pid" 2>/dev/null || true
+      fi
       rm -f "$dir/$f"
     fi
   done
